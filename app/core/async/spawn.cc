@@ -1,0 +1,23 @@
+#include "app/core/async/spawn.h"
+
+#include "app/core/async/detached.h"
+#include "app/core/log/app_logger.h"
+
+namespace tovra {
+namespace {
+
+detail::Detached runDetached(Task<void> task, std::string tag) {
+  try {
+    co_await std::move(task);
+  } catch (const std::exception& e) {
+    AppLogger::error(tag, "Background task failed", e.what());
+  } catch (...) {
+    AppLogger::error(tag, "Background task failed", "unknown error");
+  }
+}
+
+}  // namespace
+
+void spawn(Task<void> task, std::string tag) { runDetached(std::move(task), std::move(tag)); }
+
+}  // namespace tovra
