@@ -1,0 +1,58 @@
+// AppConfig: the built-in configuration, created once and unchanged while the process runs.
+//
+// Deployment settings (backend URL and key, analytics key and host, Google client id) come from the
+// build (CMake TOVRA_* cache variables); the rest are fixed product switches. User choices are not
+// configuration: they live in the preferences store.
+#pragma once
+
+#include <string>
+
+namespace tovra {
+
+enum class Environment { dev, staging, prod };
+
+const char* environmentName(Environment environment);
+
+// The local development backend; builds that talk to it use their own deep-link scheme.
+inline constexpr const char* kLocalDevelopmentBackendUrl = "http://127.0.0.1:54321";
+
+struct AppConfig {
+  Environment environment = Environment::prod;
+  std::string supabaseUrl;
+  std::string supabaseAnonKey;
+  bool syncSessions = false;
+  bool syncHourlyAggregates = true;
+  bool syncHourlyProjectAggregates = true;
+  bool syncTasks = true;
+  bool syncDailySummaries = true;
+  std::string googleDesktopClientId;
+  bool enableSqliteWorkbench = false;
+  bool enableProjects = false;
+  bool mcpServerEnabledByDefault = true;
+  int mcpServerPort = 8590;
+  std::string posthogApiKey;
+  std::string posthogHost;
+
+  // The configuration this build carries.
+  static AppConfig builtIn();
+  // Creates the process-wide configuration (once) and returns it.
+  static const AppConfig& initialize();
+  // The process-wide configuration, created on first use.
+  static const AppConfig& instance();
+  // Tests only: replace the process-wide configuration.
+  static void replaceForTesting(const AppConfig& config);
+};
+
+const std::string& SUPABASE_URL();
+const std::string& SUPABASE_ANON_KEY();
+const std::string& POSTHOG_API_KEY();
+const std::string& POSTHOG_HOST();
+bool syncSessions();
+bool syncHourlyAggregates();
+bool syncHourlyProjectAggregates();
+bool syncTasks();
+bool syncDailySummaries();
+// "iotovradev" against the local development backend, else "vodedov".
+std::string DEEP_LINK_SCHEME();
+
+}  // namespace tovra

@@ -1,0 +1,247 @@
+#include "app/core/sqlite/sqlite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace tovra::sqlite {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, int rc, std::string_view what) {
+  int extended = db ? sqlite3_extended_errcode(db) : rc;
+  if ((extended & 0xff) != (rc & 0xff)) extended = rc;
+  std::string message(what);
+  message += ": ";
+  message += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  throw Error(extended, message);
+}
+
+// SQLite creates files with the process umask; ours hold personal data, so create them 0600 first.
+void createPrivateFile(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw Error(SQLITE_CANTOPEN, "cannot create " + path.filename().string() + ": " + std::strerror(errno));
+  ::close(fd);
+}
+
+}  // namespace
+
+Error::Error(int extendedCode, const std::string& message) : std::runtime_error(message), _extendedCode(extendedCode) {}
+
+const Value& Row::operator[](std::string_view column) const {
+  for (std::size_t i = 0; i < _names->size(); ++i)
+    if ((*_names)[i] == column) return _values[i];
+  throw std::out_of_range("no column " + std::string(column));
+}
+
+bool Row::has(std::string_view column) const {
+  for (const auto& n : *_names)
+    if (n == column) return true;
+  return false;
+}
+
+bool Row::isNull(std::string_view column) const { return std::holds_alternative<std::nullptr_t>((*this)[column]); }
+std::optional<std::int64_t> Row::getInt(std::string_view column) const { return asInt((*this)[column]); }
+std::optional<double> Row::getDouble(std::string_view column) const { return asDouble((*this)[column]); }
+std::optional<std::string> Row::getText(std::string_view column) const { return asText((*this)[column]); }
+
+Statement::Statement(sqlite3* db, std::string_view sql) : _db(db) {
+  int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &_stmt, nullptr);
+  if (rc != SQLITE_OK) fail(db, rc, "prepare failed");
+}
+
+Statement::~Statement() {
+  if (_stmt) sqlite3_finalize(_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept : _db(other._db), _stmt(std::exchange(other._stmt, nullptr)) {}
+
+Statement& Statement::bind(int index, const Value& value) {
+  int rc = std::visit(
+      [&](const auto& v) -> int {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::nullptr_t>) return sqlite3_bind_null(_stmt, index);
+        else if constexpr (std::is_same_v<V, std::int64_t>) return sqlite3_bind_int64(_stmt, index, v);
+        else if constexpr (std::is_same_v<V, double>) return sqlite3_bind_double(_stmt, index, v);
+        else if constexpr (std::is_same_v<V, std::string>)
+          return sqlite3_bind_text64(_stmt, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        else return sqlite3_bind_blob64(_stmt, index, v.data(), v.size(), SQLITE_TRANSIENT);
+      },
+      value);
+  if (rc != SQLITE_OK) fail(_db, rc, "bind failed");
+  return *this;
+}
+
+Statement& Statement::bindAll(const std::vector<Value>& values) {
+  if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(_stmt))
+    throw Error(SQLITE_RANGE, "bind failed: " + std::to_string(values.size()) + " values for " +
+                                  std::to_string(sqlite3_bind_parameter_count(_stmt)) + " parameters");
+  for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
+  return *this;
+}
+
+bool Statement::step() {
+  int rc = sqlite3_step(_stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(_db, rc, "step failed");
+}
+
+void Statement::reset() {
+  sqlite3_reset(_stmt);
+  sqlite3_clear_bindings(_stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(_stmt); }
+std::string Statement::columnName(int index) const { return sqlite3_column_name(_stmt, index); }
+
+Value Statement::column(int index) const {
+  switch (sqlite3_column_type(_stmt, index)) {
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(_stmt, index));
+    case SQLITE_FLOAT: return sqlite3_column_double(_stmt, index);
+    case SQLITE_TEXT: {
+      auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, index));
+      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, index)));
+    }
+    case SQLITE_BLOB: {
+      auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(_stmt, index));
+      return Blob(data, data + sqlite3_column_bytes(_stmt, index));
+    }
+    default: return nullptr;
+  }
+}
+
+Connection Connection::open(const std::filesystem::path& path, OpenMode mode) {
+  const bool memory = path == ":memory:";
+  int flags = SQLITE_OPEN_FULLMUTEX;
+  if (mode == OpenMode::readOnly) {
+    flags |= SQLITE_OPEN_READONLY;
+  } else {
+    flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (!memory && !std::filesystem::exists(path)) createPrivateFile(path);
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = std::string("open failed: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    int extended = db ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_close_v2(db);
+    throw Error(extended, message);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  Connection c(db, path);
+  if (!memory && mode == OpenMode::readWriteCreate) c.exec("PRAGMA journal_mode=WAL");
+  c.exec("PRAGMA foreign_keys=ON");
+  return c;
+}
+
+Connection::~Connection() { _close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : _db(std::exchange(other._db, nullptr)), _path(std::move(other._path)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    _close();
+    _db = std::exchange(other._db, nullptr);
+    _path = std::move(other._path);
+  }
+  return *this;
+}
+
+void Connection::_close() noexcept {
+  if (_db) sqlite3_close_v2(_db);
+  _db = nullptr;
+}
+
+void Connection::exec(std::string_view sql) {
+  std::string text(sql);
+  char* message = nullptr;
+  int rc = sqlite3_exec(_db, text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::string what = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    throw Error(sqlite3_extended_errcode(_db), "exec failed: " + what);
+  }
+}
+
+Statement Connection::prepare(std::string_view sql) { return Statement(_db, sql); }
+
+int Connection::execute(std::string_view sql, const std::vector<Value>& params) {
+  Statement s = prepare(sql);
+  s.bindAll(params);
+  while (s.step()) {
+  }
+  return changes();
+}
+
+std::vector<Row> Connection::query(std::string_view sql, const std::vector<Value>& params) {
+  Statement s = prepare(sql);
+  s.bindAll(params);
+  auto names = std::make_shared<std::vector<std::string>>();
+  for (int i = 0; i < s.columnCount(); ++i) names->push_back(s.columnName(i));
+  std::vector<Row> rows;
+  while (s.step()) {
+    std::vector<Value> values;
+    values.reserve(names->size());
+    for (int i = 0; i < s.columnCount(); ++i) values.push_back(s.column(i));
+    rows.emplace_back(names, std::move(values));
+  }
+  return rows;
+}
+
+std::optional<Row> Connection::queryOne(std::string_view sql, const std::vector<Value>& params) {
+  auto rows = query(sql, params);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+void Connection::transaction(const std::function<void()>& fn) {
+  exec("BEGIN IMMEDIATE");
+  try {
+    fn();
+  } catch (...) {
+    try {
+      exec("ROLLBACK");
+    } catch (...) {
+      // The original failure matters more than a failed rollback.
+    }
+    throw;
+  }
+  exec("COMMIT");
+}
+
+std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(_db); }
+int Connection::changes() const { return sqlite3_changes(_db); }
+
+std::optional<std::int64_t> asInt(const Value& v) {
+  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+  if (auto* s = std::get_if<std::string>(&v)) {
+    try {
+      std::size_t used = 0;
+      long long parsed = std::stoll(*s, &used);
+      if (used == s->size()) return parsed;
+    } catch (...) {
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> asDouble(const Value& v) {
+  if (auto* d = std::get_if<double>(&v)) return *d;
+  if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+std::optional<std::string> asText(const Value& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  return std::nullopt;
+}
+
+}  // namespace tovra::sqlite
