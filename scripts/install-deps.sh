@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   libgtk-3-dev libgtkmm-3.0-dev libx11-dev libatspi2.0-dev at-spi2-core
   libsoup-3.0-dev glib-networking
   libsqlite3-dev sqlite3 nlohmann-json3-dev libpcre2-dev uuid-dev
