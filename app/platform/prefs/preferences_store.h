@@ -1,0 +1,75 @@
+// The key-value preferences store: booleans, integers, doubles, strings and string lists in one JSON
+// object in "<app-support dir>/preferences.json".
+//
+// Memory first: a value set is readable at once; the file is rewritten off the UI thread, one write at
+// a time (writes asked for while one runs fold into the next), atomically and with mode 0600. flush()
+// resolves once everything set before it is on disk (or its write failed, which is logged). Destroying
+// the store finishes the writes still queued.
+//
+// A getter answers nullopt for a missing key and for a value of another type (getBool on a string,
+// getDouble on an integer). A file that cannot be read as a JSON object is reported and renamed to
+// "<name>.corrupt-<UTC timestamp>"; the store then starts empty.
+//
+// UI thread only (the writes run on the store's own thread).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/async/task.h"
+#include "app/platform/prefs/atomic_file.h"
+
+namespace tovra {
+
+class SerialExecutor;
+
+class PreferencesStore {
+ public:
+  static std::unique_ptr<PreferencesStore> open(std::filesystem::path file);
+  // For tests: stages failures of the file writes.
+  static std::unique_ptr<PreferencesStore> open(std::filesystem::path file, AtomicWriteOps ops);
+  ~PreferencesStore();
+  PreferencesStore(const PreferencesStore&) = delete;
+  PreferencesStore& operator=(const PreferencesStore&) = delete;
+
+  std::optional<bool> getBool(const std::string& key) const;
+  std::optional<std::int64_t> getInt(const std::string& key) const;
+  std::optional<double> getDouble(const std::string& key) const;
+  std::optional<std::string> getString(const std::string& key) const;
+  std::optional<std::vector<std::string>> getStringList(const std::string& key) const;
+
+  void setBool(const std::string& key, bool value);
+  void setInt(const std::string& key, std::int64_t value);
+  void setDouble(const std::string& key, double value);
+  void setString(const std::string& key, const std::string& value);
+  void setStringList(const std::string& key, const std::vector<std::string>& value);
+  void remove(const std::string& key);
+
+  bool containsKey(const std::string& key) const;
+  // In the order the keys were first set.
+  std::vector<std::string> keys() const;
+  void clear();
+
+  Task<void> flush();
+
+ private:
+  struct WriteQueue;
+  PreferencesStore(std::filesystem::path file, AtomicWriteOps ops);
+  void _load();
+  void _setAside(const std::string& reason);
+  void _scheduleWrite();
+  const nlohmann::ordered_json* _find(const std::string& key) const;
+
+  std::filesystem::path _file;
+  nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+  std::shared_ptr<WriteQueue> _queue;
+  std::unique_ptr<SerialExecutor> _executor;  // last member: its destruction drains the queued writes
+};
+
+}  // namespace tovra
