@@ -1,0 +1,67 @@
+// A stand-in app library for tests of the engine and the runner. Load it by pointing TOVRA_APP_LIBRARY
+// at ${CMAKE_BINARY_DIR}/lib/libtovra_engine_test_app.so.
+//
+// It shows a label named "test-app-root" whose text is "argv:" and the entry-point arguments as a JSON
+// array, prints the same line on stdout, and then follows these environment variables:
+//   TOVRA_TEST_APP_FIRST_FRAME_DELAY_MS  delay before first_frame_ready(); "never" to withhold it
+//   TOVRA_TEST_APP_CALLS                 comma-separated methods to call on "io.tovra/window" after the
+//                                        first frame, each reply printed as "reply <method> <kind>"
+// With calls to make it also ends the process with status 3 after 30 s, so a test never hangs.
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "engine/method_channel.h"
+
+namespace {
+
+tovra::MethodChannel* channel = nullptr;
+
+void makeCalls() {
+  const char* calls = g_getenv("TOVRA_TEST_APP_CALLS");
+  if (!calls || !*calls) return;
+  gchar** methods = g_strsplit(calls, ",", -1);
+  for (gchar** m = methods; *m; ++m) {
+    std::string method = *m;
+    channel->invoke_method(method, tovra::EncodableValue(), [method](tovra::MethodResponse response) {
+      std::printf("reply %s %s\n", method.c_str(), tovra::method_response_kind_name(response.kind));
+      std::fflush(stdout);
+    });
+  }
+  g_strfreev(methods);
+}
+
+gboolean signalFirstFrame(gpointer data) {
+  static_cast<tovra::EngineHost*>(data)->first_frame_ready();
+  makeCalls();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+extern "C" void tovra_app_main(tovra::EngineHost* host, int argc, const char* const* argv) {
+  nlohmann::json args = nlohmann::json::array();
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  std::string line = "argv:" + args.dump();
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+
+  GtkWidget* label = gtk_label_new(line.c_str());
+  gtk_widget_set_name(label, "test-app-root");
+  host->set_root_widget(label);
+
+  channel = new tovra::MethodChannel(host->messenger(), "io.tovra/window");
+  const char* calls = g_getenv("TOVRA_TEST_APP_CALLS");
+  if (calls && *calls) g_timeout_add_seconds(30, [](gpointer) -> gboolean { std::exit(3); }, nullptr);
+
+  const char* delay = g_getenv("TOVRA_TEST_APP_FIRST_FRAME_DELAY_MS");
+  if (delay && std::string(delay) == "never") return;
+  guint ms = delay ? guint(std::atoi(delay)) : 0;
+  g_timeout_add(ms, signalFirstFrame, host);
+}

@@ -1,0 +1,104 @@
+#include "runner/my_application.h"
+
+#include <utility>
+
+#include "engine/engine_project.h"
+#include "engine/engine_view.h"
+#include "engine/method_channel.h"
+#include "runner/plugins/native_plugins.h"
+#include "runner/window_channel.h"
+#include "runner/window_title.h"
+
+struct _MyApplication {
+  GtkApplication parent_instance;
+  // The command-line arguments after the program name, for the app library's entry point.
+  char** entrypoint_arguments;
+  tovra::MethodChannel* window_channel;
+};
+
+G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
+
+// The window stays hidden until the app has built its first screen.
+static void first_frame_cb(MyApplication* self, EngineView* view) {
+  gtk_widget_show(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+}
+
+static void my_application_activate(GApplication* application) {
+  MyApplication* self = MY_APPLICATION(application);
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
+  apply_window_title(window);
+  gtk_window_set_default_size(window, 1280, 720);
+  gtk_widget_set_size_request(GTK_WIDGET(window), 960, 700);
+
+  tovra::EngineProject project;
+  project.set_entrypoint_arguments(self->entrypoint_arguments);
+
+  EngineView* view = engine_view_new(project);
+  GdkRGBA background;
+  gdk_rgba_parse(&background, "#000000");
+  engine_view_set_background_color(view, &background);
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  g_signal_connect_swapped(view, "first-frame", G_CALLBACK(first_frame_cb), self);
+  gtk_widget_realize(GTK_WIDGET(view));
+
+  register_native_plugins(*engine_view_get_registry(view));
+
+  auto* channel = new tovra::MethodChannel(engine_view_get_messenger(view), kWindowChannelName,
+                                           tovra::StandardMethodCodec::instance());
+  delete std::exchange(self->window_channel, channel);
+  window_channel_install_handler(channel, application);
+
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
+                                                  int* exit_status) {
+  MyApplication* self = MY_APPLICATION(application);
+  // A process may be started with no arguments at all, not even its name.
+  gchar** afterProgramName = (*arguments)[0] ? *arguments + 1 : *arguments;
+  g_strfreev(self->entrypoint_arguments);
+  self->entrypoint_arguments = g_strdupv(afterProgramName);
+
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    g_warning("Failed to register: %s", error->message);
+    *exit_status = 1;
+    return TRUE;
+  }
+  g_application_activate(application);
+  *exit_status = 0;
+  return TRUE;
+}
+
+static void my_application_startup(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+}
+
+static void my_application_shutdown(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->shutdown(application);
+}
+
+static void my_application_dispose(GObject* object) {
+  MyApplication* self = MY_APPLICATION(object);
+  g_clear_pointer(&self->entrypoint_arguments, g_strfreev);
+  delete std::exchange(self->window_channel, nullptr);
+  G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
+}
+
+static void my_application_class_init(MyApplicationClass* klass) {
+  G_APPLICATION_CLASS(klass)->startup = my_application_startup;
+  G_APPLICATION_CLASS(klass)->activate = my_application_activate;
+  G_APPLICATION_CLASS(klass)->local_command_line = my_application_local_command_line;
+  G_APPLICATION_CLASS(klass)->shutdown = my_application_shutdown;
+  G_OBJECT_CLASS(klass)->dispose = my_application_dispose;
+}
+
+static void my_application_init(MyApplication* self) {}
+
+MyApplication* my_application_new() {
+  g_set_prgname("io.tovra");
+  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", "io.tovra", "flags",
+                                     G_APPLICATION_NON_UNIQUE, nullptr));
+}

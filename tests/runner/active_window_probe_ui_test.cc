@@ -1,0 +1,171 @@
+// The probe against windows whose properties the test sets itself, on a private X server without a
+// window manager. The probe tool runs in its own process, as the runner would, with the editor.desktop
+// fixture as the only desktop entry.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runner/active_window_probe.h"
+#include "tests/runner/private_x_server.h"
+#include "tests/runner/probe_runner.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json windowReply(const std::string& title, const std::string& appName) {
+  return Json{{"title", title}, {"appName", appName}, {"bundleId", "Unknown"}};
+}
+
+Json errorReply(const std::string& message) {
+  return Json{{"error", {{"code", "UNAVAILABLE"}, {"message", message}}}};
+}
+
+class ActiveWindowProbe : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(_x.ok()) << "could not start Xvfb"; }
+
+  ProbeRun probe() {
+    _x.sync();
+    return runProbeTool({{"DISPLAY", _x.name()},
+                         {"XDG_DATA_DIRS", std::string(TOVRA_TEST_DATA_DIR) + "/runner"},
+                         {"XDG_DATA_HOME", std::string(TOVRA_TEST_DATA_DIR) + "/runner/empty"}});
+  }
+
+  PrivateXServer _x;
+};
+
+TEST_F(ActiveWindowProbe, RepliesWhatTheActiveWindowCarries) {
+  struct Case {
+    const char* name;
+    std::function<void(PrivateXServer&, Window)> setUp;
+    Json want;
+  };
+  const std::string cutTitle = std::string(4095, 'a') + "\xc3\xa9";  // the cut falls inside "é"
+  const Case cases[] = {
+      {"_NET_WM_NAME wins over the classic name; class Editor resolves through editor.desktop",
+       [](PrivateXServer& x, Window w) {
+         x.setUtf8(w, "_NET_WM_NAME", "Über — notes.txt");
+         x.setClassicName(w, "classic");
+         x.setClass(w, "editor-instance", "Editor");
+       },
+       windowReply("Über — notes.txt", "Text Editor")},
+      {"classic name only, converted from Latin-1; raw class without a desktop entry",
+       [](PrivateXServer& x, Window w) {
+         x.setClassicName(w, "Caf\xe9");
+         x.setClass(w, "noentry", "NoEntryApp");
+       },
+       windowReply("Café", "NoEntryApp")},
+      {"no name and no class hint", [](PrivateXServer&, Window) {}, windowReply("Unknown", "Unknown")},
+      {"empty class: the instance name finds the entry",
+       [](PrivateXServer& x, Window w) { x.setClass(w, "Editor", ""); }, windowReply("Unknown", "Text Editor")},
+      {"empty class and no entry: the raw instance name",
+       [](PrivateXServer& x, Window w) { x.setClass(w, "someinstance", ""); },
+       windowReply("Unknown", "someinstance")},
+      {"a terminal never carries url, whatever its title",
+       [](PrivateXServer& x, Window w) {
+         x.setUtf8(w, "_NET_WM_NAME", "https://github.com/ - Mozilla Firefox");
+         x.setClass(w, "terminal", "Terminal");
+       },
+       windowReply("https://github.com/ - Mozilla Firefox", "Terminal")},
+      {"a browser without a process id is not walked",
+       [](PrivateXServer& x, Window w) { x.setClass(w, "fake-browser", "Fake-browser"); },
+       windowReply("Unknown", "Fake-browser")},
+      {"a browser whose process id is not 32-bit is not walked",
+       [](PrivateXServer& x, Window w) {
+         x.setClass(w, "fake-browser", "Fake-browser");
+         x.setCardinal(w, "_NET_WM_PID", 4242, 16);
+       },
+       windowReply("Unknown", "Fake-browser")},
+      {"invalid UTF-8 is replaced",
+       [](PrivateXServer& x, Window w) { x.setUtf8(w, "_NET_WM_NAME", "ab\xff" "cd"); },
+       windowReply("ab\xef\xbf\xbd" "cd", "Unknown")},
+      {"a title is cut at 4096 bytes, a cut character replaced",
+       [&cutTitle](PrivateXServer& x, Window w) { x.setUtf8(w, "_NET_WM_NAME", cutTitle); },
+       windowReply(std::string(4095, 'a') + "\xef\xbf\xbd", "Unknown")},
+  };
+  for (const Case& c : cases) {
+    Window w = _x.createWindow();
+    c.setUp(_x, w);
+    _x.setActiveWindow(w);
+    ProbeRun run = probe();
+    EXPECT_EQ(run.exitStatus, 0) << c.name;
+    EXPECT_EQ(run.reply, c.want) << c.name;
+  }
+}
+
+TEST_F(ActiveWindowProbe, FallsBackToTheInputFocus) {
+  struct Case {
+    const char* name;
+    std::function<void(PrivateXServer&, Window active, Window focused)> setUp;
+    Json want;
+  };
+  const Case cases[] = {
+      {"no _NET_ACTIVE_WINDOW", [](PrivateXServer& x, Window, Window f) { x.deleteActiveWindow(); x.focus(f); },
+       windowReply("focused", "Unknown")},
+      {"_NET_ACTIVE_WINDOW is 0", [](PrivateXServer& x, Window, Window f) { x.setActiveWindow(0); x.focus(f); },
+       windowReply("focused", "Unknown")},
+      {"_NET_ACTIVE_WINDOW in 16-bit format is ignored",
+       [](PrivateXServer& x, Window a, Window f) { x.setActiveWindow(a, 16); x.focus(f); },
+       windowReply("focused", "Unknown")},
+      {"focus PointerRoot is no window",
+       [](PrivateXServer& x, Window, Window) { x.deleteActiveWindow(); x.focus(PointerRoot); },
+       errorReply("No focused window")},
+      {"no focus", [](PrivateXServer& x, Window, Window) { x.deleteActiveWindow(); x.focus(None); },
+       errorReply("No focused window")},
+  };
+  for (const Case& c : cases) {
+    Window active = _x.createWindow();
+    _x.setUtf8(active, "_NET_WM_NAME", "active");
+    Window focused = _x.createWindow();
+    _x.setUtf8(focused, "_NET_WM_NAME", "focused");
+    c.setUp(_x, active, focused);
+    ProbeRun run = probe();
+    EXPECT_EQ(run.reply, c.want) << c.name;
+    EXPECT_EQ(run.exitStatus, c.want.contains("error") ? 2 : 0) << c.name;
+  }
+}
+
+// A stale window id makes every read fail with BadWindow; that must not end the process.
+TEST_F(ActiveWindowProbe, AStaleWindowIdCountsAsMissingValues) {
+  Window gone = _x.createWindow();
+  _x.setUtf8(gone, "_NET_WM_NAME", "closing");
+  XDestroyWindow(_x.display(), gone);
+  _x.setActiveWindow(gone);
+  ProbeRun run = probe();
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.reply, windowReply("Unknown", "Unknown"));
+
+  // The same inside a GTK process, where GDK's error handler is installed: the probe must hand the
+  // process-wide handler back when it is done.
+  XErrorHandler before = XSetErrorHandler(nullptr);
+  XSetErrorHandler(before);
+  std::string saved = g_getenv("DISPLAY");
+  g_setenv("DISPLAY", _x.name().c_str(), TRUE);
+  ProbeReply reply = probe_active_window();
+  g_setenv("DISPLAY", saved.c_str(), TRUE);
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.window, (tovra::EncodableMap{{"title", "Unknown"}, {"appName", "Unknown"}, {"bundleId", "Unknown"}}));
+  XErrorHandler after = XSetErrorHandler(nullptr);
+  XSetErrorHandler(after);
+  EXPECT_EQ(after, before);
+}
+
+TEST(ActiveWindowProbeWithoutDisplay, SaysTheDisplayCannotBeOpened) {
+  ProbeRun run = runProbeTool({{"DISPLAY", std::nullopt}});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.reply, errorReply("Could not open X display"));
+}
+
+TEST(BrowserNames, AreRecognisedByTheirMarkers) {
+  struct Case { const char* appName; bool browser; };
+  const Case cases[] = {
+      {"Google Chrome", true}, {"Safari", true},  {"Firefox Web Browser", true}, {"Microsoft Edge", true},
+      {"Web Browser", true},   {"GOOGLE-CHROME", true}, {"Text Editor", false},        {"Terminal", false},
+      {"Unknown", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_browser_app_name(c.appName), c.browser) << c.appName;
+}
+
+}  // namespace
