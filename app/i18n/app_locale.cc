@@ -1,6 +1,5 @@
 #include "app/i18n/app_locale.h"
 
-#include <cctype>
 #include <optional>
 
 namespace tovra {
