@@ -1,0 +1,223 @@
+#include "app/core/http/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "app/core/async/completer.h"
+#include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
+#include "app/core/async/worker.h"
+#include "app/core/http/http_client.h"
+
+namespace tovra {
+namespace {
+
+HttpResponse send(std::string method, std::string url, std::string body = {}) {
+  HttpClient client;
+  HttpRequest request;
+  request.method = std::move(method);
+  request.url = std::move(url);
+  request.body = std::move(body);
+  return runUntilComplete(client.send(std::move(request)));
+}
+
+// Writes `raw` to 127.0.0.1:port from a worker thread and reads the answer until the server closes
+// (or 5 s pass), so a test can send what our client never would: a chunked body, or headers that
+// announce a body that never comes.
+std::string exchangeRaw(int port, std::string raw) {
+  auto job = [port, raw] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      for (std::size_t sent = 0; sent < raw.size();) {
+        const ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
+      char buffer[4096];
+      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+  };
+  auto run = [](decltype(job) j) -> Task<std::string> { co_return co_await onWorker(std::move(j)); };
+  return runUntilComplete(run(std::move(job)));
+}
+
+// Addresses of the listening TCP sockets on `port`, from the kernel's table ("0100007F" is 127.0.0.1).
+std::vector<std::string> listeningAddresses(int port) {
+  std::vector<std::string> out;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const auto colon = local.rfind(':');
+      if (state == "0A" && std::stoi(local.substr(colon + 1), nullptr, 16) == port) out.push_back(local.substr(0, colon));
+    }
+  }
+  return out;
+}
+
+TEST(LoopbackServer, ListensOnLoopbackOnlyOnAFreePort) {
+  LoopbackServer server;
+  ASSERT_GT(server.port(), 0);
+  EXPECT_EQ(server.baseUrl(), "http://127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_EQ(listeningAddresses(server.port()), std::vector<std::string>{"0100007F"});
+  server.handle("/", [](const LoopbackRequest&) { return LoopbackResponse::text(200, "hi"); });
+  EXPECT_EQ(send("GET", server.baseUrl() + "/").body, "hi");
+}
+
+TEST(LoopbackServer, TakesTheGivenPortAndFailsWhenItIsTaken) {
+  int port;
+  {
+    LoopbackServer probe;
+    port = probe.port();
+  }
+  LoopbackServer server(LoopbackServer::Options{.port = port});
+  EXPECT_EQ(server.port(), port);
+  EXPECT_THROW(LoopbackServer(LoopbackServer::Options{.port = port}), std::runtime_error);
+}
+
+TEST(LoopbackServer, RoutesToTheLongestRegisteredPath) {
+  LoopbackServer server;
+  auto answer = [](const char* who) {
+    return [who](const LoopbackRequest& r) { return LoopbackResponse::text(200, std::string(who) + " " + r.path); };
+  };
+  server.handle("/auth", answer("auth"));
+  server.handle("/auth/callback", answer("callback"));
+  server.handle("/rest/v1/", answer("rest"));
+  struct Case { const char* path; int status; const char* body; };
+  const Case cases[] = {
+      {"/auth", 200, "auth /auth"},
+      {"/auth/other", 200, "auth /auth/other"},
+      {"/auth/callback", 200, "callback /auth/callback"},
+      {"/auth/callback/x", 200, "callback /auth/callback/x"},
+      {"/authz", 404, nullptr},  // a prefix counts only at a segment boundary
+      {"/rest/v1/tasks", 200, "rest /rest/v1/tasks"},
+      {"/some%20thing", 404, nullptr},
+      {"/", 404, nullptr},
+  };
+  for (const auto& c : cases) {
+    const HttpResponse r = send("GET", server.baseUrl() + c.path);
+    EXPECT_EQ(r.status, c.status) << c.path;
+    if (c.body) {
+      EXPECT_EQ(r.body, c.body) << c.path;
+    }
+  }
+  server.handle("/", answer("root"));
+  EXPECT_EQ(send("GET", server.baseUrl() + "/some%20thing").body, "root /some thing");
+}
+
+TEST(LoopbackServer, RefusesRequestsOverTheSizeBound) {
+  LoopbackServer server(LoopbackServer::Options{.maxRequestBytes = 1000});
+  int calls = 0;
+  server.handle("/in", [&](const LoopbackRequest& r) {
+    ++calls;
+    return LoopbackResponse::text(200, std::to_string(r.body.size()));
+  });
+
+  EXPECT_EQ(send("POST", server.baseUrl() + "/in", std::string(1000, 'a')).body, "1000");
+  EXPECT_EQ(send("POST", server.baseUrl() + "/in", std::string(1001, 'a')).status, 413);
+  EXPECT_EQ(send("POST", server.baseUrl() + "/in", std::string(300000, 'a')).status, 413);
+  EXPECT_EQ(calls, 1);
+
+  // Announced as too large by a client that waits for "100 Continue": refused from the headers alone,
+  // before any of the body is sent.
+  const std::string early = exchangeRaw(
+      server.port(), "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500000000\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_TRUE(early.starts_with("HTTP/1.1 413")) << early;
+
+  // Chunked, with no length announced: dropped as it grows past the bound, then refused.
+  std::string chunked = "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  for (int i = 0; i < 3; ++i) chunked += "258\r\n" + std::string(600, 'b') + "\r\n";
+  chunked += "0\r\n\r\n";
+  const std::string refused = exchangeRaw(server.port(), chunked);
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 413")) << refused;
+
+  std::string small = "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  small += "258\r\n" + std::string(600, 'b') + "\r\n0\r\n\r\n";
+  const std::string accepted = exchangeRaw(server.port(), small);
+  EXPECT_TRUE(accepted.starts_with("HTTP/1.1 200")) << accepted;
+  EXPECT_TRUE(accepted.ends_with("600")) << accepted;
+  EXPECT_EQ(calls, 2);
+}
+
+Task<LoopbackResponse> answerWhenDone(Completer<LoopbackResponse> answer) { co_return co_await answer.future(); }
+
+Task<void> fetchInto(HttpClient* client, std::string url, std::optional<HttpResponse>* out) {
+  HttpRequest request;
+  request.url = std::move(url);
+  *out = co_await client->send(std::move(request));
+}
+
+void pumpUntil(const std::function<bool()>& done) {
+  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+}
+
+TEST(LoopbackServer, AnAsyncHandlerDoesNotHoldUpOthers) {
+  LoopbackServer server;
+  Completer<LoopbackResponse> later;
+  bool entered = false;
+  server.handleAsync("/later", [later, &entered](LoopbackRequest) {
+    entered = true;
+    return answerWhenDone(later);
+  });
+  server.handle("/now", [](const LoopbackRequest&) { return LoopbackResponse::text(200, "now"); });
+
+  HttpClient client;
+  std::optional<HttpResponse> slow;
+  spawn(fetchInto(&client, server.baseUrl() + "/later", &slow), "test");
+  pumpUntil([&] { return entered; });
+  ASSERT_TRUE(entered);
+
+  EXPECT_EQ(send("GET", server.baseUrl() + "/now").body, "now");
+  EXPECT_FALSE(slow.has_value());
+
+  later.complete(LoopbackResponse::text(202, "later"));
+  pumpUntil([&] { return slow.has_value(); });
+  ASSERT_TRUE(slow.has_value());
+  EXPECT_EQ(slow->status, 202);
+  EXPECT_EQ(slow->body, "later");
+}
+
+TEST(LoopbackServer, AThrowingHandlerAnswers500AndStopClosesThePort) {
+  auto server = std::make_unique<LoopbackServer>();
+  server->handle("/boom", [](const LoopbackRequest&) -> LoopbackResponse { throw std::runtime_error("broken"); });
+  server->handleAsync("/boom-later", [](LoopbackRequest) -> Task<LoopbackResponse> {
+    throw std::runtime_error("broken later");
+    co_return LoopbackResponse{};
+  });
+  EXPECT_EQ(send("GET", server->baseUrl() + "/boom").status, 500);
+  EXPECT_EQ(send("GET", server->baseUrl() + "/boom-later").status, 500);
+
+  const std::string url = server->baseUrl() + "/boom";
+  server->stop();
+  HttpClient client;
+  HttpRequest request;
+  request.url = url;
+  EXPECT_THROW(runUntilComplete(client.send(request)), HttpTransportError);
+}
+
+}  // namespace
+}  // namespace tovra
