@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/i18n/translations.h"
@@ -318,6 +319,12 @@ TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
     EXPECT_EQ(got, want);
   }
 }
+
+// Typed calls are checked by the compiler: an argument left out has no default to fall back on, and an
+// integer parameter takes no text.
+static_assert(!std::is_default_constructible_v<TextArg> && !std::is_default_constructible_v<IntArg>);
+static_assert(requires { SettingsTexts::VersionWithBuildArgs{.version = "1.4.0", .build = 87}; });
+static_assert(!std::is_constructible_v<IntArg, const char*> && !std::is_constructible_v<TextArg, bool>);
 
 TEST(EnglishTexts, ExactTexts) {
   Translations en(AppLocale::en);
