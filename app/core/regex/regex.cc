@@ -6,8 +6,10 @@
 namespace tovra {
 namespace {
 
-// Enough for any sane pattern on a window title; a runaway one stops within milliseconds.
-constexpr uint32_t kMatchLimit = 1'000'000;
+// A window title of 300 characters needs under 40,000 steps even for ".*a.*b.*c" without a match; a
+// runaway pattern stops after about 3 ms (bench/regex_bench.cc), which matters because rules are
+// re-run over every stored session when they change.
+constexpr uint32_t kMatchLimit = 200'000;
 constexpr uint32_t kDepthLimit = 10'000;
 constexpr uint32_t kHeapLimitKib = 8 * 1024;
 
