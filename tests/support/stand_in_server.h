@@ -29,7 +29,7 @@ class StandInServer {
   using Handler = std::function<LoopbackResponse(const LoopbackRequest&)>;
 
   explicit StandInServer(LoopbackServer::Options options = {});
-  // Requests left hanging are answered 503 (if their client still waits).
+  // Stops listening and closes every connection; requests left hanging are dropped with them.
   ~StandInServer();
 
   std::string baseUrl() const { return _server.baseUrl(); }
