@@ -1,0 +1,23 @@
+#include "app/models/daily_summary.h"
+
+#include "app/models/record_adapter_impl.h"
+
+namespace tovra::models {
+
+const std::vector<FieldSpec<DailySummary>>& RecordTraits<DailySummary>::fields() {
+  using R = DailySummary;
+  static const std::vector<FieldSpec<R>> table = {
+      {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
+      {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
+      {.name = "date", .member = &R::date, .localColumn = "date", .backendColumn = "date"},
+      {.name = "efficiencyScore", .member = &R::efficiencyScore, .localColumn = "efficiency_score", .backendColumn = "efficiency_score"},
+      {.name = "focusSeconds", .member = &R::focusSeconds, .localColumn = "focus_seconds", .backendColumn = "focus_seconds"},
+      {.name = "switchCount", .member = &R::switchCount, .localColumn = "switch_count", .backendColumn = "switch_count"},
+      {.name = "meetingSeconds", .member = &R::meetingSeconds, .localColumn = "meeting_seconds", .backendColumn = "meeting_seconds"},
+  };
+  return table;
+}
+
+template class RecordAdapter<DailySummary>;
+
+}  // namespace tovra::models
