@@ -1,0 +1,10 @@
+#include "app/platform/state/provider_container.h"
+
+namespace tovra {
+
+ProviderContainer::ProviderContainer(std::vector<Override> overrides, RetryPolicy defaultRetry)
+    : _core(std::make_shared<detail::ContainerCore>(std::move(overrides), std::move(defaultRetry))) {}
+
+ProviderContainer::~ProviderContainer() { _core->disposeAll(); }
+
+}  // namespace tovra
