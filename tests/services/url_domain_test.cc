@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+
+#include "app/core/regex/regex.h"
+#include "app/services/lower_case.h"
 
 namespace tovra {
 namespace {
@@ -86,6 +90,52 @@ TEST(UrlDomain, KeywordTableGivesTheServiceDomain) {
       {"Google Meet notes in Notion", "notion.so"},
   };
   for (const auto& c : cases) EXPECT_EQ(extractUrlDomain("Firefox", c.title), c.want) << c.title;
+}
+
+// The host search is written out by hand for speed; it must find what the documented pattern finds
+// with a backtracking engine, including where that engine backs out of a scheme or a "www.".
+TEST(UrlDomain, HostSearchAgreesWithThePattern) {
+  const Regex pattern(R"((?:https?://)?(?:www\.)?([a-zA-Z0-9][-a-zA-Z0-9]*\.[a-zA-Z0-9.-]+|localhost)(?::\d+)?)");
+  ASSERT_TRUE(pattern.valid());
+  auto viaPattern = [&pattern](const std::string& text) -> std::optional<std::string> {
+    auto match = pattern.firstMatch(text);
+    if (!match || !match->group(1)) return std::nullopt;
+    return lowerCase(*match->group(1));
+  };
+
+  std::vector<std::string> subjects = {
+      "https://www.foo",
+      "HTTPS://WWW.Foo.Bar:80",
+      "http://-a.b",
+      "www.localhost",
+      "xxlocalhost:3000",
+      "localhost.local",
+      "https://localhost",
+      "a.",
+      "a..",
+      "-a.b",
+      "a-.b",
+      "https://www.",
+      "www.www.x",
+      "http://http://a.b",
+      "ab\xc3\xa9.com",
+      "\xc3\xa9" "a.b",
+      "https:/a.b",
+      "a.b-c.d-:8",
+      "v1.2 notes",
+      "..a.b",
+  };
+  std::mt19937 random(20260310);
+  const std::string alphabet = "aZ09.-:/ wWhtpsSlocH\xc3\xa9";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+    subjects.push_back(text);
+  }
+  for (const std::string& text : subjects) {
+    ASSERT_EQ(extractUrlDomain("Firefox", "", text), viaPattern(text)) << text;
+  }
 }
 
 }  // namespace
