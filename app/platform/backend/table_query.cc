@@ -81,14 +81,6 @@ TableQuery& TableQuery::limit(int count) {
   return *this;
 }
 
-std::string TableQuery::readQueryString() const {
-  QueryParameters query;
-  query.emplace_back("select", _select.value_or("*"));
-  for (const auto& filter : _filters) query.push_back(filter);
-  if (_limit) query.emplace_back("limit", std::to_string(*_limit));
-  return buildQuery(query);
-}
-
 Task<Json> TableQuery::execute() const { return _execute(*this); }
 
 Task<std::optional<Json>> TableQuery::maybeSingle() const {

@@ -48,8 +48,6 @@ class TableQuery {
   Task<void> remove() const;
 
   const std::string& table() const { return _table; }
-  // The query string this query sends for a read, for tests and the upload queue's inspections.
-  std::string readQueryString() const;
 
  private:
   static Task<nlohmann::ordered_json> _execute(TableQuery query);
