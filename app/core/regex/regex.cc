@@ -166,6 +166,9 @@ Regex::Regex(std::string_view pattern, Case letterCase) : _pattern(pattern) {
     _error = reinterpret_cast<const char*>(message);
     return;
   }
+  // JIT where the platform has it: rules are matched against every stored session when they change.
+  // The match limit still applies to JIT matching; without JIT the interpreter is used.
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   auto compiled = std::make_shared<Compiled>();
   compiled->code = code;
   compiled->matchContext = pcre2_match_context_create(nullptr);
@@ -204,8 +207,9 @@ int Regex::_match(std::string_view subject, pcre2_match_data* data) const {
 
 bool Regex::hasMatch(std::string_view subject) const {
   if (!_code) return false;
-  MatchData data(_code->code);
-  return data.get() != nullptr && _match(subject, data.get()) > 0;
+  // One offset pair is enough to learn whether it matched (rc 0 = matched, more groups than room).
+  thread_local pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+  return data != nullptr && _match(subject, data) >= 0;
 }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view subject) const {
