@@ -1,0 +1,293 @@
+#include "app/platform/offline/http_jobs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/async/spawn.h"
+#include "app/core/http/url.h"
+#include "app/core/log/app_logger.h"
+#include "app/platform/offline/url_path.h"
+
+namespace tovra {
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr const char* kTag = "HttpJobs";
+constexpr const char* kColumns = "id, attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at";
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// Headers whose values are credentials: their names are kept, their values never stored.
+bool isCredentialHeader(std::string_view name) {
+  const std::string lower = lowered(name);
+  return lower == "authorization" || lower == "apikey";
+}
+
+// The body's encoding, from the charset of its Content-Type.
+std::string encodingOf(const HttpHeaders& headers) {
+  const std::string type = lowered(findHeader(headers, "Content-Type").value_or(""));
+  const auto at = type.find("charset=");
+  if (at == std::string::npos) return "utf-8";
+  std::string charset = type.substr(at + 8);
+  if (auto end = charset.find_first_of("; "); end != std::string::npos) charset.resize(end);
+  if (!charset.empty() && charset.front() == '"') charset = charset.substr(1, charset.size() > 1 ? charset.size() - 2 : 0);
+  if (charset == "iso-8859-1" || charset == "latin1" || charset == "latin-1") return "iso-8859-1";
+  if (charset == "us-ascii" || charset == "ascii") return "us-ascii";
+  return "utf-8";
+}
+
+std::string storedHeaders(const HttpHeaders& headers) {
+  Json object = Json::object();
+  for (const auto& [name, value] : headers) object[name] = isCredentialHeader(name) ? std::string() : value;
+  return object.dump();
+}
+
+HttpHeaders readHeaders(const std::optional<std::string>& text) {
+  HttpHeaders headers;
+  if (!text) return headers;
+  const Json object = Json::parse(*text, nullptr, false);
+  if (!object.is_object()) return headers;
+  for (const auto& [name, value] : object.items())
+    headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
+  return headers;
+}
+
+HttpJob jobFromRow(const sqlite::Row& row) {
+  HttpJob job;
+  job.id = row.getInt("id").value_or(0);
+  job.attempts = row.getInt("attempts").value_or(1);
+  job.body = row.getText("body").value_or("");
+  job.encoding = row.getText("encoding").value_or("utf-8");
+  job.headers = readHeaders(row.getText("headers"));
+  job.locked = row.getInt("locked").value_or(0) != 0;
+  job.requestMethod = row.getText("request_method").value_or("");
+  job.updatedAt = row.getInt("updated_at").value_or(0);
+  job.url = row.getText("url").value_or("");
+  job.createdAt = row.getInt("created_at").value_or(0);
+  return job;
+}
+
+bool isQueuedMethod(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "DELETE" || method == "PATCH";
+}
+
+std::string describe(const HttpRequest& request) { return request.method + " " + redactUrlForLog(request.url); }
+
+// Removes the job after a final answer, else unlocks it for a later attempt.
+void settle(sqlite::Connection& c, std::int64_t id, bool remove) {
+  if (remove)
+    c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+  else
+    c.execute("UPDATE HttpJobs SET locked = 0 WHERE id = ?", {id});
+}
+
+}  // namespace
+
+HttpRequest HttpJob::toRequest() const {
+  HttpRequest request;
+  request.method = requestMethod;
+  request.url = url;
+  request.headers = headers;
+  request.body = body;
+  return request;
+}
+
+HttpJobs::HttpJobs(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender, Options options)
+    : _database(std::move(database)), _sender(std::move(sender)), _options(std::move(options)) {}
+
+HttpJobs::~HttpJobs() = default;
+
+std::shared_ptr<HttpJobs> HttpJobs::create(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender,
+                                           Options options) {
+  return std::shared_ptr<HttpJobs>(new HttpJobs(std::move(database), std::move(sender), std::move(options)));
+}
+
+Task<void> HttpJobs::initialize() {
+  auto self = shared_from_this();
+  co_await _database->run([](sqlite::Connection& c) {
+    c.exec(
+        "CREATE TABLE IF NOT EXISTS HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, attempts INTEGER DEFAULT 1, "
+        "body TEXT, encoding TEXT, headers TEXT, locked INTEGER DEFAULT 0, request_method TEXT, "
+        "updated_at INTEGER DEFAULT 0, url TEXT, created_at INTEGER DEFAULT 0)");
+    bool hasCreatedAt = false;
+    for (const auto& column : c.query("PRAGMA table_info(HttpJobs)"))
+      if (column.getText("name") == "created_at") hasCreatedAt = true;
+    if (!hasCreatedAt) c.exec("ALTER TABLE HttpJobs ADD COLUMN created_at INTEGER DEFAULT 0");
+  });
+}
+
+void HttpJobs::start() {
+  if (_timer.active()) return;
+  std::weak_ptr<HttpJobs> weak = weak_from_this();
+  _timer = PeriodicTimer(_options.interval, [weak] {
+    if (auto self = weak.lock()) spawn(_tickOn(self), kTag);
+  });
+}
+
+void HttpJobs::stop() { _timer.stop(); }
+
+std::int64_t HttpJobs::_nowMillis() const { return Scheduler::current().nowMicros() / 1000; }
+
+bool HttpJobs::passesThrough(const HttpRequest& request) const {
+  if (!isQueuedMethod(request.method)) return true;
+  const std::string path = urlPathOf(request.url);
+  for (const auto& prefix : _options.passThroughPathPrefixes)
+    if (path.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+Task<HttpResponse> HttpJobs::send(HttpRequest request) { return _sendOn(shared_from_this(), std::move(request)); }
+
+Task<std::int64_t> HttpJobs::_store(HttpRequest request) {
+  auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
+                method = request.method, url = request.url, now = _nowMillis()](sqlite::Connection& c) {
+    std::int64_t id = 0;
+    c.transaction([&] {
+      auto existing = c.queryOne(
+          "SELECT id FROM HttpJobs WHERE body IS ? AND encoding IS ? AND request_method IS ? AND url IS ? LIMIT 1",
+          {body, encoding, method, url});
+      if (existing) {
+        id = existing->getInt("id").value_or(0);
+        c.execute("UPDATE HttpJobs SET attempts = attempts + 1, updated_at = ?, locked = 1 WHERE id = ?", {now, id});
+        return;
+      }
+      c.execute(
+          "INSERT INTO HttpJobs (attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at) "
+          "VALUES (1, ?, ?, ?, 1, ?, ?, ?, ?)",
+          {body, encoding, headers, method, now, url, now});
+      id = c.lastInsertRowid();
+    });
+    return id;
+  };
+  co_return co_await _database->run(std::move(write));
+}
+
+Task<HttpResponse> HttpJobs::_sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request) {
+  if (self->passesThrough(request)) co_return co_await self->_sender->send(std::move(request));
+  const std::int64_t id = co_await self->_store(request);
+  HttpJob job;
+  job.id = id;
+  Transmission sent = co_await _transmitOn(self, std::move(job), std::move(request));
+  co_return std::move(sent.response);
+}
+
+Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request) {
+  const std::string what = describe(request);
+  Transmission out;
+  bool answered = false;
+  try {
+    out.response = co_await self->_sender->send(std::move(request));
+    answered = true;
+  } catch (const std::exception& e) {
+    AppLogger::debug(kTag, what + " got no response (" + e.what() + "); kept for a later attempt");
+  }
+  if (!answered) {
+    out.response = HttpResponse();
+    out.response.status = 501;
+    out.response.body = "unknown internal error";
+  }
+  out.removed = answered && !self->isRetryStatus(out.response.status);
+  try {
+    auto finish = [id = job.id, remove = out.removed](sqlite::Connection& c) { settle(c, id, remove); };
+    co_await self->_database->run(std::move(finish));
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Could not update job after " + what, e.what());
+  }
+  co_return out;
+}
+
+Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
+  auto self = shared_from_this();
+  const std::int64_t now = _nowMillis();
+  const std::int64_t oldEnough = now - std::chrono::duration_cast<std::chrono::milliseconds>(_options.minimumAge).count();
+  const std::int64_t stuckBefore = now - std::chrono::duration_cast<std::chrono::milliseconds>(_options.stuckLockAge).count();
+  auto prepare = [now, oldEnough, stuckBefore](sqlite::Connection& c) -> std::optional<HttpJob> {
+    std::optional<HttpJob> next;
+    c.transaction([&] {
+      auto locked = c.query("SELECT id, updated_at FROM HttpJobs WHERE locked = 1 AND created_at <= ?", {oldEnough});
+      if (!locked.empty()) {
+        for (const auto& row : locked)
+          if (row.getInt("updated_at").value_or(0) < stuckBefore)
+            c.execute("UPDATE HttpJobs SET locked = 0 WHERE id = ?", {row.getInt("id").value_or(0)});
+        return;
+      }
+      auto row = c.queryOne(std::string("SELECT ") + kColumns +
+                                " FROM HttpJobs WHERE locked = 0 AND created_at <= ? ORDER BY created_at, id LIMIT 1",
+                            {oldEnough});
+      if (!row) return;
+      next = jobFromRow(*row);
+      c.execute("UPDATE HttpJobs SET locked = 1, attempts = attempts + 1, updated_at = ? WHERE id = ?", {now, next->id});
+      next->locked = true;
+      next->attempts += 1;
+      next->updatedAt = now;
+    });
+    return next;
+  };
+  co_return co_await _database->run(std::move(prepare));
+}
+
+Task<HttpJobs::Transmission> HttpJobs::transmit(HttpJob job) {
+  HttpRequest request = job.toRequest();
+  return _transmitOn(shared_from_this(), std::move(job), std::move(request));
+}
+
+Task<void> HttpJobs::tick() { return _tickOn(shared_from_this()); }
+
+Task<void> HttpJobs::_tickOn(std::shared_ptr<HttpJobs> self) {
+  if (self->_preparing) co_return;
+  self->_preparing = true;
+  std::optional<HttpJob> job;
+  try {
+    job = co_await self->prepareNext();
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Could not read the upload queue", e.what());
+  }
+  self->_preparing = false;
+  if (!job) co_return;
+  co_await self->transmit(std::move(*job));
+}
+
+Task<std::vector<HttpJob>> HttpJobs::jobs() {
+  auto self = shared_from_this();
+  co_return co_await _database->run([](sqlite::Connection& c) {
+    std::vector<HttpJob> out;
+    for (const auto& row : c.query(std::string("SELECT ") + kColumns + " FROM HttpJobs ORDER BY id")) out.push_back(jobFromRow(row));
+    return out;
+  });
+}
+
+Task<int> HttpJobs::deleteJobs(std::vector<std::int64_t> ids) {
+  auto self = shared_from_this();
+  if (ids.empty()) co_return 0;
+  auto erase = [ids = std::move(ids)](sqlite::Connection& c) {
+    std::string sql = "DELETE FROM HttpJobs WHERE id IN (";
+    std::vector<sqlite::Value> params;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      sql += i ? ",?" : "?";
+      params.emplace_back(ids[i]);
+    }
+    sql += ")";
+    return c.execute(sql, params);
+  };
+  co_return co_await _database->run(std::move(erase));
+}
+
+Task<int> HttpJobs::deleteAllJobs() {
+  auto self = shared_from_this();
+  co_return co_await _database->run([](sqlite::Connection& c) { return c.execute("DELETE FROM HttpJobs"); });
+}
+
+Task<void> HttpJobs::close() {
+  auto self = shared_from_this();
+  stop();
+  if (!_database->isClosed()) co_await _database->close();
+}
+
+}  // namespace tovra

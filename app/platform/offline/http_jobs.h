@@ -1,0 +1,132 @@
+// HttpJobs: the persistent upload queue. Every request of the hosted-backend client passes through it
+// (it is the client's HttpSender):
+//
+//   - a request to a pass-through path (/auth/v1, /storage/v1) or with a method other than POST, PUT,
+//     DELETE and PATCH is sent at once and never stored;
+//   - any other is stored in the table `HttpJobs` (locked while it is sent) and then sent. A response
+//     whose status is not a retry status removes the job; a retry status keeps it for later. A send that
+//     gets no response (no network) answers the caller with 501 "unknown internal error" and keeps the
+//     job. Either way the job is unlocked afterwards. Storing a request identical in url, method,
+//     encoding and body to a stored one bumps that job's attempts instead of adding a row.
+//   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
+//     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
+//     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
+//     at least 5 s old. So the oldest failing job is retried first, one at a time.
+//
+// Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
+// that the header was there; the sender (AuthenticatedHttpClient) puts the current ones in when the job
+// goes out.
+//
+// UI thread only; the table lives on the database's worker. The object is held in a shared_ptr, and a
+// send or tick in progress keeps it alive.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/async/scheduler.h"
+#include "app/core/async/task.h"
+#include "app/core/http/http_client.h"
+#include "app/core/sqlite/database.h"
+#include "app/platform/backend/http_sender.h"
+
+namespace tovra {
+
+// The upload-queue database file, next to the records database.
+inline constexpr std::string_view kUploadQueueDatabaseFileName = "tovra_upload_queue.sqlite";
+
+// One row of `HttpJobs`.
+struct HttpJob {
+  std::int64_t id = 0;
+  std::int64_t attempts = 1;
+  std::string body;
+  std::string encoding = "utf-8";
+  HttpHeaders headers;
+  bool locked = false;
+  std::string requestMethod;
+  std::int64_t updatedAt = 0;  // ms since the epoch: the last send
+  std::string url;
+  std::int64_t createdAt = 0;  // ms since the epoch: when it was queued
+
+  // The request the job stands for: method, URL, headers and body as stored.
+  HttpRequest toRequest() const;
+};
+
+class HttpJobs final : public HttpSender, public std::enable_shared_from_this<HttpJobs> {
+ public:
+  struct Options {
+    Duration interval = std::chrono::seconds(5);
+    // A job younger than this is left to the send that stored it.
+    Duration minimumAge = std::chrono::seconds(5);
+    // A lock older than this (by the job's last send) is taken for a crashed send and released.
+    Duration stuckLockAge = std::chrono::seconds(120);
+    std::set<int> retryStatuses = {400, 401, 403, 404, 405, 408, 409, 429, 500, 502, 503, 504};
+    std::vector<std::string> passThroughPathPrefixes = {"/auth/v1", "/storage/v1"};
+  };
+
+  // What sending a prepared job came to.
+  struct Transmission {
+    HttpResponse response;
+    bool removed = false;  // the job left the queue
+  };
+
+  // `database` holds the table; `sender` sends every request (the authenticated client).
+  static std::shared_ptr<HttpJobs> create(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender,
+                                          Options options);
+  static std::shared_ptr<HttpJobs> create(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender) {
+    return create(std::move(database), std::move(sender), Options());
+  }
+  ~HttpJobs() override;
+
+  // Creates the table when missing; adds created_at to an older table that lacks it.
+  Task<void> initialize();
+
+  void start();
+  void stop();
+  bool isRunning() const { return _timer.active(); }
+
+  // HttpSender
+  Task<HttpResponse> send(HttpRequest request) override;
+
+  // One timer tick: prepare the next job and send it.
+  Task<void> tick();
+  // What a tick does before sending: none when a job older than the minimum age is locked (releasing a
+  // stuck lock) or no unlocked job is old enough; else the oldest such job, now locked for its send.
+  Task<std::optional<HttpJob>> prepareNext();
+  // Sends a prepared job; removes it unless the answer has a retry status or no answer came (501).
+  Task<Transmission> transmit(HttpJob job);
+
+  bool isRetryStatus(int status) const { return _options.retryStatuses.count(status) > 0; }
+  bool passesThrough(const HttpRequest& request) const;
+
+  // Every row, oldest first (by id).
+  Task<std::vector<HttpJob>> jobs();
+  Task<int> deleteJobs(std::vector<std::int64_t> ids);
+  Task<int> deleteAllJobs();
+
+  const std::shared_ptr<sqlite::Database>& database() const { return _database; }
+  // Stops the timer and closes the database after the work queued so far.
+  Task<void> close();
+
+ private:
+  HttpJobs(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender, Options options);
+  static Task<void> _tickOn(std::shared_ptr<HttpJobs> self);
+  static Task<HttpResponse> _sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request);
+  static Task<Transmission> _transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request);
+  Task<std::int64_t> _store(HttpRequest request);
+  std::int64_t _nowMillis() const;
+
+  std::shared_ptr<sqlite::Database> _database;
+  std::shared_ptr<HttpSender> _sender;
+  Options _options;
+  PeriodicTimer _timer;
+  bool _preparing = false;
+};
+
+}  // namespace tovra

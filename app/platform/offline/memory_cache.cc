@@ -1,0 +1,28 @@
+#include "app/platform/offline/memory_cache.h"
+
+namespace tovra {
+
+std::string MemoryCache::_key(const RecordQuery& query) {
+  nlohmann::ordered_json key = nlohmann::ordered_json::array();
+  for (const auto& condition : query.where) key.push_back({condition.field, condition.value});
+  key.push_back(query.limit ? nlohmann::ordered_json(*query.limit) : nlohmann::ordered_json(nullptr));
+  return key.dump();
+}
+
+std::optional<std::vector<models::AnyRecord>> MemoryCache::find(models::RecordType type, const RecordQuery& query) const {
+  if (!caches(type)) return std::nullopt;
+  auto forType = _entries.find(type);
+  if (forType == _entries.end()) return std::nullopt;
+  auto entry = forType->second.find(_key(query));
+  if (entry == forType->second.end()) return std::nullopt;
+  return entry->second;
+}
+
+void MemoryCache::store(models::RecordType type, const RecordQuery& query, std::vector<models::AnyRecord> records) {
+  if (!caches(type)) return;
+  _entries[type][_key(query)] = std::move(records);
+}
+
+void MemoryCache::invalidate(models::RecordType type) { _entries.erase(type); }
+
+}  // namespace tovra

@@ -1,0 +1,90 @@
+// RecordsDatabaseProvider: the local half of the offline-first layer. Reads and writes records in the
+// records database through their adapters, on the database's own worker; never touches the backend.
+//
+// The block aggregation writes running blocks through it directly, so they never reach the upload queue.
+// Once closed, every call fails with DatabaseClosedError, whose text carries "database_closed" (callers
+// that outlive a sign-out recognise it).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "app/core/async/task.h"
+#include "app/core/sqlite/database.h"
+#include "app/platform/offline/record_query.h"
+#include "app/store/local_record_store.h"
+
+namespace tovra {
+
+class DatabaseClosedError : public std::runtime_error {
+ public:
+  DatabaseClosedError() : std::runtime_error("database_closed: the records database is closed") {}
+};
+
+class RecordsDatabaseProvider {
+ public:
+  explicit RecordsDatabaseProvider(std::shared_ptr<sqlite::Database> database) : _database(std::move(database)) {}
+
+  const std::shared_ptr<sqlite::Database>& database() const { return _database; }
+
+  template <class R>
+  Task<std::vector<R>> get(RecordQuery query = {}) {
+    _requireOpen();
+    auto read = [conditions = localConditions(query), limit = query.limit](sqlite::Connection& connection) {
+      return LocalRecordStore(connection).get<R>(conditions, limit);
+    };
+    co_return co_await _database->run(std::move(read));
+  }
+
+  // Writes the record (by id) and returns it carrying its local row key.
+  template <class R>
+  Task<R> upsert(R record) {
+    _requireOpen();
+    auto write = [record = std::move(record)](sqlite::Connection& connection) mutable {
+      return LocalRecordStore(connection).upsert(std::move(record));
+    };
+    co_return co_await _database->run(std::move(write));
+  }
+
+  // Writes several records in one transaction.
+  template <class R>
+  Task<std::vector<R>> upsertAll(std::vector<R> records) {
+    _requireOpen();
+    auto write = [records = std::move(records)](sqlite::Connection& connection) mutable {
+      std::vector<R> stored;
+      stored.reserve(records.size());
+      connection.transaction([&] {
+        LocalRecordStore store(connection);
+        for (auto& record : records) stored.push_back(store.upsert(std::move(record)));
+      });
+      return stored;
+    };
+    co_return co_await _database->run(std::move(write));
+  }
+
+  // The number of local rows deleted.
+  template <class R>
+  Task<int> remove(R record) {
+    _requireOpen();
+    auto erase = [record = std::move(record)](sqlite::Connection& connection) {
+      return LocalRecordStore(connection).remove(record);
+    };
+    co_return co_await _database->run(std::move(erase));
+  }
+
+  bool isClosed() const { return _closed || _database->isClosed(); }
+  // Closes the database after the work queued so far.
+  Task<void> close();
+
+ private:
+  void _requireOpen() const {
+    if (isClosed()) throw DatabaseClosedError();
+  }
+  std::shared_ptr<sqlite::Database> _database;
+  bool _closed = false;
+};
+
+}  // namespace tovra

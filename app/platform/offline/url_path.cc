@@ -1,0 +1,16 @@
+#include "app/platform/offline/url_path.h"
+
+namespace tovra {
+
+std::string urlPathOf(std::string_view url) {
+  std::size_t start = 0;
+  if (auto scheme = url.find("://"); scheme != std::string_view::npos) {
+    start = url.find_first_of("/?#", scheme + 3);
+    if (start == std::string_view::npos) return {};
+  }
+  const std::size_t end = url.find_first_of("?#", start);
+  if (end == start) return {};
+  return std::string(url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+}  // namespace tovra
