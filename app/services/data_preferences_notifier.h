@@ -1,0 +1,52 @@
+// DataPreferencesNotifier: the user's storage choice and the AI mail summary switch, as state for the
+// settings and onboarding screens. A change takes effect at once (DataPreferences::current()), is
+// stored in the preferences, and is reported to the backend's user_preferences row.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/core/async/task.h"
+#include "app/platform/state/notifier.h"
+#include "app/services/supabase_service.h"
+#include "app/store/data_storage_preference.h"
+
+namespace tovra {
+
+class PreferencesStore;
+
+struct DataPreferencesState {
+  DataStoragePreference storagePreference = DataStoragePreference::cloudSync;
+  bool aiMailSummaryEnabled = false;
+
+  friend bool operator==(const DataPreferencesState&, const DataPreferencesState&) = default;
+};
+
+class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
+ public:
+  // Reports both fields to the backend; never throws. The shell's user-preferences service provides it.
+  using SyncDataPreferences =
+      std::function<Task<void>(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service)>;
+
+  // Reads both preferences (missing: cloud sync, summary off) and makes the storage choice current.
+  // Without `service`, a new SupabaseService over the configured client; without `sync`,
+  // syncDataPreferencesToBackend.
+  DataPreferencesNotifier(PreferencesStore& preferences, std::shared_ptr<SupabaseService> service = nullptr,
+                          SyncDataPreferences sync = nullptr);
+
+  // The AI mail summary survives only a switch to cloud sync; any other choice turns it off.
+  Task<void> setStoragePreference(DataStoragePreference preference);
+  // Turning it on outside cloud sync, or to the value it has, does nothing.
+  Task<void> setAiMailSummary(bool enabled);
+
+ private:
+  PreferencesStore& _preferences;
+  std::shared_ptr<SupabaseService> _service;
+  SyncDataPreferences _sync;
+};
+
+// Upserts "data_storage_preference" (its storage key) and "ai_mail_summary_enabled" into the signed-in
+// user's row; without a user it only logs. Failures are logged, never thrown.
+Task<void> syncDataPreferencesToBackend(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service);
+
+}  // namespace tovra

@@ -1,0 +1,370 @@
+#include "app/store/app_repository.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "app/config/app_config.h"
+#include "app/core/log/app_logger.h"
+#include "app/core/sqlite/sqlite.h"
+#include "app/platform/backend/authenticated_http_client.h"
+#include "app/platform/credentials/credential_store.h"
+#include "app/platform/desktop/app_support_dir.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/store/data_storage_preference.h"
+#include "app/store/records_database.h"
+#include "app/store/records_migrations.h"
+#include "app/store/repository_upkeep.h"
+
+namespace tovra {
+namespace {
+
+using models::RecordType;
+namespace fs = std::filesystem;
+constexpr const char* kTag = AppRepository::kTag;
+
+// The backend client's sender: whichever upload queue is current. The client outlives the queues (a
+// clear of all local data replaces the queue, not the client and its session).
+class QueueDoor final : public HttpSender {
+ public:
+  void setQueue(std::shared_ptr<HttpJobs> queue) { _queue = queue; }
+  Task<HttpResponse> send(HttpRequest request) override {
+    std::shared_ptr<HttpJobs> queue = _queue.lock();
+    if (!queue) throw HttpTransportError(HttpTransportError::Kind::cancelled, "The upload queue is closed");
+    return queue->send(std::move(request));
+  }
+
+ private:
+  std::weak_ptr<HttpJobs> _queue;
+};
+
+struct ProcessWide {
+  AppRepository::Environment environment;
+  bool configuring = false;
+  std::vector<Completer<void>> configureWaiters;
+  std::unique_ptr<CredentialStore> ownCredentials;
+  std::shared_ptr<QueueDoor> door = std::make_shared<QueueDoor>();
+  std::unique_ptr<BackendClient> backend;
+};
+
+ProcessWide& processWide() {
+  static ProcessWide* state = new ProcessWide();  // never destroyed: the backend client lives for the process
+  return *state;
+}
+
+// Where the database factory keeps its files when the application-support directory cannot be had.
+fs::path factoryDefaultDirectory() {
+  fs::path dir = fs::current_path() / "databases";
+  fs::create_directories(dir);
+  return dir;
+}
+
+void removeDatabaseFiles(const fs::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fs::path(file.string() + suffix));
+}
+
+// True when the records database already carries this schema's latest migration, so it was made (or
+// brought up to date) by this version after the reset was due.
+Task<bool> recordsDatabaseIsCurrent(fs::path file) {
+  if (!fs::exists(file)) co_return false;
+  auto check = [file] {
+    try {
+      sqlite::Connection connection = sqlite::Connection::open(file);
+      if (!connection.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'MigrationVersions'"))
+        return false;
+      auto row = connection.queryOne("SELECT MAX(version) AS last FROM MigrationVersions");
+      std::int64_t latest = 0;
+      for (const auto& migration : recordsMigrations()) latest = std::max(latest, migration.version);
+      return row && row->getInt("last") == latest;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  co_return co_await onWorker(std::move(check));
+}
+
+Task<void> oneTimeReset(fs::path directory) {
+  PreferencesStore* preferences = processWide().environment.preferences;
+  if (!preferences) throw std::logic_error("No preferences store to remember the reset in");
+  if (preferences->getBool(AppRepository::kQueueResetDoneKey).value_or(false)) co_return;
+  const fs::path records = directory / kRecordsDatabaseFileName;
+  if (co_await recordsDatabaseIsCurrent(records)) {
+    // A lost preferences file must not cost the user's history: this database was made after the reset.
+    AppLogger::info(kTag, "One-time reset skipped: the local database is already current.");
+  } else {
+    removeDatabaseFiles(directory / kUploadQueueDatabaseFileName);
+    removeDatabaseFiles(records);
+    AppLogger::info(kTag, "One-time reset: cleared offline queue and local database successfully.");
+  }
+  preferences->setBool(AppRepository::kQueueResetDoneKey, true);
+}
+
+bool isDeviceKeptType(RecordType type, bool includeCategorizationRequests) {
+  switch (type) {
+    case RecordType::AppSession:
+    case RecordType::HourlyCategoryAggregate:
+    case RecordType::HourlyAppAggregate:
+    case RecordType::DailySummary:
+    case RecordType::Task:
+    case RecordType::TrackingRule:
+    case RecordType::UserCategorySetting:
+    case RecordType::Project:
+    case RecordType::ProjectAssignmentRule:
+    case RecordType::HourlyProjectAggregate:
+      return true;
+    case RecordType::CategorizationRequest:
+      return includeCategorizationRequests;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<AppRepository> AppRepository::_instance;
+
+AppRepository::Environment& AppRepository::environment() { return processWide().environment; }
+
+AppRepository& AppRepository::instance() {
+  if (!_instance) throw std::logic_error("AppRepository must be configured first.");
+  return *_instance;
+}
+
+BackendClient& AppRepository::backendClient() {
+  if (!processWide().backend) throw std::logic_error("The backend client is not initialised; configure AppRepository first.");
+  return *processWide().backend;
+}
+
+bool AppRepository::hasBackendClient() { return static_cast<bool>(processWide().backend); }
+
+fs::path AppRepository::anchorDatabasesPath() {
+  const auto& provider = processWide().environment.applicationSupportDirectoryProvider;
+  fs::path directory = provider ? provider() : appSupportDir();
+  fs::create_directories(directory);
+  return directory;
+}
+
+bool AppRepository::shouldBypassRemote(RecordType type) {
+  const AppConfig& config = AppConfig::instance();
+  if (DataPreferences::current() != DataStoragePreference::cloudSync && isDeviceKeptType(type, false)) return true;
+  switch (type) {
+    case RecordType::AppSession:
+      return !config.syncSessions;
+    case RecordType::HourlyCategoryAggregate:
+    case RecordType::HourlyAppAggregate:
+      return !config.syncHourlyAggregates;
+    case RecordType::DailySummary:
+      return !config.syncDailySummaries;
+    case RecordType::Task:
+      return !config.syncTasks;
+    case RecordType::Project:
+    case RecordType::ProjectAssignmentRule:
+      return !config.enableProjects;
+    case RecordType::HourlyProjectAggregate:
+      return !config.enableProjects || !config.syncHourlyProjectAggregates;
+    default:
+      return false;
+  }
+}
+
+bool AppRepository::shouldBypassRemoteRead(RecordType type) {
+  if (DataPreferences::current() != DataStoragePreference::cloudSync && isDeviceKeptType(type, true))
+    return type != RecordType::TrackingRule;
+  return shouldBypassRemote(type);
+}
+
+Task<void> AppRepository::configure(std::string clientKey, std::string url) {
+  ProcessWide& state = processWide();
+  if (_instance) co_return;
+  if (state.configuring) {
+    // Another configure is under way; this one changes nothing once it is done.
+    Completer<void> done;
+    state.configureWaiters.push_back(done);
+    co_await done.future();
+    co_return;
+  }
+  state.configuring = true;
+  std::exception_ptr failure;
+  try {
+    co_await _configure(std::move(clientKey), std::move(url));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  state.configuring = false;
+  auto waiters = std::move(state.configureWaiters);
+  state.configureWaiters.clear();
+  for (auto& waiter : waiters) waiter.complete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
+  ProcessWide& state = processWide();
+
+  // 1. The databases directory.
+  fs::path directory;
+  try {
+    directory = anchorDatabasesPath();
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Could not anchor databases path; keeping factory default", e.what());
+    directory = factoryDefaultDirectory();
+  }
+
+  // 2. A backup restore staged by the previous run.
+  if (state.environment.applyPendingRestore) {
+    try {
+      if (co_await state.environment.applyPendingRestore(directory)) AppLogger::info(kTag, "Applied pending backup restore.");
+    } catch (const std::exception& e) {
+      AppLogger::error(kTag, "Pending backup restore failed", e.what());
+    }
+  }
+
+  // 3. The one-time reset of both databases.
+  try {
+    co_await oneTimeReset(directory);
+  } catch (const std::exception& e) {
+    AppLogger::error(kTag, "One-time reset failed", e.what());
+  }
+
+  // 4. The authenticated client, 5. the upload queue over it.
+  std::shared_ptr<AuthenticatedHttpClient> http = AuthenticatedHttpClient::overDefaultClient(clientKey);
+  std::shared_ptr<sqlite::Database> queueDatabase = co_await sqlite::Database::open(directory / kUploadQueueDatabaseFileName);
+  std::shared_ptr<HttpJobs> jobs = HttpJobs::create(queueDatabase, http);
+
+  // 6. The hosted-backend client, whose traffic all passes the queue.
+  state.door->setQueue(jobs);
+  if (!state.backend) {
+    CredentialStore* credentials = state.environment.credentials;
+    if (!credentials) {
+      state.ownCredentials = std::make_unique<SecretServiceCredentialStore>();
+      credentials = state.ownCredentials.get();
+    }
+    BackendClient::Options options;
+    options.url = url;
+    options.anonKey = clientKey;
+    state.backend = std::make_unique<BackendClient>(options, *state.door, *credentials);
+    http->setBackendAuth(&state.backend->auth());
+    co_await state.backend->auth().initialize();
+  } else {
+    http->setBackendAuth(&state.backend->auth());
+  }
+
+  // 7. The repository, in the slot from here on.
+  std::shared_ptr<sqlite::Database> recordsDatabase = co_await openRecordsDatabase(directory);
+  auto store = std::make_shared<OfflineFirstStore>(std::make_shared<RecordsDatabaseProvider>(recordsDatabase),
+                                                   std::make_shared<BackendProvider>(*state.backend),
+                                                   std::make_shared<MemoryCache>());
+  _instance = std::shared_ptr<AppRepository>(new AppRepository(directory, store, jobs));
+
+  // 8. Schema and queue.
+  co_await migrateRecordsDatabase(recordsDatabase);
+  co_await jobs->initialize();
+  jobs->start();
+
+  // 9. Uploads of rules deleted meanwhile would fail at the head of the queue for ever.
+  jobs->stop();
+  try {
+    const int dropped = co_await dropUploadsForDeletedRules(queueDatabase, recordsDatabase);
+    if (dropped > 0) AppLogger::info(kTag, "Dropped " + std::to_string(dropped) + " stuck uploads for deleted rules.");
+  } catch (const std::exception& e) {
+    AppLogger::error(kTag, "Failed to drop stuck uploads for deleted rules", e.what());
+  }
+
+  // 10.
+  jobs->start();
+
+  // 11.
+  try {
+    co_await stripExeFromAppNames(recordsDatabase);
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Failed to strip .exe from app names", e.what());
+  }
+}
+
+Task<void> AppRepository::deleteOfflineQueueJobsForDifferentUser(std::string userId) {
+  auto self = shared_from_this();
+  try {
+    std::vector<HttpJob> jobs = co_await _jobs->jobs();
+    std::vector<std::int64_t> ids = jobsOfOtherUsers(jobs, userId);
+    if (!ids.empty()) {
+      const std::size_t count = ids.size();
+      co_await _jobs->deleteJobs(std::move(ids));
+      AppLogger::debug(kTag, "Deleted " + std::to_string(count) + " jobs from offline queue with different user_id.");
+    }
+  } catch (const std::exception& e) {
+    AppLogger::error(kTag, "Error filtering offline queue by user_id", e.what());
+  }
+}
+
+Task<void> AppRepository::clearOfflineQueue() {
+  auto self = shared_from_this();
+  const bool wasRunning = _jobs->isRunning();
+  _jobs->stop();
+  try {
+    co_await _jobs->deleteAllJobs();
+    AppLogger::debug(kTag, "Cleared all jobs from offline queue SQLite database.");
+  } catch (const std::exception& e) {
+    AppLogger::error(kTag, "Error clearing offline queue database table", e.what());
+  }
+  if (wasRunning && !_cleared) _jobs->start();
+}
+
+Task<void> AppRepository::flushOfflineQueue() {
+  auto self = shared_from_this();
+  const bool wasRunning = _jobs->isRunning();
+  _jobs->stop();
+  std::exception_ptr failure;
+  try {
+    while (true) {
+      std::optional<HttpJob> job = co_await _jobs->prepareNext();
+      if (!job) break;
+      bool stays = true;
+      try {
+        HttpJobs::Transmission sent = co_await _jobs->transmit(std::move(*job));
+        stays = !sent.removed;
+      } catch (const std::exception& e) {
+        AppLogger::warning(kTag, "Error transmitting request during manual queue flush", e.what());
+      }
+      if (stays) break;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (wasRunning && !_cleared) _jobs->start();
+  if (failure) std::rethrow_exception(failure);
+}
+
+Task<void> AppRepository::clearAllLocalData() {
+  auto self = shared_from_this();
+  _cleared = true;
+  _jobs->stop();
+  try {
+    co_await _store->local().close();
+  } catch (const std::exception&) {
+  }
+  try {
+    co_await _jobs->close();
+  } catch (const std::exception&) {
+  }
+  processWide().door->setQueue(nullptr);
+  if (_instance == self) _instance.reset();
+  removeDatabaseFiles(_directory / kRecordsDatabaseFileName);
+  removeDatabaseFiles(_directory / kUploadQueueDatabaseFileName);
+}
+
+Task<void> AppRepository::resetForTesting() {
+  ProcessWide& state = processWide();
+  if (std::shared_ptr<AppRepository> repository = _instance) {
+    repository->_cleared = true;
+    repository->_jobs->stop();
+    try {
+      co_await repository->_store->local().close();
+      co_await repository->_jobs->close();
+    } catch (const std::exception&) {
+    }
+    _instance.reset();
+  }
+  state.door->setQueue(nullptr);
+  state.backend.reset();
+  state.ownCredentials.reset();
+}
+
+}  // namespace tovra

@@ -1,0 +1,201 @@
+// The repository's upkeep of the upload queue: other users' jobs, clearing, flushing, and the start-up
+// clean-ups of stuck rule uploads and application names.
+#include "app/store/app_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/core/http/loopback_server.h"
+#include "tests/store/app_repository_fixture.h"
+
+namespace tovra {
+namespace {
+
+using std::chrono::seconds;
+using testing::LogCapture;
+using testing::RepositoryTest;
+using testing::sampleRecord;
+
+class AppRepositoryQueueTest : public RepositoryTest {
+ protected:
+  std::vector<std::string> jobBodies() {
+    std::vector<std::string> out;
+    for (const auto& job : jobs()) out.push_back(job.body);
+    return out;
+  }
+};
+
+TEST_F(AppRepositoryQueueTest, JobsThatNameAnotherUserAreDropped) {
+  configure();
+  struct Case {
+    const char* pathAndQuery;
+    const char* body;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"/rest/v1/tasks?user_id=eq.bob", "{}", true},
+      {"/rest/v1/tasks?select=*&user_id=eq.bob&limit=1", "{}", true},
+      {"/rest/v1/tasks?user_id=eq.ann", "{}", false},
+      {"/rest/v1/tasks?user_id=eq.ann", R"({"user_id":"bob"})", true},  // the URL does not protect the body
+      {"/rest/v1/tasks", R"({"userId":"bob"})", true},
+      {"/rest/v1/tasks", R"({"user_id":null,"userId":"bob"})", true},
+      {"/rest/v1/tasks", R"({"user_id":"ann","userId":"bob"})", false},  // user_id comes first
+      {"/rest/v1/tasks", R"({"user_id":"ann"})", false},
+      {"/rest/v1/categorization_requests", R"({"id":"r","app_name":"Slack"})", false},
+      {"/rest/v1/tasks?other_user_id=eq.bob", "{}", false},
+      {"/rest/v1/tasks", R"([{"user_id":"bob"}])", false},
+      {"/rest/v1/tasks", R"({"user_id": broken)", false},
+  };
+  for (const auto& c : cases) seedJob("POST", c.pathAndQuery, c.body);
+
+  LogCapture log;
+  runUntilComplete(repository().deleteOfflineQueueJobsForDifferentUser("ann"));
+
+  std::multiset<std::string> left;
+  for (const auto& job : jobs()) left.insert(job.url.substr(backend.baseUrl().size()) + " " + job.body);
+  std::multiset<std::string> want;
+  for (const auto& c : cases)
+    if (!c.dropped) want.insert(std::string(c.pathAndQuery) + " " + c.body);
+  EXPECT_EQ(left, want);
+  EXPECT_TRUE(log.has("[AppRepository] Deleted 5 jobs from offline queue with different user_id."));
+  EXPECT_TRUE(log.has("[AppRepository] Error parsing job body to check user_id"));
+}
+
+TEST_F(AppRepositoryQueueTest, ClearingTheQueueKeepsTheTimerAsItWas) {
+  configure();
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"a"})");
+  seedJob("DELETE", "/rest/v1/tasks?id=eq.b", "");
+  LogCapture log;
+  runUntilComplete(repository().clearOfflineQueue());
+  EXPECT_TRUE(jobs().empty());
+  EXPECT_TRUE(repository().uploadQueue().isRunning());
+  EXPECT_TRUE(log.has("[AppRepository] Cleared all jobs from offline queue SQLite database."));
+
+  repository().uploadQueue().stop();
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"c"})");
+  runUntilComplete(repository().clearOfflineQueue());
+  EXPECT_TRUE(jobs().empty());
+  EXPECT_FALSE(repository().uploadQueue().isRunning());
+}
+
+TEST_F(AppRepositoryQueueTest, AFlushSendsEveryJobOldestFirst) {
+  configure();
+  signUp();
+  seedJob("POST", "/rest/v1/tasks?on_conflict=id", R"({"id":"11111111-1111-4111-8111-111111111111","title":"first"})", 30);
+  seedJob("POST", "/rest/v1/tasks?on_conflict=id", R"({"id":"22222222-2222-4222-8222-222222222222","title":"second"})", 20);
+  seedJob("DELETE", "/rest/v1/tasks?id=eq.11111111-1111-4111-8111-111111111111", "", 10);
+  backend.clearRequests();
+
+  runUntilComplete(repository().flushOfflineQueue());
+
+  EXPECT_TRUE(jobs().empty());
+  ASSERT_EQ(backend.requests().size(), 3u);
+  EXPECT_NE(backend.requests()[0].body.find("first"), std::string::npos);
+  EXPECT_NE(backend.requests()[1].body.find("second"), std::string::npos);
+  EXPECT_EQ(backend.requests()[2].method, "DELETE");
+  EXPECT_EQ(backend.tableRows("tasks").size(), 1u);
+  EXPECT_TRUE(repository().uploadQueue().isRunning());
+}
+
+TEST_F(AppRepositoryQueueTest, AFlushAgainstAConstant503SendsOnceAndStops) {
+  configure();
+  signUp();
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"a"})", 30);
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"b"})", 20);
+  backend.script({"POST", "/rest/v1/tasks", 503, R"({"message":"busy"})", -1});
+  backend.clearRequests();
+
+  runUntilComplete(repository().flushOfflineQueue());
+
+  EXPECT_EQ(backend.requests().size(), 1u);
+  auto left = jobs();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_FALSE(left[0].locked);
+  EXPECT_EQ(left[0].attempts, 2);
+  EXPECT_TRUE(repository().uploadQueue().isRunning());
+}
+
+TEST_F(AppRepositoryQueueTest, AFlushEndsAtAJobThatGetsNoAnswer) {
+  configure();
+  std::string deadPort;
+  {
+    LoopbackServer gone;
+    deadPort = std::to_string(gone.port());
+  }
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"a"})", 30);
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"b"})", 20);
+  auto redirect = [deadPort](sqlite::Connection& c) {
+    c.execute("UPDATE HttpJobs SET url = ? WHERE body = ?", {"http://127.0.0.1:" + deadPort + "/rest/v1/tasks", R"({"id":"a"})"});
+  };
+  runUntilComplete(testing::onDatabase(repository().uploadQueue().database(), std::move(redirect)));
+  repository().uploadQueue().stop();
+  backend.clearRequests();
+
+  runUntilComplete(repository().flushOfflineQueue());
+
+  EXPECT_TRUE(backend.requests().empty());
+  EXPECT_EQ(jobs().size(), 2u);
+  EXPECT_FALSE(repository().uploadQueue().isRunning());  // it was stopped before the flush
+}
+
+TEST_F(AppRepositoryQueueTest, UploadsOfDeletedRulesAreDroppedAtTheNextStart) {
+  configure();
+  const std::string user = signUp();
+  models::TrackingRule kept = sampleRecord<models::TrackingRule>(user);
+  runUntilComplete(repository().localDatabase().upsert(kept));
+  const std::string rules = "/rest/v1/tracking_rules?on_conflict=id";
+  seedJob("POST", rules, R"({"id":")" + *kept.id + R"(","updated_at":null})");     // the rule exists: stays
+  seedJob("POST", rules, R"({"id":"gone-1","app_name":"X","updated_at":null})");   // dropped
+  seedJob("POST", rules, R"({"id":"gone-2","created_at":null,"updated_at":"2026-03-05T10:00:00.000"})");  // dropped
+  seedJob("POST", rules, R"({"id":"gone-3","updated_at":"2026-03-05T10:00:00.000"})");  // no null time stamp
+  seedJob("POST", rules, R"({"id":7,"updated_at":null})");                           // id not text
+  seedJob("POST", rules, R"([{"id":"gone-4","updated_at":null}])");                  // not an object
+  seedJob("DELETE", "/rest/v1/tracking_rules?id=eq.gone-5", R"({"id":"gone-5","updated_at":null})");
+  seedJob("POST", "/rest/v1/tasks", R"({"id":"gone-6","updated_at":null})");
+  runUntilComplete(AppRepository::resetForTesting());
+
+  LogCapture log;
+  configure();
+
+  EXPECT_TRUE(log.has("[AppRepository] Dropped 2 stuck uploads for deleted rules."));
+  std::vector<std::string> bodies = jobBodies();
+  EXPECT_EQ(bodies.size(), 6u);
+  for (const auto& body : bodies) {
+    EXPECT_EQ(body.find("gone-1"), std::string::npos);
+    EXPECT_EQ(body.find("gone-2"), std::string::npos);
+  }
+  EXPECT_TRUE(repository().uploadQueue().isRunning());
+}
+
+TEST_F(AppRepositoryQueueTest, ExeIsStrippedFromStoredApplicationNamesAtStart) {
+  configure();
+  const std::string user = signUp();
+  auto& local = repository().localDatabase();
+  for (const char* name : {"Slack.exe", "Code.EXE", ".exe", "Notepad", "x.exe.exe"}) {
+    models::AppSession session = sampleRecord<models::AppSession>(user);
+    session.appName = name;
+    runUntilComplete(local.upsert(session));
+  }
+  models::TrackingRule rule = sampleRecord<models::TrackingRule>(user);
+  rule.appName = "Teams.exe";
+  runUntilComplete(local.upsert(rule));
+  models::HourlyAppAggregate block = sampleRecord<models::HourlyAppAggregate>(user);
+  block.appName = "Zoom.Exe";
+  runUntilComplete(local.upsert(block));
+  models::CategorizationRequest request = sampleRecord<models::CategorizationRequest>(user);
+  request.appName = "Figma.exe";
+  runUntilComplete(local.upsert(request));
+  runUntilComplete(AppRepository::resetForTesting());
+
+  configure();
+  std::multiset<std::string> names;
+  for (const auto& s : runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly))) names.insert(s.appName);
+  EXPECT_EQ(names, (std::multiset<std::string>{"Slack", "Code", ".exe", "Notepad", "x.exe"}));
+  EXPECT_EQ(runUntilComplete(repository().get<models::TrackingRule>(ReadPolicy::localOnly)).at(0).appName, "Teams");
+  EXPECT_EQ(runUntilComplete(repository().get<models::HourlyAppAggregate>(ReadPolicy::localOnly)).at(0).appName, "Zoom");
+  EXPECT_EQ(runUntilComplete(repository().get<models::CategorizationRequest>(ReadPolicy::localOnly)).at(0).appName, "Figma");
+}
+
+}  // namespace
+}  // namespace tovra
