@@ -1,0 +1,51 @@
+// AggregationService: turns one user's app sessions of one local day into 15-minute block statistics:
+// seconds and context switches per category, seconds per application and web domain, seconds per
+// project. Blocks are aligned to the epoch and named by their start in UTC, and every row's id is a
+// name-based UUID of user, block and key, so each device computes the same id for the same row.
+//
+//   co_await AggregationService::rebuildDay(repository, preferences, userId, session.startTime);
+//
+// A rebuild compares what it computed with the rows stored for those blocks and writes only what
+// changed. Rows of a block still running stay in the local database; rows of ended blocks go through
+// the repository's upsert (which uploads them under cloud sync) once, and again only when their values
+// change or their key has dropped out of "synced_hours" (kept 10 days). A stored value is lowered, or a
+// stored row deleted, only when the block's fresh total is not less than the stored total, or when the
+// row belongs to a session the caller has just deleted: missing local sessions never eat uploaded time.
+//
+// Two rebuilds of one user and day never run at once: a second one returns at once, unless it carries
+// removed sessions, in which case it waits for the first. UI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/core/async/task.h"
+#include "app/core/time/date_time.h"
+#include "app/models/app_session.h"
+
+namespace tovra {
+
+class AppRepository;
+class PreferencesStore;
+
+class AggregationService {
+ public:
+  static constexpr const char* kTag = "AggregationService";
+  // Row keys of ended blocks handed to the repository's upsert.
+  static constexpr const char* kSyncedHoursKey = "synced_hours";
+
+  AggregationService() = delete;
+
+  // Rebuilds the blocks of the local day holding `day` for `userId`. `removedSessions` are sessions the
+  // caller has just deleted from the store: their time still counts towards the block totals, so the
+  // rows they fed may go down. Never fails: errors are logged and the rows written so far stay.
+  // The repository and the preferences store must outlive the call.
+  static Task<void> rebuildDay(AppRepository& repository, PreferencesStore& preferences, std::string userId,
+                               DateTime day, std::vector<models::AppSession> removedSessions = {});
+
+  // Tests only: forgets the in-memory synced set (reloaded from the preferences at the next rebuild)
+  // and the rebuilds in flight.
+  static void resetForTesting();
+};
+
+}  // namespace tovra
