@@ -1,0 +1,17 @@
+// What the app knows about its own installation: its name, version and where its executable is.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tovra {
+
+struct PackageInfo {
+  std::string appName;  // "Tovra"
+  std::string version;  // the build's version, e.g. "1.0.0"
+  std::filesystem::path executablePath;  // absolute; empty when the system does not tell
+
+  static PackageInfo current();
+};
+
+}  // namespace tovra

@@ -1,0 +1,15 @@
+// FirebaseService: the remote monitoring services, which this platform does not have.
+#pragma once
+
+#include "app/core/async/task.h"
+
+namespace tovra {
+
+class FirebaseService {
+ public:
+  FirebaseService() = delete;
+  // Prints one console line saying so and returns.
+  static Task<void> initialize();
+};
+
+}  // namespace tovra

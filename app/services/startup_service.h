@@ -1,0 +1,52 @@
+// StartupService: launch at login, for the settings page and start-up analytics.
+//
+// Each instance first hands the app's name and executable path to the launch-at-login facility, once;
+// every call waits for that set-up (calls made meanwhile share it).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "app/core/async/completer.h"
+#include "app/core/async/task.h"
+#include "app/platform/desktop/launch_at_login.h"
+#include "app/platform/desktop/package_info.h"
+
+namespace tovra {
+
+// The desktop cannot start apps at login.
+class StartupUnsupportedException : public std::runtime_error {
+ public:
+  StartupUnsupportedException() : std::runtime_error("StartupUnsupportedException: OS version unsupported") {}
+};
+
+class StartupService {
+ public:
+  using PackageInfoSource = std::function<Task<PackageInfo>()>;
+
+  // Defaults: the XDG autostart entry and PackageInfo::current().
+  explicit StartupService(std::shared_ptr<LaunchAtLogin> facility = nullptr, PackageInfoSource packageInfo = nullptr);
+
+  Task<bool> isEnabled();
+  // Throws StartupUnsupportedException when the facility reports "UNSUPPORTED_OS"; other failures as
+  // they come.
+  Task<void> setEnabled(bool enabled);
+
+ private:
+  struct SetUp {
+    bool started = false;
+    bool done = false;
+    std::exception_ptr error;
+    std::vector<Completer<void>> waiters;
+  };
+  static Task<void> _ensureSetUp(std::shared_ptr<SetUp> state, std::shared_ptr<LaunchAtLogin> facility,
+                                 PackageInfoSource packageInfo);
+
+  std::shared_ptr<LaunchAtLogin> _facility;
+  PackageInfoSource _packageInfo;
+  std::shared_ptr<SetUp> _setUp = std::make_shared<SetUp>();
+};
+
+}  // namespace tovra
