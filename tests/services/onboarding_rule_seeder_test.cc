@@ -1,0 +1,89 @@
+// The starter-rule table and the repair plan, without a store.
+#include "app/services/onboarding_rule_seeder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovra {
+namespace {
+
+using models::Category;
+using models::TrackingRule;
+
+std::shared_ptr<const Category> shared(const Category& c) { return std::make_shared<const Category>(c); }
+
+const Category kMisc = Category::builtInMiscellaneous();
+const Category kCommunication{.id = 5, .displayName = "Communication", .colorHex = "#ff9f43"};
+const Category kCoding{.id = 1, .displayName = "Coding", .colorHex = "#10ac84"};
+const Category kNamedMisc{.id = 42, .displayName = "MISCELLANEOUS", .colorHex = "#8395a7"};
+
+TEST(OnboardingRuleSeederSpecs, EveryRoleHasItsStarterRulesAndUnknownRolesGetThoseOfOther) {
+  struct Case {
+    const char* role;
+    std::size_t apps, domains;
+  };
+  const Case cases[] = {{"developer", 6, 2}, {"designer", 5, 3}, {"product_manager", 5, 3}, {"writer", 4, 3},
+                        {"other", 3, 2},     {"", 3, 2},         {"astronaut", 3, 2}};
+  for (const Case& c : cases) {
+    std::size_t apps = 0, domains = 0;
+    for (const SeedRuleSpec& spec : OnboardingRuleSeeder::specsFor(c.role)) {
+      EXPECT_NE(spec.appName.has_value(), spec.urlDomain.has_value()) << c.role << ": exactly one criterion";
+      (spec.appName ? apps : domains) += 1;
+      if (spec.urlDomain) {
+        EXPECT_EQ(spec.urlDomain->find("www."), std::string::npos) << *spec.urlDomain;
+        EXPECT_EQ(spec.urlDomain->find("://"), std::string::npos) << *spec.urlDomain;
+      }
+    }
+    EXPECT_EQ(apps, c.apps) << c.role;
+    EXPECT_EQ(domains, c.domains) << c.role;
+  }
+  // A site listed by several roles has one domain everywhere.
+  EXPECT_EQ(OnboardingRuleSeeder::specsFor("writer")[4].urlDomain, OnboardingRuleSeeder::specsFor("other")[4].urlDomain);
+}
+
+TEST(OnboardingRuleSeederPlan, MovesOrDeletesOnlyStarterRulesStuckInMiscellaneous) {
+  struct Case {
+    const char* name;
+    TrackingRule rule;
+    bool planned;
+    std::optional<std::int64_t> target;  // none: deleted
+  };
+  const Case cases[] = {
+      {"Slack in Miscellaneous moves to Communication", {.appName = "slack", .category = shared(kMisc)}, true, 5},
+      {"Notion: the roles disagree, so it goes", {.appName = "Notion", .category = shared(kMisc)}, true, std::nullopt},
+      {"notion.so: the roles disagree too", {.urlDomain = "notion.so", .category = shared(kMisc)}, true, std::nullopt},
+      {"Zoom: Meetings is not known here, so it goes", {.appName = "Zoom", .category = shared(kMisc)}, true, std::nullopt},
+      {"Miscellaneous by name counts", {.appName = "Slack", .category = shared(kNamedMisc)}, true, 5},
+      {"github.com moves to Coding", {.urlDomain = "GitHub.com", .category = shared(kMisc)}, true, 1},
+      {"an application no role lists stays", {.appName = "Obscure Tool", .category = shared(kMisc)}, false, {}},
+      {"a title pattern makes it the user's own", {.appName = "Slack", .windowTitleRegex = "standup", .category = shared(kMisc)}, false, {}},
+      {"an application and a domain: not a starter rule",
+       {.appName = "Slack", .urlDomain = "slack.com", .category = shared(kMisc)}, false, {}},
+      {"already in a real category", {.appName = "Slack", .category = shared(kCoding)}, false, {}},
+      {"an empty domain does not count as one", {.appName = "Slack", .urlDomain = "", .category = shared(kMisc)}, true, 5},
+  };
+  const std::vector<Category> categories = {kMisc, kCommunication, kCoding};
+  for (const Case& c : cases) {
+    auto plan = OnboardingRuleSeeder::planRepair({c.rule}, categories);
+    ASSERT_EQ(plan.size(), c.planned ? 1u : 0u) << c.name;
+    if (!c.planned) continue;
+    EXPECT_EQ(plan[0].second ? plan[0].second->id : std::nullopt, c.target) << c.name;
+  }
+}
+
+TEST(OnboardingRuleSeederPlan, KeepsTheOrderOfTheRules) {
+  std::vector<TrackingRule> rules = {{.id = "a", .appName = "Zoom", .category = shared(kMisc)},
+                                     {.id = "b", .appName = "Obscure", .category = shared(kMisc)},
+                                     {.id = "c", .appName = "Slack", .category = shared(kMisc)}};
+  auto plan = OnboardingRuleSeeder::planRepair(rules, {kMisc, kCommunication});
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0].first.id, "a");
+  EXPECT_EQ(plan[1].first.id, "c");
+}
+
+}  // namespace
+}  // namespace tovra
