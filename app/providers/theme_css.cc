@@ -140,6 +140,7 @@ std::string themeCss(const DesktopTheme& t) {
   // (the part beyond the border is an inner shadow, so the text does not move).
   const auto& f = t.textField;
   css << "entry {\n"
+         "  min-height: 0;\n"
          "  background-image: none;\n"
          "  background-color: " << cssColour(f.fill) << ";\n"
          "  color: @tovra_text;\n"

@@ -11,7 +11,7 @@ AppToastStyle appToastStyle(AppToastVariant variant) {
     case AppToastVariant::error:
       return {"dialog-error-symbolic", 0xFFC62828};
     default:
-      return {"dialog-information-symbolic", 0xFF323236};
+      return {"help-about-symbolic", 0xFF323236};
   }
 }
 

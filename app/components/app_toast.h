@@ -1,0 +1,53 @@
+// AppToast: show a toast from any widget, or from nowhere through the app's message host.
+//
+//   AppToast::success(*this, t().settings.saved);
+//   AppToast::show(*this, "Removed", {.actionLabel = "Undo", .onAction = [this] { undo(); }});
+//
+// The toast goes to the nearest ToastHost around the widget (the app's one if there is none). Durations:
+// info and success 4 seconds, error 6; a toast with an action stays until acted on or replaced.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/services/toast_presenter.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tovra {
+
+class ToastHost;
+
+struct AppToastOptions {
+  std::optional<std::string> actionLabel;
+  std::function<void()> onAction;
+  Duration duration = kToastDefaultDuration;
+  AppToastVariant variant = AppToastVariant::info;
+};
+
+class AppToast {
+ public:
+  static void show(Gtk::Widget& context, std::string message, AppToastOptions options = {});
+  static void info(Gtk::Widget& context, std::string message, Duration duration = kToastDefaultDuration);
+  static void success(Gtk::Widget& context, std::string message);
+  static void error(Gtk::Widget& context, std::string message);
+  // Through the attached message host: error colours, 4 seconds. Without one the message is dropped.
+  static void showGlobal(std::string message);
+
+  // The app's message host (the root view attaches its ToastHost); a host detaches itself when it goes.
+  static void attachMessengerHost(ToastHost* host);
+  static void detachMessengerHost(ToastHost* host);
+  static ToastHost* messengerHost();
+
+  // The ToastHost that shows toasts for `context`.
+  static ToastHost* hostOf(Gtk::Widget& context);
+
+ private:
+  static void _present(ToastHost* host, ToastRequest request);
+};
+
+}  // namespace tovra

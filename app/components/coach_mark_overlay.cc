@@ -1,0 +1,235 @@
+#include "app/components/coach_mark_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <utility>
+
+#include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/button.h>
+#include <gtkmm/overlay.h>
+
+#include "app/components/component_style.h"
+#include "app/components/tour_callout.h"
+
+namespace tovra {
+
+namespace {
+
+constexpr const char* kTourCss = R"css(
+button.tour-skip {
+  background-image: none; background-color: transparent; border: none; box-shadow: none; text-shadow: none;
+  padding: 8px 14px;
+}
+button.tour-skip label { color: white; font-weight: 600; font-size: 14px; }
+button.tour-skip:hover { background-color: rgba(255,255,255,0.10); }
+)css";
+
+constexpr double kFocusMicros = 300'000;  // focus in and out
+constexpr double kPulseMicros = 500'000;  // one way of the pulse
+
+void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, const TourRect& r, double radius) {
+  const double rad = std::min({radius, r.width / 2, r.height / 2});
+  const double pi = std::numbers::pi;
+  cr->begin_new_sub_path();
+  cr->arc(r.right() - rad, r.y + rad, rad, -pi / 2, 0);
+  cr->arc(r.right() - rad, r.bottom() - rad, rad, 0, pi / 2);
+  cr->arc(r.x + rad, r.bottom() - rad, rad, pi / 2, pi);
+  cr->arc(r.x + rad, r.y + rad, rad, pi, 3 * pi / 2);
+  cr->close_path();
+}
+
+TourRect lerp(const TourRect& a, const TourRect& b, double t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.width + (b.width - a.width) * t,
+          a.height + (b.height - a.height) * t};
+}
+
+}  // namespace
+
+// The tour's one layer over the host: it paints the darkness with the hole, then its children (the
+// callout and Skip) on top, and takes every click that misses them.
+class TourLayer : public Gtk::Fixed {
+ public:
+  explicit TourLayer(CoachMarkOverlay& owner) : _owner(owner) {
+    set_name("tour-dim");
+    set_has_window(true);
+    add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::SCROLL_MASK);
+    add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+      _now = clock->get_frame_time();
+      if (!_stepStart) _stepStart = _now;
+      queue_draw();
+      return true;
+    });
+  }
+
+  // A new target: the hole moves from where it was (or fades in on the first one).
+  void focusMoved() {
+    _from = _drawn;
+    _stepStart = 0;
+    queue_resize();
+  }
+
+ protected:
+  bool on_button_press_event(GdkEventButton*) override { return true; }
+  bool on_button_release_event(GdkEventButton*) override { return true; }
+  bool on_scroll_event(GdkEventScroll*) override { return true; }
+
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    Gtk::Fixed::on_size_allocate(allocation);
+    _owner._placeChildren(allocation.get_width(), allocation.get_height());
+  }
+
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double t = _stepStart ? std::clamp((_now - _stepStart) / kFocusMicros, 0.0, 1.0) : 0.0;
+    const double eased = 1 - (1 - t) * (1 - t);
+    const double fade = _from ? 1.0 : eased;  // the darkness fades in only once
+    cr->save();
+    cr->set_source_rgba(0, 0, 0, kTourDarkness * fade);
+    cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    TourRect target;
+    if (_owner.currentTargetRect(target)) {
+      const TourRect hole = tourCutout(target);
+      _drawn = _from ? lerp(*_from, hole, eased) : hole;
+      roundedRect(cr, *_drawn, kTourHighlightRadius);
+      cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
+    } else {
+      _drawn.reset();
+    }
+    cr->fill();
+    if (_drawn) {
+      // The highlight pulses: 500 ms brighter, 500 ms fainter.
+      const double phase = std::fmod(static_cast<double>(_now), 2 * kPulseMicros) / kPulseMicros;
+      const double pulse = 0.5 - 0.5 * std::cos(phase * std::numbers::pi);
+      cr->set_source_rgba(1, 1, 1, (0.15 + 0.35 * pulse) * fade);
+      cr->set_line_width(2);
+      roundedRect(cr, *_drawn, kTourHighlightRadius);
+      cr->stroke();
+    }
+    cr->restore();
+    return Gtk::Fixed::on_draw(cr);
+  }
+
+ private:
+  CoachMarkOverlay& _owner;
+  gint64 _now = 0;
+  gint64 _stepStart = 0;
+  std::optional<TourRect> _from;
+  std::optional<TourRect> _drawn;
+};
+
+TourTarget buildTourTarget(CalloutSide side, std::string body, std::string identifier, bool isDark, Gtk::Widget& target,
+                           std::string title) {
+  return TourTarget{std::move(identifier), WidgetLiveness(target), side, std::move(title), std::move(body), isDark};
+}
+
+std::shared_ptr<CoachMarkOverlay> buildCoachMarkTour(CoachMarkTour::Finish onFinish, CoachMarkTour::Skip onSkip,
+                                                     std::vector<TourTarget> targets) {
+  return std::make_shared<CoachMarkOverlay>(std::move(targets), std::move(onFinish), std::move(onSkip));
+}
+
+CoachMarkOverlay::CoachMarkOverlay(std::vector<TourTarget> targets, CoachMarkTour::Finish onFinish,
+                                   CoachMarkTour::Skip onSkip)
+    : _targets(std::move(targets)), _tour(_targets.size(), std::move(onFinish), std::move(onSkip)) {
+  _tour.setOnChanged([this] {
+    if (_tour.isOpen())
+      _showCurrent();
+    else
+      _close();
+  });
+}
+
+CoachMarkOverlay::~CoachMarkOverlay() = default;
+
+void CoachMarkOverlay::show(Gtk::Overlay& host) {
+  if (_host || !_tour.isOpen()) return;
+  installComponentStyle("tour", kTourCss);
+  _host = &host;
+  _self = shared_from_this();
+
+  _layer = Gtk::make_managed<TourLayer>(*this);
+  _skip = Gtk::make_managed<Gtk::Button>("Skip");
+  _skip->set_name("tour-skip");
+  _skip->get_style_context()->add_class("tour-skip");
+  _skip->signal_clicked().connect(_deferred(&CoachMarkOverlay::skip));
+  _layer->put(*_skip, 0, 0);
+  host.add_overlay(*_layer);
+  _layer->show_all();
+  _showCurrent();
+}
+
+std::string CoachMarkOverlay::currentIdentifier() const {
+  if (!_tour.isOpen()) return {};
+  return _targets[_tour.currentIndex()].identifier;
+}
+
+bool CoachMarkOverlay::currentTargetRect(TourRect& out) const {
+  if (!_host || !_tour.isOpen()) return false;
+  Gtk::Widget* target = _targets[_tour.currentIndex()].target.widget();
+  if (!target || !target->get_mapped() || !_layer) return false;
+  int x = 0, y = 0;
+  if (!target->translate_coordinates(*_layer, 0, 0, x, y)) return false;
+  out = {static_cast<double>(x), static_cast<double>(y), static_cast<double>(target->get_allocated_width()),
+         static_cast<double>(target->get_allocated_height())};
+  return true;
+}
+
+// A click on the callout or Skip removes the clicked button; the step runs once the click is over.
+std::function<void()> CoachMarkOverlay::_deferred(void (CoachMarkOverlay::*step)()) {
+  return [weak = weak_from_this(), step] {
+    Glib::signal_idle().connect_once([weak, step] {
+      if (auto self = weak.lock()) (self.get()->*step)();
+    });
+  };
+}
+
+void CoachMarkOverlay::_showCurrent() {
+  if (!_layer) return;
+  if (_callout) _layer->remove(*_callout);
+  const TourTarget& target = _targets[_tour.currentIndex()];
+  _callout = Gtk::make_managed<TourCallout>(target.title, target.body, target.isDark, _deferred(&CoachMarkOverlay::next));
+  _layer->put(*_callout, 0, 0);
+  _callout->show_all();
+  _layer->focusMoved();
+}
+
+// The callout beside the target (centred when the target is gone), Skip in the top right corner.
+void CoachMarkOverlay::_placeChildren(int width, int height) {
+  const TourRect overlay{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  if (_callout) {
+    int minimum = 0, natural = 0;
+    _callout->get_preferred_height_for_width(TourCallout::kWidth, minimum, natural);
+    TourRect target;
+    TourRect placed;
+    if (currentTargetRect(target)) {
+      placed = tourCalloutRect(target, _targets[_tour.currentIndex()].side, TourCallout::kWidth, natural, overlay);
+    } else {
+      placed = {(overlay.width - TourCallout::kWidth) / 2, (overlay.height - natural) / 2,
+                static_cast<double>(TourCallout::kWidth), static_cast<double>(natural)};
+    }
+    Gtk::Allocation a(static_cast<int>(std::lround(placed.x)), static_cast<int>(std::lround(placed.y)),
+                      TourCallout::kWidth, natural);
+    _callout->size_allocate(a);
+  }
+  if (_skip) {
+    int minimum = 0, naturalWidth = 0, naturalHeight = 0;
+    _skip->get_preferred_width(minimum, naturalWidth);
+    _skip->get_preferred_height(minimum, naturalHeight);
+    Gtk::Allocation a(width - 24 - naturalWidth, 20, naturalWidth, naturalHeight);
+    _skip->size_allocate(a);
+  }
+}
+
+void CoachMarkOverlay::_close() {
+  if (_host && _layer) static_cast<Gtk::Container*>(_host)->remove(*_layer);
+  _layer = nullptr;
+  _callout = nullptr;
+  _skip = nullptr;
+  _host = nullptr;
+  // Let go of ourselves once the click that closed us has finished.
+  if (auto self = std::move(_self)) Glib::signal_idle().connect_once([self] {});
+}
+
+}  // namespace tovra

@@ -1,0 +1,81 @@
+// The guided-tour overlay: darkens the window, cuts out the current target, puts its callout beside it
+// and a "Skip" button in the top right corner. The steps and their rules are CoachMarkTour's.
+//
+//   auto tour = buildCoachMarkTour([this] { completeTour(); }, [this] { completeTour(); return true; },
+//                                  {buildTourTarget(CalloutSide::bottom, body, "timeline", dark, timeline, title)});
+//   tour->show(host);   // host: a Gtk::Overlay around the screen (the app's ToastHost)
+//
+// Widget names: "tour-dim" (the darkened layer holding the rest), "tour-skip", and those of TourCallout.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+#include "app/components/widget_liveness.h"
+#include "app/services/coach_mark_tour.h"
+
+namespace Gtk {
+class Button;
+class Overlay;
+class Widget;
+}  // namespace Gtk
+
+namespace tovra {
+
+class TourCallout;
+class TourLayer;
+
+struct TourTarget {
+  std::string identifier;
+  WidgetLiveness target;  // the widget to highlight
+  CalloutSide side;
+  std::string title;
+  std::string body;
+  bool isDark;
+};
+
+TourTarget buildTourTarget(CalloutSide side, std::string body, std::string identifier, bool isDark, Gtk::Widget& target,
+                           std::string title);
+
+class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
+ public:
+  CoachMarkOverlay(std::vector<TourTarget> targets, CoachMarkTour::Finish onFinish, CoachMarkTour::Skip onSkip);
+  ~CoachMarkOverlay();
+  CoachMarkOverlay(const CoachMarkOverlay&) = delete;
+  CoachMarkOverlay& operator=(const CoachMarkOverlay&) = delete;
+
+  // Shows the first target over `host`; the overlay keeps itself alive until the tour closes.
+  void show(Gtk::Overlay& host);
+
+  const CoachMarkTour& tour() const { return _tour; }
+  // The current target's identifier; empty once closed.
+  std::string currentIdentifier() const;
+  // The area of the current target in the host's coordinates (none when it is gone).
+  bool currentTargetRect(TourRect& out) const;
+
+  void next() { _tour.next(); }
+  void skip() { _tour.skip(); }
+
+ private:
+  friend class TourLayer;
+  std::function<void()> _deferred(void (CoachMarkOverlay::*step)());
+  void _showCurrent();
+  void _close();
+  void _placeChildren(int width, int height);
+
+  std::vector<TourTarget> _targets;
+  CoachMarkTour _tour;
+  Gtk::Overlay* _host = nullptr;
+  TourLayer* _layer = nullptr;
+  TourCallout* _callout = nullptr;
+  Gtk::Button* _skip = nullptr;
+  std::shared_ptr<CoachMarkOverlay> _self;
+};
+
+std::shared_ptr<CoachMarkOverlay> buildCoachMarkTour(CoachMarkTour::Finish onFinish, CoachMarkTour::Skip onSkip,
+                                                     std::vector<TourTarget> targets);
+
+}  // namespace tovra

@@ -1,0 +1,118 @@
+#include "app/components/toast_host.h"
+
+#include <gtest/gtest.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "app/components/app_toast.h"
+#include "app/components/theme_style.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/components/gtkmm_init.h"
+#include "tests/components/widget_finder.h"
+
+namespace tovra {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using testing::findAllByName;
+using testing::findByName;
+using testing::pump;
+
+class ToastHostTest : public ::testing::Test {
+ protected:
+  ToastHostTest() {
+    initGtkmm();
+    theme = std::make_unique<ThemeStyle>();
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(900, 600);
+    host = Gtk::make_managed<ToastHost>();
+    content = Gtk::make_managed<Gtk::Label>("screen");
+    host->add(*content);
+    window->add(*host);
+    testing::showAndWait(*window);
+  }
+
+  // The toasts on screen, and the text of the one there is.
+  std::vector<Gtk::Widget*> toasts() { return findAllByName(*window, "app-toast"); }
+  std::string shownMessage() {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, "app-toast-message"));
+    return label ? label->get_text().raw() : "";
+  }
+
+  VirtualScheduler scheduler;
+  ScopedScheduler scoped{scheduler};
+  std::unique_ptr<ThemeStyle> theme;
+  std::unique_ptr<Gtk::Window> window;
+  ToastHost* host = nullptr;
+  Gtk::Label* content = nullptr;
+};
+
+TEST_F(ToastHostTest, ANewToastReplacesTheOldOneOnScreen) {
+  AppToast::info(*content, "Saved");
+  pump();
+  ASSERT_EQ(toasts().size(), 1u);
+  EXPECT_TRUE(toasts()[0]->get_mapped());
+  EXPECT_EQ(shownMessage(), "Saved");
+
+  AppToast::error(*content, "Could not connect");
+  pump();
+  ASSERT_EQ(toasts().size(), 1u);
+  EXPECT_EQ(shownMessage(), "Could not connect");
+  // Floating at the bottom centre, 480 pixels wide.
+  auto* toast = toasts()[0];
+  EXPECT_EQ(toast->get_allocated_width(), 480);
+  int x = 0, y = 0;
+  toast->translate_coordinates(*host, 0, 0, x, y);
+  EXPECT_NEAR(x + 240, host->get_allocated_width() / 2, 1);
+  EXPECT_GT(y, host->get_allocated_height() / 2);
+}
+
+TEST_F(ToastHostTest, AnErrorToastLeavesAfterSixSecondsOfVirtualTime) {
+  AppToast::error(*content, "Failed");
+  scheduler.advance(seconds(6) - milliseconds(1));
+  EXPECT_EQ(toasts().size(), 1u);
+  scheduler.advance(milliseconds(1));
+  pump();
+  EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(ToastHostTest, TheActionButtonRunsTheActionAndTakesTheToastAway) {
+  int undone = 0;
+  AppToast::show(*content, "Task deleted", {.actionLabel = "Undo", .onAction = [&] { ++undone; }});
+  pump();
+  scheduler.advance(seconds(30));
+  auto* action = dynamic_cast<Gtk::Button*>(findByName(*window, "app-toast-action"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->get_label(), "Undo");
+  action->clicked();
+  testing::pumpUntil([&] { return undone == 1; });
+  EXPECT_EQ(undone, 1);
+  EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(ToastHostTest, GlobalToastsNeedAnAttachedHost) {
+  AppToast::showGlobal("dropped");
+  pump();
+  EXPECT_TRUE(toasts().empty());
+
+  AppToast::attachMessengerHost(host);
+  AppToast::showGlobal("Connection failed");
+  pump();
+  EXPECT_EQ(shownMessage(), "Connection failed");
+  auto colour = toasts()[0]->get_style_context()->get_background_color();
+  EXPECT_NEAR(colour.get_red(), 0xC6 / 255.0, 0.01);  // the error colour
+  EXPECT_NEAR(colour.get_green(), 0x28 / 255.0, 0.01);
+  scheduler.advance(seconds(4));
+  pump();
+  EXPECT_TRUE(toasts().empty());
+
+  window.reset();  // the host goes, and with it the attachment
+  EXPECT_EQ(AppToast::messengerHost(), nullptr);
+  AppToast::showGlobal("nowhere to go");
+}
+
+}  // namespace
+}  // namespace tovra

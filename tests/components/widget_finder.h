@@ -1,0 +1,88 @@
+// Helpers for UI tests: find widgets by their names, and let the main loop run.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <gtkmm/container.h>
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
+
+namespace tovra::testing {
+
+inline void collectByName(GtkWidget* widget, const std::string& name, std::vector<GtkWidget*>& out) {
+  if (name == gtk_widget_get_name(widget)) out.push_back(widget);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  struct Ctx {
+    const std::string* name;
+    std::vector<GtkWidget*>* out;
+  } ctx{&name, &out};
+  // forall: internal children too (a dialog's buttons)
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer data) {
+        auto* c = static_cast<Ctx*>(data);
+        collectByName(child, *c->name, *c->out);
+      },
+      &ctx);
+}
+
+inline std::vector<Gtk::Widget*> findAllByName(Gtk::Widget& root, const std::string& name) {
+  std::vector<GtkWidget*> found;
+  collectByName(root.gobj(), name, found);
+  std::vector<Gtk::Widget*> out;
+  for (GtkWidget* w : found) out.push_back(Glib::wrap(w));
+  return out;
+}
+
+inline Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name) {
+  auto all = findAllByName(root, name);
+  return all.empty() ? nullptr : all.front();
+}
+
+// Searches every toplevel window (dialogs included).
+inline Gtk::Widget* findInAnyWindow(const std::string& name) {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels())
+    if (auto* w = findByName(*window, name)) return w;
+  return nullptr;
+}
+
+inline void pump() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+// Runs the loop until `done` holds or the wall-clock timeout passes (for the X server's round trips).
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    pump();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pump();
+  return done();
+}
+
+// Shows the window and waits until the window manager has placed and focused it and it is laid out,
+// so screen positions read now stay true.
+inline void showAndWait(Gtk::Window& window) {
+  window.show_all();
+  pumpUntil([&] { return window.get_mapped() && window.get_window() && window.get_window()->is_viewable(); });
+  pumpUntil([&] { return window.is_active(); }, std::chrono::seconds(2));
+  int lastX = -1, lastY = -1, steady = 0;
+  pumpUntil([&] {
+    int x = 0, y = 0;
+    window.get_window()->get_origin(x, y);
+    steady = (x == lastX && y == lastY) ? steady + 1 : 0;
+    lastX = x;
+    lastY = y;
+    return steady >= 5;
+  });
+  pump();
+}
+
+}  // namespace tovra::testing
