@@ -27,6 +27,8 @@ ThemeStyle::ThemeStyle() : _provider((initGtkmm(), Gtk::CssProvider::create())),
 
 ThemeStyle::~ThemeStyle() {
   _themeNameChanged.disconnect();
+  // The desktop's own preference again, for whatever styles the screen next.
+  if (_settings) _settings->property_gtk_application_prefer_dark_theme() = _desktopPreferredDark;
   if (auto screen = Gdk::Screen::get_default()) Gtk::StyleContext::remove_provider_for_screen(screen, _provider);
 }
 

@@ -3,7 +3,8 @@
 // It follows themeStateProvider: the look's light or dark theme (ThemeService) becomes the screen's
 // style sheet, and the toolkit's own widgets are asked for their dark variant when the theme is dark.
 // The brightness mode `system` follows the desktop's theme name and its dark preference as they were
-// when the app started, and later changes of the desktop's theme name.
+// when the app started, and later changes of the desktop's theme name. Destroying it gives the screen
+// back its own style.
 #pragma once
 
 #include <glibmm/refptr.h>
