@@ -8,7 +8,7 @@ scripts/install-deps.sh
 build=build/test
 # Compiler cache hits across clones of the repository (CI builds a fresh clone each time).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRA_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRA_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0"
 cmake --build "$build"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
