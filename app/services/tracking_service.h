@@ -82,7 +82,6 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   // and makes every later operation do nothing.
   void dispose();
   bool isSampling() const { return static_cast<bool>(_sampler); }
-  bool isDisposed() const { return _disposed; }
 
   // Reloads the exclusion lists and builds both engines from the local store. Failures are logged and
   // rethrown; the previous engines stay.
