@@ -1,0 +1,144 @@
+#include "app/providers/onboarding_flow.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "app/core/async/spawn.h"
+#include "app/core/log/app_logger.h"
+#include "app/services/onboarding_rule_seeder.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+
+OnboardingFlow::OnboardingFlow(Dependencies dependencies) : _deps(std::move(dependencies)) {
+  if (!_deps.seedRules) {
+    _deps.seedRules = [](std::shared_ptr<AppRepository> repository, std::string userId, std::string role) -> Task<void> {
+      co_await OnboardingRuleSeeder::seed(*repository, std::move(userId), std::move(role));
+    };
+  }
+  if (!_deps.syncOnboardingAnswers) {
+    _deps.syncOnboardingAnswers = [](UserPreferencesService::OnboardingAnswers answers) -> Task<void> {
+      co_await UserPreferencesService::syncOnboardingAnswers(std::move(answers));
+    };
+  }
+}
+
+void OnboardingFlow::shown() {
+  _deps.analytics.trackScreen(kScreenName);
+  _deps.analytics.startFunnel(kFunnel);
+  spawn(checkAccessibilityPermission(), kTag);
+}
+
+std::optional<int> OnboardingFlow::nextPage() const {
+  if (_state.currentPage < kLastPage) return _state.currentPage + 1;
+  return std::nullopt;
+}
+
+std::optional<int> OnboardingFlow::previousPage() const {
+  if (_state.currentPage > 0) return _state.currentPage - 1;
+  return std::nullopt;
+}
+
+void OnboardingFlow::pageChanged(int index) {
+  if (index < 0 || index > kLastPage) return;
+  _deps.analytics.trackFunnelStep(kFunnel, std::string(kStepNames[static_cast<std::size_t>(index)]));
+  _state.currentPage = index;
+  _notify();
+}
+
+void OnboardingFlow::selectRole(std::string role) {
+  if (role == _state.role) return;
+  _state.role = std::move(role);
+  _notify();
+}
+
+void OnboardingFlow::setWorkStart(TimeOfDay time) {
+  _state.workStart = time;
+  _notify();
+}
+
+void OnboardingFlow::setWorkEnd(TimeOfDay time) {
+  _state.workEnd = time;
+  _notify();
+}
+
+void OnboardingFlow::toggleWorkDay(int day) {
+  if (day < 0 || day > 6) return;
+  auto& on = _state.workDays[static_cast<std::size_t>(day)];
+  on = !on;
+  _notify();
+}
+
+void OnboardingFlow::selectStoragePreference(DataStoragePreference preference) {
+  if (preference == _state.storagePreference) return;
+  _state.storagePreference = preference;
+  _notify();
+}
+
+Task<void> OnboardingFlow::checkAccessibilityPermission() { return _checkPermission(shared_from_this()); }
+
+Task<void> OnboardingFlow::_checkPermission(std::shared_ptr<OnboardingFlow> self) {
+  if (!self->_deps.checkAccessibilityPermission) co_return;
+  const bool granted = co_await self->_deps.checkAccessibilityPermission();
+  if (!self->attached()) co_return;
+  self->_state.accessibilityPermission = granted ? AccessibilityPermission::granted : AccessibilityPermission::notGranted;
+  self->_notify();
+}
+
+Task<void> OnboardingFlow::complete() {
+  if (_state.completing) co_return;
+  co_await _complete(shared_from_this());
+}
+
+Task<void> OnboardingFlow::_complete(std::shared_ptr<OnboardingFlow> self) {
+  // The finish button is disabled while this runs; the page that could change the answers is behind it.
+  self->_state.completing = true;
+  self->_notify();
+  const OnboardingState answers = self->_state;
+  const Dependencies& deps = self->_deps;
+  try {
+    std::shared_ptr<AppRepository> repository = deps.readRepository ? deps.readRepository() : nullptr;
+    if (!repository) throw std::logic_error("AppRepository must be configured first.");
+    const std::optional<std::string> userId = deps.currentUserId ? deps.currentUserId() : std::nullopt;
+
+    if (userId) {
+      const std::pair<std::string, std::string> seed{*userId, answers.role};
+      if (self->_seededFor != seed) {
+        try {
+          co_await deps.seedRules(repository, *userId, answers.role);
+          self->_seededFor = seed;
+        } catch (const std::exception& e) {
+          AppLogger::warning(kTag, "Error seeding rules", e.what());
+        }
+      }
+    }
+
+    UserPreferencesService::OnboardingAnswers sent;
+    sent.role = answers.role;
+    sent.workDays = answers.workDays;
+    sent.workEnd = answers.workEnd;
+    sent.workStart = answers.workStart;
+    co_await deps.syncOnboardingAnswers(std::move(sent));
+    if (deps.setStoragePreference) co_await deps.setStoragePreference(answers.storagePreference);
+    if (deps.completeOnboarding) co_await deps.completeOnboarding();
+    // From here on the root view shows the dashboard shell; what follows may run without this view.
+    deps.analytics.completeFunnel(kFunnel, {{"role", answers.role}});
+    ScreenAnalytics::UserContext context;
+    context.role = answers.role;
+    co_await deps.analytics.setUserContext(std::move(context));
+    if (deps.isTracking && deps.toggleTracking && !deps.isTracking()) co_await deps.toggleTracking();
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Error completing onboarding", e.what());
+  }
+  self->_state.completing = false;
+  self->_notify();
+}
+
+void OnboardingFlow::_notify() {
+  if (!_changed) return;
+  auto changed = _changed;  // what it redraws may detach the view
+  changed();
+}
+
+}  // namespace tovra
