@@ -59,6 +59,7 @@ struct ProcessState {
   bool syncedLoaded = false;
   std::vector<std::string> syncedInOrder;  // as written to "synced_hours"
   std::unordered_set<std::string> synced;
+  bool syncedUnwritten = false;  // keys added since "synced_hours" was last written
 };
 
 ProcessState& processState() {
@@ -107,13 +108,26 @@ struct RemovedAppKey {
 
 DateTime nowUtc() { return DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true); }
 
-std::string blockText(const DateTime& block) { return block.toUtc().toIso8601String(); }
+// The UTC texts of block starts, each formatted once per rebuild.
+class BlockTexts {
+ public:
+  const std::string& of(const DateTime& block) {
+    auto [found, inserted] = _texts.try_emplace(block.microsecondsSinceEpoch());
+    if (inserted) found->second = block.toUtc().toIso8601String();
+    return found->second;
+  }
 
-bool sameDate(const CivilFields& a, const CivilFields& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day;
-}
+ private:
+  std::unordered_map<std::int64_t, std::string> _texts;
+};
 
-bool isOnDay(const DateTime& time, const CivilFields& day) { return sameDate(time.toLocal().fields(), day); }
+// A local calendar day as the instants from its midnight to the next one: local dates never go back,
+// so this is the same as comparing the local year, month and day, without a time-zone lookup per time.
+struct LocalDay {
+  DateTime start;
+  DateTime end;
+  bool holds(const DateTime& time) const { return time >= start && time < end; }
+};
 
 std::string domainOf(const AppSession& session) {
   return extractUrlDomain(session.appName, session.windowTitle.value_or("")).value_or("");
@@ -128,19 +142,19 @@ std::optional<std::int64_t> categoryIdOf(const std::optional<std::int64_t>& cate
 
 std::string idText(const std::optional<std::int64_t>& id) { return id ? std::to_string(*id) : "null"; }
 
-std::string categoryRowKey(const HourlyCategoryAggregate& row) {
-  return row.userId.value_or("") + "|" + blockText(row.hour) + "|" + idText(categoryIdOf(row.categoryId, row.category));
+std::string categoryRowKey(BlockTexts& texts, const HourlyCategoryAggregate& row) {
+  return row.userId.value_or("") + "|" + texts.of(row.hour) + "|" + idText(categoryIdOf(row.categoryId, row.category));
 }
 
-std::string appRowKey(const HourlyAppAggregate& row) {
-  return "app|" + blockText(row.hour) + "|" + row.userId.value_or("") + "|" + row.appName + "|" +
+std::string appRowKey(BlockTexts& texts, const HourlyAppAggregate& row) {
+  return "app|" + texts.of(row.hour) + "|" + row.userId.value_or("") + "|" + row.appName + "|" +
          row.urlDomain.value_or("") + "|" + idText(categoryIdOf(row.categoryId, row.category));
 }
 
-std::string projectRowKey(const HourlyProjectAggregate& row) {
+std::string projectRowKey(BlockTexts& texts, const HourlyProjectAggregate& row) {
   std::optional<std::string> projectId = row.projectId;
   if (!projectId && row.project) projectId = row.project->id;
-  return row.userId.value_or("") + "|" + blockText(row.hour) + "|project:" + projectId.value_or("null");
+  return row.userId.value_or("") + "|" + texts.of(row.hour) + "|project:" + projectId.value_or("null");
 }
 
 // A synced_hours entry is kept while its second "|" field is a block start less than 10 days old. The
@@ -175,12 +189,31 @@ void loadSyncedSet(PreferencesStore& preferences) {
   if (dropped) preferences.setStringList(AggregationService::kSyncedHoursKey, state.syncedInOrder);
 }
 
-void markSynced(PreferencesStore& preferences, const std::string& key) {
+void markSynced(const std::string& key) {
   ProcessState& state = processState();
   if (!state.synced.insert(key).second) return;  // the stored list already holds it
   state.syncedInOrder.push_back(key);
-  preferences.setStringList(AggregationService::kSyncedHoursKey, state.syncedInOrder);
+  state.syncedUnwritten = true;
 }
+
+// Writes the whole synced set to "synced_hours" when it grew, at the end of each save (also when the
+// save fails half-way). Once per save rather than once per row: the list holds up to ten days of keys,
+// and rewriting it after every row made a first rebuild of a full day quadratic on the UI thread.
+class SyncedSetWriter {
+ public:
+  explicit SyncedSetWriter(PreferencesStore& preferences) : _preferences(preferences) {}
+  ~SyncedSetWriter() {
+    ProcessState& state = processState();
+    if (!state.syncedUnwritten) return;
+    state.syncedUnwritten = false;
+    _preferences.setStringList(AggregationService::kSyncedHoursKey, state.syncedInOrder);
+  }
+  SyncedSetWriter(const SyncedSetWriter&) = delete;
+  SyncedSetWriter& operator=(const SyncedSetWriter&) = delete;
+
+ private:
+  PreferencesStore& _preferences;
+};
 
 // How one aggregate type is compared and keyed.
 template <class R>
@@ -190,6 +223,14 @@ struct RowFunctions {
   std::function<std::int64_t(const R&)> secondsOf;
   std::function<bool(const R& fresh, const R& stored)> sameValues;
   std::function<bool(const R&)> wasRemoved;  // app rows only
+};
+
+// A row computed by this rebuild, with the name its id is derived from. The id (a SHA-1) is computed
+// only for rows that are written: an unchanged day writes none.
+template <class R>
+struct FreshRow {
+  R row;
+  std::string idName;
 };
 
 struct SaveCounts {
@@ -202,11 +243,11 @@ struct SaveCounts {
 // Hands a row of an ended block to the repository's upsert and remembers its key. A failed upsert still
 // keeps the row on the device; its key is not remembered, so a later rebuild tries again.
 template <class R>
-Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, R row, std::string key) {
+Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, R row, std::string key) {
   std::optional<std::string> failure;
   try {
     co_await repository->upsert<R>(row);
-    markSynced(*preferences, key);
+    markSynced(key);
   } catch (const std::exception& e) {
     failure = e.what();
   }
@@ -217,8 +258,9 @@ Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, PreferencesSt
 
 template <class R>
 Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                     BlockTotals blockTotals, std::vector<R> stored, std::vector<R> fresh,
+                                     BlockTotals blockTotals, std::vector<R> stored, std::vector<FreshRow<R>> freshRows,
                                      RowFunctions<R> fns) {
+  SyncedSetWriter syncedWriter(*preferences);
   const DateTime now = nowUtc();
   auto hasBlockEnded = [&](const R& row) { return now >= fns.hourOf(row).toUtc() + kBlockLength; };
 
@@ -240,7 +282,8 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
   };
 
   SaveCounts counts;
-  for (R& row : fresh) {
+  for (FreshRow<R>& fresh : freshRows) {
+    R& row = fresh.row;
     const std::string key = fns.rowKeyOf(row);
     const R* existing = nullptr;
     if (auto found = storedByKey.find(key); found != storedByKey.end()) {
@@ -252,14 +295,17 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
       if (existing && fns.secondsOf(row) <= fns.secondsOf(*existing) && !canReduce(*existing)) {
         ++counts.kept;
       } else if (!ended) {
+        row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
         co_await repository->localDatabase().upsert<R>(std::move(row));
         ++counts.local;
       } else {
-        co_await upsertSynced<R>(repository, preferences, std::move(row), key);
+        row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+        co_await upsertSynced<R>(repository, std::move(row), key);
         ++counts.upserted;
       }
     } else if (ended && !processState().synced.count(key)) {
-      co_await upsertSynced<R>(repository, preferences, std::move(row), key);
+      row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+      co_await upsertSynced<R>(repository, std::move(row), key);
       ++counts.upserted;
     }
   }
@@ -297,18 +343,18 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
 // Keeps the user's rows whose block lies on the day (in local time) or among the blocks counted now: a
 // session that crosses midnight brings the next day's first blocks into the comparison.
 template <class R>
-void keepStoredRowsOfDay(std::vector<R>& rows, const std::string& userId, const CivilFields& day,
+void keepStoredRowsOfDay(std::vector<R>& rows, const std::string& userId, const LocalDay& day,
                          const BlockTotals& blockTotals) {
   std::erase_if(rows, [&](const R& row) {
     if (row.userId != userId) return true;
-    return !isOnDay(row.hour, day) && !blockTotals.count(row.hour.microsecondsSinceEpoch());
+    return !day.holds(row.hour) && !blockTotals.count(row.hour.microsecondsSinceEpoch());
   });
 }
 
 // Steps after the lock: everything that may fail.
 Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
                    DateTime dayStart, std::string dayLabel, std::vector<AppSession> removedSessions) {
-  const CivilFields day = dayStart.fields();
+  const LocalDay day{dayStart, dayStart.addDays(1).startOfLocalDay()};
   loadSyncedSet(*preferences);
 
   // Categories, the default one, projects and the user's view of the categories.
@@ -339,7 +385,7 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
   // The day's sessions, earliest first.
   std::vector<AppSession> sessions = co_await repository->get<AppSession>(ReadPolicy::localOnly);
   std::erase_if(sessions, [&](const AppSession& session) {
-    return session.userId != userId || !isOnDay(session.startTime, day);
+    return session.userId != userId || !day.holds(session.startTime);
   });
   std::stable_sort(sessions.begin(), sessions.end(),
                    [](const AppSession& a, const AppSession& b) { return a.startTime < b.startTime; });
@@ -390,7 +436,7 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
   }
   std::set<RemovedAppKey> removedAppKeys;
   for (const AppSession& session : removedSessions) {
-    if (session.userId != userId || !isOnDay(session.startTime, day)) continue;
+    if (session.userId != userId || !day.holds(session.startTime)) continue;
     if (!categoryOfSession(session) || session.durationSeconds.value_or(0) < 1) continue;
     std::optional<std::int64_t> categoryId = categoryIdOf(session.categoryId, session.category);
     const AppKey appKey{session.appName, domainOf(session), categoryId.value_or(Category::kMiscellaneousId)};
@@ -412,41 +458,41 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
   keepStoredRowsOfDay(storedProjectRows, userId, day, blockTotals);
 
   // Fresh rows.
+  auto blockTexts = std::make_shared<BlockTexts>();
   auto categoryFor = [&](std::int64_t categoryId) -> CategoryPtr {
     auto found = categoriesById.find(categoryId);
     return found != categoriesById.end() ? found->second : defaultCategory;
   };
-  std::vector<HourlyCategoryAggregate> freshCategoryRows;
+  std::vector<FreshRow<HourlyCategoryAggregate>> freshCategoryRows;
   for (const auto& [block, byCategory] : categorySeconds) {
     const DateTime hour = DateTime::fromMicrosecondsSinceEpoch(block, true);
-    const std::string text = blockText(hour);
+    const std::string& text = blockTexts->of(hour);
     for (const auto& [categoryId, seconds] : byCategory) {
       if (seconds <= 0) continue;
       CategoryPtr category = categoryFor(categoryId);
       if (!category) continue;
       const auto switches = switchCounts.find({block, categoryId});
-      freshCategoryRows.push_back(HourlyCategoryAggregate{
-          .id = Uuid::v5(Uuid::namespaceUrl,
-                         "tovra:hourly_category_aggregate:" + userId + ":" + text + ":" + std::to_string(categoryId)),
+      HourlyCategoryAggregate row{
           .userId = userId,
           .category = category,
           .categoryId = category->id,
           .hour = hour,
           .durationSeconds = seconds,
           .switchCount = switches == switchCounts.end() ? 0 : switches->second,
-      });
+      };
+      freshCategoryRows.push_back(
+          {std::move(row), "tovra:hourly_category_aggregate:" + userId + ":" + text + ":" + std::to_string(categoryId)});
     }
   }
-  std::vector<HourlyAppAggregate> freshAppRows;
+  std::vector<FreshRow<HourlyAppAggregate>> freshAppRows;
   for (const auto& [block, byApp] : appSeconds) {
     const DateTime hour = DateTime::fromMicrosecondsSinceEpoch(block, true);
-    const std::string text = blockText(hour);
+    const std::string& text = blockTexts->of(hour);
     for (const auto& [appKey, seconds] : byApp) {
       if (seconds <= 0) continue;
       CategoryPtr category = categoryFor(appKey.categoryId);
       if (!category) continue;
-      freshAppRows.push_back(HourlyAppAggregate{
-          .id = Uuid::v5(Uuid::namespaceUrl, "tovra:hourly_app_aggregate:" + userId + ":" + text + ":" + appKey.text()),
+      HourlyAppAggregate row{
           .userId = userId,
           .appName = appKey.appName,
           .urlDomain = appKey.domain.empty() ? std::nullopt : std::optional<std::string>(appKey.domain),
@@ -454,32 +500,33 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
           .categoryId = category->id,
           .hour = hour,
           .durationSeconds = seconds,
-      });
+      };
+      freshAppRows.push_back({std::move(row), "tovra:hourly_app_aggregate:" + userId + ":" + text + ":" + appKey.text()});
     }
   }
-  std::vector<HourlyProjectAggregate> freshProjectRows;
+  std::vector<FreshRow<HourlyProjectAggregate>> freshProjectRows;
   for (const auto& [block, byProject] : projectSeconds) {
     const DateTime hour = DateTime::fromMicrosecondsSinceEpoch(block, true);
-    const std::string text = blockText(hour);
+    const std::string& text = blockTexts->of(hour);
     for (const auto& [projectId, seconds] : byProject) {
       if (seconds <= 0) continue;
       auto project = projects.find(projectId);
       if (project == projects.end()) continue;
-      freshProjectRows.push_back(HourlyProjectAggregate{
-          .id = Uuid::v5(Uuid::namespaceUrl, "tovra:hourly_project_aggregate:" + userId + ":" + text + ":" + projectId),
+      HourlyProjectAggregate row{
           .userId = userId,
           .project = project->second,
           .projectId = project->second->id,
           .hour = hour,
           .durationSeconds = seconds,
-      });
+      };
+      freshProjectRows.push_back({std::move(row), "tovra:hourly_project_aggregate:" + userId + ":" + text + ":" + projectId});
     }
   }
 
   // Save, one type after the other.
   RowFunctions<HourlyCategoryAggregate> categoryFunctions{
       .hourOf = [](const HourlyCategoryAggregate& row) { return row.hour; },
-      .rowKeyOf = categoryRowKey,
+      .rowKeyOf = [blockTexts](const HourlyCategoryAggregate& row) { return categoryRowKey(*blockTexts, row); },
       .secondsOf = [](const HourlyCategoryAggregate& row) { return row.durationSeconds; },
       .sameValues =
           [](const HourlyCategoryAggregate& fresh, const HourlyCategoryAggregate& stored) {
@@ -493,7 +540,7 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
 
   RowFunctions<HourlyAppAggregate> appFunctions{
       .hourOf = [](const HourlyAppAggregate& row) { return row.hour; },
-      .rowKeyOf = appRowKey,
+      .rowKeyOf = [blockTexts](const HourlyAppAggregate& row) { return appRowKey(*blockTexts, row); },
       .secondsOf = [](const HourlyAppAggregate& row) { return row.durationSeconds; },
       .sameValues = [](const HourlyAppAggregate& fresh,
                        const HourlyAppAggregate& stored) { return fresh.durationSeconds == stored.durationSeconds; },
@@ -512,7 +559,7 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
 
   RowFunctions<HourlyProjectAggregate> projectFunctions{
       .hourOf = [](const HourlyProjectAggregate& row) { return row.hour; },
-      .rowKeyOf = projectRowKey,
+      .rowKeyOf = [blockTexts](const HourlyProjectAggregate& row) { return projectRowKey(*blockTexts, row); },
       .secondsOf = [](const HourlyProjectAggregate& row) { return row.durationSeconds; },
       .sameValues = [](const HourlyProjectAggregate& fresh,
                        const HourlyProjectAggregate& stored) { return fresh.durationSeconds == stored.durationSeconds; },
