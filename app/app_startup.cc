@@ -1,0 +1,196 @@
+#include "app/app_startup.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "app/config/app_config.h"
+#include "app/core/async/spawn.h"
+#include "app/core/log/app_logger.h"
+#include "app/i18n/locale_persistence.h"
+#include "app/i18n/locale_settings.h"
+#include "app/platform/crash/crash_reporter.h"
+#include "app/platform/desktop/app_support_dir.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/platform/state/provider_container.h"
+#include "app/providers/analytics_consent_notifier.h"
+#include "app/providers/app_analytics.h"
+#include "app/providers/app_container.h"
+#include "app/providers/engine_binding.h"
+#include "app/services/firebase_service.h"
+#include "app/services/remote_config_service.h"
+#include "app/services/sign_in_with_oauth_loopback.h"
+#include "app/services/startup_service.h"
+#include "app/services/supabase_service.h"
+#include "app/store/app_repository.h"
+#include "app/store/data_storage_preference.h"
+
+namespace tovra {
+
+struct AppStartup::Step {
+  std::string_view name;
+  Task<void> (AppStartup::*run)();
+};
+
+namespace {
+
+std::string reasonOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+AppStartup::AppStartup(Options options) : _options(std::move(options)) {}
+AppStartup::~AppStartup() = default;
+
+const std::vector<AppStartup::Step>& AppStartup::_steps() {
+  static const std::vector<Step> steps = {
+      {"bindEngine", &AppStartup::_bindEngine},
+      {"createConfiguration", &AppStartup::_createConfiguration},
+      {"initializeCrashReporting", &AppStartup::_initializeCrashReporting},
+      {"logLaunch", &AppStartup::_logLaunch},
+      {"initializeMonitoring", &AppStartup::_initializeMonitoring},
+      {"openPreferences", &AppStartup::_openPreferences},
+      {"startRemoteConfiguration", &AppStartup::_startRemoteConfiguration},
+      {"configureRepository", &AppStartup::_configureRepository},
+      {"loadDataPreferences", &AppStartup::_loadDataPreferences},
+      {"restoreAnalyticsConsent", &AppStartup::_restoreAnalyticsConsent},
+      {"startAnalytics", &AppStartup::_startAnalytics},
+      {"selectLocale", &AppStartup::_selectLocale},
+      {"buildProviderGraph", &AppStartup::_buildProviderGraph},
+      {"runApp", &AppStartup::_runApp},
+  };
+  return steps;
+}
+
+std::vector<std::string_view> AppStartup::stepNames() {
+  std::vector<std::string_view> names;
+  for (const Step& step : _steps()) names.push_back(step.name);
+  return names;
+}
+
+Task<void> AppStartup::run() {
+  for (const Step& step : _steps()) {
+    if (_options.onStep) _options.onStep(step.name);
+    std::exception_ptr failure;
+    try {
+      co_await (this->*step.run)();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) continue;
+    const std::string reason = reasonOf(failure);
+    AppLogger::error(kTag, "Start-up failed at " + std::string(step.name), reason);
+    throw StartupError(std::string(step.name), reason);
+  }
+}
+
+PreferencesStore& AppStartup::preferences() {
+  if (!_preferences) throw std::logic_error("The preferences store is not open yet.");
+  return *_preferences;
+}
+
+ProviderContainer& AppStartup::container() {
+  if (!_container) throw std::logic_error("The provider graph is not built yet.");
+  return *_container;
+}
+
+Task<void> AppStartup::_bindEngine() {
+  EngineBinding::bind(_options.messenger);
+  co_return;
+}
+
+Task<void> AppStartup::_createConfiguration() {
+  AppConfig::initialize();
+  co_return;
+}
+
+Task<void> AppStartup::_initializeCrashReporting() {
+  co_await CrashReporter::initialize(environmentName(AppConfig::instance().environment));
+}
+
+Task<void> AppStartup::_logLaunch() {
+  AppLogger::info(kTag, "--- Launching Tovra ---");
+  AppLogger::debug(kTag, "Supabase Server URL: " + SUPABASE_URL());
+  co_return;
+}
+
+Task<void> AppStartup::_initializeMonitoring() { co_await FirebaseService::initialize(); }
+
+Task<void> AppStartup::_openPreferences() {
+  if (_preferences) co_return;
+  std::filesystem::path file = _options.preferencesFile;
+  if (file.empty()) file = appSupportDir() / "preferences.json";
+  _preferences = PreferencesStore::open(file);
+}
+
+Task<void> AppStartup::_startRemoteConfiguration() {
+  spawn(RemoteConfigService::instance().initialize(*_preferences), RemoteConfigService::kTag);
+  co_return;
+}
+
+Task<void> AppStartup::_configureRepository() {
+  AppRepository::environment().preferences = _preferences.get();
+  co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL());
+}
+
+Task<void> AppStartup::_loadDataPreferences() {
+  DataPreferences::initializeFromPrefs(*_preferences);
+  co_return;
+}
+
+Task<void> AppStartup::_restoreAnalyticsConsent() {
+  AppAnalytics::current().restoreEnabled(_preferences->getBool(AnalyticsConsentNotifier::kKey).value_or(true));
+  co_return;
+}
+
+Task<void> AppStartup::_startAnalytics() {
+  spawn(startAnalytics(), "Analytics");
+  co_return;
+}
+
+Task<void> AppStartup::_selectLocale() {
+  PreferencesStore* preferences = _preferences.get();
+  LocaleStorage storage{
+      [preferences](const std::string& key) { return preferences->getString(key); },
+      [preferences](const std::string& key, std::string value) { preferences->setString(key, value); },
+  };
+  co_await selectLocaleAtStart(LocaleSettings::instance(), std::move(storage));
+}
+
+Task<void> AppStartup::_buildProviderGraph() {
+  // Google sign-in goes through the browser and a loopback listener on this platform.
+  SupabaseService::googleSignIn().browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
+    return signInWithOAuthLoopback(auth, std::move(openUrl));
+  };
+  _container = makeAppContainer(*_preferences);
+  co_return;
+}
+
+Task<void> AppStartup::_runApp() {
+  if (_options.runApp) _options.runApp(*this);
+  co_return;
+}
+
+Task<void> startAnalytics() {
+  const AppAnalytics& analytics = AppAnalytics::current();
+  co_await analytics.startClient(POSTHOG_API_KEY(), POSTHOG_HOST());
+  bool launchAtLogin = false;
+  try {
+    StartupService service;
+    launchAtLogin = co_await service.isEnabled();
+  } catch (const std::exception&) {
+    launchAtLogin = false;
+  }
+  const bool signedIn =
+      AppRepository::hasBackendClient() && AppRepository::backendClient().auth().currentSession().has_value();
+  analytics.trackAppStarted(launchAtLogin, signedIn);
+}
+
+}  // namespace tovra

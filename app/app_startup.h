@@ -1,0 +1,103 @@
+// AppStartup: the app library's start, on the UI thread, one step after another:
+//
+//   bindEngine                 the engine's messenger, for the window channel
+//   createConfiguration        the built-in configuration
+//   initializeCrashReporting   for the configured environment, before anything is logged
+//   logLaunch                  "--- Launching Tovra ---" and the backend URL
+//   initializeMonitoring       reports that this platform has none
+//   openPreferences            the preferences store, once for the process
+//   startRemoteConfiguration   not awaited
+//   configureRepository        databases, upload queue, backend client (with the preferences store)
+//   loadDataPreferences        the storage choice
+//   restoreAnalyticsConsent    "analytics_enabled", default true
+//   startAnalytics             not awaited: client set-up, then the app-started event
+//   selectLocale               "selected_language", else the device's languages
+//   buildProviderGraph         the container, with the preferences store as its override
+//   runApp                     the caller's view tree
+//
+// The preferences store opens before remote configuration and the repository because both keep it.
+// A failing step ends the start: it is logged as an error and run() throws StartupError naming it, so
+// the entry can show "Initialization Error" instead of a window that never loads.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/async/task.h"
+#include "engine/binary_messenger.h"
+
+namespace tovra {
+
+class PreferencesStore;
+class ProviderContainer;
+
+class StartupError : public std::runtime_error {
+ public:
+  StartupError(std::string step, const std::string& reason) : std::runtime_error(reason), _step(std::move(step)) {}
+  const std::string& step() const noexcept { return _step; }
+
+ private:
+  std::string _step;
+};
+
+class AppStartup {
+ public:
+  static constexpr const char* kTag = "Main";
+
+  struct Options {
+    std::shared_ptr<BinaryMessenger> messenger;
+    // Empty: "preferences.json" in the application-support directory.
+    std::filesystem::path preferencesFile;
+    // The last step: runs the view tree over the finished start.
+    std::function<void(AppStartup&)> runApp;
+    // Told each step's name as it begins.
+    std::function<void(std::string_view step)> onStep;
+  };
+
+  explicit AppStartup(Options options);
+  ~AppStartup();
+  AppStartup(const AppStartup&) = delete;
+  AppStartup& operator=(const AppStartup&) = delete;
+
+  static std::vector<std::string_view> stepNames();
+
+  // Runs every step in order. Throws StartupError for the first step that fails.
+  Task<void> run();
+
+  // Once their steps have run.
+  PreferencesStore& preferences();
+  ProviderContainer& container();
+
+ private:
+  struct Step;
+  static const std::vector<Step>& _steps();
+  Task<void> _bindEngine();
+  Task<void> _createConfiguration();
+  Task<void> _initializeCrashReporting();
+  Task<void> _logLaunch();
+  Task<void> _initializeMonitoring();
+  Task<void> _openPreferences();
+  Task<void> _startRemoteConfiguration();
+  Task<void> _configureRepository();
+  Task<void> _loadDataPreferences();
+  Task<void> _restoreAnalyticsConsent();
+  Task<void> _startAnalytics();
+  Task<void> _selectLocale();
+  Task<void> _buildProviderGraph();
+  Task<void> _runApp();
+
+  Options _options;
+  std::unique_ptr<PreferencesStore> _preferences;
+  std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first
+};
+
+// In the background: the analytics client, then the app-started event with whether the app starts at
+// login (a failed query counts as no) and whether a session is held at that moment.
+Task<void> startAnalytics();
+
+}  // namespace tovra

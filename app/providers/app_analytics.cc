@@ -1,0 +1,20 @@
+#include "app/providers/app_analytics.h"
+
+#include <utility>
+
+namespace tovra {
+
+AppAnalytics& AppAnalytics::current() {
+  static AppAnalytics analytics;
+  return analytics;
+}
+
+Task<void> AppAnalytics::startClient(std::string apiKey, std::string host) const {
+  if (onStartClient) co_await onStartClient(std::move(apiKey), std::move(host));
+}
+
+Task<void> AppAnalytics::setUserContext(std::optional<std::string> language, std::optional<std::string> platformOs) const {
+  if (onSetUserContext) co_await onSetUserContext(std::move(language), std::move(platformOs));
+}
+
+}  // namespace tovra

@@ -1,0 +1,37 @@
+#include "app/providers/core_providers.h"
+
+#include <utility>
+
+#include "app/platform/channels/window_channel_client.h"
+#include "app/providers/engine_binding.h"
+#include "app/services/supabase_service.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+
+const Provider<PreferencesStore*> sharedPreferencesProvider =
+    Provider<PreferencesStore*>::requireOverride(kMissingPreferencesOverride, {.name = "sharedPreferencesProvider"});
+
+const Provider<std::shared_ptr<SupabaseService>> supabaseServiceProvider(
+    [](Ref&) { return std::make_shared<SupabaseService>(); }, {.name = "supabaseServiceProvider"});
+
+const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider(
+    [](Ref&) {
+      AppRepository::instance();  // throws the repository's own error while none is configured
+      return AppRepository::sharedInstance();
+    },
+    {.name = "appRepositoryProvider"});
+
+const Provider<std::shared_ptr<WindowChannelClient>> windowChannelProvider(
+    [](Ref&) { return std::make_shared<WindowChannelClient>(EngineBinding::messenger()); },
+    {.name = "windowChannelProvider"});
+
+CurrentUserId currentUserIdOf(std::shared_ptr<SupabaseService> service) {
+  return [service = std::move(service)]() -> std::optional<std::string> {
+    auto user = service->currentUser();
+    if (!user) return std::nullopt;
+    return user->id;
+  };
+}
+
+}  // namespace tovra

@@ -1,0 +1,253 @@
+#include "app/providers/data_providers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "app/core/log/app_logger.h"
+#include "app/models/hourly_category_aggregate.h"
+#include "app/models/session_block.h"
+#include "app/platform/backend/backend_client.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/services/chart_data_helper.h"
+#include "app/services/effective_categories.h"
+#include "app/services/supabase_service.h"
+#include "app/services/url_domain.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+
+namespace data_providers {
+
+namespace {
+constexpr int kRecentHistoryDays = 14;
+
+std::string isoDate(int year, int month, int day, const char* yearFormat) {
+  char text[32];
+  std::snprintf(text, sizeof text, yearFormat, year, month, day);
+  return text;
+}
+}  // namespace
+
+std::string dayKey(const DateTime& time) {
+  const CivilFields f = time.fields();
+  return isoDate(f.year, f.month, f.day, "%04d-%02d-%02d");
+}
+
+bool startsOnDay(const models::AppSession& session, const std::string& key) {
+  return models::toNominalLocal(session.startTime).toIso8601String().starts_with(key);
+}
+
+std::vector<models::AppSession> sessionsOfToday(std::vector<models::AppSession> sessions, const DateTime& now) {
+  const std::string key = dayKey(now.toLocal());
+  std::erase_if(sessions, [&](const models::AppSession& s) { return !startsOnDay(s, key); });
+  std::stable_sort(sessions.begin(), sessions.end(),
+                   [](const models::AppSession& a, const models::AppSession& b) { return b.startTime < a.startTime; });
+  return sessions;
+}
+
+std::vector<models::AppSession> recentHistoricalSessions(std::vector<models::AppSession> sessions, const DateTime& now) {
+  const DateTime today = now.toLocal().startOfLocalDay();
+  // Calendar days, not 14 × 24 hours: across a clock change that would take in an hour of the day before.
+  const DateTime from = today.addDays(-kRecentHistoryDays);
+  std::erase_if(sessions, [&](const models::AppSession& s) {
+    const DateTime start = models::toNominalLocal(s.startTime);
+    return start < from || start >= today;
+  });
+  return sessions;
+}
+
+WeeklyStats weeklyStats(const std::vector<models::AppSession>& sessions, const CategoryMap& effective, const DateTime& now) {
+  const DateTime today = now.toLocal().startOfLocalDay();
+  WeeklyStats stats;
+  for (int n = 6; n >= 0; --n) {
+    // Calendar days, not multiples of 24 hours: across a clock change those would name the wrong days.
+    const DateTime day = today.addDays(-n);
+    const std::string key = dayKey(day);
+    double weighted = 0;
+    double total = 0;
+    for (const auto& session : sessions) {
+      if (!startsOnDay(session, key)) continue;
+      const std::int64_t seconds = session.durationSeconds.value_or(0);
+      if (seconds == 0) continue;
+      const models::Category* category = session.category.get();
+      if (category && category->id) {
+        if (const models::Category* replaced = effective.find(*category->id)) category = replaced;
+      }
+      double weight = 0;
+      if (!category) {
+        weight = 0.5;
+      } else if (category->isFocusCategory) {
+        weight = 1;
+      } else if (category->isWorkCategory) {
+        weight = 0.5;
+      }
+      weighted += weight * static_cast<double>(seconds);
+      total += static_cast<double>(seconds);
+    }
+    stats.emplace_back(day, total == 0 ? 0.0 : 100.0 * weighted / total);
+  }
+  return stats;
+}
+
+std::vector<std::string> uniqueApps(const std::vector<models::AppSession>& sessions) {
+  std::set<std::string> names;
+  for (const auto& session : sessions) names.insert(session.appName);
+  return {names.begin(), names.end()};
+}
+
+std::vector<std::string> uniqueDomains(const std::vector<models::AppSession>& sessions) {
+  std::set<std::string> domains;
+  for (const auto& session : sessions) {
+    auto domain = extractUrlDomain(session.appName, session.windowTitle.value_or(""));
+    if (domain && !domain->empty()) domains.insert(*domain);
+  }
+  return {domains.begin(), domains.end()};
+}
+
+YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& aggregates, int year) {
+  std::vector<models::HourlyCategoryAggregate> rows;
+  for (const auto& row : aggregates)
+    if (row.hour.toLocal().year() == year) rows.push_back(row);
+  return ChartDataHelper::dailyTotals(rows);
+}
+
+std::string aiInsightsDate(const DateTime& date) {
+  const CivilFields f = date.fields();
+  return isoDate(f.year, f.month, f.day, "%d-%02d-%02d");
+}
+
+}  // namespace data_providers
+
+namespace {
+
+// Every row of a record type, from the local store.
+template <class R>
+FutureProvider<std::vector<R>> localTable(const char* name) {
+  return FutureProvider<std::vector<R>>(
+      [](Ref ref) -> Task<std::vector<R>> {
+        ref.watch(dashboardRefreshProvider);
+        std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+        co_return co_await repository->get<R>(ReadPolicy::localOnly);
+      },
+      {.name = name});
+}
+
+Task<std::vector<models::AppSession>> localSessions(std::shared_ptr<AppRepository> repository) {
+  co_return co_await repository->get<models::AppSession>(ReadPolicy::localOnly);
+}
+
+}  // namespace
+
+const FutureProvider<std::vector<models::AppSession>> todaySessionsProvider(
+    [](Ref ref) -> Task<std::vector<models::AppSession>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      auto sessions = co_await localSessions(std::move(repository));
+      co_return data_providers::sessionsOfToday(std::move(sessions), DateTime::now());
+    },
+    {.name = "todaySessionsProvider"});
+
+const FutureProvider<std::vector<models::AppSession>> recentHistoricalSessionsProvider(
+    [](Ref ref) -> Task<std::vector<models::AppSession>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      auto sessions = co_await localSessions(std::move(repository));
+      co_return data_providers::recentHistoricalSessions(std::move(sessions), DateTime::now());
+    },
+    {.name = "recentHistoricalSessionsProvider"});
+
+const FutureProvider<WeeklyStats> weeklyStatsProvider(
+    [](Ref ref) -> Task<WeeklyStats> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      Task<CategoryMap> effective = ref.watch(effectiveCategoriesProvider.future());
+      CategoryMap categories = co_await std::move(effective);
+      auto sessions = co_await localSessions(std::move(repository));
+      co_return data_providers::weeklyStats(sessions, categories, DateTime::now());
+    },
+    {.name = "weeklyStatsProvider"});
+
+const FutureProvider<std::vector<models::DailySummary>> dailySummariesProvider(
+    [](Ref ref) -> Task<std::vector<models::DailySummary>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      auto summaries = co_await repository->get<models::DailySummary>(ReadPolicy::localOnly);
+      std::stable_sort(summaries.begin(), summaries.end(),
+                       [](const models::DailySummary& a, const models::DailySummary& b) { return a.date < b.date; });
+      co_return summaries;
+    },
+    {.name = "dailySummariesProvider"});
+
+const FutureProvider<std::vector<models::Category>> categoriesProvider = localTable<models::Category>("categoriesProvider");
+const FutureProvider<std::vector<models::UserCategorySetting>> userCategorySettingsProvider =
+    localTable<models::UserCategorySetting>("userCategorySettingsProvider");
+
+const FutureProvider<CategoryMap> effectiveCategoriesProvider(
+    [](Ref ref) -> Task<CategoryMap> {
+      Task<std::vector<models::Category>> categories = ref.watch(categoriesProvider.future());
+      Task<std::vector<models::UserCategorySetting>> settings = ref.watch(userCategorySettingsProvider.future());
+      auto categoryList = co_await std::move(categories);
+      auto settingList = co_await std::move(settings);
+      co_return resolveEffectiveCategories(categoryList, settingList);
+    },
+    {.name = "effectiveCategoriesProvider"});
+
+const FutureProvider<std::vector<models::TrackingRule>> trackingRulesProvider =
+    localTable<models::TrackingRule>("trackingRulesProvider");
+const FutureProvider<std::vector<models::Project>> projectsProvider = localTable<models::Project>("projectsProvider");
+const FutureProvider<std::vector<models::ProjectAssignmentRule>> projectAssignmentRulesProvider =
+    localTable<models::ProjectAssignmentRule>("projectAssignmentRulesProvider");
+
+const FutureProvider<std::vector<std::string>> uniqueAppsProvider(
+    [](Ref ref) -> Task<std::vector<std::string>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      auto sessions = co_await localSessions(std::move(repository));
+      co_return data_providers::uniqueApps(sessions);
+    },
+    {.name = "uniqueAppsProvider"});
+
+const FutureProvider<std::vector<std::string>> uniqueDomainsProvider(
+    [](Ref ref) -> Task<std::vector<std::string>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      auto sessions = co_await localSessions(std::move(repository));
+      co_return data_providers::uniqueDomains(sessions);
+    },
+    {.name = "uniqueDomainsProvider"});
+
+const FutureProviderFamily<YearActivity, int> yearActivityProvider(
+    [](Ref ref, int year) -> Task<YearActivity> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      auto rows = co_await repository->get<models::HourlyCategoryAggregate>(ReadPolicy::localOnly);
+      co_return data_providers::yearActivity(rows, year);
+    },
+    {.name = "yearActivityProvider"});
+
+const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider(
+    [](Ref ref, DateTime date) -> Task<AiInsights> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<SupabaseService> account = ref.watch(supabaseServiceProvider);
+      try {
+        auto user = account->currentUser();
+        if (!user) co_return std::nullopt;
+        auto query = account->client().from("ai_insights");
+        query.select("eod_summary, productivity_insights")
+            .eq("user_id", user->id)
+            .eq("date", data_providers::aiInsightsDate(date));
+        co_return co_await query.maybeSingle();
+      } catch (const std::exception& e) {
+        AppLogger::warning("Providers", "aiInsightsProvider error", e.what());
+      }
+      co_return std::nullopt;
+    },
+    {.name = "aiInsightsProvider"});
+
+}  // namespace tovra

@@ -1,0 +1,7 @@
+#include "app/providers/root_keep_alive.h"
+
+namespace tovra {
+
+std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer&) { return {}; }
+
+}  // namespace tovra

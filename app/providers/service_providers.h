@@ -1,0 +1,30 @@
+// Service providers of the shell: each service made once, on first read, and kept for the graph's life
+// (packageInfoProvider only while somebody listens).
+//
+// Providers of services that arrive with their own features join here or next to them: the task
+// service and its data providers (tasks), the integrations and their sync coordinators, the agent
+// server, the tray controller, and the daily usage reporter (analytics).
+#pragma once
+
+#include <memory>
+
+#include "app/platform/desktop/package_info.h"
+#include "app/platform/state/future_provider.h"
+#include "app/platform/state/notifier_provider.h"
+#include "app/platform/state/provider.h"
+
+namespace tovra {
+
+class DataPreferencesNotifier;
+class FeedbackService;
+class StartupService;
+
+extern const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider;
+extern const Provider<std::shared_ptr<StartupService>> startupServiceProvider;
+// The app's name, version and executable as the system reports them. Logs "Failed to read the app
+// version" and fails (no retry) when it cannot.
+extern const FutureProvider<PackageInfo> packageInfoProvider;
+// The storage choice and the AI mail summary switch; changes are reported to the user's backend row.
+extern const NotifierProvider<DataPreferencesNotifier> dataPreferencesProvider;
+
+}  // namespace tovra

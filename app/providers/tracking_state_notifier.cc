@@ -1,0 +1,72 @@
+#include "app/providers/tracking_state_notifier.h"
+
+#include <utility>
+
+#include "app/core/log/app_logger.h"
+#include "app/platform/channels/window_channel_client.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/data_providers.h"
+#include "app/services/supabase_service.h"
+#include "app/services/tracking_service.h"
+
+namespace tovra {
+
+TrackingStateNotifier::TrackingStateNotifier(Ref ref, std::shared_ptr<TrackingService> service)
+    : Notifier(service->isSampling()), _ref(std::move(ref)), _service(std::move(service)) {}
+
+Task<void> TrackingStateNotifier::toggleTracking() {
+  auto self = shared_from_this();  // the provider may drop this notifier while we wait
+  if (state()) {
+    co_await _service->stop();
+    setState(false);
+    _invalidateTrackingCaches();
+    co_return;
+  }
+  if (!_ref.mounted()) co_return;
+  auto account = _ref.read(supabaseServiceProvider);
+  if (!account->currentUser()) {
+    AppLogger::debug(kTag, "Cannot start tracking because no user is logged in.");
+    co_return;
+  }
+  co_await _service->start();
+  setState(true);
+  _invalidateTrackingCaches();
+}
+
+Task<void> TrackingStateNotifier::stopTracking() {
+  auto self = shared_from_this();
+  co_await _service->stop();
+  if (!state()) co_return;
+  setState(false);
+  _invalidateTrackingCaches();
+}
+
+void TrackingStateNotifier::_invalidateTrackingCaches() {
+  if (!_ref.mounted()) return;
+  _ref.invalidate(todaySessionsProvider);
+  _ref.invalidate(weeklyStatsProvider);
+  _ref.invalidate(dailySummariesProvider);
+}
+
+const Provider<std::shared_ptr<TrackingService>> trackingServiceProvider(
+    [](Ref& ref) {
+      auto service = std::make_shared<TrackingService>(ref.watch(appRepositoryProvider), *ref.watch(sharedPreferencesProvider),
+                                                       ref.watch(windowChannelProvider), *ref.watch(supabaseServiceProvider));
+      // Reads the counter's notifier at the time of the call: it may have been made anew since.
+      service->setOnRulesUpdated([ref] {
+        if (ref.mounted()) ref.read(dashboardRefreshProvider.notifier()).triggerRefresh();
+      });
+      ref.onDispose([service] {
+        service->setOnRulesUpdated(nullptr);  // lets go of the Ref it holds
+        service->dispose();
+      });
+      return service;
+    },
+    {.name = "trackingServiceProvider"});
+
+const NotifierProvider<TrackingStateNotifier> trackingStateProvider(
+    [](Ref& ref) { return std::make_shared<TrackingStateNotifier>(ref, ref.watch(trackingServiceProvider)); },
+    {.name = "trackingStateProvider"});
+
+}  // namespace tovra

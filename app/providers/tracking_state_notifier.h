@@ -1,0 +1,44 @@
+// The tracking service of the graph and the tracking switch.
+//
+// trackingServiceProvider makes the one TrackingService (repository, preferences, window channel and the
+// backend account) and disposes it with the graph; a rule change it reports triggers a refresh.
+// trackingStateProvider holds whether tracking is on. It starts as whether the service samples now and
+// changes only through toggleTracking and stopTracking; switching either way makes today's sessions,
+// the weekly statistics and the daily summaries read again (the refresh counter stays).
+#pragma once
+
+#include <memory>
+
+#include "app/core/async/task.h"
+#include "app/platform/state/notifier.h"
+#include "app/platform/state/notifier_provider.h"
+#include "app/platform/state/provider.h"
+#include "app/platform/state/ref.h"
+
+namespace tovra {
+
+class TrackingService;
+
+class TrackingStateNotifier final : public Notifier<bool>, public std::enable_shared_from_this<TrackingStateNotifier> {
+ public:
+  static constexpr const char* kTag = "Providers";
+
+  TrackingStateNotifier(Ref ref, std::shared_ptr<TrackingService> service);
+
+  // On: stops the service. Off: starts it for the signed-in user; without one it only logs. A failing
+  // start reaches the caller and the state stays off.
+  Task<void> toggleTracking();
+  // Stops the service (even when off); turns the state off when it was on.
+  Task<void> stopTracking();
+
+ private:
+  void _invalidateTrackingCaches();
+
+  Ref _ref;
+  std::shared_ptr<TrackingService> _service;
+};
+
+extern const Provider<std::shared_ptr<TrackingService>> trackingServiceProvider;
+extern const NotifierProvider<TrackingStateNotifier> trackingStateProvider;
+
+}  // namespace tovra

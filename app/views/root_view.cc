@@ -1,0 +1,197 @@
+#include "app/views/root_view.h"
+
+#include <utility>
+
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
+
+#include "app/components/app_toast.h"
+#include "app/components/component_style.h"
+#include "app/components/toast_host.h"
+#include "app/components/tovra_menu_bar.h"
+#include "app/components/widget_liveness.h"
+#include "app/core/async/spawn.h"
+#include "app/providers/auth_listener.h"
+#include "app/providers/auth_state_provider.h"
+#include "app/providers/locale_state_notifier.h"
+#include "app/providers/root_keep_alive.h"
+#include "app/providers/theme_state_notifier.h"
+#include "app/services/check_for_updates_and_notify.h"
+#include "app/views/screen_placeholder.h"
+
+namespace tovra {
+
+namespace {
+
+constexpr const char* kRootCss = R"css(
+#root-view, #initialization-error-root { background-color: @tovra_window_bg; color: @tovra_text; }
+.initialization-error-icon { color: #f44336; }
+.initialization-error-message { color: #9e9e9e; }
+)css";
+
+}  // namespace
+
+RootView::Screens RootView::appScreens() {
+  return {
+      [](ProviderContainer&) -> Gtk::Widget* { return Gtk::make_managed<ScreenPlaceholder>("auth-view", "Sign in"); },
+      [](ProviderContainer&) -> Gtk::Widget* {
+        return Gtk::make_managed<ScreenPlaceholder>("onboarding-view", "Onboarding");
+      },
+      [](ProviderContainer&) -> Gtk::Widget* {
+        return Gtk::make_managed<ScreenPlaceholder>("dashboard-view", "Dashboard");
+      },
+  };
+}
+
+RootView::RootView(ProviderContainer& container, Screens screens)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), _container(container), _screens(std::move(screens)) {
+  set_name("root-view");
+  installComponentStyle("root-view", kRootCss);
+
+  _page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  _page->set_name("root-page");
+  auto* menuBar = Gtk::make_managed<TovraMenuBar>(*_page, [this] { _checkForUpdatesFromMenu(); });
+  _toastHost = Gtk::make_managed<ToastHost>();
+  _toastHost->add(*menuBar);
+  pack_start(*_toastHost, Gtk::PACK_EXPAND_WIDGET);
+  AppToast::attachMessengerHost(_toastHost);
+
+  // The app-wide providers, alive from the first build on.
+  _subscriptions = keepRootProvidersAlive(_container);
+  _subscriptions.push_back(_container.listen(authStateProvider, [](const auto&, const auto&) {}));
+  _theme.follow(_container);
+  _subscriptions.push_back(_container.listen(localeStateProvider, [](AppLocale, AppLocale) {}));
+
+  _authListener = AuthListener::create(_container);
+  _subscriptions.push_back(_authListener->listen());
+
+  _subscriptions.push_back(
+      _container.listen(homeScreenProvider, [this](const HomeScreen&, const HomeScreen& next) { _show(next); }));
+  _show(_container.read(homeScreenProvider));
+  show_all();
+}
+
+RootView::~RootView() {
+  AppToast::detachMessengerHost(_toastHost);
+}
+
+void RootView::_show(const HomeScreen& home) {
+  if (_screen && home == _home) return;
+  _home = home;
+  Gtk::Widget* next = nullptr;
+  switch (home.kind) {
+    case HomeScreenKind::loading:
+      next = makeLoadingScreen();
+      break;
+    case HomeScreenKind::signIn:
+      next = _screens.signIn(_container);
+      break;
+    case HomeScreenKind::onboarding:
+      next = _screens.onboarding(_container);
+      break;
+    case HomeScreenKind::dashboard:
+      next = _screens.dashboard(_container);
+      break;
+    case HomeScreenKind::initializationError:
+      next = makeInitializationErrorScreen(home.errorText);
+      break;
+  }
+  if (_screen) _page->remove(*_screen);  // managed: destroyed with its last reference
+  _screen = next;
+  _screen->set_hexpand(true);
+  _screen->set_vexpand(true);
+  _page->pack_start(*_screen, Gtk::PACK_EXPAND_WIDGET);
+  _screen->show_all();
+}
+
+void RootView::_checkForUpdatesFromMenu() {
+  auto liveness = std::make_shared<WidgetLiveness>(*this);
+  if (!liveness->mounted()) return;
+  UpdateCheckView view{
+      [liveness] { return liveness->mounted(); },
+      [liveness](const std::string& message) {
+        if (Gtk::Widget* widget = liveness->widget()) AppToast::success(*widget, message);
+      },
+  };
+  spawn(checkForUpdatesAndNotify(std::move(view)), "Main");
+}
+
+Gtk::Widget* makeLoadingScreen() {
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  spinner->set_name("root-loading");
+  spinner->set_size_request(32, 32);
+  spinner->set_halign(Gtk::ALIGN_CENTER);
+  spinner->set_valign(Gtk::ALIGN_CENTER);
+  spinner->start();
+  return spinner;
+}
+
+Gtk::Widget* makeInitializationErrorScreen(const std::string& error) {
+  installComponentStyle("root-view", kRootCss);
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  box->set_name("initialization-error");
+  box->set_halign(Gtk::ALIGN_CENTER);
+  box->set_valign(Gtk::ALIGN_CENTER);
+
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  icon->set_from_icon_name("dialog-error-symbolic", Gtk::ICON_SIZE_DIALOG);
+  icon->set_pixel_size(48);
+  icon->get_style_context()->add_class("initialization-error-icon");
+  box->pack_start(*icon, Gtk::PACK_SHRINK);
+
+  auto* title = Gtk::make_managed<Gtk::Label>();
+  title->set_name("initialization-error-title");
+  title->set_markup("<span size='x-large' weight='bold'>Initialization Error</span>");
+  title->set_margin_top(16);
+  box->pack_start(*title, Gtk::PACK_SHRINK);
+
+  auto* message = Gtk::make_managed<Gtk::Label>(error);
+  message->set_name("initialization-error-message");
+  message->set_margin_top(8);
+  message->set_justify(Gtk::JUSTIFY_CENTER);
+  message->set_line_wrap(true);
+  message->set_max_width_chars(60);
+  message->get_style_context()->add_class("initialization-error-message");
+  box->pack_start(*message, Gtk::PACK_SHRINK);
+  box->show_all();
+  return box;
+}
+
+}  // namespace tovra
+
+namespace tovra {
+
+Gtk::Widget* makeStartupFailureView(const std::string& error) {
+  static ThemeStyle* theme = nullptr;  // for the rest of the process
+  if (!theme) {
+    theme = new ThemeStyle();
+    theme->apply(DesktopThemeState{});
+  }
+  auto* root = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  root->set_name("initialization-error-root");
+  Gtk::Widget* screen = makeInitializationErrorScreen(error);
+  screen->set_vexpand(true);
+  root->pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
+  root->show_all();
+  return root;
+}
+
+}  // namespace tovra
+
+namespace tovra {
+
+Task<std::unique_ptr<AppStartup>> launchApp(AppStartup::Options options, std::function<void(Gtk::Widget*)> present) {
+  options.runApp = [present](AppStartup& started) { present(Gtk::make_managed<RootView>(started.container())); };
+  auto startup = std::make_unique<AppStartup>(std::move(options));
+  std::optional<std::string> failure;
+  try {
+    co_await startup->run();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (failure) present(makeStartupFailureView(*failure));
+  co_return startup;
+}
+
+}  // namespace tovra

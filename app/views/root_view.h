@@ -1,0 +1,82 @@
+// RootView: the app's root. It keeps the app-wide providers alive, follows the theme and the locale,
+// registers the authentication listener, and shows the home screen the authentication state calls for:
+// sign-in, onboarding, the dashboard shell, a spinner while the state is awaited, or
+// "Initialization Error". The screen sits inside the toast host and the menu bar wrapper.
+//
+// Widget names: "root-view", "root-loading", "initialization-error"; the screens their own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtkmm/box.h>
+
+#include "app/app_startup.h"
+#include "app/components/theme_style.h"
+#include "app/core/async/task.h"
+#include "app/i18n/translation_provider.h"
+#include "app/platform/state/provider_container.h"
+#include "app/providers/home_screen.h"
+
+namespace tovra {
+
+class AuthListener;
+class ToastHost;
+
+class RootView : public Gtk::Box {
+ public:
+  // Each builder gives a new managed widget for its screen.
+  struct Screens {
+    std::function<Gtk::Widget*(ProviderContainer&)> signIn;
+    std::function<Gtk::Widget*(ProviderContainer&)> onboarding;
+    std::function<Gtk::Widget*(ProviderContainer&)> dashboard;
+  };
+  // The app's screens: named placeholders ("auth-view", "onboarding-view", "dashboard-view") until the
+  // sign-in screen, the first-run flow and the dashboard shell are built.
+  static Screens appScreens();
+
+  // The container must outlive the view.
+  explicit RootView(ProviderContainer& container, Screens screens = appScreens());
+  ~RootView() override;
+
+  const HomeScreen& home() const { return _home; }
+  // The screen on show.
+  Gtk::Widget* screen() const { return _screen; }
+  TranslationProvider& translations() { return _translations; }
+
+ private:
+  void _show(const HomeScreen& home);
+  void _checkForUpdatesFromMenu();
+
+  ProviderContainer& _container;
+  Screens _screens;
+  TranslationProvider _translations;
+  ThemeStyle _theme;
+  ToastHost* _toastHost = nullptr;
+  Gtk::Box* _page = nullptr;
+  Gtk::Widget* _screen = nullptr;
+  HomeScreen _home;
+  std::shared_ptr<AuthListener> _authListener;
+  std::vector<ProviderSubscription> _subscriptions;
+};
+
+// A centred spinner.
+Gtk::Widget* makeLoadingScreen();
+// The red error-outline icon, the title "Initialization Error" and the error's text in grey, centred.
+Gtk::Widget* makeInitializationErrorScreen(const std::string& error);
+// The whole window when the start failed before the root view existed: the error screen in the
+// default look.
+Gtk::Widget* makeStartupFailureView(const std::string& error);
+
+}  // namespace tovra
+
+namespace tovra {
+
+// Starts the app and hands `present` the root view over the finished start, or, when a step failed,
+// the startup failure view with the reason (AppStartup has logged it). The returned start owns the
+// provider graph the root view uses: keep it as long as the view.
+Task<std::unique_ptr<AppStartup>> launchApp(AppStartup::Options options, std::function<void(Gtk::Widget*)> present);
+
+}  // namespace tovra

@@ -1,0 +1,125 @@
+// The app's start against the development backend: the steps in their order, what each leaves behind
+// for the next, and a failing step that ends the start with its name and reason.
+#include "app/app_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/i18n/locale_settings.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/engine_binding.h"
+#include "app/services/remote_config_service.h"
+#include "app/store/data_storage_preference.h"
+#include "tests/providers/provider_graph_fixture.h"
+
+namespace tovra {
+namespace {
+
+using testing::settle;
+
+class AppStartupTest : public testing::RepositoryTest {
+ protected:
+  AppStartupTest() {
+    AppConfig config = AppConfig::builtIn();
+    config.supabaseUrl = backend.baseUrl();
+    config.supabaseAnonKey = "client-key";
+    AppConfig::replaceForTesting(config);
+    AppRepository::environment().preferences = nullptr;  // the start opens its own store
+  }
+  ~AppStartupTest() override {
+    settle();
+    startup.reset();
+    EngineBinding::bind(nullptr);
+    runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
+  }
+
+  // The store the start will open, written beforehand as a previous run would have left it.
+  std::filesystem::path preferencesFile() const { return dir / "app-preferences.json"; }
+  void previousRun(const std::function<void(PreferencesStore&)>& write) {
+    auto store = PreferencesStore::open(preferencesFile());
+    write(*store);
+    runUntilComplete(store->flush());
+  }
+
+  AppStartup::Options options() {
+    AppStartup::Options o;
+    o.messenger = messenger;
+    o.preferencesFile = preferencesFile();
+    o.onStep = [this](std::string_view step) { steps.emplace_back(step); };
+    o.runApp = [this](AppStartup& started) { graphAtRun = &started.container(); };
+    return o;
+  }
+
+  std::shared_ptr<BinaryMessenger> messenger = std::make_shared<BinaryMessenger>();
+  testing::LogCapture logs;
+  testing::AnalyticsRecorder analytics;
+  std::vector<std::string> steps;
+  ProviderContainer* graphAtRun = nullptr;
+  std::unique_ptr<AppStartup> startup;
+};
+
+TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
+  previousRun([](PreferencesStore& p) {
+    p.setString("selected_language", "de");
+    p.setString("data_storage_preference", "offline_only");
+    p.setBool("analytics_enabled", false);
+  });
+  std::vector<bool> consent;
+  AppAnalytics::current().onRestoreEnabled = [&](bool on) { consent.push_back(on); };
+  // What the repository finds when it is configured.
+  bool repositoryHadPreferences = false;
+  AppStartup::Options o = options();
+  o.onStep = [&, record = o.onStep](std::string_view step) {
+    record(step);
+    if (step == "loadDataPreferences")
+      repositoryHadPreferences = AppRepository::environment().preferences == &startup->preferences();
+  };
+  startup = std::make_unique<AppStartup>(o);
+
+  runUntilComplete(startup->run());
+  settle();
+
+  EXPECT_EQ(steps, (std::vector<std::string>{"bindEngine", "createConfiguration", "initializeCrashReporting", "logLaunch",
+                                             "initializeMonitoring", "openPreferences", "startRemoteConfiguration",
+                                             "configureRepository", "loadDataPreferences", "restoreAnalyticsConsent",
+                                             "startAnalytics", "selectLocale", "buildProviderGraph", "runApp"}));
+  EXPECT_EQ(EngineBinding::messenger(), messenger);
+  ASSERT_TRUE(logs.lines.size() >= 2);
+  EXPECT_EQ(logs.lines[0], "[Main] --- Launching Tovra ---");
+  EXPECT_EQ(logs.lines[1], "[Main] Supabase Server URL: " + backend.baseUrl());
+  EXPECT_TRUE(RemoteConfigService::instance().isInitialized());
+  EXPECT_TRUE(repositoryHadPreferences);
+  EXPECT_TRUE(AppRepository::hasBackendClient());
+  EXPECT_EQ(DataPreferences::current(), DataStoragePreference::offlineOnly);
+  EXPECT_EQ(consent, std::vector<bool>{false});
+  EXPECT_TRUE(analytics.has("app_started launch_at_login=false signed_in=false"));
+  EXPECT_EQ(LocaleSettings::instance().currentLocale(), AppLocale::de);
+  ASSERT_EQ(graphAtRun, &startup->container());
+  EXPECT_EQ(startup->container().read(sharedPreferencesProvider), &startup->preferences());
+}
+
+TEST_F(AppStartupTest, AFailingStepEndsTheStartWithItsNameAndReasonLogged) {
+  // The application-support directory cannot be made: a file is in the way.
+  std::ofstream(dir / "blocked") << "x";
+  testing::ScopedEnv dataHome("XDG_DATA_HOME", (dir / "blocked" / "data").string());
+  AppStartup::Options o = options();
+  o.preferencesFile.clear();
+  startup = std::make_unique<AppStartup>(o);
+
+  try {
+    runUntilComplete(startup->run());
+    FAIL() << "the start went through";
+  } catch (const StartupError& e) {
+    EXPECT_EQ(e.step(), "openPreferences");
+    EXPECT_TRUE(logs.has(std::string("[Main] Start-up failed at openPreferences | ") + e.what())) << e.what();
+  }
+  EXPECT_EQ(steps.back(), "openPreferences");
+  EXPECT_EQ(graphAtRun, nullptr);
+}
+
+}  // namespace
+}  // namespace tovra

@@ -1,0 +1,147 @@
+// The root view on a real display: which home screen it shows for the authentication state and the
+// onboarding flag, and the "Initialization Error" screen for a failed authentication state or start.
+#include "app/views/root_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "app/components/gtkmm_init.h"
+#include "app/platform/state/retry_policy.h"
+#include "app/providers/auth_state_provider.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/onboarding_completed_notifier.h"
+#include "app/providers/theme_state_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/tracking_service.h"
+#include "tests/components/widget_finder.h"
+#include "tests/providers/provider_graph_fixture.h"
+
+namespace tovra {
+namespace {
+
+using testing::findByName;
+using testing::settle;
+
+class RootViewTest : public testing::ProviderGraphTest {
+ protected:
+  RootViewTest() { initGtkmm(); }
+  ~RootViewTest() override {
+    window.reset();
+    settle();
+  }
+
+  void show(ProviderContainer& container) {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1000, 700);
+    root = Gtk::make_managed<RootView>(container);
+    window->add(*root);
+    window->show_all();
+  }
+  void show() { show(graph()); }
+  void arrive() {
+    settle();
+    testing::pump();
+  }
+
+  // The named widget, when it is on screen.
+  Gtk::Widget* shown(const std::string& name) {
+    Gtk::Widget* widget = findByName(*window, name);
+    return widget && widget->get_mapped() ? widget : nullptr;
+  }
+  std::string labelText(const std::string& name) {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, name));
+    return label ? label->get_text().raw() : "";
+  }
+
+  std::unique_ptr<Gtk::Window> window;
+  RootView* root = nullptr;
+};
+
+TEST_F(RootViewTest, AStartWithoutASessionShowsTheSignInScreenAndDoesNotTrack) {
+  configure();
+  show();
+  EXPECT_EQ(root->home().kind, HomeScreenKind::loading);  // until the first authentication state
+  EXPECT_NE(shown("root-loading"), nullptr);
+
+  arrive();
+
+  EXPECT_NE(shown("auth-view"), nullptr);
+  EXPECT_EQ(shown("root-loading"), nullptr);
+  EXPECT_FALSE(graph().read(trackingStateProvider));
+  EXPECT_FALSE(graph().read(trackingServiceProvider)->isSampling());
+  EXPECT_EQ(runner.samples, 0);
+}
+
+TEST_F(RootViewTest, WithASessionAndOnboardingCompletedTheDashboardShellShows) {
+  configure();
+  signUp();
+  preferences->setBool("has_completed_onboarding", true);
+  show();
+  arrive();
+  EXPECT_NE(shown("dashboard-view"), nullptr);
+  EXPECT_EQ(shown("auth-view"), nullptr);
+}
+
+TEST_F(RootViewTest, OnboardingShowsUntilItIsCompletedAndSignOutReturnsToSignIn) {
+  configure();
+  signUp();
+  show();
+  arrive();
+  ASSERT_NE(shown("onboarding-view"), nullptr);
+
+  runUntilComplete(graph().read(onboardingCompletedProvider.notifier()).completeOnboarding());
+  arrive();
+  EXPECT_NE(shown("dashboard-view"), nullptr);
+  EXPECT_EQ(shown("onboarding-view"), nullptr);
+
+  runUntilComplete(AppRepository::backendClient().auth().signOut());
+  arrive();
+  EXPECT_NE(shown("auth-view"), nullptr);
+  EXPECT_EQ(shown("dashboard-view"), nullptr);
+}
+
+TEST_F(RootViewTest, AnAuthenticationErrorShowsInitializationError) {
+  configure();
+  ProviderContainer failing(
+      {sharedPreferencesProvider.overrideWithValue(preferences.get()),
+       themePreferencesProvider.overrideWithValue(preferences.get()),
+       authStateProvider.overrideWith([](Ref&, StreamSink<AuthState> sink) {
+         sink.addError(std::make_exception_ptr(std::runtime_error("Backend unreachable")));
+       })},
+      noRetry);
+  show(failing);
+  arrive();
+  EXPECT_NE(shown("initialization-error"), nullptr);
+  EXPECT_EQ(labelText("initialization-error-title"), "Initialization Error");
+  EXPECT_EQ(labelText("initialization-error-message"), "Backend unreachable");
+  window.reset();
+}
+
+TEST_F(RootViewTest, AFailingStartUpStepShowsInitializationErrorInsteadOfNeverLoading) {
+  std::ofstream(dir / "blocked") << "x";
+  ::tovra::testing::ScopedEnv dataHome("XDG_DATA_HOME", (dir / "blocked" / "data").string());
+  window = std::make_unique<Gtk::Window>();
+  Gtk::Widget* presented = nullptr;
+  AppStartup::Options options;
+  options.messenger = messenger;
+
+  auto started = runUntilComplete(launchApp(options, [&](Gtk::Widget* widget) { presented = widget; }));
+
+  ASSERT_NE(presented, nullptr);
+  window->add(*presented);
+  window->show_all();
+  testing::pump();
+  EXPECT_NE(shown("initialization-error"), nullptr);
+  EXPECT_EQ(labelText("initialization-error-title"), "Initialization Error");
+  EXPECT_NE(labelText("initialization-error-message").find("cannot create directories"), std::string::npos);
+  EXPECT_TRUE(logs.has("[Main] Start-up failed at openPreferences"));
+  window.reset();
+}
+
+}  // namespace
+}  // namespace tovra
