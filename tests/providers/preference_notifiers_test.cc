@@ -19,8 +19,13 @@
 #include "app/providers/mcp_server_enabled_notifier.h"
 #include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/section_tour_notifier.h"
+#include "app/providers/service_providers.h"
+#include "app/providers/startup_at_login_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
+#include "app/services/startup_service.h"
 #include "app/services/supabase_service.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/core/log/app_logger.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -142,6 +147,65 @@ TEST_F(PreferenceNotifiersTest, EachRefreshNotifiesTheWatchers) {
   refresh.triggerRefresh();
   refresh.triggerRefresh();
   EXPECT_EQ(heard, (std::vector<int>{1, 2, 3}));
+}
+
+// The desktop's start-at-login switch, played by the test.
+struct FakeLaunchAtLogin final : LaunchAtLogin {
+  bool enabled = false;
+  bool fails = false;
+  void setup(std::string, std::filesystem::path) override {}
+  bool isEnabled() override {
+    if (fails) throw LaunchAtLoginError("FAILED", "no autostart directory");
+    return enabled;
+  }
+  void enable() override {
+    if (fails) throw LaunchAtLoginError("FAILED", "no autostart directory");
+    enabled = true;
+  }
+  void disable() override {
+    if (fails) throw LaunchAtLoginError("FAILED", "no autostart directory");
+    enabled = false;
+  }
+};
+
+class StartupAtLoginTest : public PreferenceNotifiersTest {
+ protected:
+  std::unique_ptr<ProviderContainer> graphWithSystem() {
+    auto service = std::make_shared<StartupService>(system, []() -> Task<PackageInfo> { co_return PackageInfo{"Tovra", "1.0.0", "/opt/tovra"}; });
+    return std::make_unique<ProviderContainer>(std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(store.get()), startupServiceProvider.overrideWithValue(service)});
+  }
+  VirtualScheduler clock;
+  ScopedScheduler scoped{clock};
+  std::shared_ptr<FakeLaunchAtLogin> system = std::make_shared<FakeLaunchAtLogin>();
+};
+
+TEST_F(StartupAtLoginTest, TakesTheSystemsAnswerShortlyAfterConstruction) {
+  system->enabled = true;  // switched on outside the app; the key is absent
+  auto container = graphWithSystem();
+  container->read(startupAtLoginProvider);
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(container->read(startupAtLoginProvider));
+  EXPECT_EQ(store->getBool("start_at_login_enabled"), true);
+}
+
+TEST_F(StartupAtLoginTest, AFailingSystemChangesNothing) {
+  std::vector<std::string> warnings;
+  AppLogger::setConsoleSink([&](AppLogger::Level level, const std::string& line, const std::string*) {
+    if (level == AppLogger::Level::warning) warnings.push_back(line);
+  });
+  system->fails = true;
+  store->setBool("start_at_login_enabled", true);
+  auto container = graphWithSystem();
+  container->read(startupAtLoginProvider);
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(container->read(startupAtLoginProvider));
+  EXPECT_EQ(warnings, std::vector<std::string>{"[StartupAtLoginNotifier] Failed to reconcile start-at-login state"});
+
+  EXPECT_THROW(runUntilComplete(container->read(startupAtLoginProvider.notifier()).setEnabled(false)), LaunchAtLoginError);
+  EXPECT_TRUE(container->read(startupAtLoginProvider));
+  EXPECT_EQ(store->getBool("start_at_login_enabled"), true);
+  AppLogger::setConsoleSink(nullptr);
 }
 
 TEST_F(PreferenceNotifiersTest, AGraphWithoutThePreferencesOverrideSaysSo) {
