@@ -11,7 +11,10 @@ namespace tovra {
 
 namespace {
 constexpr const char* kClearFailed = "Error clearing queue onSignUpComplete";
-}
+
+// Holds the operation (and whatever its closure captured) until it has finished.
+Task<void> runToTheEnd(std::function<Task<void>()> operation) { co_await operation(); }
+}  // namespace
 
 void AuthViewModel::shown() const {
   _deps.analytics.trackScreen(kScreenName);
@@ -30,7 +33,7 @@ Task<std::optional<std::string>> AuthViewModel::signInWithGoogle(Dependencies de
 }
 
 void AuthViewModel::signUpCompleted() const {
-  if (_deps.stopTracking) spawn(_deps.stopTracking(), kTag);
+  if (_deps.stopTracking) spawn(runToTheEnd(_deps.stopTracking), kTag);
   std::shared_ptr<AppRepository> repository;
   try {
     repository = _deps.readRepository ? _deps.readRepository() : nullptr;

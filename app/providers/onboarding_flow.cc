@@ -1,6 +1,7 @@
 #include "app/providers/onboarding_flow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -10,6 +11,26 @@
 #include "app/store/app_repository.h"
 
 namespace tovra {
+
+std::string formatTimeOfDay(TimeOfDay time, AppLocale locale) {
+  const int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
+  const bool morning = time.hour < 12;
+  char minute[4];
+  std::snprintf(minute, sizeof minute, "%02d", time.minute);
+  switch (locale) {
+    case AppLocale::en: return std::to_string(hour12) + ":" + minute + (morning ? " AM" : " PM");
+    case AppLocale::ko: return std::string(morning ? "오전 " : "오후 ") + std::to_string(hour12) + ":" + minute;
+    case AppLocale::zh: return std::string(morning ? "上午" : "下午") + std::to_string(hour12) + ":" + minute;
+    case AppLocale::es:
+    case AppLocale::ja: return std::to_string(time.hour) + ":" + minute;
+    case AppLocale::de:
+    case AppLocale::fr:
+    case AppLocale::it:
+    case AppLocale::pt:
+    case AppLocale::ru: break;
+  }
+  return UserPreferencesService::formatTimeOfDay(time);
+}
 
 OnboardingFlow::OnboardingFlow(Dependencies dependencies) : _deps(std::move(dependencies)) {
   if (!_deps.seedRules) {

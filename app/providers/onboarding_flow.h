@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/core/async/task.h"
+#include "app/i18n/app_locale.h"
 #include "app/providers/screen_analytics.h"
 #include "app/services/user_preferences_service.h"
 #include "app/store/data_storage_preference.h"
@@ -37,6 +38,9 @@ struct OnboardingState {
   bool completing = false;
   AccessibilityPermission accessibilityPermission = AccessibilityPermission::unknown;
 };
+
+// A time of day as the interface language writes it: "9:00 AM" in English, "09:00" in German.
+std::string formatTimeOfDay(TimeOfDay time, AppLocale locale);
 
 class OnboardingFlow : public std::enable_shared_from_this<OnboardingFlow> {
  public:

@@ -48,8 +48,10 @@ EmailAuthFormController::Backend EmailAuthFormController::backendOf(BackendAuth&
   return backend;
 }
 
-std::shared_ptr<EmailAuthFormController> EmailAuthFormController::create(Backend backend, std::string redirectTo) {
-  return std::shared_ptr<EmailAuthFormController>(new EmailAuthFormController(std::move(backend), std::move(redirectTo)));
+std::shared_ptr<EmailAuthFormController> EmailAuthFormController::create(Backend backend, std::string redirectTo,
+                                                                         std::function<void()> onSignedUp) {
+  return std::shared_ptr<EmailAuthFormController>(
+      new EmailAuthFormController(std::move(backend), std::move(redirectTo), std::move(onSignedUp)));
 }
 
 void EmailAuthFormController::toggleSignInSignUp() {
@@ -131,7 +133,7 @@ Task<void> EmailAuthFormController::_send(std::shared_ptr<EmailAuthFormControlle
     self->_state.message = Message{false, email_auth_texts::kResetSent};
   }
   self->_changed();
-  if (mode == EmailAuthMode::signUp && self->_listener.signedUp) self->_listener.signedUp();
+  if (mode == EmailAuthMode::signUp && self->_onSignedUp) self->_onSignedUp();
 }
 
 void EmailAuthFormController::_changed() {

@@ -68,14 +68,15 @@ class EmailAuthFormController : public std::enable_shared_from_this<EmailAuthFor
     std::function<void()> changed;
     // A request failed; the form puts the focus back on the e-mail field.
     std::function<void()> failed;
-    // The sign-up request succeeded (its answer is not used).
-    std::function<void()> signedUp;
     // Sign-in and sign-up traded places; the argument is true for sign-in.
     std::function<void(bool signingIn)> modeSwitched;
   };
 
-  // `redirectTo` is where the backend's mails (confirmation, password reset) lead back to.
-  static std::shared_ptr<EmailAuthFormController> create(Backend backend, std::string redirectTo);
+  // `redirectTo` is where the backend's mails (confirmation, password reset) lead back to. `onSignedUp`
+  // runs after each successful sign-up request (its answer is not used), whether or not a listener is
+  // set: a sign-up that starts a session at once replaces the screen before the request returns.
+  static std::shared_ptr<EmailAuthFormController> create(Backend backend, std::string redirectTo,
+                                                         std::function<void()> onSignedUp = nullptr);
 
   const State& state() const { return _state; }
   bool signingIn() const { return _state.mode != EmailAuthMode::signUp; }
@@ -96,8 +97,8 @@ class EmailAuthFormController : public std::enable_shared_from_this<EmailAuthFor
   Task<void> submit(std::string email, std::string password);
 
  private:
-  EmailAuthFormController(Backend backend, std::string redirectTo)
-      : _backend(std::move(backend)), _redirectTo(std::move(redirectTo)) {}
+  EmailAuthFormController(Backend backend, std::string redirectTo, std::function<void()> onSignedUp)
+      : _backend(std::move(backend)), _redirectTo(std::move(redirectTo)), _onSignedUp(std::move(onSignedUp)) {}
 
   static Task<void> _send(std::shared_ptr<EmailAuthFormController> self, EmailAuthMode mode, std::string email,
                           std::string password);
@@ -106,6 +107,7 @@ class EmailAuthFormController : public std::enable_shared_from_this<EmailAuthFor
 
   Backend _backend;
   std::string _redirectTo;
+  std::function<void()> _onSignedUp;
   State _state;
   bool _passwordTouched = false;
   Listener _listener;

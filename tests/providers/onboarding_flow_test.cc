@@ -322,3 +322,23 @@ TEST_F(OnboardingFlowTest, ChoosingTheSelectedRoleChangesNothing) {
 
 }  // namespace
 }  // namespace tovra
+
+namespace tovra {
+namespace {
+
+TEST(FormatTimeOfDay, FollowsTheInterfaceLanguage) {
+  struct Case {
+    TimeOfDay time;
+    AppLocale locale;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{9, 0}, AppLocale::en, "9:00 AM"},   {{0, 5}, AppLocale::en, "12:05 AM"},  {{12, 0}, AppLocale::en, "12:00 PM"},
+      {{18, 30}, AppLocale::en, "6:30 PM"}, {{9, 0}, AppLocale::de, "09:00"},     {{18, 30}, AppLocale::ru, "18:30"},
+      {{9, 5}, AppLocale::es, "9:05"},      {{17, 0}, AppLocale::ko, "오후 5:00"}, {{9, 0}, AppLocale::zh, "上午9:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatTimeOfDay(c.time, c.locale), c.want) << c.want;
+}
+
+}  // namespace
+}  // namespace tovra

@@ -51,7 +51,6 @@ class EmailAuthFormTest : public ::testing::Test {
     form->setListener({
         .changed = [this] { ++changes; },
         .failed = [this] { ++failures; },
-        .signedUp = [this] { ++signUps; },
         .modeSwitched = [this](bool signingIn) { switches.push_back(signingIn); },
     });
   }
@@ -59,9 +58,9 @@ class EmailAuthFormTest : public ::testing::Test {
   VirtualScheduler scheduler;
   ScopedScheduler scoped{scheduler};
   FakeBackend fake;
-  std::shared_ptr<EmailAuthFormController> form =
-      EmailAuthFormController::create(fake.backend(), "iotovradev://login-callback");
   int changes = 0, failures = 0, signUps = 0;
+  std::shared_ptr<EmailAuthFormController> form =
+      EmailAuthFormController::create(fake.backend(), "iotovradev://login-callback", [this] { ++signUps; });
   std::vector<bool> switches;
 };
 
@@ -181,6 +180,19 @@ TEST_F(EmailAuthFormTest, ARequestFinishesAfterTheFormIsGone) {
   for (int i = 0; i < 100 && !weak.expired(); ++i) drainMainContext();
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(failures, 0);
+}
+
+TEST_F(EmailAuthFormTest, ASignUpIsFollowedUpEvenWhenTheFormIsGone) {
+  form->toggleSignInSignUp();
+  Completer<void> hold;
+  fake.hold = &hold;
+  spawn(form->submit("ada@example.com", "Abc1!x"), "test");
+  form->clearListener();  // the screen was replaced while the request ran
+  form.reset();
+  hold.complete();
+  fake.hold = nullptr;
+  for (int i = 0; i < 100 && signUps == 0; ++i) drainMainContext();
+  EXPECT_EQ(signUps, 1);
 }
 
 }  // namespace
