@@ -7,6 +7,10 @@
 #include <gtkmm/menuitem.h>
 
 #include "app/components/email_auth_form.h"
+#include "app/core/async/spawn.h"
+#include "app/core/http/http_client.h"
+#include "app/core/http/url.h"
+#include "app/services/initialized_google_sign_in.h"
 #include "app/models/feedback_entry.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "tests/views/sign_in_test_app.h"
@@ -125,6 +129,39 @@ TEST_F(AuthViewTest, ChoosingALanguageKeepsWhatWasTyped) {
   EXPECT_EQ(widget<Gtk::Button>("auth-submit").is_visible(), true);
   EXPECT_EQ(text("auth-language-name"), "Deutsch");
   screenshot("auth-deutsch");
+}
+
+// Plays the browser: submits the backend's own sign-in page, whose redirect brings the code back to the
+// app's loopback listener.
+Task<void> signInInBrowser(HttpClient* http, std::string baseUrl, std::string signInUrl, std::string email) {
+  std::map<std::string, std::string> query;
+  for (auto& [key, value] : parseQuery(signInUrl.substr(signInUrl.find('?') + 1))) query[key] = value;
+  HttpRequest request;
+  request.method = "POST";
+  request.url = baseUrl + "/auth/v1/authorize";
+  request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  request.body = buildQuery({{"provider", query["provider"]},
+                             {"redirect_to", query["redirect_to"]},
+                             {"code_challenge", query["code_challenge"]},
+                             {"code_challenge_method", query["code_challenge_method"]},
+                             {"email", email}});
+  co_await http->send(std::move(request));  // follows the redirect to the listener
+}
+
+TEST_F(AuthViewTest, TheGoogleButtonSignsInThroughTheBrowser) {
+  HttpClient browser;
+  installGoogleSignIn();
+  HttpClient* http = &browser;
+  const std::string baseUrl = backend.baseUrl();
+  SupabaseService::googleSignIn().openUrl = [http, baseUrl](std::string url) -> Task<bool> {
+    spawn(signInInBrowser(http, baseUrl, std::move(url), "gina@example.com"), "test-browser");
+    co_return true;
+  };
+  click("auth-google-button");
+  // The session begins: the root view's listener moves on to the first-run flow.
+  ASSERT_TRUE(waitFor("onboarding-view", std::chrono::seconds(20)));
+  EXPECT_TRUE(backend.userIdForEmail("gina@example.com").has_value());
+  EXPECT_TRUE(toastMessage().empty());
 }
 
 TEST_F(AuthViewTest, AFailedGoogleSignInShowsAnErrorToast) {
