@@ -1,5 +1,6 @@
 #include "app/views/onboarding_view.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -209,9 +210,14 @@ OnboardingView::OnboardingView(ProviderContainer& container)
   _buildPages();
   _retranslate();
   _flow->attach([this] { _sync(); });
+  // Redrawn from the loop: the change may come from inside a click on a card that the redraw replaces.
   _subscriptions.push_back(_container.listen(localeStateProvider, [this](AppLocale, AppLocale) {
-    _buildPages();
-    _retranslate();
+    _pendingRebuild.disconnect();
+    _pendingRebuild = Glib::signal_idle().connect([this] {
+      _buildPages();
+      _retranslate();
+      return false;
+    });
   }));
   _subscriptions.push_back(_container.listen(analyticsConsentProvider, [this](bool, bool) { _syncPages(); }));
   show_all();
@@ -219,7 +225,10 @@ OnboardingView::OnboardingView(ProviderContainer& container)
   _flow->shown();
 }
 
-OnboardingView::~OnboardingView() { _flow->detach(); }
+OnboardingView::~OnboardingView() {
+  _pendingRebuild.disconnect();
+  _flow->detach();
+}
 
 void OnboardingView::_goTo(int page) {
   _stack->set_visible_child("page-" + std::to_string(page));

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <sigc++/connection.h>
 
 #include "app/platform/state/provider_container.h"
 #include "app/providers/onboarding_flow.h"
@@ -70,6 +71,7 @@ class OnboardingView : public Gtk::Box {
   ProviderContainer& _container;
   std::shared_ptr<OnboardingFlow> _flow;
   std::vector<ProviderSubscription> _subscriptions;
+  sigc::connection _pendingRebuild;
 
   std::array<Gtk::Widget*, OnboardingFlow::kPageCount> _segments{};
   Gtk::Stack* _stack = nullptr;

@@ -53,6 +53,8 @@ class OnboardingViewTest : public testing::SignInTestApp {
     return runUntilComplete(AppRepository::instance().get<TrackingRule>(ReadPolicy::localOnly));
   }
 
+  OnboardingFlow& flowOf() { return widget<OnboardingView>("onboarding-view").flow(); }
+
   std::vector<std::string> steps;
   std::string userId;
 };
@@ -106,6 +108,25 @@ TEST_F(OnboardingViewTest, ANewcomerFinishesWithTheDefaultsAndLandsOnTheDashboar
   EXPECT_EQ(steps, (std::vector<std::string>{"onboarding:welcome_role", "onboarding:schedule",
                                              "onboarding:privacy_permissions", "onboarding:success",
                                              "complete onboarding role=developer"}));
+}
+
+TEST_F(OnboardingViewTest, ChoosingALanguageRedrawsTheFlowAndKeepsItsAnswers) {
+  click("onboarding-next");
+  click("onboarding-role-designer");
+  click("onboarding-back");
+  click("onboarding-language-de");
+  ASSERT_TRUE(pumpUntil([&] { return LocaleSettings::instance().currentLocale() == AppLocale::de; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* card = find("onboarding-language-de");
+    return card && card->get_style_context()->has_class("selected");
+  }));
+  EXPECT_FALSE(widget<Gtk::Widget>("onboarding-language-en").get_style_context()->has_class("selected"));
+  EXPECT_EQ(preferences->getString("selected_language"), "de");
+  EXPECT_EQ(progress(), "10000");  // still on the first page
+  EXPECT_EQ(flowOf().state().role, "designer");
+  EXPECT_TRUE(widget<Gtk::Widget>("onboarding-role-designer").get_style_context()->has_class("selected"));
+  // The time tiles follow the language's clock.
+  EXPECT_EQ(text("onboarding-start-time-value"), "09:00");
 }
 
 TEST_F(OnboardingViewTest, TheAnswersChosenOnThePagesAreWhatIsSent) {
