@@ -24,7 +24,7 @@
 
 #include "app/core/sqlite/sqlite.h"
 #include "app/models/any_record.h"
-#include "app/models/field_spec.h"
+#include "app/models/field_descriptor.h"
 #include "app/models/record_type.h"
 
 namespace tovra::models {

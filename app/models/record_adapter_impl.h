@@ -215,8 +215,8 @@ inline Json toBackend(const std::optional<DateTime>& v) { return v ? Json(v->toI
 
 template <class R>
 const FieldSpec<R>* findSpec(std::string_view name) {
-  for (const auto& spec : RecordTraits<R>::fields())
-    if (spec.name == name) return &spec;
+  for (const auto& descriptor : RecordTraits<R>::fields())
+    if (descriptor.name == name) return &descriptor;
   return nullptr;
 }
 
@@ -233,8 +233,8 @@ const AdapterDescription& RecordAdapter<R>::description() {
                          .backendTable = RecordTraits<R>::backendTable,
                          .uniqueFields = {"id"}};
     d.localFields.push_back({"_cask_id", "_cask_id", FieldKind::integer, std::nullopt});
-    for (const auto& spec : RecordTraits<R>::fields()) {
-      const FieldKind kind = fieldKindOf(spec.member.index());
+    for (const auto& descriptor : RecordTraits<R>::fields()) {
+      const FieldKind kind = fieldKindOf(descriptor.member.index());
       std::optional<RecordType> associated;
       std::visit(
           [&](auto member) {
@@ -242,9 +242,9 @@ const AdapterDescription& RecordAdapter<R>::description() {
             if constexpr (record_detail::IsAssociation<M>::value)
               associated = recordTypeOf<typename record_detail::IsAssociation<M>::Associated>();
           },
-          spec.member);
-      if (!spec.localColumn.empty()) d.localFields.push_back({spec.name, spec.localColumn, kind, associated});
-      if (!spec.backendColumn.empty()) d.backendFields.push_back({spec.name, spec.backendColumn, kind, associated});
+          descriptor.member);
+      if (!descriptor.localColumn.empty()) d.localFields.push_back({descriptor.name, descriptor.localColumn, kind, associated});
+      if (!descriptor.backendColumn.empty()) d.backendFields.push_back({descriptor.name, descriptor.backendColumn, kind, associated});
     }
     return d;
   }();
@@ -268,13 +268,13 @@ void defaultIdFrom(Id& id, const M& association) {
 
 template <class R>
 R RecordAdapter<R>::withAssociationIds(R record) {
-  for (const auto& spec : RecordTraits<R>::fields()) {
-    if (spec.idOf.empty()) continue;
-    const FieldSpec<R>* association = record_detail::findSpec<R>(spec.idOf);
+  for (const auto& descriptor : RecordTraits<R>::fields()) {
+    if (descriptor.idOf.empty()) continue;
+    const FieldSpec<R>* association = record_detail::findSpec<R>(descriptor.idOf);
     if (!association) continue;
     std::visit([&record](auto idMember, auto associationMember) {
       record_detail::defaultIdFrom(record.*idMember, record.*associationMember);
-    }, spec.member, association->member);
+    }, descriptor.member, association->member);
   }
   return record;
 }
@@ -283,8 +283,8 @@ template <class R>
 LocalRow RecordAdapter<R>::toLocalRow(R& record, LocalAssociations& store) {
   record = withAssociationIds(std::move(record));
   LocalRow row;
-  for (const auto& spec : RecordTraits<R>::fields()) {
-    if (spec.localColumn.empty()) continue;
+  for (const auto& descriptor : RecordTraits<R>::fields()) {
+    if (descriptor.localColumn.empty()) continue;
     sqlite::Value value = std::visit(
         [&](auto member) -> sqlite::Value {
           auto& field = record.*member;
@@ -298,8 +298,8 @@ LocalRow RecordAdapter<R>::toLocalRow(R& record, LocalAssociations& store) {
             return record_detail::toLocal(field);
           }
         },
-        spec.member);
-    row.emplace_back(std::string(spec.localColumn), std::move(value));
+        descriptor.member);
+    row.emplace_back(std::string(descriptor.localColumn), std::move(value));
   }
   return row;
 }
@@ -313,20 +313,20 @@ R RecordAdapter<R>::fromLocalRow(const sqlite::Row& row, LocalAssociations& stor
   if (!key || !std::holds_alternative<std::int64_t>(*key))
     record_detail::failRead({typeName, "_cask_id"}, "is not an integer");
   record.caskId = std::get<std::int64_t>(*key);
-  for (const auto& spec : RecordTraits<R>::fields()) {
-    if (spec.localColumn.empty()) continue;
-    const sqlite::Value& value = row.has(spec.localColumn) ? row[spec.localColumn] : kNull;
-    const record_detail::ReadContext at{typeName, spec.localColumn};
+  for (const auto& descriptor : RecordTraits<R>::fields()) {
+    if (descriptor.localColumn.empty()) continue;
+    const sqlite::Value& value = row.has(descriptor.localColumn) ? row[descriptor.localColumn] : kNull;
+    const record_detail::ReadContext at{typeName, descriptor.localColumn};
     std::visit(
         [&](auto member) {
           auto& field = record.*member;
           using M = std::remove_cvref_t<decltype(field)>;
           if constexpr (record_detail::IsAssociation<M>::value)
-            record_detail::readLocal(field, value, spec.flags, at, store);
+            record_detail::readLocal(field, value, descriptor.flags, at, store);
           else
-            record_detail::readLocal(field, value, spec.flags, at);
+            record_detail::readLocal(field, value, descriptor.flags, at);
         },
-        spec.member);
+        descriptor.member);
   }
   return withAssociationIds(std::move(record));
 }
@@ -335,17 +335,17 @@ template <class R>
 nlohmann::ordered_json RecordAdapter<R>::toBackendRow(const R& original) {
   const R record = withAssociationIds(original);
   nlohmann::ordered_json row = nlohmann::ordered_json::object();
-  for (const auto& spec : RecordTraits<R>::fields()) {
-    if (spec.backendColumn.empty()) continue;
+  for (const auto& descriptor : RecordTraits<R>::fields()) {
+    if (descriptor.backendColumn.empty()) continue;
     std::visit(
         [&](auto member) {
           const auto& field = record.*member;
           using M = std::remove_cvref_t<decltype(field)>;
           // An association itself is never written; its id field carries it.
           if constexpr (!record_detail::IsAssociation<M>::value)
-            row[std::string(spec.backendColumn)] = record_detail::toBackend(field);
+            row[std::string(descriptor.backendColumn)] = record_detail::toBackend(field);
         },
-        spec.member);
+        descriptor.member);
   }
   return row;
 }
@@ -355,12 +355,12 @@ R RecordAdapter<R>::fromBackendRow(const nlohmann::ordered_json& row) {
   const std::string_view typeName = recordTypeName(RecordTraits<R>::type);
   if (!row.is_object()) record_detail::failRead({typeName, ""}, "row is not an object");
   R record{};
-  for (const auto& spec : RecordTraits<R>::fields()) {
-    if (spec.backendColumn.empty()) continue;
-    auto found = row.find(spec.backendColumn);
+  for (const auto& descriptor : RecordTraits<R>::fields()) {
+    if (descriptor.backendColumn.empty()) continue;
+    auto found = row.find(descriptor.backendColumn);
     const nlohmann::ordered_json* value = found == row.end() ? nullptr : &*found;
-    const record_detail::ReadContext at{typeName, spec.backendColumn};
-    std::visit([&](auto member) { record_detail::readBackend(record.*member, value, spec.flags, at); }, spec.member);
+    const record_detail::ReadContext at{typeName, descriptor.backendColumn};
+    std::visit([&](auto member) { record_detail::readBackend(record.*member, value, descriptor.flags, at); }, descriptor.member);
   }
   return withAssociationIds(std::move(record));
 }

@@ -105,17 +105,17 @@ const std::vector<SeedRuleSpec>& OnboardingRuleSeeder::specsFor(std::string_view
 
 Task<void> OnboardingRuleSeeder::seed(AppRepository& repository, std::string userId, std::string role) {
   std::vector<Category> categories = co_await loadCategories(repository);
-  for (const SeedRuleSpec& spec : specsFor(role)) {
-    std::optional<Category> category = findByName(categories, spec.categoryName);
+  for (const SeedRuleSpec& starter : specsFor(role)) {
+    std::optional<Category> category = findByName(categories, starter.categoryName);
     if (!category) {
-      AppLogger::debug(kTag, "Skipping seed rule for " + spec.appName.value_or(spec.urlDomain.value_or("")) +
-                                 ": category \"" + spec.categoryName + "\" not available yet.");
+      AppLogger::debug(kTag, "Skipping seed rule for " + starter.appName.value_or(starter.urlDomain.value_or("")) +
+                                 ": category \"" + starter.categoryName + "\" not available yet.");
       continue;
     }
     TrackingRule rule{.id = Uuid::v4(),
                       .userId = userId,
-                      .appName = spec.appName,
-                      .urlDomain = spec.urlDomain,
+                      .appName = starter.appName,
+                      .urlDomain = starter.urlDomain,
                       .category = std::make_shared<const Category>(*category),
                       .categoryId = category->id};
     co_await repository.upsert(std::move(rule));
@@ -134,9 +134,9 @@ OnboardingRuleSeeder::RepairPlan OnboardingRuleSeeder::planRepair(const std::vec
     const std::string value = lowerCase(byApp ? *rule.appName : *rule.urlDomain);
     std::set<std::string> names;
     for (const auto& [role, specs] : specsByRole()) {
-      for (const SeedRuleSpec& spec : specs) {
-        const std::optional<std::string>& specValue = byApp ? spec.appName : spec.urlDomain;
-        if (specValue && lowerCase(*specValue) == value) names.insert(lowerCase(spec.categoryName));
+      for (const SeedRuleSpec& starter : specs) {
+        const std::optional<std::string>& starterValue = byApp ? starter.appName : starter.urlDomain;
+        if (starterValue && lowerCase(*starterValue) == value) names.insert(lowerCase(starter.categoryName));
       }
     }
     if (names.empty()) continue;

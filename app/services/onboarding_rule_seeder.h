@@ -2,7 +2,7 @@
 // so that the first day is classified before they write a rule of their own, and the one-time repair of
 // starter rules that ended up in Miscellaneous (written while only that category was known).
 //
-// Starter rules point at the shared categories by name; a spec whose category is not known yet is
+// Starter rules point at the shared categories by name; a starter rule whose category is not known yet is
 // skipped. Static operations only; UI thread. Log lines carry the tag "OnboardingRuleSeeder".
 #pragma once
 

@@ -307,15 +307,15 @@ TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
     {"desktop_update.downloading", "percent"},
   };
   ASSERT_EQ(std::size(kParams), 55u);
-  for (auto [path, spec] : kParams) {
+  for (auto [path, declared] : kParams) {
     SCOPED_TRACE(path);
     const i18n::KeyInfo& key = kKeys[keyIndex(path)];
     std::vector<std::string> got;
     for (const i18n::ParamInfo& p : key.params) {
       got.push_back(std::string(p.name) + (p.type == i18n::ParamType::integer ? ":int" : ""));
     }
-    std::vector<std::string_view> specWords = words(spec);
-    std::vector<std::string> want(specWords.begin(), specWords.end());
+    std::vector<std::string_view> declaredWords = words(declared);
+    std::vector<std::string> want(declaredWords.begin(), declaredWords.end());
     EXPECT_EQ(got, want);
   }
 }

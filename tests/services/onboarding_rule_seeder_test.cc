@@ -30,12 +30,12 @@ TEST(OnboardingRuleSeederSpecs, EveryRoleHasItsStarterRulesAndUnknownRolesGetTho
                         {"other", 3, 2},     {"", 3, 2},         {"astronaut", 3, 2}};
   for (const Case& c : cases) {
     std::size_t apps = 0, domains = 0;
-    for (const SeedRuleSpec& spec : OnboardingRuleSeeder::specsFor(c.role)) {
-      EXPECT_NE(spec.appName.has_value(), spec.urlDomain.has_value()) << c.role << ": exactly one criterion";
-      (spec.appName ? apps : domains) += 1;
-      if (spec.urlDomain) {
-        EXPECT_EQ(spec.urlDomain->find("www."), std::string::npos) << *spec.urlDomain;
-        EXPECT_EQ(spec.urlDomain->find("://"), std::string::npos) << *spec.urlDomain;
+    for (const SeedRuleSpec& starter : OnboardingRuleSeeder::specsFor(c.role)) {
+      EXPECT_NE(starter.appName.has_value(), starter.urlDomain.has_value()) << c.role << ": exactly one criterion";
+      (starter.appName ? apps : domains) += 1;
+      if (starter.urlDomain) {
+        EXPECT_EQ(starter.urlDomain->find("www."), std::string::npos) << *starter.urlDomain;
+        EXPECT_EQ(starter.urlDomain->find("://"), std::string::npos) << *starter.urlDomain;
       }
     }
     EXPECT_EQ(apps, c.apps) << c.role;

@@ -97,8 +97,8 @@ TEST_F(OnboardingViewTest, ANewcomerFinishesWithTheDefaultsAndLandsOnTheDashboar
 
   // The developer's starter rules, once each, for this user.
   std::multiset<std::string> want, got;
-  for (const SeedRuleSpec& spec : OnboardingRuleSeeder::specsFor("developer"))
-    want.insert(spec.appName.value_or(spec.urlDomain.value_or("")) + " -> " + spec.categoryName);
+  for (const SeedRuleSpec& starter : OnboardingRuleSeeder::specsFor("developer"))
+    want.insert(starter.appName.value_or(starter.urlDomain.value_or("")) + " -> " + starter.categoryName);
   for (const TrackingRule& rule : storedRules()) {
     EXPECT_EQ(rule.userId, userId);
     got.insert(rule.appName.value_or(rule.urlDomain.value_or("")) + " -> " + (rule.category ? rule.category->displayName : "?"));
