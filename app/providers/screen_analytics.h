@@ -1,5 +1,5 @@
-// ScreenAnalytics: what the sign-in and onboarding screens report about their use — the screen shown
-// and the steps of their funnels ("auth", "onboarding") — as a seam that the analytics service fills.
+// ScreenAnalytics: what the screens report about their use — the screen shown, the features used and
+// the steps of the funnels ("auth", "onboarding") — as a seam that the analytics service fills.
 // A member left empty does nothing, so the screens run the same with or without analytics.
 #pragma once
 
@@ -22,6 +22,7 @@ struct ScreenAnalytics {
   using Properties = std::map<std::string, std::string>;
 
   std::function<void(std::string screenName)> onTrackScreen;
+  std::function<void(std::string feature, Properties properties)> onTrackFeatureUse;
   std::function<void(std::string funnel)> onStartFunnel;
   std::function<void(std::string funnel, std::string step)> onTrackFunnelStep;
   std::function<void(std::string funnel, Properties extra)> onCompleteFunnel;
@@ -32,6 +33,9 @@ struct ScreenAnalytics {
 
   void trackScreen(std::string screenName) const {
     if (onTrackScreen) onTrackScreen(std::move(screenName));
+  }
+  void trackFeatureUse(std::string feature, Properties properties) const {
+    if (onTrackFeatureUse) onTrackFeatureUse(std::move(feature), std::move(properties));
   }
   void startFunnel(std::string funnel) const {
     if (onStartFunnel) onStartFunnel(std::move(funnel));

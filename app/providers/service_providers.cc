@@ -9,6 +9,7 @@
 #include "app/services/data_preferences_notifier.h"
 #include "app/services/feedback_service.h"
 #include "app/services/startup_service.h"
+#include "app/services/task_service.h"
 #include "app/services/user_preferences_service.h"
 
 namespace tovra {
@@ -22,6 +23,13 @@ const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider(
 
 const Provider<std::shared_ptr<StartupService>> startupServiceProvider(
     [](Ref&) { return std::make_shared<StartupService>(); }, {.name = "startupServiceProvider"});
+
+const Provider<std::shared_ptr<TaskService>> taskServiceProvider(
+    [](Ref& ref) {
+      return std::make_shared<TaskService>(ref.watch(appRepositoryProvider),
+                                           currentUserIdOf(ref.read(supabaseServiceProvider)));
+    },
+    {.name = "taskServiceProvider"});
 
 const FutureProvider<PackageInfo> packageInfoProvider(
     [](Ref) -> Task<PackageInfo> {

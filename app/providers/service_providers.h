@@ -18,9 +18,12 @@ namespace tovra {
 class DataPreferencesNotifier;
 class FeedbackService;
 class StartupService;
+class TaskService;
 
 extern const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider;
 extern const Provider<std::shared_ptr<StartupService>> startupServiceProvider;
+// The task service over the repository and the signed-in user's id.
+extern const Provider<std::shared_ptr<TaskService>> taskServiceProvider;
 // The app's name, version and executable as the system reports them. Logs "Failed to read the app
 // version" and fails (no retry) when it cannot.
 extern const FutureProvider<PackageInfo> packageInfoProvider;

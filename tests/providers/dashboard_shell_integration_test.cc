@@ -1,0 +1,251 @@
+// The dashboard shell over the app's provider graph and the development backend: the first frame,
+// navigation and its requests, the tour replay, and sign-out.
+#include "app/providers/dashboard_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+#include "app/core/async/spawn.h"
+#include "app/core/ids/uuid.h"
+#include "app/models/app_session.h"
+#include "app/models/category.h"
+#include "app/models/hourly_app_aggregate.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/screen_analytics.h"
+#include "app/providers/tour_completed_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/supabase_service.h"
+#include "app/services/tracking_service.h"
+#include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/stand_in_server.h"
+
+namespace tovra {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::settle;
+
+class DashboardShellTest : public testing::ProviderGraphTest {
+ protected:
+  DashboardShellTest() {
+    configure();
+    ScreenAnalytics::current().onTrackScreen = [this](std::string name) { screens.push_back(name); };
+    ScreenAnalytics::current().onTrackFeatureUse = [this](std::string feature, ScreenAnalytics::Properties p) {
+      features.push_back(feature + " enabled=" + p["enabled"]);
+    };
+  }
+  ~DashboardShellTest() override {
+    if (shell) shell->unmount();
+    settle();
+    ScreenAnalytics::current() = {};
+  }
+
+  DashboardShell& open() {
+    DashboardShell::View view;
+    view.rebuild = [this] { ++rebuilds; };
+    view.showTour = [this] { events.push_back("tour"); };
+    view.ensureAccessibilityPermission = [this]() -> Task<void> {
+      events.push_back("permission");
+      co_return;
+    };
+    view.openSignOutDialog = [this] { events.push_back("dialog open"); };
+    view.closeSignOutDialog = [this] { events.push_back("dialog closed"); };
+    shell = DashboardShell::create(graph(), std::move(view));
+    return *shell;
+  }
+
+  bool tracking() { return graph().read(trackingStateProvider); }
+  int refreshes() { return graph().read(dashboardRefreshProvider); }
+  SettingsSection section() { return graph().read(settingsSectionProvider); }
+
+  void storeSession(const std::string& user, DateTime start) {
+    if (!coding) {
+      coding = std::make_shared<const models::Category>(runUntilComplete(repository().localDatabase().upsert(
+          models::Category{.id = 1, .displayName = "Coding", .colorHex = "#111111", .isFocusCategory = true})));
+    }
+    runUntilComplete(repository().upsert(models::AppSession{.id = Uuid::v4(),
+                                                            .userId = user,
+                                                            .appName = "Code",
+                                                            .category = coding,
+                                                            .startTime = start,
+                                                            .endTime = start + 10min,
+                                                            .durationSeconds = 600}));
+  }
+  // The local days that hold block rows.
+  std::set<std::string> daysWithBlocks() {
+    std::set<std::string> days;
+    for (const auto& row : runUntilComplete(repository().get<models::HourlyAppAggregate>(ReadPolicy::localOnly)))
+      days.insert(row.hour.toLocal().toIso8601String().substr(0, 10));
+    return days;
+  }
+
+  std::shared_ptr<DashboardShell> shell;
+  std::shared_ptr<const models::Category> coding;
+  std::vector<std::string> screens;
+  std::vector<std::string> features;
+  std::vector<std::string> events;
+  int rebuilds = 0;
+};
+
+TEST_F(DashboardShellTest, TheFirstFrameStartsTrackingOnceRebuildsTheWeekAndShowsTheTour) {
+  const std::string user = signUp();
+  // 2026-03-05 10:00 is "now": one session a week ago (out of reach), six days ago and today.
+  storeSession(user, DateTime::local(2026, 2, 26, 9, 0));
+  storeSession(user, DateTime::local(2026, 2, 27, 9, 0));
+  storeSession(user, DateTime::local(2026, 3, 5, 9, 0));
+  const int before = refreshes();
+
+  open();
+  EXPECT_EQ(screens, (std::vector<std::string>{"DashboardScreen"}));
+  shell->frameEnded();
+  shell->frameEnded();
+  settle();
+
+  EXPECT_TRUE(tracking());
+  EXPECT_EQ(runner.samples, 1);  // one start, one first sample
+  EXPECT_EQ(events, (std::vector<std::string>{"permission", "tour"}));
+  EXPECT_EQ(daysWithBlocks(), (std::set<std::string>{"2026-02-27", "2026-03-05"}));
+  EXPECT_GE(refreshes(), before + 2);  // after today's rebuild and after the re-read
+  EXPECT_FALSE(logs.has("Error syncing data from Supabase on startup"));
+  EXPECT_EQ(screens.size(), 1u);
+}
+
+TEST_F(DashboardShellTest, WithTrackingOnAndTheTourDoneTheFirstFrameLeavesBothAlone) {
+  signUp();
+  runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  open();
+  runUntilComplete(shell->firstFrame());
+  settle();
+  EXPECT_TRUE(tracking());
+  EXPECT_EQ(events, (std::vector<std::string>{"permission"}));
+}
+
+TEST_F(DashboardShellTest, WithoutASignedInUserTheFirstFrameRebuildsAndReadsNothing) {
+  storeSession("someone", DateTime::local(2026, 3, 5, 9, 0));
+  const int before = refreshes();
+  backend.clearRequests();
+  open();
+  runUntilComplete(shell->firstFrame());
+  settle();
+  EXPECT_FALSE(tracking());
+  EXPECT_TRUE(daysWithBlocks().empty());
+  EXPECT_EQ(refreshes(), before);
+  EXPECT_TRUE(backend.requestsTo("GET", "/rest/v1/").empty());
+}
+
+TEST_F(DashboardShellTest, ProfileAndSettingsShareAnIndexButNotTheirHighlightOrName) {
+  open();
+  shell->selectNav(DashboardShell::kProfile);
+  EXPECT_EQ(shell->selectedIndex(), DashboardShell::kSettings);
+  EXPECT_EQ(shell->highlightedIndex(), DashboardShell::kProfile);
+  EXPECT_EQ(section(), SettingsSection::account);
+
+  shell->selectNav(DashboardShell::kSettings);  // settings after the profile: the general page
+  EXPECT_EQ(shell->highlightedIndex(), DashboardShell::kSettings);
+  EXPECT_EQ(section(), SettingsSection::general);
+
+  graph().read(settingsSectionProvider.notifier()).set(SettingsSection::tracking);
+  shell->selectNav(DashboardShell::kSettings);  // again: the page stays
+  EXPECT_EQ(section(), SettingsSection::tracking);
+
+  shell->selectNav(DashboardShell::kCalendar);
+  EXPECT_EQ(shell->highlightedIndex(), DashboardShell::kCalendar);
+  EXPECT_EQ(screens, (std::vector<std::string>{"DashboardScreen", "ProfileScreen", "SettingsScreen", "SettingsScreen",
+                                               "CalendarScreen"}));
+  EXPECT_EQ(rebuilds, 4);
+}
+
+TEST_F(DashboardShellTest, ANavigationRequestIsFollowedAndClearedOnlyWhileTheShellIsShown) {
+  open();
+  auto& pending = graph().read(pendingNavigationProvider.notifier());
+  pending.set(AppSection::calendar);
+  EXPECT_EQ(shell->selectedIndex(), DashboardShell::kCalendar);
+  EXPECT_EQ(graph().read(pendingNavigationProvider), std::nullopt);
+  EXPECT_EQ(screens.back(), "CalendarScreen");
+
+  shell->unmount();
+  pending.set(AppSection::integrations);
+  EXPECT_EQ(shell->selectedIndex(), DashboardShell::kCalendar);
+  EXPECT_EQ(graph().read(pendingNavigationProvider), AppSection::integrations);
+}
+
+TEST_F(DashboardShellTest, ResettingTheTourReturnsToTheDashboardAndShowsIt) {
+  signUp();
+  auto& tour = graph().read(tourCompletedProvider.notifier());
+  runUntilComplete(tour.completeTour());
+  open();
+  shell->selectNav(DashboardShell::kReports);
+  runUntilComplete(tour.resetTour());
+  EXPECT_EQ(shell->selectedIndex(), DashboardShell::kDashboard);
+  EXPECT_EQ(events, (std::vector<std::string>{"tour"}));
+}
+
+TEST_F(DashboardShellTest, TheTrackingSwitchReportsTheNewState) {
+  signUp();
+  open();
+  shell->toggleTracking();
+  settle();
+  EXPECT_TRUE(tracking());
+  shell->toggleTracking();
+  settle();
+  EXPECT_FALSE(tracking());
+  EXPECT_EQ(features, (std::vector<std::string>{"tracking_toggle enabled=true", "tracking_toggle enabled=false"}));
+}
+
+TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushAfterFiveSeconds) {
+  const std::string user = signUp();
+  testing::StandInServer slow;
+  slow.hang("POST", "/rest/v1/AppSession");
+  runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+  clock.advance(60s);
+  // Queued now, so the queue's own ticks have not tried it yet.
+  const std::int64_t created = clock.nowMicros() / 1000 - 60'000;
+  auto insert = [=, url = slow.baseUrl() + "/rest/v1/AppSession"](sqlite::Connection& c) {
+    c.execute(
+        "INSERT INTO HttpJobs (attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at) "
+        "VALUES (1, '{}', 'utf-8', '{}', 0, 'POST', ?, ?, ?)",
+        {created, url, created});
+  };
+  runUntilComplete(testing::onDatabase(repository().uploadQueue().database(), std::move(insert)));
+  open();
+
+  bool done = false;
+  auto signOut = [](std::shared_ptr<DashboardShell> s, bool* finished) -> Task<void> {
+    co_await s->signOut();
+    *finished = true;
+  };
+  spawn(signOut(shell, &done), "Test");
+  ASSERT_TRUE(slow.waitForRequests(1));
+  const std::int64_t waiting = clock.nowMicros();
+  EXPECT_FALSE(logs.has("Error during logout sync"));
+  clock.advance(5s);
+  // The hanging upload stays in flight, so the loop runs until the sign-out is through.
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+
+  EXPECT_EQ(clock.nowMicros() - waiting, 5'000'000);
+  EXPECT_TRUE(logs.has("[DashboardView] Error during logout sync | Timed out after 5000 ms"));
+  EXPECT_EQ(events, (std::vector<std::string>{"dialog open", "dialog closed"}));
+  EXPECT_FALSE(tracking());
+  EXPECT_FALSE(graph().read(supabaseServiceProvider)->currentUser().has_value());
+  // The session that ran when the user signed out is stored, under that user, with its end.
+  auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].userId, user);
+  EXPECT_TRUE(sessions[0].endTime.has_value());
+  // ...and counted in today's blocks, rebuilt before the flush.
+  EXPECT_EQ(daysWithBlocks(), (std::set<std::string>{"2026-03-05"}));
+}
+
+TEST_F(DashboardShellTest, SignOutWithoutAUserStillClosesTheDialogAndSignsOut) {
+  open();
+  runUntilComplete(shell->signOut());
+  EXPECT_EQ(events, (std::vector<std::string>{"dialog open", "dialog closed"}));
+  EXPECT_FALSE(logs.has("Error during logout sync"));
+}
+
+}  // namespace
+}  // namespace tovra
