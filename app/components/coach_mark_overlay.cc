@@ -222,6 +222,11 @@ void CoachMarkOverlay::_placeChildren(int width, int height) {
   }
 }
 
+void CoachMarkOverlay::abandon() {
+  _host = nullptr;
+  _close();
+}
+
 void CoachMarkOverlay::_close() {
   if (_host && _layer) static_cast<Gtk::Container*>(_host)->remove(*_layer);
   _layer = nullptr;

@@ -58,6 +58,8 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
 
   void next() { _tour.next(); }
   void skip() { _tour.skip(); }
+  // The host is being destroyed (and its children with it): let go without finishing or skipping.
+  void abandon();
 
  private:
   friend class TourLayer;

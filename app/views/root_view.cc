@@ -18,7 +18,9 @@
 #include "app/providers/root_keep_alive.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/services/check_for_updates_and_notify.h"
-#include "app/views/screen_placeholder.h"
+#include "app/views/dashboard_view.h"
+#include "app/views/onboarding_view.h"
+#include "app/views/sign_in_view.h"
 
 namespace tovra {
 
@@ -32,17 +34,7 @@ constexpr const char* kRootCss = R"css(
 
 }  // namespace
 
-RootView::Screens RootView::appScreens() {
-  return {
-      [](ProviderContainer&) -> Gtk::Widget* { return Gtk::make_managed<ScreenPlaceholder>("auth-view", "Sign in"); },
-      [](ProviderContainer&) -> Gtk::Widget* {
-        return Gtk::make_managed<ScreenPlaceholder>("onboarding-view", "Onboarding");
-      },
-      [](ProviderContainer&) -> Gtk::Widget* {
-        return Gtk::make_managed<ScreenPlaceholder>("dashboard-view", "Dashboard");
-      },
-  };
-}
+RootView::Screens RootView::appScreens() { return {makeAuthView, makeOnboardingView, makeDashboardView}; }
 
 RootView::RootView(ProviderContainer& container, Screens screens)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), _container(container), _screens(std::move(screens)) {

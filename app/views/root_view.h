@@ -33,8 +33,7 @@ class RootView : public Gtk::Box {
     std::function<Gtk::Widget*(ProviderContainer&)> onboarding;
     std::function<Gtk::Widget*(ProviderContainer&)> dashboard;
   };
-  // The app's screens: named placeholders ("auth-view", "onboarding-view", "dashboard-view") until the
-  // sign-in screen, the first-run flow and the dashboard shell are built.
+  // The app's screens: the sign-in screen, the first-run flow and the dashboard shell.
   static Screens appScreens();
 
   // The container must outlive the view.

@@ -29,7 +29,6 @@
 #include "app/store/data_storage_preference.h"
 #include "app/views/onboarding_view.h"
 #include "app/views/root_view.h"
-#include "app/views/screen_placeholder.h"
 #include "app/views/sign_in_view.h"
 #include "engine/binary_messenger.h"
 #include "tests/components/widget_finder.h"
@@ -84,14 +83,9 @@ class SignInTestApp : public ::testing::Test {
 
   // Opens the window with the root view, as the app starts.
   void openApp() {
-    RootView::Screens screens{
-        [](ProviderContainer& c) { return makeAuthView(c); },
-        [](ProviderContainer& c) { return makeOnboardingView(c); },
-        [](ProviderContainer&) -> Gtk::Widget* { return Gtk::make_managed<ScreenPlaceholder>("dashboard-view", "Dashboard"); },
-    };
     window = std::make_unique<Gtk::Window>();
     window->set_default_size(1100, 800);
-    root = Gtk::make_managed<RootView>(*container, std::move(screens));
+    root = Gtk::make_managed<RootView>(*container);
     window->add(*root);
     showAndWait(*window);
   }

@@ -1,0 +1,164 @@
+// The dashboard shell on a real display: the rail and its screens, toasts over it, the tour at the
+// first frame, navigation requests, and the sign-out progress dialog.
+#include "app/views/dashboard_view.h"
+
+#include <gtest/gtest.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "app/components/app_toast.h"
+#include "app/components/coach_mark_overlay.h"
+#include "app/components/gtkmm_init.h"
+#include "app/components/sidebar_activity_rail.h"
+#include "app/components/toast_host.h"
+#include "app/core/async/spawn.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/tour_completed_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/supabase_service.h"
+#include "tests/components/widget_finder.h"
+#include "tests/providers/provider_graph_fixture.h"
+
+namespace tovra {
+namespace {
+
+using testing::findByName;
+using testing::findInAnyWindow;
+using testing::pumpUntil;
+using testing::settle;
+
+class DashboardViewTest : public testing::ProviderGraphTest {
+ protected:
+  DashboardViewTest() {
+    initGtkmm();
+    configure();
+  }
+  ~DashboardViewTest() override {
+    window.reset();
+    settle();
+  }
+
+  void show() {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1100, 720);
+    host = Gtk::make_managed<ToastHost>();
+    view = Gtk::make_managed<DashboardView>(graph());
+    host->add(*view);
+    window->add(*host);
+    window->show_all();
+    testing::showAndWait(*window);
+  }
+  // Lets the first frame's work run to its end.
+  void arrive() {
+    testing::pump();
+    settle();
+    testing::pump();
+  }
+
+  Gtk::Widget* shown(const std::string& name) {
+    Gtk::Widget* widget = findByName(*window, name);
+    return widget && widget->get_mapped() ? widget : nullptr;
+  }
+  void click(const std::string& name) {
+    auto* button = dynamic_cast<Gtk::Button*>(findByName(*window, name));
+    ASSERT_NE(button, nullptr) << name;
+    button->clicked();
+    testing::pump();
+  }
+  bool highlighted(const std::string& name) {
+    Gtk::Widget* w = findByName(*window, name);
+    return w && w->get_style_context()->has_class("highlighted");
+  }
+
+  std::unique_ptr<Gtk::Window> window;
+  ToastHost* host = nullptr;
+  DashboardView* view = nullptr;
+};
+
+TEST_F(DashboardViewTest, TheRailWithoutProjectsShowsTheChosenScreen) {
+  signUp("ann@example.com");
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  show();
+  arrive();
+
+  for (int index : {0, 1, 4, 2, 5, 3}) EXPECT_NE(findByName(*window, "rail-item-" + std::to_string(index)), nullptr) << index;
+  EXPECT_EQ(findByName(*window, "rail-item-7"), nullptr);
+  EXPECT_EQ(view->rail().model().initials, "AN");
+  EXPECT_EQ(view->rail().model().userLabel, "ann@example.com");
+  EXPECT_NE(shown("dashboard-body"), nullptr);
+  EXPECT_TRUE(highlighted("rail-item-0"));
+
+  click("rail-item-1");
+  EXPECT_NE(shown("reports-view"), nullptr);
+  EXPECT_EQ(shown("dashboard-body"), nullptr);
+  EXPECT_TRUE(highlighted("rail-item-1"));
+  EXPECT_FALSE(highlighted("rail-item-0"));
+
+  click("rail-profile");
+  EXPECT_NE(shown("settings-view"), nullptr);
+  EXPECT_FALSE(highlighted("rail-item-3"));
+  EXPECT_EQ(view->rail().model().highlightedIndex, DashboardShell::kProfile);
+
+  graph().read(pendingNavigationProvider.notifier()).set(AppSection::calendar);
+  testing::pump();
+  EXPECT_NE(shown("calendar-view"), nullptr);
+}
+
+TEST_F(DashboardViewTest, TheFirstFrameStartsTrackingAndTheTourWhoseSkipCompletesIt) {
+  signUp();
+  show();
+  ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "tour-skip") != nullptr; }));
+  arrive();
+
+  EXPECT_TRUE(graph().read(trackingStateProvider));
+  EXPECT_EQ(runner.samples, 1);
+  EXPECT_TRUE(view->rail().model().trackingOn);
+  EXPECT_EQ(view->tour()->currentIdentifier(), "tracking_card");
+
+  click("tour-skip");
+  settle();
+  EXPECT_TRUE(graph().read(tourCompletedProvider));
+  EXPECT_EQ(findByName(*window, "tour-skip"), nullptr);
+}
+
+TEST_F(DashboardViewTest, ANewToastOverTheShellReplacesTheOldOne) {
+  signUp();
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  show();
+  arrive();
+  AppToast::info(*view, "First");
+  AppToast::error(*view, "Second");
+  testing::pump();
+  auto toasts = testing::findAllByName(*window, "app-toast");
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(findByName(*toasts[0], "app-toast-message"))->get_text(), "Second");
+}
+
+TEST_F(DashboardViewTest, SignOutShowsItsProgressUntilTheUserIsSignedOut) {
+  signUp();
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  show();
+  arrive();
+
+  bool done = false;
+  auto signOut = [](DashboardShell* shell, bool* finished) -> Task<void> {
+    co_await shell->signOut();
+    *finished = true;
+  };
+  spawn(signOut(&view->shell(), &done), "Test");
+  auto* text = dynamic_cast<Gtk::Label*>(findInAnyWindow("sign-out-dialog-text"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->get_text(), "Sign Out...");
+
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return done;
+  }));
+  EXPECT_EQ(findInAnyWindow("sign-out-dialog"), nullptr);
+  EXPECT_FALSE(graph().read(supabaseServiceProvider)->currentUser().has_value());
+}
+
+}  // namespace
+}  // namespace tovra
