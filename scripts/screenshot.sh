@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Writes PNG screenshots of the app's screens for review, under a private X display (see test-session.sh).
+# Writes PNG screenshots for review, under a private X display (see test-session.sh).
 #
+# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog), named
+# <screen>-<look>-<mode>.png; the build directory defaults to build/ and must hold tovra-screen-preview:
 #   scripts/screenshot.sh [--build DIR] [--out DIR] [--screen NAME] [--look L] [--mode M] [--toast T]
-#   scripts/screenshot.sh --all [--out DIR]      every look (linux, windows, macos) in light and dark
 #
-# Screens are those of tools/screen-preview (gallery, tour, accessibility-dialog). Files are named
-# <screen>-<look>-<mode>.png. The build directory defaults to build/ and must hold tovra-screen-preview
-# (cmake --build build --target tovra-screen-preview).
+# The real app, signed in to the demo account of a fresh local development backend on 127.0.0.1:54321
+# (which must be free: stop the backend of scripts/run.sh first), named app-<screen>-<look>-<mode>.png:
+#   scripts/screenshot.sh --app [--screen NAME] [--look L] [--mode M] [--out DIR] [--build DIR]
+# Screens: dashboard (default), reports, calendar, categories, integrations, settings, profile, tour (the
+# dashboard with the guided tour not yet done). The build directory defaults to build/run (what
+# scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so and tovra-dev-backend
+# (cmake --build build/run --target tovra tovra_app tovra-dev-backend).
+#
+# Either way: --look linux|windows|macos (default linux), --mode light|dark (default light);
+# --all takes every look in light and dark. --out defaults to ./screenshots.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build="$root/build"
+build=""
 out="$PWD/screenshots"
-screen=gallery
+app=""
+screen=""
 looks=(linux)
 modes=(light)
 toast=info
 
 while [ $# -gt 0 ]; do
   case "$1" in
+    --app) app=yes; shift ;;
     --build) build=$(realpath "$2"); shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;;
     --screen) screen=$2; shift 2 ;;
@@ -30,7 +40,45 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
+for look in "${looks[@]}"; do
+  case "$look" in linux | windows | macos) ;; *) echo "unknown look: $look" >&2; exit 2 ;; esac
+done
+for mode in "${modes[@]}"; do
+  case "$mode" in light | dark) ;; *) echo "unknown mode: $mode" >&2; exit 2 ;; esac
+done
 
+if [ -n "$app" ]; then
+  build=${build:-$root/build/run}
+  screen=${screen:-dashboard}
+  case "$screen" in
+    dashboard | reports | calendar | categories | integrations | settings | profile | tour) ;;
+    *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
+  esac
+  for f in tovra lib/libtovra_app.so tovra-dev-backend; do
+    [ -e "$build/$f" ] || {
+      echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend)" >&2
+      exit 1
+    }
+  done
+  newer=$(find "$root/app" "$root/runner" "$root/engine" \( -name "*.cc" -o -name "*.h" \) \
+    -newer "$build/lib/libtovra_app.so" -print -quit)
+  [ -z "$newer" ] || echo "warning: $build is older than the sources (${newer#"$root"/}): rebuild it to see them" >&2
+  if (exec 3<>/dev/tcp/127.0.0.1/54321) 2>/dev/null; then
+    echo "127.0.0.1:54321 is in use (the backend of scripts/run.sh?): stop it, the screenshots start their own" >&2
+    exit 1
+  fi
+  mkdir -p "$out"
+  for look in "${looks[@]}"; do
+    for mode in "${modes[@]}"; do
+      ASAN_OPTIONS=detect_leaks=0 "$here/test-session.sh" "$here/screenshot-app.sh" \
+        "$build" "$out/app-$screen-$look-$mode.png" "$screen" "$look" "$mode"
+    done
+  done
+  exit 0
+fi
+
+build=${build:-$root/build}
+screen=${screen:-gallery}
 preview="$build/tools/screen-preview/tovra-screen-preview"
 [ -x "$preview" ] || { echo "missing $preview: build the tovra-screen-preview target first" >&2; exit 1; }
 mkdir -p "$out"

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# One screenshot of the real app, signed in to the local development backend's demo account. Run it
+# inside scripts/test-session.sh (throw-away HOME, private D-Bus and keyring, Xvfb + openbox); use
+# scripts/screenshot.sh --app rather than calling it directly.
+#
+#   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE
+#
+# SCREEN: dashboard reports calendar categories integrations settings profile tour ("tour" is the
+# dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
+set -euo pipefail
+
+build=$1 file=$2 screen=$3 look=$4 mode=$5
+port=54321  # the address the app is built to reach: http://127.0.0.1:54321
+
+scratch=$(mktemp -d "$HOME/screenshot-XXXXXX")
+backend_log="$scratch/backend.log" app_log="$scratch/app.log"
+backend_pid="" app_pid="" id=""
+# Stops the app and the backend; one that does not end within 5 s is killed.
+cleanup() {
+  local pid
+  for pid in $app_pid $backend_pid; do
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  return 0
+}
+trap cleanup EXIT
+# The whole screen cut to the window into $1, so dialogs above the window are in the picture too.
+grab() {
+  local info x y w h
+  info=$(xwininfo -id "$id")
+  x=$(sed -n "s/.*Absolute upper-left X: *//p" <<<"$info"); y=$(sed -n "s/.*Absolute upper-left Y: *//p" <<<"$info")
+  w=$(sed -n "s/.*Width: *//p" <<<"$info"); h=$(sed -n "s/.*Height: *//p" <<<"$info")
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1"
+}
+fail() {
+  echo "screenshot: $*" >&2
+  # What the window showed, to see where it stopped.
+  if [ -n "$id" ] && grab "${file%.png}.failed.png" 2>/dev/null; then echo "the window then: ${file%.png}.failed.png" >&2; fi
+  # The logs' tails, without the line that carries the demo password.
+  for log in "$backend_log" "$app_log"; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; grep -v "password" "$log" | tail -20 >&2; }
+  done
+  exit 1
+}
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+
+# 1. The backend, with a fresh database and the demo account; it prints the account's address and a new
+# password.
+listening && fail "something already listens on 127.0.0.1:$port (the backend of scripts/run.sh?); stop it first"
+"$build/tovra-dev-backend" --seed-demo --db "$scratch/dev-backend.sqlite" --port "$port" >"$backend_log" 2>&1 &
+backend_pid=$!
+account=""
+for _ in $(seq 100); do
+  account=$(sed -n 's/^Demo account: \([^ ]*\)  *password: \(.*\)$/\1 \2/p' "$backend_log")
+  [ -n "$account" ] && break
+  kill -0 "$backend_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$account" ] || fail "the development backend did not start on port $port"
+read -r email password <<<"$account"
+
+# 2. Preferences as the app reads them at start: first run done, the look and mode, English. Every
+# screen's own tour is marked done so it does not cover the screen.
+support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
+mkdir -p "$support"
+chmod 700 "$support"
+tour_done=true
+[ "$screen" = tour ] && tour_done=false
+(
+  umask 077
+  cat >"$support/preferences.json" <<EOF
+{"has_completed_onboarding":true,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
+"has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
+"has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
+"selected_language":"en"}
+EOF
+)
+
+# 3. The app; its window appears once its start is done.
+start_app() {
+  TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
+  app_pid=$!
+  id=$(timeout 40 xdotool search --sync --onlyvisible --name "^Tovra$" | head -1) || true
+  [ -n "$id" ] || fail "the app's window did not appear"
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+  xdotool mousemove 1919 1079  # the pointer off the window (the display is 1920x1080)
+}
+start_app
+sleep 1.5  # the sign-in screen replaces the start's spinner; its address field takes the focus
+
+# The address field has the focus; Enter moves on to the password, Enter there signs in.
+xdotool type --delay 15 -- "$email"
+xdotool key Return
+sleep 0.3
+xdotool type --delay 15 -- "$password"
+xdotool key Return
+unset password account
+
+signed_in=""
+for _ in $(seq 150); do
+  if grep -q "^POST /auth/v1/token 200" "$backend_log"; then signed_in=yes; break; fi
+  grep -q "^POST /auth/v1/token [45]" "$backend_log" && fail "the backend refused the demo sign-in"
+  kill -0 "$app_pid" 2>/dev/null || fail "the app ended during the sign-in"
+  sleep 0.1
+done
+[ -n "$signed_in" ] || fail "no sign-in reached the backend (the sign-in screen did not take the typing?)"
+sleep 2  # the session goes to the keyring
+
+# Once keys were typed into a window GTK draws a focus rectangle around the next button clicked, the rail
+# tile included. A second start, signed in from the stored session and never typed into, has none.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+id=""
+seen=$(wc -l <"$backend_log")
+start_app
+# Signed in again when the shell asks the backend for its data.
+back=""
+for _ in $(seq 150); do
+  if tail -n "+$((seen + 1))" "$backend_log" | grep -q "^GET /rest/v1/[^ ]* 200$"; then back=yes; break; fi
+  kill -0 "$app_pid" 2>/dev/null || fail "the app ended at its second start"
+  sleep 0.1
+done
+[ -n "$back" ] || fail "the second start did not come back signed in"
+sleep 1.5  # the shell draws its first data
+
+# 4. The screen, through the navigation rail at the window's left edge: 52 pixels wide; after the top
+# inset (24 pixels, 38 in the macos look), the top items in 44-pixel slots (dashboard, reports, calendar,
+# categories, integrations); at the bottom, from top to bottom, the tracking indicator, the profile avatar
+# and the settings gear, each in a 44-pixel slot.
+height=$(xwininfo -id "$id" | sed -n "s/.*Height: *//p")
+inset=24
+[ "$look" = macos ] && inset=38
+rail_x=26
+case "$screen" in
+  dashboard | tour) rail_y="" ;;
+  reports) rail_y=$((inset + 44 + 22)) ;;
+  calendar) rail_y=$((inset + 2 * 44 + 22)) ;;
+  categories) rail_y=$((inset + 3 * 44 + 22)) ;;
+  integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
+  profile) rail_y=$((height - 44 - 22)) ;;
+  settings) rail_y=$((height - 22)) ;;
+  *) fail "unknown screen: $screen" ;;
+esac
+if [ -n "$rail_y" ]; then
+  xdotool mousemove --window "$id" "$rail_x" "$rail_y" click 1
+  sleep 0.3
+  xdotool mousemove 1919 1079  # off the window: no hover highlight or tooltip in the picture
+fi
+kill -0 "$app_pid" 2>/dev/null || fail "the app ended"
+
+# 5. Settle, then the picture.
+sleep 1.5
+grab "$file"
+rm -f "${file%.png}.failed.png"
+echo "$file"
