@@ -53,11 +53,23 @@ Statement::Statement(sqlite3* db, std::string_view sql) : _db(db) {
   if (rc != SQLITE_OK) fail(db, rc, "prepare failed");
 }
 
-Statement::~Statement() {
-  if (_stmt) sqlite3_finalize(_stmt);
+Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse) : _db(db), _stmt(kept), _inUse(inUse) {
+  *_inUse = true;
 }
 
-Statement::Statement(Statement&& other) noexcept : _db(other._db), _stmt(std::exchange(other._stmt, nullptr)) {}
+Statement::~Statement() {
+  if (!_stmt) return;
+  if (_inUse) {
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
+    *_inUse = false;
+  } else {
+    sqlite3_finalize(_stmt);
+  }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : _db(other._db), _stmt(std::exchange(other._stmt, nullptr)), _inUse(std::exchange(other._inUse, nullptr)) {}
 
 Statement& Statement::bind(int index, const Value& value) {
   int rc = std::visit(
@@ -134,7 +146,12 @@ Connection Connection::open(const std::filesystem::path& path, OpenMode mode) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   Connection c(db, path);
-  if (!memory && mode == OpenMode::readWriteCreate) c.exec("PRAGMA journal_mode=WAL");
+  if (!memory && mode == OpenMode::readWriteCreate) {
+    // In WAL mode NORMAL syncs at checkpoints rather than at every commit: a crash cannot corrupt the
+    // file, a power cut may only lose the last commits. Per-commit syncs made a day's rebuild take seconds.
+    c.exec("PRAGMA journal_mode=WAL");
+    c.exec("PRAGMA synchronous=NORMAL");
+  }
   c.exec("PRAGMA foreign_keys=ON");
   return c;
 }
@@ -142,20 +159,46 @@ Connection Connection::open(const std::filesystem::path& path, OpenMode mode) {
 Connection::~Connection() { _close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : _db(std::exchange(other._db, nullptr)), _path(std::move(other._path)) {}
+    : _db(std::exchange(other._db, nullptr)), _path(std::move(other._path)), _statements(std::move(other._statements)) {
+  other._statements.clear();
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     _close();
     _db = std::exchange(other._db, nullptr);
     _path = std::move(other._path);
+    _statements = std::move(other._statements);
+    other._statements.clear();
   }
   return *this;
 }
 
 void Connection::_close() noexcept {
+  for (auto& [sql, kept] : _statements) sqlite3_finalize(kept.stmt);
+  _statements.clear();
   if (_db) sqlite3_close_v2(_db);
   _db = nullptr;
+}
+
+Statement Connection::_kept(std::string_view sql) {
+  // The app's statements are a fixed set of texts; the bound keeps odd callers from growing it forever.
+  constexpr std::size_t kMostKept = 256;
+  std::string text(sql);
+  auto found = _statements.find(text);
+  if (found == _statements.end()) {
+    if (_statements.size() >= kMostKept) return Statement(_db, sql);
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(_db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      fail(_db, rc, "prepare failed");
+    }
+    found = _statements.emplace(std::move(text), Kept{stmt, false}).first;
+  }
+  // A statement is borrowed by one caller at a time.
+  if (found->second.inUse) return Statement(_db, sql);
+  return Statement(_db, found->second.stmt, &found->second.inUse);
 }
 
 void Connection::exec(std::string_view sql) {
@@ -172,7 +215,7 @@ void Connection::exec(std::string_view sql) {
 Statement Connection::prepare(std::string_view sql) { return Statement(_db, sql); }
 
 int Connection::execute(std::string_view sql, const std::vector<Value>& params) {
-  Statement s = prepare(sql);
+  Statement s = _kept(sql);
   s.bindAll(params);
   while (s.step()) {
   }
@@ -180,12 +223,16 @@ int Connection::execute(std::string_view sql, const std::vector<Value>& params) 
 }
 
 std::vector<Row> Connection::query(std::string_view sql, const std::vector<Value>& params) {
-  Statement s = prepare(sql);
+  Statement s = _kept(sql);
   s.bindAll(params);
-  auto names = std::make_shared<std::vector<std::string>>();
-  for (int i = 0; i < s.columnCount(); ++i) names->push_back(s.columnName(i));
+  // Columns are read after the first step: a statement recompiled for a changed schema may have others.
+  std::shared_ptr<std::vector<std::string>> names;
   std::vector<Row> rows;
   while (s.step()) {
+    if (!names) {
+      names = std::make_shared<std::vector<std::string>>();
+      for (int i = 0; i < s.columnCount(); ++i) names->push_back(s.columnName(i));
+    }
     std::vector<Value> values;
     values.reserve(names->size());
     for (int i = 0; i < s.columnCount(); ++i) values.push_back(s.column(i));

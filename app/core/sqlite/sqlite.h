@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -59,6 +60,9 @@ class Row {
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  // Borrows a statement kept by its connection: released (reset, bindings cleared, `inUse` lowered)
+  // instead of finalized.
+  Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&&) = delete;
@@ -79,6 +83,7 @@ class Statement {
  private:
   sqlite3* _db;
   sqlite3_stmt* _stmt = nullptr;
+  bool* _inUse = nullptr;  // set for a borrowed statement
 };
 
 enum class OpenMode { readWriteCreate, readOnly };
@@ -110,10 +115,21 @@ class Connection {
   const std::filesystem::path& path() const { return _path; }
 
  private:
+  struct Kept {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+
   Connection(sqlite3* db, std::filesystem::path path) : _db(db), _path(std::move(path)) {}
   void _close() noexcept;
+  // The connection's own statement for `sql`, prepared once; a fresh one when it is already in use or
+  // the cache is full.
+  Statement _kept(std::string_view sql);
+
   sqlite3* _db = nullptr;
   std::filesystem::path _path;
+  // Node-based, so a borrowed statement's flag stays put while others are added.
+  std::unordered_map<std::string, Kept> _statements;
 };
 
 // Helpers to read values loosely (SQLite is dynamically typed).

@@ -44,6 +44,31 @@ TEST(Connection, ErrorsCarryExtendedCodesAndTransactionsRollBack) {
   EXPECT_THROW(c.prepare("SELEC nonsense"), Error);
 }
 
+TEST(Connection, ReusedStatementsStartCleanAndFollowSchemaChanges) {
+  auto c = Connection::open(":memory:");
+  c.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+  const char* insert = "INSERT INTO t(id, name) VALUES (?, ?)";
+  EXPECT_EQ(c.execute(insert, {std::int64_t{1}, "a"}), 1);
+  EXPECT_THROW(c.execute(insert, {std::int64_t{2}, nullptr}), Error);
+  EXPECT_THROW(c.execute(insert, {std::int64_t{1}, "again"}), Error);
+  EXPECT_EQ(c.execute(insert, {std::int64_t{2}, "b"}), 1);  // no binding or failure left behind
+
+  const char* all = "SELECT * FROM t ORDER BY id";
+  EXPECT_EQ(c.query(all).size(), 2u);
+  c.exec("ALTER TABLE t ADD COLUMN note TEXT DEFAULT 'n'");
+  auto rows = c.query(all);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].getText("note"), "n");
+  c.exec("DROP TABLE t");  // refused if a kept statement still held the table
+  EXPECT_THROW(c.query(all), Error);
+  c.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, label TEXT)");
+  EXPECT_EQ(c.execute("INSERT INTO t(id, label) VALUES (?, ?)", {std::int64_t{5}, "x"}), 1);
+  EXPECT_EQ(c.query(all)[0].getText("label"), "x");
+
+  Connection moved = std::move(c);  // kept statements go with the connection
+  EXPECT_EQ(moved.query(all).size(), 1u);
+}
+
 TEST(Database, RunsOnItsWorkerCreatesPrivateFilesAndRefusesAfterClose) {
   testing::TempDir dir;
   auto path = dir / "records.sqlite";
