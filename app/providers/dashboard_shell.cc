@@ -77,7 +77,8 @@ std::shared_ptr<DashboardShell> DashboardShell::create(ProviderContainer& contai
   return shell;
 }
 
-DashboardShell::DashboardShell(ProviderContainer& container, View view) : _container(container), _view(std::move(view)) {}
+DashboardShell::DashboardShell(ProviderContainer& container, View view)
+    : _container(container), _view(std::move(view)) {}
 
 DashboardShell::~DashboardShell() = default;
 
@@ -117,7 +118,8 @@ void DashboardShell::_onTourCompleted(bool previous, bool next) {
 }
 
 int DashboardShell::highlightedIndex() {
-  if (_selectedIndex == kSettings && _graph().read(settingsSectionProvider) == SettingsSection::account) return kProfile;
+  if (_selectedIndex == kSettings && _graph().read(settingsSectionProvider) == SettingsSection::account)
+    return kProfile;
   return _selectedIndex;
 }
 

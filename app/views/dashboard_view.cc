@@ -42,92 +42,52 @@ constexpr const char* kDashboardCss = R"css(
 }
 )css";
 
-// The icon of each screen on the rail.
-const char* iconFor(int index) {
-  switch (index) {
-    case Shell::kDashboard:
-      return "view-grid-symbolic";
-    case Shell::kReports:
-      return "x-office-spreadsheet-symbolic";
-    case Shell::kCalendar:
-      return "x-office-calendar-symbolic";
-    case Shell::kCategories:
-      return "view-app-grid-symbolic";
-    case Shell::kProjects:
-      return "folder-symbolic";
-    case Shell::kIntegrations:
-      return "application-x-addon-symbolic";
-    default:
-      return "emblem-system-symbolic";
-  }
+// Each screen's rail icon, the widget name of its stand-in until the screen is built, and its label.
+struct ScreenInfo {
+  int index;
+  const char* iconName;
+  const char* widgetName;
+  const std::string& (*label)();
+};
+
+const ScreenInfo kScreens[] = {
+    {Shell::kDashboard, "view-grid-symbolic", "dashboard-body",
+     []() -> const std::string& { return t().sidebar.dashboard; }},
+    {Shell::kReports, "x-office-spreadsheet-symbolic", "reports-view",
+     []() -> const std::string& { return t().sidebar.reports; }},
+    {Shell::kCategories, "view-app-grid-symbolic", "categories-view",
+     []() -> const std::string& { return t().sidebar.categories; }},
+    {Shell::kSettings, "emblem-system-symbolic", "settings-view",
+     []() -> const std::string& { return t().sidebar.settings; }},
+    {Shell::kCalendar, "x-office-calendar-symbolic", "calendar-view",
+     []() -> const std::string& { return t().sidebar.calendar; }},
+    {Shell::kIntegrations, "application-x-addon-symbolic", "integrations-view",
+     []() -> const std::string& { return t().sidebar.integrations; }},
+    {Shell::kProjects, "folder-symbolic", "projects-view", []() -> const std::string& { return t().sidebar.projects; }},
+};
+
+// The screen shown for an index: an unknown one shows the dashboard.
+const ScreenInfo& screenFor(int index) {
+  for (const ScreenInfo& screen : kScreens)
+    if (screen.index == index) return screen;
+  return kScreens[0];
 }
 
-std::string labelFor(int index) {
-  const auto& s = t().sidebar;
-  switch (index) {
-    case Shell::kDashboard:
-      return s.dashboard;
-    case Shell::kReports:
-      return s.reports;
-    case Shell::kCalendar:
-      return s.calendar;
-    case Shell::kCategories:
-      return s.categories;
-    case Shell::kProjects:
-      return s.projects;
-    case Shell::kIntegrations:
-      return s.integrations;
-    default:
-      return s.settings;
-  }
+SidebarRailItem railItemFor(int index) {
+  const ScreenInfo& screen = screenFor(index);
+  return {screen.index, screen.iconName, screen.label()};
 }
 
-// The widget name and title of each screen, until the screens themselves are built.
-std::pair<const char*, std::string> placeholderFor(int index) {
-  const auto& s = t().sidebar;
-  switch (index) {
-    case Shell::kReports:
-      return {"reports-view", s.reports};
-    case Shell::kCategories:
-      return {"categories-view", s.categories};
-    case Shell::kSettings:
-      return {"settings-view", s.settings};
-    case Shell::kCalendar:
-      return {"calendar-view", s.calendar};
-    case Shell::kIntegrations:
-      return {"integrations-view", s.integrations};
-    case Shell::kProjects:
-      return {"projects-view", s.projects};
-    default:
-      return {"dashboard-body", s.dashboard};
-  }
-}
-
-// The screen built for an index: an unknown one shows the dashboard.
-int screenOf(int index) {
-  switch (index) {
-    case Shell::kReports:
-    case Shell::kCategories:
-    case Shell::kSettings:
-    case Shell::kCalendar:
-    case Shell::kIntegrations:
-    case Shell::kProjects:
-      return index;
-    default:
-      return Shell::kDashboard;
-  }
-}
-
-bool themeIsDark() {
-  return Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value();
-}
+bool themeIsDark() { return Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value(); }
 
 Task<void> completeTourVia(ProviderContainer* container) {
   std::shared_ptr<TourCompletedNotifier> tour = container->read(tourCompletedProvider.notifier()).shared_from_this();
   co_await tour->completeTour();
 }
 
-Task<bool> checkPermissionVia(std::shared_ptr<TrackingService> tracking) { co_return co_await tracking->checkAccessibilityPermission(); }
+Task<bool> checkPermissionVia(std::shared_ptr<TrackingService> tracking) {
+  co_return co_await tracking->checkAccessibilityPermission();
+}
 
 }  // namespace
 
@@ -202,8 +162,8 @@ void DashboardView::_redrawRail() {
 
   SidebarActivityRailModel model;
   for (int index : Shell::topIndices(AppConfig::instance().enableProjects))
-    model.topItems.push_back({index, iconFor(index), labelFor(index)});
-  model.bottomItems.push_back({Shell::kSettings, iconFor(Shell::kSettings), labelFor(Shell::kSettings)});
+    model.topItems.push_back(railItemFor(index));
+  model.bottomItems.push_back(railItemFor(Shell::kSettings));
   model.highlightedIndex = _shell->highlightedIndex();
   model.trackingOn = _container.read(trackingStateProvider);
   model.trackingActiveText = t().sidebar.tracking_active;
@@ -218,7 +178,7 @@ void DashboardView::_redrawRail() {
 }
 
 void DashboardView::_showContent() {
-  const int index = screenOf(_shell->selectedIndex());
+  const int index = screenFor(_shell->selectedIndex()).index;
   if (index == _screenIndex && _screen) return;
   if (_screen) _content->remove(*_screen);
   _screen = _buildMainContent();
@@ -228,8 +188,8 @@ void DashboardView::_showContent() {
 }
 
 Gtk::Widget* DashboardView::_buildMainContent() {
-  auto [name, title] = placeholderFor(screenOf(_shell->selectedIndex()));
-  return Gtk::make_managed<ScreenPlaceholder>(name, title);
+  const ScreenInfo& screen = screenFor(_shell->selectedIndex());
+  return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
 }
 
 void DashboardView::_showTour() {
@@ -258,14 +218,18 @@ void DashboardView::_showTour() {
        "Your top 5 applications for the day, ranked by time spent."},
   };
   for (const Step& step : steps) {
-    if (step.target) targets.push_back(buildTourTarget(step.side, step.body, step.identifier, dark, *step.target, step.title));
+    if (step.target)
+      targets.push_back(buildTourTarget(step.side, step.body, step.identifier, dark, *step.target, step.title));
   }
   ProviderContainer* container = &_container;
   auto complete = [container] { spawn(completeTourVia(container), Shell::kTag); };
-  auto tour = buildCoachMarkTour(complete, [complete] {
-    complete();
-    return true;
-  }, std::move(targets));
+  auto tour = buildCoachMarkTour(
+      complete,
+      [complete] {
+        complete();
+        return true;
+      },
+      std::move(targets));
   tour->show(*this);
   _tour = tour;
 }

@@ -83,7 +83,8 @@ TEST_F(DashboardViewTest, TheRailWithoutProjectsShowsTheChosenScreen) {
   show();
   arrive();
 
-  for (int index : {0, 1, 4, 2, 5, 3}) EXPECT_NE(findByName(*window, "rail-item-" + std::to_string(index)), nullptr) << index;
+  for (int index : {0, 1, 4, 2, 5, 3})
+    EXPECT_NE(findByName(*window, "rail-item-" + std::to_string(index)), nullptr) << index;
   EXPECT_EQ(findByName(*window, "rail-item-7"), nullptr);
   EXPECT_EQ(view->rail().model().initials, "AN");
   EXPECT_EQ(view->rail().model().userLabel, "ann@example.com");

@@ -189,7 +189,8 @@ Statement Connection::_kept(std::string_view sql) {
   if (found == _statements.end()) {
     if (_statements.size() >= kMostKept) return Statement(_db, sql);
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(_db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(_db, text.data(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(stmt);
       fail(_db, rc, "prepare failed");
