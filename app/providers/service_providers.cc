@@ -10,7 +10,6 @@
 #include "app/services/feedback_service.h"
 #include "app/services/startup_service.h"
 #include "app/services/task_service.h"
-#include "app/services/user_preferences_service.h"
 
 namespace tovra {
 
@@ -45,8 +44,7 @@ const FutureProvider<PackageInfo> packageInfoProvider(
 const NotifierProvider<DataPreferencesNotifier> dataPreferencesProvider(
     [](Ref& ref) {
       return std::make_shared<DataPreferencesNotifier>(*ref.watch(sharedPreferencesProvider),
-                                                       ref.watch(supabaseServiceProvider),
-                                                       &UserPreferencesService::syncDataPreferences);
+                                                       ref.watch(supabaseServiceProvider));
     },
     {.name = "dataPreferencesProvider"});
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/core/log/app_logger.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/services/user_preferences_service.h"
 
 namespace tovra {
 
@@ -14,7 +14,7 @@ DataPreferencesNotifier::DataPreferencesNotifier(PreferencesStore& preferences, 
           preferences.getBool(DataPreferences::kAiMailSummaryKey).value_or(false)}),
       _preferences(preferences),
       _service(service ? std::move(service) : std::make_shared<SupabaseService>()),
-      _sync(sync ? std::move(sync) : SyncDataPreferences(syncDataPreferencesToBackend)) {
+      _sync(sync ? std::move(sync) : SyncDataPreferences(&UserPreferencesService::syncDataPreferences)) {
   DataPreferences::setCurrent(state().storagePreference);
 }
 
@@ -39,22 +39,6 @@ Task<void> DataPreferencesNotifier::setAiMailSummary(bool enabled) {
   auto service = _service;
   auto sync = _sync;
   co_await sync(enabled, preference, *service);
-}
-
-Task<void> syncDataPreferencesToBackend(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service) {
-  constexpr const char* kTag = "UserPreferencesService";
-  if (!service.currentUser()) {
-    AppLogger::debug(kTag, "No logged in user. Skipping data preference sync.");
-    co_return;
-  }
-  try {
-    nlohmann::ordered_json fields = {{"data_storage_preference", std::string(storageKeyOf(preference))},
-                                     {"ai_mail_summary_enabled", aiMailSummaryEnabled}};
-    co_await service.upsertUserPreferences(std::move(fields));
-    AppLogger::debug(kTag, "Data preferences synced.");
-  } catch (const std::exception& e) {
-    AppLogger::error(kTag, "Sync data preferences failed", e.what(), currentStackTrace());
-  }
 }
 
 }  // namespace tovra

@@ -30,7 +30,7 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
 
   // Reads both preferences (missing: cloud sync, summary off) and makes the storage choice current.
   // Without `service`, a new SupabaseService over the configured client; without `sync`,
-  // syncDataPreferencesToBackend.
+  // UserPreferencesService::syncDataPreferences.
   DataPreferencesNotifier(PreferencesStore& preferences, std::shared_ptr<SupabaseService> service = nullptr,
                           SyncDataPreferences sync = nullptr);
 
@@ -44,9 +44,5 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
   std::shared_ptr<SupabaseService> _service;
   SyncDataPreferences _sync;
 };
-
-// Upserts "data_storage_preference" (its storage key) and "ai_mail_summary_enabled" into the signed-in
-// user's row; without a user it only logs. Failures are logged, never thrown.
-Task<void> syncDataPreferencesToBackend(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service);
 
 }  // namespace tovra
