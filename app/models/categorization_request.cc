@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<CategorizationRequest>>& RecordTraits<CategorizationRequest>::fields() {
+const std::vector<FieldDescriptor<CategorizationRequest>>& RecordTraits<CategorizationRequest>::fields() {
   using R = CategorizationRequest;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "appName", .member = &R::appName, .localColumn = "app_name", .backendColumn = "app_name"},
       {.name = "urlDomain", .member = &R::urlDomain, .localColumn = "url_domain", .backendColumn = "url_domain"},

@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<Category>>& RecordTraits<Category>::fields() {
+const std::vector<FieldDescriptor<Category>>& RecordTraits<Category>::fields() {
   using R = Category;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "displayName", .member = &R::displayName, .localColumn = "display_name", .backendColumn = "display_name"},

@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<DailySummary>>& RecordTraits<DailySummary>::fields() {
+const std::vector<FieldDescriptor<DailySummary>>& RecordTraits<DailySummary>::fields() {
   using R = DailySummary;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "date", .member = &R::date, .localColumn = "date", .backendColumn = "date"},

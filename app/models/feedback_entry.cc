@@ -13,9 +13,9 @@ std::string_view feedbackCategoryName(FeedbackCategory category) {
   return "other";
 }
 
-const std::vector<FieldSpec<FeedbackEntry>>& RecordTraits<FeedbackEntry>::fields() {
+const std::vector<FieldDescriptor<FeedbackEntry>>& RecordTraits<FeedbackEntry>::fields() {
   using R = FeedbackEntry;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "category", .member = &R::category, .localColumn = "category", .backendColumn = "category"},

@@ -37,7 +37,7 @@ enum FieldFlag : unsigned {
 };
 
 template <class R>
-struct FieldSpec {
+struct FieldDescriptor {
   std::string_view name;           // the record's field name ("appName")
   FieldMember<R> member;           // where the value lives in the record
   std::string_view localColumn;    // empty when the field has no local column

@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<HourlyAppAggregate>>& RecordTraits<HourlyAppAggregate>::fields() {
+const std::vector<FieldDescriptor<HourlyAppAggregate>>& RecordTraits<HourlyAppAggregate>::fields() {
   using R = HourlyAppAggregate;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "appName", .member = &R::appName, .localColumn = "app_name", .backendColumn = "app_name"},

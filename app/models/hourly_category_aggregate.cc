@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<HourlyCategoryAggregate>>& RecordTraits<HourlyCategoryAggregate>::fields() {
+const std::vector<FieldDescriptor<HourlyCategoryAggregate>>& RecordTraits<HourlyCategoryAggregate>::fields() {
   using R = HourlyCategoryAggregate;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "category", .member = &R::category, .localColumn = "category_Category_cask_id", .backendColumn = "category"},

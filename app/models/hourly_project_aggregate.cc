@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<HourlyProjectAggregate>>& RecordTraits<HourlyProjectAggregate>::fields() {
+const std::vector<FieldDescriptor<HourlyProjectAggregate>>& RecordTraits<HourlyProjectAggregate>::fields() {
   using R = HourlyProjectAggregate;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "project", .member = &R::project, .localColumn = "project_Project_cask_id", .backendColumn = "project"},

@@ -103,7 +103,7 @@ class RecordAdapter {
   struct RecordTraits<Record> {                                           \
     static constexpr RecordType type = RecordType::Record;                \
     static constexpr std::string_view backendTable = backend;             \
-    static const std::vector<FieldSpec<Record>>& fields();                \
+    static const std::vector<FieldDescriptor<Record>>& fields();                \
   };                                                                      \
   extern template class RecordAdapter<Record>;                            \
   using Record##Adapter = RecordAdapter<Record>;

@@ -214,7 +214,7 @@ inline Json toBackend(const DateTime& v) { return v.toIso8601String(); }
 inline Json toBackend(const std::optional<DateTime>& v) { return v ? Json(v->toIso8601String()) : Json(nullptr); }
 
 template <class R>
-const FieldSpec<R>* findSpec(std::string_view name) {
+const FieldDescriptor<R>* findDescriptor(std::string_view name) {
   for (const auto& descriptor : RecordTraits<R>::fields())
     if (descriptor.name == name) return &descriptor;
   return nullptr;
@@ -270,7 +270,7 @@ template <class R>
 R RecordAdapter<R>::withAssociationIds(R record) {
   for (const auto& descriptor : RecordTraits<R>::fields()) {
     if (descriptor.idOf.empty()) continue;
-    const FieldSpec<R>* association = record_detail::findSpec<R>(descriptor.idOf);
+    const FieldDescriptor<R>* association = record_detail::findDescriptor<R>(descriptor.idOf);
     if (!association) continue;
     std::visit([&record](auto idMember, auto associationMember) {
       record_detail::defaultIdFrom(record.*idMember, record.*associationMember);

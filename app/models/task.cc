@@ -19,9 +19,9 @@ TaskStatus Task::statusEnum() const {
   return TaskStatus::backlog;
 }
 
-const std::vector<FieldSpec<Task>>& RecordTraits<Task>::fields() {
+const std::vector<FieldDescriptor<Task>>& RecordTraits<Task>::fields() {
   using R = Task;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "title", .member = &R::title, .localColumn = "title", .backendColumn = "title"},

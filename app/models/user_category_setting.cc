@@ -4,9 +4,9 @@
 
 namespace tovra::models {
 
-const std::vector<FieldSpec<UserCategorySetting>>& RecordTraits<UserCategorySetting>::fields() {
+const std::vector<FieldDescriptor<UserCategorySetting>>& RecordTraits<UserCategorySetting>::fields() {
   using R = UserCategorySetting;
-  static const std::vector<FieldSpec<R>> table = {
+  static const std::vector<FieldDescriptor<R>> table = {
       {.name = "id", .member = &R::id, .localColumn = "id", .backendColumn = "id"},
       {.name = "userId", .member = &R::userId, .localColumn = "user_id", .backendColumn = "user_id"},
       {.name = "categoryId", .member = &R::categoryId, .localColumn = "category_id", .backendColumn = "category_id"},

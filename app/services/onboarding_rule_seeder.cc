@@ -22,12 +22,12 @@ using models::TrackingRule;
 
 constexpr const char* kTag = OnboardingRuleSeeder::kTag;
 
-SeedRuleSpec app(const char* name, const char* category) { return {name, std::nullopt, category}; }
-SeedRuleSpec site(const char* domain, const char* category) { return {std::nullopt, domain, category}; }
+StarterRule app(const char* name, const char* category) { return {name, std::nullopt, category}; }
+StarterRule site(const char* domain, const char* category) { return {std::nullopt, domain, category}; }
 
 // Domains as the domain extraction produces them: lower case, no scheme, no "www.".
-const std::map<std::string, std::vector<SeedRuleSpec>, std::less<>>& specsByRole() {
-  static const std::map<std::string, std::vector<SeedRuleSpec>, std::less<>> roles = {
+const std::map<std::string, std::vector<StarterRule>, std::less<>>& startersByRole() {
+  static const std::map<std::string, std::vector<StarterRule>, std::less<>> roles = {
       {"developer",
        {app("Xcode", "Coding"), app("Visual Studio Code", "Coding"), app("Android Studio", "Coding"),
         app("IntelliJ IDEA", "Coding"), app("Terminal", "Coding"), app("iTerm2", "Coding"),
@@ -97,15 +97,15 @@ Task<std::vector<Category>> loadCategories(AppRepository& repository) {
 
 }  // namespace
 
-const std::vector<SeedRuleSpec>& OnboardingRuleSeeder::specsFor(std::string_view role) {
-  const auto& roles = specsByRole();
+const std::vector<StarterRule>& OnboardingRuleSeeder::startersFor(std::string_view role) {
+  const auto& roles = startersByRole();
   auto found = roles.find(role);
   return found != roles.end() ? found->second : roles.at("other");
 }
 
 Task<void> OnboardingRuleSeeder::seed(AppRepository& repository, std::string userId, std::string role) {
   std::vector<Category> categories = co_await loadCategories(repository);
-  for (const SeedRuleSpec& starter : specsFor(role)) {
+  for (const StarterRule& starter : startersFor(role)) {
     std::optional<Category> category = findByName(categories, starter.categoryName);
     if (!category) {
       AppLogger::debug(kTag, "Skipping seed rule for " + starter.appName.value_or(starter.urlDomain.value_or("")) +
@@ -133,8 +133,8 @@ OnboardingRuleSeeder::RepairPlan OnboardingRuleSeeder::planRepair(const std::vec
 
     const std::string value = lowerCase(byApp ? *rule.appName : *rule.urlDomain);
     std::set<std::string> names;
-    for (const auto& [role, specs] : specsByRole()) {
-      for (const SeedRuleSpec& starter : specs) {
+    for (const auto& [role, starters] : startersByRole()) {
+      for (const StarterRule& starter : starters) {
         const std::optional<std::string>& starterValue = byApp ? starter.appName : starter.urlDomain;
         if (starterValue && lowerCase(*starterValue) == value) names.insert(lowerCase(starter.categoryName));
       }

@@ -22,7 +22,7 @@ class AppRepository;
 class PreferencesStore;
 
 // One starter rule: exactly one of an application name and a web domain, and the category's name.
-struct SeedRuleSpec {
+struct StarterRule {
   std::optional<std::string> appName;
   std::optional<std::string> urlDomain;
   std::string categoryName;
@@ -38,9 +38,9 @@ class OnboardingRuleSeeder {
 
   OnboardingRuleSeeder() = delete;
 
-  // The specs of "developer", "designer", "product_manager", "writer" or "other"; any other role gets
+  // The starter rules of "developer", "designer", "product_manager", "writer" or "other"; any other role gets
   // those of "other".
-  static const std::vector<SeedRuleSpec>& specsFor(std::string_view role);
+  static const std::vector<StarterRule>& startersFor(std::string_view role);
 
   // Writes the role's starter rules for the user, each with a new id. Existing rules are not looked at:
   // seeding twice writes them twice. Write failures reach the caller.

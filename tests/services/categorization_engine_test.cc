@@ -29,9 +29,9 @@ struct R {
   std::shared_ptr<const Category> target;
 };
 
-std::vector<TrackingRule> rules(const std::vector<R>& specs, std::optional<std::string> userId) {
+std::vector<TrackingRule> rules(const std::vector<R>& rows, std::optional<std::string> userId) {
   std::vector<TrackingRule> out;
-  for (const auto& s : specs) {
+  for (const auto& s : rows) {
     out.push_back(TrackingRule{.id = "r" + std::to_string(out.size()),
                                .userId = userId,
                                .appName = s.app,

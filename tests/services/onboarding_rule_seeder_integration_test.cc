@@ -68,7 +68,7 @@ TEST_F(OnboardingRuleSeederTest, ARoleGetsItsRulesInTheSharedCategoriesFetchedFr
   EXPECT_EQ(rules().size(), 8u + 5u);
 }
 
-TEST_F(OnboardingRuleSeederTest, SpecsWhoseCategoryIsMissingAreSkippedAndNamesMatchInAnyCase) {
+TEST_F(OnboardingRuleSeederTest, StartersWhoseCategoryIsMissingAreSkippedAndNamesMatchInAnyCase) {
   storeLocally(Category::builtInMiscellaneous());
   storeLocally(Category{.id = 5, .displayName = "communication", .colorHex = "#ff9f43"});
   storeLocally(Category{.id = 7, .displayName = "LEARNING", .colorHex = "#1dd1a1"});

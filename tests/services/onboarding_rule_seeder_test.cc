@@ -21,7 +21,7 @@ const Category kCommunication{.id = 5, .displayName = "Communication", .colorHex
 const Category kCoding{.id = 1, .displayName = "Coding", .colorHex = "#10ac84"};
 const Category kNamedMisc{.id = 42, .displayName = "MISCELLANEOUS", .colorHex = "#8395a7"};
 
-TEST(OnboardingRuleSeederSpecs, EveryRoleHasItsStarterRulesAndUnknownRolesGetThoseOfOther) {
+TEST(OnboardingRuleSeederStarters, EveryRoleHasItsStarterRulesAndUnknownRolesGetThoseOfOther) {
   struct Case {
     const char* role;
     std::size_t apps, domains;
@@ -30,7 +30,7 @@ TEST(OnboardingRuleSeederSpecs, EveryRoleHasItsStarterRulesAndUnknownRolesGetTho
                         {"other", 3, 2},     {"", 3, 2},         {"astronaut", 3, 2}};
   for (const Case& c : cases) {
     std::size_t apps = 0, domains = 0;
-    for (const SeedRuleSpec& starter : OnboardingRuleSeeder::specsFor(c.role)) {
+    for (const StarterRule& starter : OnboardingRuleSeeder::startersFor(c.role)) {
       EXPECT_NE(starter.appName.has_value(), starter.urlDomain.has_value()) << c.role << ": exactly one criterion";
       (starter.appName ? apps : domains) += 1;
       if (starter.urlDomain) {
@@ -42,7 +42,7 @@ TEST(OnboardingRuleSeederSpecs, EveryRoleHasItsStarterRulesAndUnknownRolesGetTho
     EXPECT_EQ(domains, c.domains) << c.role;
   }
   // A site listed by several roles has one domain everywhere.
-  EXPECT_EQ(OnboardingRuleSeeder::specsFor("writer")[4].urlDomain, OnboardingRuleSeeder::specsFor("other")[4].urlDomain);
+  EXPECT_EQ(OnboardingRuleSeeder::startersFor("writer")[4].urlDomain, OnboardingRuleSeeder::startersFor("other")[4].urlDomain);
 }
 
 TEST(OnboardingRuleSeederPlan, MovesOrDeletesOnlyStarterRulesStuckInMiscellaneous) {

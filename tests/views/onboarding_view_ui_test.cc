@@ -97,7 +97,7 @@ TEST_F(OnboardingViewTest, ANewcomerFinishesWithTheDefaultsAndLandsOnTheDashboar
 
   // The developer's starter rules, once each, for this user.
   std::multiset<std::string> want, got;
-  for (const SeedRuleSpec& starter : OnboardingRuleSeeder::specsFor("developer"))
+  for (const StarterRule& starter : OnboardingRuleSeeder::startersFor("developer"))
     want.insert(starter.appName.value_or(starter.urlDomain.value_or("")) + " -> " + starter.categoryName);
   for (const TrackingRule& rule : storedRules()) {
     EXPECT_EQ(rule.userId, userId);
