@@ -15,36 +15,32 @@ AppToastStyle appToastStyle(AppToastVariant variant) {
   }
 }
 
-ToastRequest infoToast(std::string message, Duration duration) {
+namespace {
+
+ToastRequest toastOf(std::string message, Duration duration, AppToastVariant variant) {
   ToastRequest r;
   r.message = std::move(message);
   r.duration = duration;
-  r.variant = AppToastVariant::info;
+  r.variant = variant;
   return r;
+}
+
+}  // namespace
+
+ToastRequest infoToast(std::string message, Duration duration) {
+  return toastOf(std::move(message), duration, AppToastVariant::info);
 }
 
 ToastRequest successToast(std::string message) {
-  ToastRequest r;
-  r.message = std::move(message);
-  r.duration = kToastDefaultDuration;
-  r.variant = AppToastVariant::success;
-  return r;
+  return toastOf(std::move(message), kToastDefaultDuration, AppToastVariant::success);
 }
 
 ToastRequest errorToast(std::string message) {
-  ToastRequest r;
-  r.message = std::move(message);
-  r.duration = kToastErrorDuration;
-  r.variant = AppToastVariant::error;
-  return r;
+  return toastOf(std::move(message), kToastErrorDuration, AppToastVariant::error);
 }
 
 ToastRequest globalToast(std::string message) {
-  ToastRequest r;
-  r.message = std::move(message);
-  r.duration = kToastDefaultDuration;
-  r.variant = AppToastVariant::error;
-  return r;
+  return toastOf(std::move(message), kToastDefaultDuration, AppToastVariant::error);
 }
 
 ToastPresenter::~ToastPresenter() { _cancelTimer(); }
