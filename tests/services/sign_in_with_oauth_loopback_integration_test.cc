@@ -11,17 +11,13 @@
 #include "app/core/async/delay.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
-#include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/url.h"
 #include "app/services/initialized_google_sign_in.h"
 #include "app/services/supabase_service.h"
-#include "tests/support/fake_credential_store.h"
-#include "tools/dev-backend/dev_backend.h"
+#include "tests/support/dev_backend_fixture.h"
 
 namespace tovra {
 namespace {
-
-using testing::FakeCredentialStore;
 
 std::map<std::string, std::string> queryOf(const std::string& url) {
   std::map<std::string, std::string> out;
@@ -40,16 +36,8 @@ struct Visit {
   std::string transportError;
 };
 
-class OAuthLoopbackTest : public ::testing::Test {
+class OAuthLoopbackTest : public testing::DevBackendFixture {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
   // The browser: opens each address in turn (a "{redirect}" prefix stands for the redirect address
   // the sign-in address names), keeping what it got, then finishes.
   SignInUrlOpener browser(std::vector<std::string> visits, bool opens = true) {
@@ -106,13 +94,7 @@ class OAuthLoopbackTest : public ::testing::Test {
 
   std::string listenerBase() const { return redirectTo.substr(0, redirectTo.find("/login-callback")); }
 
-  VirtualScheduler clock;
-  ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
-  HttpClient http;
-  HttpClientSender sender{http};
-  FakeCredentialStore credentials;
-  BackendClient client{BackendClient::Options{backend.baseUrl(), "client-key"}, sender, credentials};
+  BackendClient client{testing::testClientOptions(backend), sender, credentials};
   std::string signInUrl;
   std::string redirectTo;
   std::vector<Visit> visits;

@@ -10,54 +10,24 @@
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
-#include "app/core/async/virtual_scheduler.h"
-#include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_errors.h"
-#include "tests/support/fake_credential_store.h"
-#include "tools/dev-backend/dev_backend.h"
+#include "tests/support/dev_backend_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace tovra {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::LogCapture;
 
-struct LogCapture {
-  LogCapture() {
-    AppLogger::setConsoleSink([this](AppLogger::Level, const std::string& line, const std::string* error) {
-      lines.push_back(line + (error ? " | " + *error : std::string()));
-    });
-  }
-  ~LogCapture() { AppLogger::setConsoleSink(nullptr); }
-  std::vector<std::string> lines;
-};
-
-class SupabaseServiceTest : public ::testing::Test {
+class SupabaseServiceTest : public testing::DevBackendFixture {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-  SupabaseServiceTest() {
-    BackendClient::Options options;
-    options.url = backend.baseUrl();
-    options.anonKey = "client-key";
-    client = std::make_unique<BackendClient>(options, sender, credentials);
-    runUntilComplete(client->auth().initialize());
-  }
+  SupabaseServiceTest() { runUntilComplete(client->auth().initialize()); }
   ~SupabaseServiceTest() override { SupabaseService::googleSignIn() = {}; }
 
-  std::string signUp() { return runUntilComplete(client->auth().signUp("ann@example.com", "Secret-123")).session->user.id; }
+  std::string signUp() { return testing::signUpAccount(client->auth()).user.id; }
 
-  VirtualScheduler clock;  // starts at 2023-11-14T22:13:20Z
-  ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
-  HttpClient http;
-  HttpClientSender sender{http};
-  testing::FakeCredentialStore credentials;
-  std::unique_ptr<BackendClient> client;
+  std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(testing::testClientOptions(backend), sender, credentials);
   std::unique_ptr<SupabaseService> service;
   SupabaseService& supabase() {
     if (!service) service = std::make_unique<SupabaseService>(*client);

@@ -10,30 +10,19 @@
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
-#include "app/core/async/virtual_scheduler.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/time/date_time.h"
 #include "app/i18n/locale_settings.h"
-#include "tests/support/fake_credential_store.h"
+#include "tests/support/dev_backend_fixture.h"
 #include "tests/support/test_env.h"
-#include "tools/dev-backend/dev_backend.h"
 
 namespace tovra {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using testing::FakeCredentialStore;
 
-class UserPreferencesServiceTest : public ::testing::Test {
+class UserPreferencesServiceTest : public testing::DevBackendFixture {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
   void SetUp() override {
     AppLogger::setConsoleSink([this](AppLogger::Level, const std::string& line, const std::string*) { lines.push_back(line); });
     AppLogger::setErrorSink([this](const std::string& error, const std::optional<std::string>&, const std::string& line) {
@@ -66,13 +55,7 @@ class UserPreferencesServiceTest : public ::testing::Test {
     return keys;
   }
 
-  VirtualScheduler clock;
-  ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
-  HttpClient http;
-  HttpClientSender sender{http};
-  FakeCredentialStore credentials;
-  BackendClient client{BackendClient::Options{backend.baseUrl(), "client-key"}, sender, credentials};
+  BackendClient client{testing::testClientOptions(backend), sender, credentials};
   SupabaseService service{client};
   std::vector<std::string> lines;
   std::vector<std::string> errors;

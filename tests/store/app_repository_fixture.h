@@ -23,41 +23,13 @@
 #include "app/store/app_repository.h"
 #include "app/store/data_storage_preference.h"
 #include "app/store/records_database.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/dev_backend_fixture.h"
 #include "tests/support/fake_credential_store.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
-#include "tools/dev-backend/dev_backend.h"
 
 namespace tovra::testing {
-
-// Every console line while alive ("[tag] message | error").
-struct LogCapture {
-  LogCapture() {
-    AppLogger::setConsoleSink([this](AppLogger::Level, const std::string& line, const std::string* error) {
-      lines.push_back(line + (error ? " | " + *error : std::string()));
-    });
-  }
-  ~LogCapture() { AppLogger::setConsoleSink(nullptr); }
-  bool has(const std::string& text) const {
-    for (const auto& line : lines)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
-
-// Runs the loop until no outside work is in flight, without moving virtual time.
-inline void settle() {
-  while (true) {
-    if (drainMainContext()) continue;
-    if (PendingWork::inFlight() == 0) return;
-    g_main_context_iteration(g_main_context_default(), TRUE);
-  }
-}
-
-template <class F>
-auto onDatabase(std::shared_ptr<sqlite::Database> db, F fn) -> Task<std::invoke_result_t<F&, sqlite::Connection&>> {
-  co_return co_await db->run(std::move(fn));
-}
 
 inline unsigned fileMode(const std::filesystem::path& path) {
   struct stat info {};
@@ -93,14 +65,6 @@ R sampleRecord(const std::string& userId) {
 
 class RepositoryTest : public ::testing::Test {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
   RepositoryTest() {
     AppConfig::replaceForTesting(AppConfig::builtIn());
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
@@ -122,13 +86,12 @@ class RepositoryTest : public ::testing::Test {
   std::filesystem::path queueFile() const { return supportDir() / std::string(kUploadQueueDatabaseFileName); }
 
   void configure(std::string url = {}) {
-    runUntilComplete(AppRepository::configure("client-key", url.empty() ? backend.baseUrl() : url));
+    runUntilComplete(AppRepository::configure(kClientKey, url.empty() ? backend.baseUrl() : url));
   }
   AppRepository& repository() { return AppRepository::instance(); }
 
   std::string signUp(const std::string& email = "ann@example.com") {
-    AuthResponse response = runUntilComplete(AppRepository::backendClient().auth().signUp(email, "Secret-123"));
-    return response.session.value().user.id;
+    return signUpAccount(AppRepository::backendClient().auth(), email).user.id;
   }
 
   std::vector<HttpJob> jobs() { return runUntilComplete(repository().uploadQueue().jobs()); }
@@ -150,7 +113,7 @@ class RepositoryTest : public ::testing::Test {
 
   VirtualScheduler clock;
   ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
+  devbackend::DevBackend backend{testBackendOptions()};
   TempDir dir;
   std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
   FakeCredentialStore credentials;

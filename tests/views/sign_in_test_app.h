@@ -32,27 +32,19 @@
 #include "app/views/sign_in_view.h"
 #include "engine/binary_messenger.h"
 #include "tests/components/widget_finder.h"
+#include "tests/support/dev_backend_fixture.h"
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/test_env.h"
-#include "tools/dev-backend/dev_backend.h"
 
 namespace tovra::testing {
 
 class SignInTestApp : public ::testing::Test {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
   SignInTestApp() {
     initGtkmm();
     AppConfig config = AppConfig::builtIn();
     config.supabaseUrl = backend.baseUrl();
-    config.supabaseAnonKey = "client-key";
+    config.supabaseAnonKey = kClientKey;
     AppConfig::replaceForTesting(config);
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
     auto& environment = AppRepository::environment();
@@ -60,7 +52,7 @@ class SignInTestApp : public ::testing::Test {
     environment.applicationSupportDirectoryProvider = [support = dir / "support"] { return support; };
     environment.preferences = preferences.get();
     environment.credentials = &credentials;
-    runUntilComplete(AppRepository::configure("client-key", backend.baseUrl()));
+    runUntilComplete(AppRepository::configure(kClientKey, backend.baseUrl()));
     // The runner's window channel is not there: samples fail and end no session, which is enough here.
     EngineBinding::bind(std::make_shared<BinaryMessenger>());
     container = makeAppContainer(*preferences);
@@ -139,7 +131,7 @@ class SignInTestApp : public ::testing::Test {
     return label && label->get_mapped() ? label->get_text().raw() : "";
   }
 
-  devbackend::DevBackend backend{backendOptions()};
+  devbackend::DevBackend backend{testBackendOptions()};
   TempDir dir;
   std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
   FakeCredentialStore credentials;

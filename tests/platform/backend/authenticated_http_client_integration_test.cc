@@ -9,53 +9,24 @@
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
-#include "app/core/async/virtual_scheduler.h"
-#include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_client.h"
-#include "tests/support/fake_credential_store.h"
-#include "tools/dev-backend/dev_backend.h"
+#include "tests/support/dev_backend_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace tovra {
 namespace {
 
 using std::chrono::seconds;
+using testing::LogCapture;
 
-struct LogCapture {
-  LogCapture() {
-    AppLogger::setConsoleSink([this](AppLogger::Level level, const std::string& line, const std::string* error) {
-      lines.push_back(line + (error ? " | " + *error : std::string()));
-    });
-  }
-  ~LogCapture() { AppLogger::setConsoleSink(nullptr); }
-  std::vector<std::string> matching(const std::string& text) const {
-    std::vector<std::string> out;
-    for (const auto& line : lines)
-      if (line.find(text) != std::string::npos) out.push_back(line);
-    return out;
-  }
-  std::vector<std::string> lines;
-};
-
-class AuthenticatedHttpClientTest : public ::testing::Test {
+class AuthenticatedHttpClientTest : public testing::DevBackendFixture {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
   AuthenticatedHttpClientTest() {
-    BackendClient::Options options;
-    options.url = backend.baseUrl();
-    options.anonKey = "client-key";
-    client = std::make_unique<BackendClient>(options, sender, credentials);
     authenticated->setBackendAuth(&client->auth());
     runUntilComplete(client->auth().initialize());
   }
 
-  Session signUp() { return runUntilComplete(client->auth().signUp("ann@example.com", "Secret-123")).session.value(); }
+  Session signUp() { return testing::signUpAccount(client->auth()); }
 
   HttpRequest request(std::string method, std::string path, HttpHeaders headers, std::string body = {}) {
     HttpRequest r;
@@ -69,17 +40,9 @@ class AuthenticatedHttpClientTest : public ::testing::Test {
   // The headers the backend received with its latest request.
   const HttpHeaders& lastHeaders() const { return backend.requests().back().headers; }
 
-  void advance(seconds by) { clock.setNowMicros(clock.nowMicros() + std::chrono::microseconds(by).count()); }
-
-  VirtualScheduler clock;
-  ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
-  HttpClient http;
-  HttpClientSender sender{http};
-  testing::FakeCredentialStore credentials;
-  std::unique_ptr<BackendClient> client;
+  std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(testing::testClientOptions(backend), sender, credentials);
   std::shared_ptr<AuthenticatedHttpClient> authenticated =
-      AuthenticatedHttpClient::create(std::make_shared<HttpClientSender>(http), "client-key");
+      AuthenticatedHttpClient::create(std::make_shared<HttpClientSender>(http), testing::kClientKey);
 };
 
 TEST_F(AuthenticatedHttpClientTest, PutsTheCurrentCredentialsIntoTheHeadersThatArePresent) {
@@ -139,7 +102,7 @@ TEST_F(AuthenticatedHttpClientTest, AuthPathsAreSentUntouchedAndNeverRefresh) {
 
 TEST_F(AuthenticatedHttpClientTest, AFailingHeaderStepIsLoggedAndTheRequestGoesOutAsItIs) {
   LogCapture log;
-  auto unattached = AuthenticatedHttpClient::create(std::make_shared<HttpClientSender>(http), "client-key");
+  auto unattached = AuthenticatedHttpClient::create(std::make_shared<HttpClientSender>(http), testing::kClientKey);
   HttpResponse response = runUntilComplete(unattached->send(request("GET", "/rest/v1/tasks", {{"Authorization", "Bearer mine"}})));
   EXPECT_EQ(response.status, 401);  // the backend's verdict on the unchanged header
   EXPECT_EQ(findHeader(lastHeaders(), "Authorization"), "Bearer mine");

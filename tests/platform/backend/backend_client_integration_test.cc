@@ -13,8 +13,8 @@
 #include "app/core/async/when_all.h"
 #include "app/core/http/loopback_server.h"
 #include "app/platform/backend/backend_errors.h"
-#include "tests/support/fake_credential_store.h"
-#include "tools/dev-backend/dev_backend.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/dev_backend_fixture.h"
 
 namespace tovra {
 namespace {
@@ -22,19 +22,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using std::chrono::seconds;
 using testing::FakeCredentialStore;
+using testing::thrown;
 using Event = AuthChangeEvent;
 
 constexpr const char* kSessionKey = "backend_session";
-
-template <typename E, typename T>
-std::optional<E> thrown(Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-  } catch (const E& e) {
-    return e;
-  }
-  return std::nullopt;
-}
 
 // Every event a client announces, in order.
 struct EventLog {
@@ -49,21 +40,10 @@ struct EventLog {
   Stream<AuthState>::Subscription subscription;
 };
 
-class BackendClientTest : public ::testing::Test {
+class BackendClientTest : public testing::DevBackendFixture {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
-  std::unique_ptr<BackendClient> makeClient(FakeCredentialStore& credentials, std::string url = {}) {
-    BackendClient::Options options;
-    options.url = url.empty() ? backend.baseUrl() : url;
-    options.anonKey = "client-key";
-    return std::make_unique<BackendClient>(options, sender, credentials);
+  std::unique_ptr<BackendClient> makeClient(FakeCredentialStore& store, std::string url = {}) {
+    return std::make_unique<BackendClient>(testing::testClientOptions(backend, std::move(url)), sender, store);
   }
 
   // A request straight to the backend, bypassing the client.
@@ -78,20 +58,9 @@ class BackendClientTest : public ::testing::Test {
     return runUntilComplete(http.send(std::move(request)));
   }
 
-  Session signUp(BackendClient& c, const std::string& email) {
-    AuthResponse response = runUntilComplete(c.auth().signUp(email, "Secret-123"));
-    return response.session.value();
-  }
+  Session signUp(BackendClient& c, const std::string& email) { return testing::signUpAccount(c.auth(), email); }
 
-  void advance(seconds by) { clock.setNowMicros(clock.nowMicros() + std::chrono::microseconds(by).count()); }
-
-  VirtualScheduler clock;
-  ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
-  HttpClient http;
-  HttpClientSender sender{http};
-  FakeCredentialStore store;
-  std::unique_ptr<BackendClient> client = makeClient(store);
+  std::unique_ptr<BackendClient> client = makeClient(credentials);
 };
 
 TEST_F(BackendClientTest, SignUpSignOutSignInAndRefreshAnnounceTheirEventsInOrder) {
@@ -106,11 +75,11 @@ TEST_F(BackendClientTest, SignUpSignOutSignInAndRefreshAnnounceTheirEventsInOrde
   EXPECT_EQ(signedUp.session->user.lastSignInAt, signedUp.session->user.createdAt);  // reads as a new sign-up
   EXPECT_EQ(signedUp.session->user.appMetadata.value("provider", ""), "email");
   EXPECT_EQ(client->auth().currentUser()->id, signedUp.session->user.id);
-  EXPECT_EQ(Session::fromJson(Json::parse(store.values().at(kSessionKey))).refreshToken, signedUp.session->refreshToken);
+  EXPECT_EQ(Session::fromJson(Json::parse(credentials.values().at(kSessionKey))).refreshToken, signedUp.session->refreshToken);
 
   runUntilComplete(client->auth().signOut());
   EXPECT_FALSE(client->auth().currentSession());
-  EXPECT_FALSE(store.values().count(kSessionKey));
+  EXPECT_FALSE(credentials.values().count(kSessionKey));
   EXPECT_EQ(raw("GET", "/auth/v1/user", "", signedUp.session->accessToken).status, 401);  // ended on the server too
 
   AuthResponse signedIn = runUntilComplete(client->auth().signInWithPassword("ann@example.com", "Secret-123"));
@@ -121,7 +90,7 @@ TEST_F(BackendClientTest, SignUpSignOutSignInAndRefreshAnnounceTheirEventsInOrde
   EXPECT_NE(refreshed.accessToken, signedIn.session->accessToken);
   EXPECT_NE(refreshed.refreshToken, signedIn.session->refreshToken);
   EXPECT_EQ(client->auth().currentSession()->refreshToken, refreshed.refreshToken);
-  EXPECT_EQ(Session::fromJson(Json::parse(store.values().at(kSessionKey))).refreshToken, refreshed.refreshToken);
+  EXPECT_EQ(Session::fromJson(Json::parse(credentials.values().at(kSessionKey))).refreshToken, refreshed.refreshToken);
 
   EXPECT_EQ(log.events(), (std::vector<Event>{Event::initialSession, Event::signedIn, Event::signedOut, Event::signedIn,
                                               Event::tokenRefreshed}));
@@ -161,7 +130,7 @@ TEST_F(BackendClientTest, AUsedRefreshTokenIsRefusedAndItsHolderIsSignedOut) {
   const Session first = signUp(*client, "ann@example.com");
   // A second device holding a copy of the same session.
   FakeCredentialStore otherStore;
-  otherStore.values()[kSessionKey] = store.values().at(kSessionKey);
+  otherStore.values()[kSessionKey] = credentials.values().at(kSessionKey);
   auto other = makeClient(otherStore);
   runUntilComplete(other->auth().initialize());
   ASSERT_EQ(other->auth().currentSession()->refreshToken, first.refreshToken);
@@ -212,7 +181,7 @@ TEST_F(BackendClientTest, InitializeRecoversTheStoredSessionAndRefreshesItWhenIt
   };
   for (const auto& c : cases) {
     FakeCredentialStore copy;
-    copy.values()[kSessionKey] = store.values().at(kSessionKey);
+    copy.values()[kSessionKey] = credentials.values().at(kSessionKey);
     auto restarted = makeClient(copy);
     const std::int64_t before = clock.nowMicros();
     advance(c.later);
@@ -229,7 +198,7 @@ TEST_F(BackendClientTest, InitializeRecoversTheStoredSessionAndRefreshesItWhenIt
 
 TEST_F(BackendClientTest, InitializeKeepsTheSessionWhenTheBackendIsUnreachableAndDropsItWhenRefused) {
   signUp(*client, "ann@example.com");
-  const std::string storedText = store.values().at(kSessionKey);
+  const std::string storedText = credentials.values().at(kSessionKey);
   advance(seconds(7200));  // expired
 
   int unusedPort = 0;
@@ -280,10 +249,10 @@ TEST_F(BackendClientTest, AnUnreadableOrUnavailableStoreStartsSignedOut) {
   };
   const Case cases[] = {{"garbage", "{not json", false}, {"no tokens", R"({"user":{"id":"x"}})", false}, {"no keyring", std::nullopt, true}};
   for (const auto& c : cases) {
-    FakeCredentialStore credentials;
-    if (c.stored) credentials.values()[kSessionKey] = *c.stored;
-    credentials.setUnavailable(c.unavailable);
-    auto fresh = makeClient(credentials);
+    FakeCredentialStore store;
+    if (c.stored) store.values()[kSessionKey] = *c.stored;
+    store.setUnavailable(c.unavailable);
+    auto fresh = makeClient(store);
     EventLog log(fresh->auth());
     runUntilComplete(fresh->auth().initialize());
     ASSERT_EQ(log.events(), std::vector<Event>{Event::initialSession}) << c.name;
@@ -415,7 +384,7 @@ TEST_F(BackendClientTest, GetUserAnnouncesAChangedUser) {
   advance(seconds(60));
   FakeCredentialStore otherStore;
   auto other = makeClient(otherStore);
-  runUntilComplete(other->auth().signInWithPassword("ann@example.com", "Secret-123"));  // moves last_sign_in_at
+  runUntilComplete(other->auth().signInWithPassword("ann@example.com", testing::kPassword));  // moves last_sign_in_at
 
   BackendUser user = runUntilComplete(client->auth().getUser());
   EXPECT_NE(user.lastSignInAt, user.createdAt);
@@ -431,7 +400,7 @@ TEST_F(BackendClientTest, SignOutForgetsTheSessionEvenWhenTheBackendIsGone) {
   }
   FakeCredentialStore offlineStore;
   signUp(*client, "ann@example.com");
-  offlineStore.values()[kSessionKey] = store.values().at(kSessionKey);
+  offlineStore.values()[kSessionKey] = credentials.values().at(kSessionKey);
   auto offline = makeClient(offlineStore, "http://127.0.0.1:" + std::to_string(unusedPort));
   runUntilComplete(offline->auth().initialize());
   ASSERT_TRUE(offline->auth().currentSession());

@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include <glib.h>
-
-#include "app/core/async/main_loop.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/loopback_server.h"
 #include "app/core/sqlite/database.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/dev_backend_fixture.h"
 #include "tests/support/test_env.h"
-#include "tools/dev-backend/dev_backend.h"
 
 namespace tovra {
 namespace {
 
 using std::chrono::seconds;
+using testing::onDatabase;
+using testing::settle;
 using testing::TempDir;
 
 // Sends through an HttpClient; runs `before` first, so a test can look at the table mid-send.
@@ -45,21 +45,6 @@ class ObservingSender final : public HttpSender {
   HttpClient* _http;
 };
 
-// Runs the loop until no outside work is in flight, without moving virtual time.
-void settle() {
-  while (true) {
-    if (drainMainContext()) continue;
-    if (PendingWork::inFlight() == 0) return;
-    g_main_context_iteration(g_main_context_default(), TRUE);
-  }
-}
-
-// Runs fn(Connection&) on the database's worker.
-template <class F>
-auto onDatabase(std::shared_ptr<sqlite::Database> db, F fn) -> Task<std::invoke_result_t<F&, sqlite::Connection&>> {
-  co_return co_await db->run(std::move(fn));
-}
-
 Task<void> snapshot(HttpJobs* jobs, std::vector<HttpJob>* out) { *out = co_await jobs->jobs(); }
 
 std::string fileText(const std::filesystem::path& path) {
@@ -69,14 +54,6 @@ std::string fileText(const std::filesystem::path& path) {
 
 class HttpJobsTest : public ::testing::Test {
  protected:
-  static devbackend::DevBackend::Options backendOptions() {
-    devbackend::DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    options.anonKey = "client-key";
-    return options;
-  }
-
   HttpRequest post(const std::string& table, const std::string& body) {
     HttpRequest request;
     request.method = "POST";
@@ -103,7 +80,7 @@ class HttpJobsTest : public ::testing::Test {
 
   VirtualScheduler clock;
   ScopedScheduler scoped{clock};
-  devbackend::DevBackend backend{backendOptions()};
+  devbackend::DevBackend backend{testing::testBackendOptions()};
   TempDir dir;
   HttpClient http;
   std::shared_ptr<ObservingSender> sender = std::make_shared<ObservingSender>(http);

@@ -15,6 +15,8 @@
 #include "app/core/async/virtual_scheduler.h"
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/backend/backend_errors.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/dev_backend_fixture.h"
 #include "tests/support/fake_credential_store.h"
 
 namespace tovra {
@@ -23,16 +25,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using devbackend::DevBackend;
 using testing::FakeCredentialStore;
-
-template <typename E, typename T>
-std::optional<E> thrown(Task<T> task) {
-  try {
-    runUntilComplete(std::move(task));
-  } catch (const E& e) {
-    return e;
-  }
-  return std::nullopt;
-}
+using testing::thrown;
 
 // One signed-in (or signed-out) client of the backend.
 struct Account {
@@ -47,20 +40,13 @@ struct Account {
 
 class DevBackendTest : public ::testing::Test {
  protected:
-  static DevBackend::Options backendOptions() {
-    DevBackend::Options options;
-    options.port = 0;
-    options.passwordIterations = 1000;
-    return options;
-  }
-
   std::unique_ptr<Account> account(const std::optional<std::string>& email) {
     auto a = std::make_unique<Account>();
     BackendClient::Options options;
     options.url = backend.baseUrl();
     a->client = std::make_unique<BackendClient>(options, sender, a->store);
     runUntilComplete(a->client->auth().initialize());
-    if (email) a->userId = runUntilComplete(a->client->auth().signUp(*email, "Secret-123")).session->user.id;
+    if (email) a->userId = testing::signUpAccount(a->client->auth(), *email).user.id;
     return a;
   }
 
@@ -75,7 +61,7 @@ class DevBackendTest : public ::testing::Test {
 
   VirtualScheduler clock{1'772'000'000'000'000};  // 2026-02-25
   ScopedScheduler scoped{clock};
-  DevBackend backend{backendOptions()};
+  DevBackend backend{testing::testBackendOptions(/*clientKey=*/"")};  // clients and raw requests go without a key
   HttpClient http;
   HttpClientSender sender{http};
 };
