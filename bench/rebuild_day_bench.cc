@@ -61,7 +61,11 @@ World& world() {
     auto* made = new World();
     char pattern[] = "/tmp/tovra-rebuild-bench-XXXXXX";
     made->dir = mkdtemp(pattern);
-    std::atexit([] { std::filesystem::remove_all(world().dir); });
+    std::atexit([] {
+      // A preferences write may still be renaming its file: clean up what can be.
+      std::error_code ignored;
+      std::filesystem::remove_all(world().dir, ignored);
+    });
     made->preferences = PreferencesStore::open(made->dir / "preferences.json");
     DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
     auto& environment = AppRepository::environment();

@@ -309,13 +309,14 @@ R RecordAdapter<R>::fromLocalRow(const sqlite::Row& row, LocalAssociations& stor
   static const sqlite::Value kNull = nullptr;
   const std::string_view typeName = recordTypeName(RecordTraits<R>::type);
   R record{};
-  const sqlite::Value* key = row.has("_cask_id") ? &row["_cask_id"] : nullptr;
+  const sqlite::Value* key = row.find("_cask_id");
   if (!key || !std::holds_alternative<std::int64_t>(*key))
     record_detail::failRead({typeName, "_cask_id"}, "is not an integer");
   record.caskId = std::get<std::int64_t>(*key);
   for (const auto& descriptor : RecordTraits<R>::fields()) {
     if (descriptor.localColumn.empty()) continue;
-    const sqlite::Value& value = row.has(descriptor.localColumn) ? row[descriptor.localColumn] : kNull;
+    const sqlite::Value* found = row.find(descriptor.localColumn);
+    const sqlite::Value& value = found ? *found : kNull;
     const record_detail::ReadContext at{typeName, descriptor.localColumn};
     std::visit(
         [&](auto member) {

@@ -32,15 +32,14 @@ void createPrivateFile(const std::filesystem::path& path) {
 Error::Error(int extendedCode, const std::string& message) : std::runtime_error(message), _extendedCode(extendedCode) {}
 
 const Value& Row::operator[](std::string_view column) const {
-  for (std::size_t i = 0; i < _names->size(); ++i)
-    if ((*_names)[i] == column) return _values[i];
+  if (const Value* value = find(column)) return *value;
   throw std::out_of_range("no column " + std::string(column));
 }
 
-bool Row::has(std::string_view column) const {
-  for (const auto& n : *_names)
-    if (n == column) return true;
-  return false;
+const Value* Row::find(std::string_view column) const {
+  for (std::size_t i = 0; i < _names->size(); ++i)
+    if ((*_names)[i] == column) return &_values[i];
+  return nullptr;
 }
 
 bool Row::isNull(std::string_view column) const { return std::holds_alternative<std::nullptr_t>((*this)[column]); }

@@ -45,7 +45,9 @@ class Row {
   // The value of a column by name; throws std::out_of_range for an unknown column.
   const Value& operator[](std::string_view column) const;
   const Value& at(std::size_t index) const { return _values.at(index); }
-  bool has(std::string_view column) const;
+  bool has(std::string_view column) const { return find(column) != nullptr; }
+  // The value of a column by name, or nullptr for an unknown column.
+  const Value* find(std::string_view column) const;
 
   bool isNull(std::string_view column) const;
   std::optional<std::int64_t> getInt(std::string_view column) const;
