@@ -7,6 +7,7 @@
 #include "app/config/app_config.h"
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/i18n/locale_persistence.h"
 #include "app/i18n/locale_settings.h"
 #include "app/platform/crash/crash_reporter.h"
@@ -31,20 +32,6 @@ struct AppStartup::Step {
   std::string_view name;
   Task<void> (AppStartup::*run)();
 };
-
-namespace {
-
-std::string reasonOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 AppStartup::AppStartup(Options options) : _options(std::move(options)) {}
 AppStartup::~AppStartup() = default;
@@ -85,7 +72,7 @@ Task<void> AppStartup::run() {
       failure = std::current_exception();
     }
     if (!failure) continue;
-    const std::string reason = reasonOf(failure);
+    const std::string reason = errorText(failure);
     AppLogger::error(kTag, "Start-up failed at " + std::string(step.name), reason);
     throw StartupError(std::string(step.name), reason);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/platform/backend/backend_errors.h"
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/core_providers.h"
@@ -22,15 +23,7 @@ bool AuthStateFilter::isRetryableFetchFailure(const std::exception_ptr& error) {
 }
 
 void AuthStateFilter::_logIgnored(const std::exception_ptr& error) {
-  std::string text;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-    text = "unknown error";
-  }
-  AppLogger::debug(kTag, "Auth error ignored, keeping state: " + text);
+  AppLogger::debug(kTag, "Auth error ignored, keeping state: " + errorText(error));
 }
 
 const StreamProvider<AuthState> authStateProvider(

@@ -8,6 +8,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/core/time/date_time.h"
 #include "app/platform/offline/read_policy.h"
 #include "app/platform/prefs/preferences_store.h"
@@ -66,16 +67,6 @@ std::optional<Category> findByName(const std::vector<Category>& categories, std:
   for (const Category& category : categories)
     if (lowerCase(category.displayName) == wanted) return category;
   return std::nullopt;
-}
-
-std::string errorText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 // The local categories when they hold more than Miscellaneous; else those the backend has, if it can

@@ -7,6 +7,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/models/categorization_request.h"
 #include "app/models/project_assignment_rule.h"
 #include "app/platform/channels/window_channel_client.h"
@@ -35,16 +36,6 @@ constexpr const char* kTag = TrackingService::kTag;
 const std::set<std::string, std::less<>> kLockScreenApps = {"loginwindow", "ScreenSaverEngine", "ScreenSaver",
                                                              "LockApp"};
 const char* const kPrivateWindowMarkers[] = {"incognito", "inprivate", "private browsing", "private window"};
-
-std::string errorText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 bool mentionsClosedDatabase(const std::string& text) { return text.find("database_closed") != std::string::npos; }
 

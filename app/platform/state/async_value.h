@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "app/core/log/error_text.h"
 #include "app/platform/state/value_equality.h"
 
 namespace tovra {
@@ -56,14 +57,7 @@ class AsyncValue {
   const std::exception_ptr& error() const { return _error; }
   // The error's text (what() of a std::exception), or empty without an error.
   std::string errorMessage() const {
-    if (!_error) return {};
-    try {
-      std::rethrow_exception(_error);
-    } catch (const std::exception& e) {
-      return e.what();
-    } catch (...) {
-      return "unknown error";
-    }
+    return _error ? errorText(_error) : std::string();
   }
 
   template <typename OnData, typename OnError, typename OnLoading>

@@ -4,6 +4,7 @@
 
 #include "app/core/async/main_loop.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/platform/state/provider_error.h"
 #include "app/platform/state/provider_subscription.h"
 #include "app/platform/state/ref.h"
@@ -14,16 +15,6 @@ namespace {
 constexpr const char* kTag = "ProviderContainer";
 // A body that keeps invalidating itself while it runs would otherwise loop for ever.
 constexpr int kMaxRebuildsPerRead = 100;
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 }  // namespace
 
@@ -269,7 +260,7 @@ void ElementBase::_endComputation() {
       (*it)();
     } catch (...) {
       AppLogger::error(kTag, "A disposal callback of " + _definition->displayName() + " failed",
-                       describe(std::current_exception()));
+                       errorText(std::current_exception()));
     }
   }
   for (auto& l : std::exchange(computation->ownedListeners, {}))
