@@ -110,7 +110,9 @@ TEST_F(SupabaseServiceTest, GoogleSignInFallsBackToTheBrowserUnlessCancelled) {
     const std::string name = c.nativeError.value_or("(platform)");
     EXPECT_EQ(calls.browser, c.browser ? 1 : 0) << name;
     EXPECT_EQ(calls.opened.size(), c.browser ? 1u : 0u) << name;
-    if (c.browser) EXPECT_EQ(calls.auth, &client->auth()) << name;
+    if (c.browser) {
+      EXPECT_EQ(calls.auth, &client->auth()) << name;
+    }
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines[0].rfind("[SupabaseService] Native Google Sign-In failed | ", 0), 0u) << name;
     const bool announcedFallback =

@@ -171,7 +171,9 @@ TEST_F(HttpJobsTest, TheAnswersStatusDecidesWhetherTheJobStays) {
     EXPECT_EQ(response.status, c.status);
     std::vector<HttpJob> left = stored();
     ASSERT_EQ(left.size(), c.stays ? 1u : 0u) << c.status;
-    if (c.stays) EXPECT_FALSE(left[0].locked) << c.status;
+    if (c.stays) {
+      EXPECT_FALSE(left[0].locked) << c.status;
+    }
     runUntilComplete(jobs->deleteAllJobs());
   }
 }
