@@ -64,7 +64,9 @@ TEST_F(LaunchExternalUrlTest, OpensOnlyWebAndMailAddresses) {
     else
       EXPECT_TRUE(opened.empty()) << c.text;
     EXPECT_EQ(!logged.empty(), c.warns) << c.text << (logged.empty() ? "" : ": " + logged[0]);
-    if (!logged.empty()) EXPECT_EQ(logged[0].rfind("[RemoteConfigUiHelpers] Could not launch URL", 0), 0u) << logged[0];
+    if (!logged.empty()) {
+      EXPECT_EQ(logged[0].rfind("[RemoteConfigUiHelpers] Could not launch URL", 0), 0u) << logged[0];
+    }
   }
 }
 

@@ -326,7 +326,9 @@ TEST_F(TrackingServiceTest, ExcludedAndPrivateWindowsAreNeverRecordedAndEndTheRu
   // Every base session ended when the next window came to the front, recorded or not.
   for (const AppSession& s : all) {
     EXPECT_TRUE(s.endTime) << s.appName << " " << s.windowTitle.value_or("");
-    if (s.appName == "Terminal") EXPECT_EQ(s.durationSeconds, 5) << s.windowTitle.value_or("");
+    if (s.appName == "Terminal") {
+      EXPECT_EQ(s.durationSeconds, 5) << s.windowTitle.value_or("");
+    }
   }
 }
 

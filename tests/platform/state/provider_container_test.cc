@@ -250,7 +250,9 @@ TEST(ProviderDisposal, CallbacksRunInReverseOrderBeforeTheNextComputation) {
         EXPECT_EQ(log, (Log{"build 1", "dispose second", "dispose first", "reader", "build 2"})) << c.trigger;
       }
     }
-    if (!c.recomputes) EXPECT_EQ(log, (Log{"build 1", "dispose second", "dispose first"})) << c.trigger;
+    if (!c.recomputes) {
+      EXPECT_EQ(log, (Log{"build 1", "dispose second", "dispose first"})) << c.trigger;
+    }
   }
 }
 
