@@ -62,7 +62,7 @@ Task<void> rebuildDayOf(std::shared_ptr<AppRepository> repository, PreferencesSt
 Task<void> rebuildTodayThenRefresh(std::shared_ptr<DashboardShell> shell, std::shared_ptr<AppRepository> repository,
                                    PreferencesStore* preferences, std::string userId, DateTime day,
                                    ProviderContainer* container) {
-  co_await AggregationService::rebuildDay(*repository, *preferences, std::move(userId), day);
+  co_await rebuildDayOf(std::move(repository), preferences, std::move(userId), day);
   if (shell->isMounted()) container->read(dashboardRefreshProvider.notifier()).triggerRefresh();
 }
 

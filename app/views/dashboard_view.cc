@@ -121,7 +121,10 @@ DashboardView::DashboardView(ProviderContainer& container) : _container(containe
   // What the rail shows follows the look, the language, the account, the switch and the settings page.
   auto redraw = [this](const auto&, const auto&) { _redrawRail(); };
   _subscriptions.push_back(_container.listen(themeStateProvider, redraw));
-  _subscriptions.push_back(_container.listen(localeStateProvider, [this](AppLocale, AppLocale) { _rebuild(); }));
+  _subscriptions.push_back(_container.listen(localeStateProvider, [this](AppLocale, AppLocale) {
+    _screenIndex = -1;  // the screen's texts are in the old language
+    _rebuild();
+  }));
   _subscriptions.push_back(_container.listen(authStateProvider, redraw));
   _subscriptions.push_back(_container.listen(trackingStateProvider, redraw));
   _subscriptions.push_back(_container.listen(settingsSectionProvider, redraw));
