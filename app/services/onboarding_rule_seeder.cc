@@ -10,7 +10,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
 #include "app/core/time/date_time.h"
-#include "app/platform/offline/read_policy.h"
+#include "app/store/offline/read_policy.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/lower_case.h"
 #include "app/store/app_repository.h"

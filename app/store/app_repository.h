@@ -29,11 +29,11 @@
 #include "app/models/any_record.h"
 #include "app/models/record_type.h"
 #include "app/platform/backend/backend_client.h"
-#include "app/platform/offline/http_jobs.h"
-#include "app/platform/offline/offline_first_store.h"
-#include "app/platform/offline/read_policy.h"
-#include "app/platform/offline/record_query.h"
-#include "app/platform/offline/records_database_provider.h"
+#include "app/store/offline/http_jobs.h"
+#include "app/store/offline/offline_first_store.h"
+#include "app/store/offline/read_policy.h"
+#include "app/store/offline/record_query.h"
+#include "app/store/offline/records_database_provider.h"
 
 namespace tovra {
 

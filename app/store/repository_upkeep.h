@@ -8,7 +8,7 @@
 
 #include "app/core/async/task.h"
 #include "app/core/sqlite/database.h"
-#include "app/platform/offline/http_jobs.h"
+#include "app/store/offline/http_jobs.h"
 
 namespace tovra {
 

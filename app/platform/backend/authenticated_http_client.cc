@@ -9,7 +9,7 @@
 
 #include "app/core/http/url.h"
 #include "app/core/log/app_logger.h"
-#include "app/platform/offline/url_path.h"
+#include "app/core/http/url_path.h"
 
 namespace tovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/platform/offline/records_database_provider.h"
+#include "app/store/offline/records_database_provider.h"
 
 namespace tovra {
 

@@ -1,4 +1,4 @@
-#include "app/platform/offline/backend_provider.h"
+#include "app/store/offline/backend_provider.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "app/platform/offline/url_path.h"
+#include "app/core/http/url_path.h"
 
 #include <gtest/gtest.h>
 

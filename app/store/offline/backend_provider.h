@@ -13,7 +13,7 @@
 #include "app/core/async/task.h"
 #include "app/models/record_type.h"
 #include "app/platform/backend/backend_client.h"
-#include "app/platform/offline/record_query.h"
+#include "app/store/offline/record_query.h"
 
 namespace tovra {
 

@@ -1,6 +1,6 @@
 // The upload queue against the development backend, whose scripted answers play the statuses; virtual
 // time drives the 5-second ticks.
-#include "app/platform/offline/http_jobs.h"
+#include "app/store/offline/http_jobs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

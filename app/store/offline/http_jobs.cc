@@ -1,4 +1,4 @@
-#include "app/platform/offline/http_jobs.h"
+#include "app/store/offline/http_jobs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/http/url.h"
 #include "app/core/log/app_logger.h"
-#include "app/platform/offline/url_path.h"
+#include "app/core/http/url_path.h"
 
 namespace tovra {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/models/any_record.h"
 #include "app/models/record_type.h"
-#include "app/platform/offline/record_query.h"
+#include "app/store/offline/record_query.h"
 
 namespace tovra {
 

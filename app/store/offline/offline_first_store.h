@@ -19,11 +19,11 @@
 #include "app/core/log/app_logger.h"
 #include "app/models/any_record.h"
 #include "app/models/record_adapter.h"
-#include "app/platform/offline/backend_provider.h"
-#include "app/platform/offline/memory_cache.h"
-#include "app/platform/offline/read_policy.h"
-#include "app/platform/offline/record_query.h"
-#include "app/platform/offline/records_database_provider.h"
+#include "app/store/offline/backend_provider.h"
+#include "app/store/offline/memory_cache.h"
+#include "app/store/offline/read_policy.h"
+#include "app/store/offline/record_query.h"
+#include "app/store/offline/records_database_provider.h"
 
 namespace tovra {
 

@@ -1,4 +1,4 @@
-#include "app/platform/offline/memory_cache.h"
+#include "app/store/offline/memory_cache.h"
 
 #include <gtest/gtest.h>
 

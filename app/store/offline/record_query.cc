@@ -1,4 +1,4 @@
-#include "app/platform/offline/record_query.h"
+#include "app/store/offline/record_query.h"
 
 #include <stdexcept>
 

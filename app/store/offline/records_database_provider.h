@@ -14,7 +14,7 @@
 
 #include "app/core/async/task.h"
 #include "app/core/sqlite/database.h"
-#include "app/platform/offline/record_query.h"
+#include "app/store/offline/record_query.h"
 #include "app/store/local_record_store.h"
 
 namespace tovra {
