@@ -2,8 +2,8 @@
 // records database through their adapters, on the database's own worker; never touches the backend.
 //
 // The block aggregation writes running blocks through it directly, so they never reach the upload queue.
-// Once closed, every call fails with DatabaseClosedError, whose text carries "database_closed" (callers
-// that outlive a sign-out recognise it).
+// Once closed, every call fails with DatabaseClosedError (callers that outlive a sign-out recognise it by
+// its type).
 #pragma once
 
 #include <memory>
@@ -14,15 +14,11 @@
 
 #include "app/core/async/task.h"
 #include "app/core/sqlite/database.h"
+#include "app/core/sqlite/database_closed_error.h"
 #include "app/store/offline/record_query.h"
 #include "app/store/local_record_store.h"
 
 namespace tovra {
-
-class DatabaseClosedError : public std::runtime_error {
- public:
-  DatabaseClosedError() : std::runtime_error("database_closed: the records database is closed") {}
-};
 
 class RecordsDatabaseProvider {
  public:
