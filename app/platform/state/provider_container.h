@@ -16,7 +16,8 @@
 //
 // Listeners hear later changes only, as (previous, next); a listener that throws is logged. Reads give
 // values by copy (AsyncValue copies share their value), and p.notifier() gives a reference to the
-// notifier, valid while the provider keeps it. Everything runs on the UI thread.
+// notifier, valid while the provider keeps it. Everything runs on the UI thread: in debug builds a call
+// from another thread aborts (TOVRA_ASSERT_UI_THREAD), as does a provider body or Ref use there.
 //
 // Destroying the container disposes every provider, watchers before what they watch; subscriptions and
 // Refs that outlive it go quiet.
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/async/ui_thread.h"
 #include "app/platform/state/provider_definition.h"
 #include "app/platform/state/provider_element.h"
 #include "app/platform/state/provider_subscription.h"
@@ -47,6 +49,7 @@ class ProviderContainer {
   // The provider's current value, computing it if needed. Rethrows the error of a body that failed.
   template <ProviderListenable P>
   typename P::Value read(const P& provider) {
+    TOVRA_ASSERT_UI_THREAD();
     detail::ContainerCore::Batch batch(*_core);
     auto& element = _core->elementFor(provider.definition());
     element.ensureFresh();
@@ -57,6 +60,7 @@ class ProviderContainer {
   // the provider alive and up to date while the subscription lasts.
   template <ValueListenable P, typename F>
   [[nodiscard]] ProviderSubscription listen(const P& provider, F onChange) {
+    TOVRA_ASSERT_UI_THREAD();
     detail::ContainerCore::Batch batch(*_core);
     auto& element = _core->elementFor(provider.definition());
     element.ensureFresh();
@@ -67,6 +71,7 @@ class ProviderContainer {
   // that was never read is left alone.
   template <ProviderListenable P>
   void invalidate(const P& provider) {
+    TOVRA_ASSERT_UI_THREAD();
     if (auto* element = _core->find(provider.definition())) element->markDirty();
   }
 
@@ -80,6 +85,7 @@ class ProviderContainer {
   // Whether the provider currently has a value (or a computation) in this container.
   template <ProviderListenable P>
   bool exists(const P& provider) const {
+    TOVRA_ASSERT_UI_THREAD();
     return _core->find(provider.definition()) != nullptr;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/async/main_loop.h"
+#include "app/core/async/ui_thread.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
 #include "app/platform/state/provider_error.h"
@@ -50,6 +51,7 @@ ElementBase* ContainerCore::find(const DefinitionPtr& definition) const {
 
 ElementBase& ContainerCore::elementFor(const DefinitionPtr& definition) {
   if (auto* existing = find(definition)) return *existing;
+  TOVRA_ASSERT_UI_THREAD();
   if (_disposed) throw ProviderDisposedError("The provider container was disposed; cannot read " +
                                              definition->displayName());
   DefinitionPtr effective = definition;
@@ -171,6 +173,7 @@ void ElementBase::ensureFresh() {
 }
 
 void ElementBase::_rebuild() {
+  TOVRA_ASSERT_UI_THREAD();
   _status = Status::clean;
   ++_buildCount;
   _computation = std::make_shared<Computation>(this, _definition->displayName());
@@ -291,7 +294,10 @@ detail::ElementBase& Ref::_self() const {
   return *_computation->element;
 }
 
-void Ref::invalidateSelf() const { _self().markDirty(); }
+void Ref::invalidateSelf() const {
+  TOVRA_ASSERT_UI_THREAD();
+  _self().markDirty();
+}
 
 void Ref::onDispose(std::function<void()> fn) const {
   if (!mounted()) {

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/core/async/ui_thread.h"
 #include "app/platform/state/provider_element.h"
 #include "app/platform/state/provider_error.h"
 #include "app/platform/state/provider_subscription.h"
@@ -55,6 +56,7 @@ class Ref {
 
   template <ProviderListenable P>
   typename P::Value watch(const P& provider) const {
+    TOVRA_ASSERT_UI_THREAD();
     auto& self = _self();
     detail::ContainerCore::Batch batch(self.core());
     auto& target = self.core().elementFor(provider.definition());
@@ -65,6 +67,7 @@ class Ref {
 
   template <ProviderListenable P>
   typename P::Value read(const P& provider) const {
+    TOVRA_ASSERT_UI_THREAD();
     auto& self = _self();
     detail::ContainerCore::Batch batch(self.core());
     auto& target = self.core().elementFor(provider.definition());
@@ -74,6 +77,7 @@ class Ref {
 
   template <ValueListenable P, typename F>
   void listen(const P& provider, F onChange) const {
+    TOVRA_ASSERT_UI_THREAD();
     auto& self = _self();
     detail::ContainerCore::Batch batch(self.core());
     auto& target = self.core().elementFor(provider.definition());
@@ -84,6 +88,7 @@ class Ref {
 
   template <ProviderListenable P>
   void invalidate(const P& provider) const {
+    TOVRA_ASSERT_UI_THREAD();
     auto& self = _self();
     if (auto* target = self.core().find(provider.definition())) target->markDirty();
   }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -483,6 +486,35 @@ TEST(ProviderErrors, AProviderThatReadsItselfFailsWithACycleError) {
     EXPECT_STREQ(e.what(), "a depends on itself");
   }
 }
+
+// ---- threads ----
+
+#ifndef NDEBUG
+TEST(ProviderContainerDeathTest, UseFromAnotherThreadAbortsNamingTheOperation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the statements start threads
+  const auto counter = StateProvider<int>([](Ref&) { return 1; });
+  const auto other = Provider<int>([](Ref&) { return 7; });
+  std::optional<Ref> kept;  // as a notifier keeps it for its operations
+  const auto subject = Provider<int>([&](Ref& ref) {
+    kept = ref;
+    return ref.watch(counter);
+  });
+  ProviderContainer container;  // made on the UI thread, which uses it freely
+  EXPECT_EQ(container.read(subject), 1);
+  struct Case {
+    const char* operation;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"ProviderContainer::read", [&] { container.read(other); }},
+      {"ProviderContainer::listen", [&] { auto subscription = container.listen(counter, [](int, int) {}); }},
+      {"ProviderContainer::invalidate", [&] { container.invalidate(subject); }},
+      {"Ref::read", [&] { kept->read(other); }},
+  };
+  for (const Case& c : cases)
+    EXPECT_DEATH(std::thread(c.call).join(), std::string(c.operation) + ".* must run on the UI thread") << c.operation;
+}
+#endif
 
 }  // namespace
 }  // namespace tovra
