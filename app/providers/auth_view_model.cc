@@ -2,9 +2,16 @@
 
 #include <exception>
 
+#include "app/config/app_config.h"
 #include "app/core/async/main_loop.h"
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
+#include "app/platform/backend/backend_client.h"
+#include "app/platform/state/provider_container.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/supabase_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
@@ -14,7 +21,61 @@ constexpr const char* kClearFailed = "Error clearing queue onSignUpComplete";
 
 // Holds the operation (and whatever its closure captured) until it has finished.
 Task<void> runToTheEnd(std::function<Task<void>()> operation) { co_await operation(); }
+
+// The operations over the graph, as free coroutines: nothing of a lambda outlives its first wait.
+Task<void> signInWithGoogleVia(ProviderContainer* container) {
+  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
+  co_await service->signInWithGoogle();
+}
+
+Task<void> stopTrackingVia(ProviderContainer* container) {
+  std::shared_ptr<TrackingStateNotifier> notifier = container->read(trackingStateProvider.notifier()).shared_from_this();
+  co_await notifier->stopTracking();
+}
+
+Task<void> configureRepository() { co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL()); }
+
+Task<void> passwordSignIn(ProviderContainer* container, std::string email, std::string password) {
+  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
+  co_await service->client().auth().signInWithPassword(std::move(email), std::move(password));
+}
+
+Task<void> passwordSignUp(ProviderContainer* container, std::string email, std::string password, std::string redirectTo) {
+  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
+  co_await service->client().auth().signUp(std::move(email), std::move(password), std::move(redirectTo));
+}
+
+Task<void> passwordReset(ProviderContainer* container, std::string email, std::string redirectTo) {
+  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
+  co_await service->client().auth().resetPasswordForEmail(std::move(email), std::move(redirectTo));
+}
 }  // namespace
+
+AuthViewModel::Dependencies AuthViewModel::dependenciesFrom(ProviderContainer& container) {
+  ProviderContainer* c = &container;
+  Dependencies deps;
+  deps.analytics = ScreenAnalytics::current();
+  deps.signInWithGoogle = [c] { return signInWithGoogleVia(c); };
+  deps.stopTracking = [c] { return stopTrackingVia(c); };
+  deps.readRepository = [c] { return c->read(appRepositoryProvider); };
+  deps.configureRepository = [] { return configureRepository(); };
+  deps.invalidateRepository = [c] { c->invalidate(appRepositoryProvider); };
+  deps.triggerRefresh = [c] { c->read(dashboardRefreshProvider.notifier()).triggerRefresh(); };
+  return deps;
+}
+
+EmailAuthFormController::Backend AuthViewModel::formBackendFrom(ProviderContainer& container) {
+  ProviderContainer* c = &container;
+  EmailAuthFormController::Backend backend;
+  backend.signIn = [c](std::string email, std::string password) { return passwordSignIn(c, std::move(email), std::move(password)); };
+  backend.signUp = [c](std::string email, std::string password, std::string redirectTo) {
+    return passwordSignUp(c, std::move(email), std::move(password), std::move(redirectTo));
+  };
+  backend.resetPassword = [c](std::string email, std::string redirectTo) {
+    return passwordReset(c, std::move(email), std::move(redirectTo));
+  };
+  return backend;
+}
 
 void AuthViewModel::shown() const {
   _deps.analytics.trackScreen(kScreenName);

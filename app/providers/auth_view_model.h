@@ -1,5 +1,7 @@
 // AuthViewModel: what the sign-in screen does beyond its e-mail form — reporting itself to analytics,
-// the Google sign-in, and the clean-up after a sign-up — over the few app operations it needs.
+// the Google sign-in, and the clean-up after a sign-up — over the few app operations it needs; and those
+// operations, with the form's requests, taken from the provider graph, so the screen reaches the backend
+// and the repository only through here.
 //
 // Everything the screen starts runs to its end even when the screen is replaced meanwhile; the screen
 // shows the outcome (a toast) only while it is still there. UI thread only.
@@ -12,10 +14,12 @@
 
 #include "app/core/async/task.h"
 #include "app/providers/screen_analytics.h"
+#include "app/services/email_auth_form_controller.h"
 
 namespace tovra {
 
 class AppRepository;
+class ProviderContainer;
 
 class AuthViewModel {
  public:
@@ -41,6 +45,12 @@ class AuthViewModel {
   };
 
   explicit AuthViewModel(Dependencies dependencies) : _deps(std::move(dependencies)) {}
+
+  // The operations over the provider graph; each reads what it needs when it runs. The container must
+  // outlive everything they start.
+  static Dependencies dependenciesFrom(ProviderContainer& container);
+  // The e-mail form's requests: the backend account's password sign-in, sign-up and recovery mail.
+  static EmailAuthFormController::Backend formBackendFrom(ProviderContainer& container);
 
   // Once, when the screen is first shown: the screen view and the start of the "auth" funnel.
   void shown() const;

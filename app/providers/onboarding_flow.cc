@@ -7,10 +7,49 @@
 
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
+#include "app/platform/state/provider_container.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/onboarding_completed_notifier.h"
+#include "app/providers/service_providers.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/data_preferences_notifier.h"
 #include "app/services/onboarding_rule_seeder.h"
+#include "app/services/supabase_service.h"
+#include "app/services/tracking_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
+
+namespace {
+
+// The operations over the graph, as free coroutines: nothing of a lambda outlives its first wait.
+Task<bool> checkPermissionVia(ProviderContainer* container) {
+  std::shared_ptr<TrackingService> service = container->read(trackingServiceProvider);
+  co_return co_await service->checkAccessibilityPermission();
+}
+
+Task<void> syncAnswersVia(ProviderContainer* container, UserPreferencesService::OnboardingAnswers answers) {
+  answers.supabaseService = container->read(supabaseServiceProvider);
+  co_await UserPreferencesService::syncOnboardingAnswers(std::move(answers));
+}
+
+Task<void> setStorageVia(ProviderContainer* container, DataStoragePreference preference) {
+  DataPreferencesNotifier& notifier = container->read(dataPreferencesProvider.notifier());
+  co_await notifier.setStoragePreference(preference);
+}
+
+Task<void> completeOnboardingVia(ProviderContainer* container) {
+  std::shared_ptr<OnboardingCompletedNotifier> notifier =
+      container->read(onboardingCompletedProvider.notifier()).shared_from_this();
+  co_await notifier->completeOnboarding();
+}
+
+Task<void> toggleTrackingVia(ProviderContainer* container) {
+  std::shared_ptr<TrackingStateNotifier> notifier = container->read(trackingStateProvider.notifier()).shared_from_this();
+  co_await notifier->toggleTracking();
+}
+
+}  // namespace
 
 std::string formatTimeOfDay(TimeOfDay time, AppLocale locale) {
   const int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
@@ -30,6 +69,23 @@ std::string formatTimeOfDay(TimeOfDay time, AppLocale locale) {
     case AppLocale::ru: break;
   }
   return UserPreferencesService::formatTimeOfDay(time);
+}
+
+OnboardingFlow::Dependencies OnboardingFlow::dependenciesFrom(ProviderContainer& container) {
+  ProviderContainer* c = &container;
+  OnboardingFlow::Dependencies deps;
+  deps.analytics = ScreenAnalytics::current();
+  deps.checkAccessibilityPermission = [c] { return checkPermissionVia(c); };
+  deps.readRepository = [c] { return c->read(appRepositoryProvider); };
+  deps.currentUserId = [c] { return currentUserIdOf(c->read(supabaseServiceProvider))(); };
+  deps.syncOnboardingAnswers = [c](UserPreferencesService::OnboardingAnswers answers) {
+    return syncAnswersVia(c, std::move(answers));
+  };
+  deps.setStoragePreference = [c](DataStoragePreference preference) { return setStorageVia(c, preference); };
+  deps.completeOnboarding = [c] { return completeOnboardingVia(c); };
+  deps.isTracking = [c] { return c->read(trackingStateProvider); };
+  deps.toggleTracking = [c] { return toggleTrackingVia(c); };
+  return deps;
 }
 
 OnboardingFlow::OnboardingFlow(Dependencies dependencies) : _deps(std::move(dependencies)) {

@@ -2,7 +2,8 @@
 // moves and their funnel steps, the accessibility check, and the completion that seeds the starter rules,
 // sends the answers, stores the storage choice, marks onboarding completed and starts tracking.
 //
-// Nothing is stored before completion. The completion runs to its end even when the view is replaced
+// dependenciesFrom wires the flow to the provider graph, so the view reaches the services, the backend
+// account and the repository only through here. Nothing is stored before completion. The completion runs to its end even when the view is replaced
 // during it (marking onboarding completed does just that); the view hears of changes only while it is
 // attached. Create it with std::make_shared. UI thread only; log lines carry the tag "OnboardingView".
 #pragma once
@@ -23,6 +24,7 @@
 namespace tovra {
 
 class AppRepository;
+class ProviderContainer;
 
 enum class AccessibilityPermission { unknown, granted, notGranted };
 
@@ -77,6 +79,10 @@ class OnboardingFlow : public std::enable_shared_from_this<OnboardingFlow> {
   };
 
   explicit OnboardingFlow(Dependencies dependencies);
+
+  // The app's operations over the provider graph; each reads what it needs when it runs. The container
+  // must outlive everything they start.
+  static Dependencies dependenciesFrom(ProviderContainer& container);
 
   const OnboardingState& state() const { return _state; }
 

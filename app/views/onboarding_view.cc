@@ -9,17 +9,10 @@
 #include <gtkmm/stack.h>
 
 #include "app/components/component_style.h"
+#include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/analytics_consent_notifier.h"
-#include "app/providers/core_providers.h"
 #include "app/providers/locale_state_notifier.h"
-#include "app/providers/onboarding_completed_notifier.h"
-#include "app/providers/service_providers.h"
-#include "app/providers/tracking_state_notifier.h"
-#include "app/services/data_preferences_notifier.h"
-#include "app/services/supabase_service.h"
-#include "app/services/tracking_service.h"
-#include "app/store/app_repository.h"
 
 namespace tovra {
 
@@ -80,33 +73,6 @@ button.onboarding-day.on label { color: white; }
 .onboarding-success-badge { min-width: 96px; min-height: 96px; border-radius: 48px; background-color: alpha(#4CAF50, 0.15); color: #43A047; }
 )css";
 
-// The app's operations behind the flow, as free coroutines: nothing of a lambda outlives its first wait.
-Task<bool> checkPermissionVia(ProviderContainer* container) {
-  std::shared_ptr<TrackingService> service = container->read(trackingServiceProvider);
-  co_return co_await service->checkAccessibilityPermission();
-}
-
-Task<void> syncAnswersVia(ProviderContainer* container, UserPreferencesService::OnboardingAnswers answers) {
-  answers.supabaseService = container->read(supabaseServiceProvider);
-  co_await UserPreferencesService::syncOnboardingAnswers(std::move(answers));
-}
-
-Task<void> setStorageVia(ProviderContainer* container, DataStoragePreference preference) {
-  DataPreferencesNotifier& notifier = container->read(dataPreferencesProvider.notifier());
-  co_await notifier.setStoragePreference(preference);
-}
-
-Task<void> completeOnboardingVia(ProviderContainer* container) {
-  std::shared_ptr<OnboardingCompletedNotifier> notifier =
-      container->read(onboardingCompletedProvider.notifier()).shared_from_this();
-  co_await notifier->completeOnboarding();
-}
-
-Task<void> toggleTrackingVia(ProviderContainer* container) {
-  std::shared_ptr<TrackingStateNotifier> notifier = container->read(trackingStateProvider.notifier()).shared_from_this();
-  co_await notifier->toggleTracking();
-}
-
 Gtk::Button* actionButton(const char* name, const char* style) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name(name);
@@ -118,27 +84,10 @@ Gtk::Button* actionButton(const char* name, const char* style) {
 
 }  // namespace
 
-OnboardingFlow::Dependencies OnboardingView::dependenciesFrom(ProviderContainer& container) {
-  ProviderContainer* c = &container;
-  OnboardingFlow::Dependencies deps;
-  deps.analytics = ScreenAnalytics::current();
-  deps.checkAccessibilityPermission = [c] { return checkPermissionVia(c); };
-  deps.readRepository = [c] { return c->read(appRepositoryProvider); };
-  deps.currentUserId = [c] { return currentUserIdOf(c->read(supabaseServiceProvider))(); };
-  deps.syncOnboardingAnswers = [c](UserPreferencesService::OnboardingAnswers answers) {
-    return syncAnswersVia(c, std::move(answers));
-  };
-  deps.setStoragePreference = [c](DataStoragePreference preference) { return setStorageVia(c, preference); };
-  deps.completeOnboarding = [c] { return completeOnboardingVia(c); };
-  deps.isTracking = [c] { return c->read(trackingStateProvider); };
-  deps.toggleTracking = [c] { return toggleTrackingVia(c); };
-  return deps;
-}
-
 OnboardingView::OnboardingView(ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       _container(container),
-      _flow(std::make_shared<OnboardingFlow>(dependenciesFrom(container))) {
+      _flow(std::make_shared<OnboardingFlow>(OnboardingFlow::dependenciesFrom(container))) {
   installComponentStyle("onboarding-view", kOnboardingCss);
   set_name("onboarding-view");
 

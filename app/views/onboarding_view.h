@@ -47,9 +47,6 @@ class OnboardingView : public Gtk::Box {
   explicit OnboardingView(ProviderContainer& container);
   ~OnboardingView() override;
 
-  // What the flow asks of the app, read from the provider graph.
-  static OnboardingFlow::Dependencies dependenciesFrom(ProviderContainer& container);
-
   OnboardingFlow& flow() { return *_flow; }
 
  private:

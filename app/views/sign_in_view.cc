@@ -18,13 +18,7 @@
 #include "app/config/app_config.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/platform/backend/backend_client.h"
-#include "app/providers/core_providers.h"
-#include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/locale_state_notifier.h"
-#include "app/providers/tracking_state_notifier.h"
-#include "app/services/supabase_service.h"
-#include "app/store/app_repository.h"
 
 namespace tovra {
 
@@ -51,34 +45,7 @@ button#auth-google-button { min-height: 40px; border-radius: 8px; }
 button#auth-language-button { border-radius: 18px; padding: 4px 12px; }
 )css";
 
-// The operations behind the screen, as free coroutines: nothing of a lambda outlives its first wait.
-Task<void> signInWithGoogleVia(ProviderContainer* container) {
-  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
-  co_await service->signInWithGoogle();
-}
-
-Task<void> stopTrackingVia(ProviderContainer* container) {
-  std::shared_ptr<TrackingStateNotifier> notifier = container->read(trackingStateProvider.notifier()).shared_from_this();
-  co_await notifier->stopTracking();
-}
-
-Task<void> configureRepository() { co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL()); }
-
-Task<void> passwordSignIn(ProviderContainer* container, std::string email, std::string password) {
-  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
-  co_await service->client().auth().signInWithPassword(std::move(email), std::move(password));
-}
-
-Task<void> passwordSignUp(ProviderContainer* container, std::string email, std::string password, std::string redirectTo) {
-  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
-  co_await service->client().auth().signUp(std::move(email), std::move(password), std::move(redirectTo));
-}
-
-Task<void> passwordReset(ProviderContainer* container, std::string email, std::string redirectTo) {
-  std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
-  co_await service->client().auth().resetPasswordForEmail(std::move(email), std::move(redirectTo));
-}
-
+// Free coroutines: nothing of a lambda outlives its first wait.
 Task<void> setLocaleVia(ProviderContainer* container, AppLocale locale) {
   std::shared_ptr<LocaleStateNotifier> notifier = container->read(localeStateProvider.notifier()).shared_from_this();
   co_await notifier->setLocale(locale);
@@ -98,35 +65,10 @@ void signUpCompleted(const AuthViewModel::Dependencies& deps, const std::shared_
 
 }  // namespace
 
-AuthViewModel::Dependencies AuthView::dependenciesFrom(ProviderContainer& container) {
-  ProviderContainer* c = &container;
-  AuthViewModel::Dependencies deps;
-  deps.analytics = ScreenAnalytics::current();
-  deps.signInWithGoogle = [c] { return signInWithGoogleVia(c); };
-  deps.stopTracking = [c] { return stopTrackingVia(c); };
-  deps.readRepository = [c] { return c->read(appRepositoryProvider); };
-  deps.configureRepository = [] { return configureRepository(); };
-  deps.invalidateRepository = [c] { c->invalidate(appRepositoryProvider); };
-  deps.triggerRefresh = [c] { c->read(dashboardRefreshProvider.notifier()).triggerRefresh(); };
-  return deps;
-}
-
-EmailAuthFormController::Backend AuthView::formBackendFrom(ProviderContainer& container) {
-  ProviderContainer* c = &container;
-  EmailAuthFormController::Backend backend;
-  backend.signIn = [c](std::string email, std::string password) { return passwordSignIn(c, std::move(email), std::move(password)); };
-  backend.signUp = [c](std::string email, std::string password, std::string redirectTo) {
-    return passwordSignUp(c, std::move(email), std::move(password), std::move(redirectTo));
-  };
-  backend.resetPassword = [c](std::string email, std::string redirectTo) {
-    return passwordReset(c, std::move(email), std::move(redirectTo));
-  };
-  return backend;
-}
-
 std::string AuthView::redirectAddress() { return DEEP_LINK_SCHEME() + "://login-callback"; }
 
-AuthView::AuthView(ProviderContainer& container) : _container(container), _model(dependenciesFrom(container)) {
+AuthView::AuthView(ProviderContainer& container)
+    : _container(container), _model(AuthViewModel::dependenciesFrom(container)) {
   installComponentStyle("auth-view", kAuthCss);
   set_name("auth-view");
 
@@ -168,7 +110,7 @@ AuthView::AuthView(ProviderContainer& container) : _container(container), _model
   auto onSignedUp = [deps = _model.dependencies(), screen = std::make_shared<WidgetLiveness>(*this)] {
     signUpCompleted(deps, screen);
   };
-  auto controller = EmailAuthFormController::create(formBackendFrom(container), redirectAddress(), std::move(onSignedUp));
+  auto controller = EmailAuthFormController::create(AuthViewModel::formBackendFrom(container), redirectAddress(), std::move(onSignedUp));
   EmailAuthFormController::Listener listener;
   listener.modeSwitched = [this](bool signingIn) { _modeSwitched(signingIn); };
   _form = Gtk::make_managed<EmailAuthForm>(std::move(controller), std::move(listener));

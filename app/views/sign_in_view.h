@@ -18,7 +18,6 @@
 
 #include "app/platform/state/provider_container.h"
 #include "app/providers/auth_view_model.h"
-#include "app/services/email_auth_form_controller.h"
 
 namespace Gtk {
 class Label;
@@ -37,9 +36,6 @@ class AuthView : public Gtk::Overlay {
   explicit AuthView(ProviderContainer& container);
   ~AuthView() override;
 
-  // What the screen asks of the app, read from the provider graph.
-  static AuthViewModel::Dependencies dependenciesFrom(ProviderContainer& container);
-  static EmailAuthFormController::Backend formBackendFrom(ProviderContainer& container);
   // Where the backend's mails lead back to: the deep-link scheme and "://login-callback".
   static std::string redirectAddress();
 
