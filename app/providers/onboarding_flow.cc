@@ -73,7 +73,7 @@ std::string formatTimeOfDay(TimeOfDay time, AppLocale locale) {
 
 OnboardingFlow::Dependencies OnboardingFlow::dependenciesFrom(ProviderContainer& container) {
   ProviderContainer* c = &container;
-  OnboardingFlow::Dependencies deps;
+  Dependencies deps;
   deps.analytics = ScreenAnalytics::current();
   deps.checkAccessibilityPermission = [c] { return checkPermissionVia(c); };
   deps.readRepository = [c] { return c->read(appRepositoryProvider); };

@@ -3,9 +3,10 @@
 // sends the answers, stores the storage choice, marks onboarding completed and starts tracking.
 //
 // dependenciesFrom wires the flow to the provider graph, so the view reaches the services, the backend
-// account and the repository only through here. Nothing is stored before completion. The completion runs to its end even when the view is replaced
-// during it (marking onboarding completed does just that); the view hears of changes only while it is
-// attached. Create it with std::make_shared. UI thread only; log lines carry the tag "OnboardingView".
+// account and the repository only through here. Nothing is stored before completion. The completion runs
+// to its end even when the view is replaced during it (marking onboarding completed does just that); the
+// view hears of changes only while it is attached. Create it with std::make_shared. UI thread only; log
+// lines carry the tag "OnboardingView".
 #pragma once
 
 #include <array>
