@@ -313,6 +313,7 @@ Task<void> AppRepository::flushOfflineQueue() {
   _jobs->stop();
   std::exception_ptr failure;
   try {
+    // As at a tick, jobs in back-off are passed over: a job the backend keeps refusing holds up no other.
     while (true) {
       std::optional<HttpJob> job = co_await _jobs->prepareNext();
       if (!job) break;

@@ -116,6 +116,29 @@ TEST_F(AppRepositoryQueueTest, AFlushAgainstAConstant503SendsOnceAndStops) {
   EXPECT_TRUE(repository().uploadQueue().isRunning());
 }
 
+// A refused job that is waiting out its back-off must not end the flush of the jobs behind it.
+TEST_F(AppRepositoryQueueTest, AFlushSendsTheOtherJobsPastARefusedJobInBackOff) {
+  configure();
+  signUp();
+  backend.script({"POST", "/rest/v1/categorization_requests", 409, R"({"message":"duplicate key"})", -1});
+  seedJob("POST", "/rest/v1/categorization_requests?on_conflict=id", R"({"id":"refused"})", 30);
+  seedJob("POST", "/rest/v1/tasks?on_conflict=id", R"({"id":"11111111-1111-4111-8111-111111111111","title":"first"})", 20);
+  seedJob("POST", "/rest/v1/tasks?on_conflict=id", R"({"id":"22222222-2222-4222-8222-222222222222","title":"second"})", 10);
+  backend.clearRequests();
+
+  runUntilComplete(repository().flushOfflineQueue());  // the refused job is the oldest: the flush ends there
+  EXPECT_EQ(backend.requests().size(), 1u);
+  EXPECT_EQ(jobs().size(), 3u);
+
+  runUntilComplete(repository().flushOfflineQueue());  // it is in back-off now
+  EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/categorization_requests").size(), 1u);
+  EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/tasks").size(), 2u);
+  EXPECT_EQ(backend.tableRows("tasks").size(), 2u);
+  std::vector<std::string> left = jobBodies();
+  EXPECT_EQ(left, (std::vector<std::string>{R"({"id":"refused"})"}));
+  EXPECT_TRUE(repository().uploadQueue().isRunning());
+}
+
 TEST_F(AppRepositoryQueueTest, AFlushEndsAtAJobThatGetsNoAnswer) {
   configure();
   std::string deadPort;

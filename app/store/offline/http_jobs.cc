@@ -16,7 +16,25 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 constexpr const char* kTag = "HttpJobs";
-constexpr const char* kColumns = "id, attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at";
+constexpr const char* kColumns =
+    "id, attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at, next_attempt_at, "
+    "failures, last_status, refusals";
+
+// Columns added to the table as first created, in the order they came.
+struct AddedColumn {
+  const char* name;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"created_at", "INTEGER DEFAULT 0"},
+    {"next_attempt_at", "INTEGER DEFAULT 0"},
+    {"failures", "INTEGER DEFAULT 0"},
+    {"last_status", "INTEGER DEFAULT 0"},
+    {"refusals", "INTEGER DEFAULT 0"},
+    {"warned_statuses", "TEXT DEFAULT ''"},  // the 4xx statuses already logged for the job, comma-separated
+};
+
+std::int64_t millis(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 std::string lowered(std::string_view text) {
   std::string out(text);
@@ -71,6 +89,10 @@ HttpJob jobFromRow(const sqlite::Row& row) {
   job.updatedAt = row.getInt("updated_at").value_or(0);
   job.url = row.getText("url").value_or("");
   job.createdAt = row.getInt("created_at").value_or(0);
+  job.nextAttemptAt = row.getInt("next_attempt_at").value_or(0);
+  job.failures = row.getInt("failures").value_or(0);
+  job.lastStatus = static_cast<int>(row.getInt("last_status").value_or(0));
+  job.refusals = row.getInt("refusals").value_or(0);
   return job;
 }
 
@@ -80,12 +102,60 @@ bool isQueuedMethod(const std::string& method) {
 
 std::string describe(const HttpRequest& request) { return request.method + " " + redactUrlForLog(request.url); }
 
-// Removes the job after a final answer, else unlocks it for a later attempt.
-void settle(sqlite::Connection& c, std::int64_t id, bool remove) {
-  if (remove)
-    c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
-  else
-    c.execute("UPDATE HttpJobs SET locked = 0 WHERE id = ?", {id});
+// What a refusal log line may name: the REST table, else the bare path (never the query).
+std::string uploadTargetOf(std::string_view url) {
+  constexpr std::string_view kRest = "/rest/v1/";
+  const std::string path = urlPathOf(url);
+  if (path.rfind(kRest, 0) != 0) return "path " + path;
+  std::string table = path.substr(kRest.size());
+  if (auto slash = table.find('/'); slash != std::string::npos) table.resize(slash);
+  return "table " + table;
+}
+
+// Doubles the first back-off for each failure in a row after the first, up to the maximum.
+std::int64_t backOffMillis(std::int64_t failures, std::int64_t first, std::int64_t maximum) {
+  std::int64_t delay = first;
+  for (std::int64_t i = 1; i < failures && delay < maximum; ++i) delay *= 2;
+  return std::min(delay, maximum);
+}
+
+bool listsStatus(const std::string& statuses, int status) {
+  return ("," + statuses + ",").find("," + std::to_string(status) + ",") != std::string::npos;
+}
+
+// How a failed send left the job.
+struct Failure {
+  std::int64_t refusals = 0;
+  bool warn = false;  // the job has just reached the warning for this status
+};
+
+struct FailureRules {
+  std::int64_t now = 0;
+  std::int64_t firstBackOff = 0;
+  std::int64_t maximumBackOff = 0;
+  int refusalsBeforeWarning = 0;
+};
+
+// Unlocks a job whose send failed with `status` and puts it into back-off. None when the job is gone.
+std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int status, const FailureRules& rules) {
+  std::optional<Failure> out;
+  c.transaction([&] {
+    auto row = c.queryOne("SELECT failures, last_status, refusals, warned_statuses FROM HttpJobs WHERE id = ?", {id});
+    if (!row) return;
+    const std::int64_t failures = row->getInt("failures").value_or(0) + 1;
+    Failure failure;
+    failure.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
+    std::string warned = row->getText("warned_statuses").value_or("");
+    failure.warn = status >= 400 && status < 500 && failure.refusals >= rules.refusalsBeforeWarning && !listsStatus(warned, status);
+    if (failure.warn) warned += (warned.empty() ? "" : ",") + std::to_string(status);
+    const std::int64_t next = rules.now + backOffMillis(failures, rules.firstBackOff, rules.maximumBackOff);
+    c.execute(
+        "UPDATE HttpJobs SET locked = 0, failures = ?, last_status = ?, refusals = ?, warned_statuses = ?, "
+        "next_attempt_at = ? WHERE id = ?",
+        {failures, std::int64_t{status}, failure.refusals, warned, next, id});
+    out = failure;
+  });
+  return out;
 }
 
 }  // namespace
@@ -115,11 +185,12 @@ Task<void> HttpJobs::initialize() {
     c.exec(
         "CREATE TABLE IF NOT EXISTS HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, attempts INTEGER DEFAULT 1, "
         "body TEXT, encoding TEXT, headers TEXT, locked INTEGER DEFAULT 0, request_method TEXT, "
-        "updated_at INTEGER DEFAULT 0, url TEXT, created_at INTEGER DEFAULT 0)");
-    bool hasCreatedAt = false;
-    for (const auto& column : c.query("PRAGMA table_info(HttpJobs)"))
-      if (column.getText("name") == "created_at") hasCreatedAt = true;
-    if (!hasCreatedAt) c.exec("ALTER TABLE HttpJobs ADD COLUMN created_at INTEGER DEFAULT 0");
+        "updated_at INTEGER DEFAULT 0, url TEXT)");
+    std::set<std::string> present;
+    for (const auto& column : c.query("PRAGMA table_info(HttpJobs)")) present.insert(column.getText("name").value_or(""));
+    for (const auto& column : kAddedColumns)
+      if (!present.count(column.name))
+        c.exec(std::string("ALTER TABLE HttpJobs ADD COLUMN ") + column.name + " " + column.definition);
   });
 }
 
@@ -180,6 +251,7 @@ Task<HttpResponse> HttpJobs::_sendOn(std::shared_ptr<HttpJobs> self, HttpRequest
 
 Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request) {
   const std::string what = describe(request);
+  const std::string target = uploadTargetOf(request.url);
   Transmission out;
   bool answered = false;
   try {
@@ -194,20 +266,34 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
     out.response.body = "unknown internal error";
   }
   out.removed = answered && !self->isRetryStatus(out.response.status);
+  std::optional<Failure> failure;
   try {
-    auto finish = [id = job.id, remove = out.removed](sqlite::Connection& c) { settle(c, id, remove); };
-    co_await self->_database->run(std::move(finish));
+    if (out.removed) {
+      auto remove = [id = job.id](sqlite::Connection& c) { c.execute("DELETE FROM HttpJobs WHERE id = ?", {id}); };
+      co_await self->_database->run(std::move(remove));
+    } else {
+      FailureRules rules{self->_nowMillis(), millis(self->_options.firstBackOff), millis(self->_options.maximumBackOff),
+                         self->_options.refusalsBeforeWarning};
+      auto keep = [id = job.id, status = out.response.status, rules](sqlite::Connection& c) {
+        return recordFailure(c, id, status, rules);
+      };
+      failure = co_await self->_database->run(std::move(keep));
+    }
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not update job after " + what, e.what());
   }
+  if (failure && failure->warn)
+    AppLogger::warning(kTag, "An upload to " + target + " was refused " + std::to_string(failure->refusals) +
+                                 " times in a row with status " + std::to_string(out.response.status) +
+                                 "; it stays queued and is retried with back-off");
   co_return out;
 }
 
 Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
   auto self = shared_from_this();
   const std::int64_t now = _nowMillis();
-  const std::int64_t oldEnough = now - std::chrono::duration_cast<std::chrono::milliseconds>(_options.minimumAge).count();
-  const std::int64_t stuckBefore = now - std::chrono::duration_cast<std::chrono::milliseconds>(_options.stuckLockAge).count();
+  const std::int64_t oldEnough = now - millis(_options.minimumAge);
+  const std::int64_t stuckBefore = now - millis(_options.stuckLockAge);
   auto prepare = [now, oldEnough, stuckBefore](sqlite::Connection& c) -> std::optional<HttpJob> {
     std::optional<HttpJob> next;
     c.transaction([&] {
@@ -219,8 +305,9 @@ Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
         return;
       }
       auto row = c.queryOne(std::string("SELECT ") + kColumns +
-                                " FROM HttpJobs WHERE locked = 0 AND created_at <= ? ORDER BY created_at, id LIMIT 1",
-                            {oldEnough});
+                                " FROM HttpJobs WHERE locked = 0 AND created_at <= ? AND next_attempt_at <= ? "
+                                "ORDER BY created_at, id LIMIT 1",
+                            {oldEnough, now});
       if (!row) return;
       next = jobFromRow(*row);
       c.execute("UPDATE HttpJobs SET locked = 1, attempts = attempts + 1, updated_at = ? WHERE id = ?", {now, next->id});

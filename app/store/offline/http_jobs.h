@@ -8,10 +8,15 @@
 //     gets no response (no network) answers the caller with 501 "unknown internal error" and keeps the
 //     job. Either way the job is unlocked afterwards. Storing a request identical in url, method,
 //     encoding and body to a stored one bumps that job's attempts instead of adding a row.
+//   - a failed send (retry status or no answer) puts the job into back-off: its next attempt waits 5 s
+//     after its first failure in a row, doubling with each further one up to 30 min. Nothing is dropped
+//     for failing; a job refused with the same 4xx status 5 times in a row is logged once per status
+//     (table and status only), and that is remembered in the file so a restart does not log it again.
 //   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
 //     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
 //     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
-//     at least 5 s old. So the oldest failing job is retried first, one at a time.
+//     at least 5 s old and out of back-off. So a job the backend keeps refusing falls behind the others
+//     instead of holding up the queue.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
 // that the header was there; the sender (AuthenticatedHttpClient) puts the current ones in when the job
@@ -53,6 +58,11 @@ struct HttpJob {
   std::int64_t updatedAt = 0;  // ms since the epoch: the last send
   std::string url;
   std::int64_t createdAt = 0;  // ms since the epoch: when it was queued
+  // Back-off state, in columns added after the original ones.
+  std::int64_t nextAttemptAt = 0;  // ms since the epoch: no tick sends it before then
+  std::int64_t failures = 0;       // failed sends in a row
+  int lastStatus = 0;              // the status of the last failed send (501: no answer)
+  std::int64_t refusals = 0;       // failed sends in a row answered with lastStatus
 
   // The request the job stands for: method, URL, headers and body as stored.
   HttpRequest toRequest() const;
@@ -66,6 +76,12 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     Duration minimumAge = std::chrono::seconds(5);
     // A lock older than this (by the job's last send) is taken for a crashed send and released.
     Duration stuckLockAge = std::chrono::seconds(120);
+    // A failed job waits this long after its first failure in a row, twice as long after each further
+    // one, never more than the maximum.
+    Duration firstBackOff = std::chrono::seconds(5);
+    Duration maximumBackOff = std::chrono::minutes(30);
+    // After this many refusals in a row with the same 4xx status the job is logged, once per status.
+    int refusalsBeforeWarning = 5;
     std::set<int> retryStatuses = {400, 401, 403, 404, 405, 408, 409, 429, 500, 502, 503, 504};
     std::vector<std::string> passThroughPathPrefixes = {"/auth/v1", "/storage/v1"};
   };
@@ -84,7 +100,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   }
   ~HttpJobs() override;
 
-  // Creates the table when missing; adds created_at to an older table that lacks it.
+  // Creates the table when missing; adds the columns an older table lacks (created_at, back-off state).
   Task<void> initialize();
 
   void start();
@@ -97,9 +113,11 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // One timer tick: prepare the next job and send it.
   Task<void> tick();
   // What a tick does before sending: none when a job older than the minimum age is locked (releasing a
-  // stuck lock) or no unlocked job is old enough; else the oldest such job, now locked for its send.
+  // stuck lock) or no unlocked job is old enough and out of back-off; else the oldest such job, now
+  // locked for its send.
   Task<std::optional<HttpJob>> prepareNext();
-  // Sends a prepared job; removes it unless the answer has a retry status or no answer came (501).
+  // Sends a prepared job; removes it unless the answer has a retry status or no answer came (501), in
+  // which case the job goes into back-off.
   Task<Transmission> transmit(HttpJob job);
 
   bool isRetryStatus(int status) const { return _options.retryStatuses.count(status) > 0; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/core/sqlite/database.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/dev_backend_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -33,6 +35,7 @@ class ObservingSender final : public HttpSender {
   explicit ObservingSender(HttpClient& http) : _http(&http) {}
   std::function<Task<void>()> before;
   std::vector<HttpRequest> sent;
+  std::vector<std::int64_t> sentAtMicros;  // virtual time of each send
 
   Task<HttpResponse> send(HttpRequest request) override { return _send(this, std::move(request)); }
 
@@ -40,6 +43,7 @@ class ObservingSender final : public HttpSender {
   static Task<HttpResponse> _send(ObservingSender* self, HttpRequest request) {
     if (self->before) co_await self->before();
     self->sent.push_back(request);
+    self->sentAtMicros.push_back(Scheduler::current().nowMicros());
     co_return co_await self->_http->send(std::move(request));
   }
   HttpClient* _http;
@@ -77,6 +81,25 @@ class HttpJobsTest : public ::testing::Test {
     runUntilComplete(onDatabase(database, [sql](sqlite::Connection& c) { c.exec(sql); }));
   }
   std::int64_t nowMillis() const { return clock.nowMicros() / 1000; }
+  // Moves virtual time (no timer runs) to when the only job is due again, and runs one tick.
+  void retryWhenDue() {
+    clock.setNowMicros(std::max(clock.nowMicros(), stored().at(0).nextAttemptAt * 1000));
+    runUntilComplete(jobs->tick());
+  }
+  // The seconds since `startMicros` at which requests to `path` went out.
+  std::vector<std::int64_t> sendTimes(const std::string& path, std::int64_t startMicros) const {
+    std::vector<std::int64_t> out;
+    for (std::size_t i = 0; i < sender->sent.size(); ++i)
+      if (sender->sent[i].url.find(path) != std::string::npos) out.push_back((sender->sentAtMicros[i] - startMicros) / 1'000'000);
+    return out;
+  }
+  // Closes the queue as at quitting and opens the same file again, as at the next start.
+  void restart() {
+    runUntilComplete(jobs->close());
+    database = runUntilComplete(sqlite::Database::open(dir / std::string(kUploadQueueDatabaseFileName)));
+    jobs = HttpJobs::create(database, sender);
+    runUntilComplete(jobs->initialize());
+  }
 
   VirtualScheduler clock;
   ScopedScheduler scoped{clock};
@@ -213,29 +236,98 @@ TEST_F(HttpJobsTest, StoringTheSameRequestAgainBumpsTheJobInsteadOfAddingOne) {
   EXPECT_EQ(left[1].attempts, 1);
 }
 
-TEST_F(HttpJobsTest, EachTickSendsTheOldestJobSoAFailingJobIsRetriedFirst) {
-  backend.script({"POST", "/rest/v1/tasks", 503, "{}", -1});
+// The oldest job used to be retried at every tick, so a job the backend always refuses held up every
+// later one for good.
+TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
+  backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"duplicate key"})", -1});
   backend.script({"POST", "/rest/v1/sessions", 503, "{}", 1});
-  send(post("tasks", R"({"id":"old"})"));
-  clock.advance(seconds(1));
-  send(post("sessions", R"({"id":"new"})"));
-  backend.clearRequests();
-  jobs->start();
-
-  for (int i = 0; i < 3; ++i) tick();
-  EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/tasks").size(), 3u);
-  EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/sessions").empty());
-  EXPECT_EQ(stored().at(0).attempts, 4);
-
-  backend.clearScripts();
+  backend.script({"POST", "/rest/v1/blocks", 503, "{}", 1});
   backend.script({"POST", "/", 201, "[]", -1});
-  tick();
-  EXPECT_EQ(stored().size(), 1u);  // the old job is through
-  tick();
-  EXPECT_TRUE(stored().empty());
-  EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/sessions").size(), 1u);
-  // The stored job went out again with the headers it was stored with, credentials left empty.
+  jobs->start();
+  const std::int64_t t0 = clock.nowMicros();
+  send(post("tasks", R"({"id":"refused"})"));
+  send(post("sessions", R"({"id":"later-1"})"));
+  send(post("blocks", R"({"id":"later-2"})"));
+
+  for (int elapsed = 5; elapsed <= 7200; elapsed += 5) tick();
+
+  // Both later jobs went through on the ticks between the refused job's attempts.
+  EXPECT_EQ(sendTimes("/rest/v1/sessions", t0), (std::vector<std::int64_t>{0, 10}));
+  EXPECT_EQ(sendTimes("/rest/v1/blocks", t0), (std::vector<std::int64_t>{0, 20}));
+  // The refused job waits twice as long after each refusal, never more than 30 minutes.
+  const std::vector<std::int64_t> times = sendTimes("/rest/v1/tasks", t0);
+  std::vector<std::int64_t> gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  EXPECT_EQ(gaps, (std::vector<std::int64_t>{5, 10, 20, 40, 80, 160, 320, 640, 1280, 1800, 1800}));
+  // ...and is never dropped.
+  std::vector<HttpJob> left = stored();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].body, R"({"id":"refused"})");
+  EXPECT_FALSE(left[0].locked);
+  EXPECT_EQ(left[0].failures, static_cast<std::int64_t>(times.size()));
+  EXPECT_EQ(left[0].lastStatus, 409);
+  EXPECT_EQ(left[0].nextAttemptAt, (t0 / 1000) + (times.back() + 1800) * 1000);
+  // A stored job goes out again with the headers it was stored with, credentials left empty.
   EXPECT_EQ(findHeader(sender->sent.back().headers, "Authorization"), "");
+}
+
+TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsContent) {
+  testing::LogCapture log;
+  backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"duplicate key"})", -1});
+  send(post("tasks", R"({"id":"t2","title":"private title"})"));
+  struct Stage {
+    int status;
+    int refusals;
+    std::size_t warnings;  // refusal lines logged so far
+  };
+  const Stage stages[] = {
+      {409, 3, 0},  // four in a row with the send above: not yet
+      {409, 1, 1},  // the fifth
+      {409, 4, 1},
+      {503, 6, 1},  // not a refusal of the job itself
+      {404, 5, 2},  // another status counts on its own
+      {409, 5, 2},  // already logged for this job
+  };
+  for (const auto& stage : stages) {
+    backend.clearScripts();
+    backend.script({"POST", "/rest/v1/tasks", stage.status, R"({"message":"refused"})", -1});
+    for (int i = 0; i < stage.refusals; ++i) retryWhenDue();
+    EXPECT_EQ(log.matching("was refused").size(), stage.warnings) << stage.status;
+  }
+  const std::vector<std::string> lines = log.matching("was refused");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused 5 times in a row with status 409; it stays queued "
+                      "and is retried with back-off");
+  EXPECT_NE(lines[1].find("with status 404"), std::string::npos);
+  for (const auto& line : log.lines) {
+    EXPECT_EQ(line.find("private title"), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret-access-token"), std::string::npos) << line;
+    EXPECT_EQ(line.find("on_conflict"), std::string::npos) << line;
+  }
+  EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_F(HttpJobsTest, ARestartKeepsTheBackOffAndTheLoggedRefusal) {
+  backend.script({"POST", "/rest/v1/tasks", 409, "{}", -1});
+  testing::LogCapture log;
+  send(post("tasks", R"({"id":"t1"})"));
+  for (int i = 0; i < 4; ++i) retryWhenDue();
+  ASSERT_EQ(log.matching("was refused").size(), 1u);
+  const HttpJob before = stored().at(0);
+  ASSERT_EQ(before.failures, 5);
+  ASSERT_EQ(before.nextAttemptAt, nowMillis() + 80'000);
+
+  restart();
+  jobs->start();
+  const std::int64_t restartedAt = clock.nowMicros();
+  sender->sent.clear();
+  sender->sentAtMicros.clear();
+  for (int elapsed = 5; elapsed <= 240; elapsed += 5) tick();
+
+  // Not at the first tick after the start, but when the back-off runs out; then twice as long.
+  EXPECT_EQ(sendTimes("/rest/v1/tasks", restartedAt), (std::vector<std::int64_t>{80, 240}));
+  EXPECT_EQ(log.matching("was refused").size(), 1u);
+  EXPECT_EQ(stored().at(0).failures, 7);
 }
 
 TEST_F(HttpJobsTest, AJobYoungerThanFiveSecondsIsLeftToItsOwnSend) {
@@ -287,7 +379,7 @@ TEST_F(HttpJobsTest, StopEndsTheTicks) {
   EXPECT_TRUE(backend.requests().empty());
 }
 
-TEST_F(HttpJobsTest, InitializeAddsCreatedAtToAnOlderTable) {
+TEST_F(HttpJobsTest, InitializeAddsTheNewerColumnsToAnOlderTable) {
   exec("DROP TABLE HttpJobs");
   exec(
       "CREATE TABLE HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, attempts INTEGER DEFAULT 1, body TEXT, encoding TEXT, "
@@ -300,6 +392,8 @@ TEST_F(HttpJobsTest, InitializeAddsCreatedAtToAnOlderTable) {
   std::vector<HttpJob> left = stored();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].createdAt, 0);
+  EXPECT_EQ(left[0].nextAttemptAt, 0);  // an older job is due at once
+  EXPECT_EQ(left[0].failures, 0);
 }
 
 }  // namespace
