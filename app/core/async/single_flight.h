@@ -6,8 +6,9 @@
 //
 //   Task<Session> refresh() { return _refresh.run([this] { return _refreshOnce(); }); }
 //
-// UI thread only. The flight's state is shared with the running call, so destroying the owner while a
-// flight runs leaves the joined callers to finish with it.
+// UI thread only. Every task run() returns must be awaited: the first one is the flight itself. The
+// flight's state is shared with the running call, so destroying the owner while a flight runs leaves the
+// joined callers to finish with it.
 #pragma once
 
 #include <exception>
@@ -65,10 +66,17 @@ Task<T> fly(std::shared_ptr<Flight<T>> flight, std::function<Task<T>()> start,
 }
 
 template <typename T>
-Task<T> join(std::shared_ptr<Flight<T>> flight) {
+Task<T> awaitJoined(Completer<T> mine) {
+  co_return co_await mine.future();
+}
+
+// Registers at once, not when the returned task starts: a caller that awaits later than the flight
+// lands still gets its outcome.
+template <typename T>
+Task<T> join(const std::shared_ptr<Flight<T>>& flight) {
   Completer<T> mine;
   flight->joined.push_back(mine);
-  co_return co_await mine.future();
+  return awaitJoined<T>(std::move(mine));
 }
 
 }  // namespace detail

@@ -16,6 +16,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 constexpr const char* kTag = "HttpJobs";
+// What a send that got no answer reports. Never a retry status, so a real 501 from the backend removes
+// its job: a stored 501 always means "no answer".
+constexpr int kNoAnswerStatus = 501;
 constexpr const char* kColumns =
     "id, attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at, next_attempt_at, "
     "failures, last_status, refusals";
@@ -158,6 +161,11 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
   return out;
 }
 
+void dueAgainAfterOutage(sqlite::Connection& c) {
+  c.execute("UPDATE HttpJobs SET next_attempt_at = 0, failures = 0 WHERE last_status = ? AND next_attempt_at > 0",
+            {std::int64_t{kNoAnswerStatus}});
+}
+
 }  // namespace
 
 HttpRequest HttpJob::toRequest() const {
@@ -262,12 +270,15 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
   }
   if (!answered) {
     out.response = HttpResponse();
-    out.response.status = 501;
+    out.response.status = kNoAnswerStatus;
     out.response.body = "unknown internal error";
   }
   out.removed = answered && !self->isRetryStatus(out.response.status);
   std::optional<Failure> failure;
   try {
+    // An answer means the backend is reachable again: jobs that backed off only for lack of one are due
+    // at once, rather than up to half an hour after the network came back.
+    if (answered) co_await self->_database->run(dueAgainAfterOutage);
     if (out.removed) {
       auto remove = [id = job.id](sqlite::Connection& c) { c.execute("DELETE FROM HttpJobs WHERE id = ?", {id}); };
       co_await self->_database->run(std::move(remove));

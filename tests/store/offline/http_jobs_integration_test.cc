@@ -220,6 +220,28 @@ TEST_F(HttpJobsTest, ADroppedConnectionAnswers501AndKeepsTheJobUnlocked) {
   EXPECT_EQ(left[0].attempts, 1);
 }
 
+TEST_F(HttpJobsTest, JobsThatBackedOffDuringAnOutageAreDueAsSoonAsTheBackendAnswersAgain) {
+  std::string deadUrl;
+  {
+    LoopbackServer gone;
+    deadUrl = gone.baseUrl();
+  }
+  // Several failed attempts while the network is down put the job into a long back-off.
+  HttpRequest offline = post("tasks", R"({"id":"t1"})");
+  offline.url = deadUrl + "/rest/v1/tasks";
+  send(offline);
+  for (int i = 0; i < 6; ++i) retryWhenDue();
+  ASSERT_GT(stored().at(0).nextAttemptAt - nowMillis(), 60'000);
+
+  // The first answered send of another request ends the outage for every job that waited for one.
+  backend.script({"POST", "/", 201, "[]", -1});
+  send(post("sessions", R"({"id":"s1"})"));
+  std::vector<HttpJob> left = stored();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].nextAttemptAt, 0);
+  EXPECT_EQ(left[0].failures, 0);
+}
+
 TEST_F(HttpJobsTest, StoringTheSameRequestAgainBumpsTheJobInsteadOfAddingOne) {
   backend.script({"POST", "/rest/v1/tasks", 503, "{}", -1});
   send(post("tasks", R"({"id":"t1"})"));
