@@ -85,7 +85,8 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
 
   EXPECT_EQ(steps, (std::vector<std::string>{"bindEngine", "createConfiguration", "initializeCrashReporting", "logLaunch",
                                              "initializeMonitoring", "openPreferences", "startRemoteConfiguration",
-                                             "configureRepository", "loadDataPreferences", "restoreAnalyticsConsent",
+                                             "configureRepository", "loadDataPreferences", "repairOpenSessions",
+                                             "restoreAnalyticsConsent",
                                              "startAnalytics", "selectLocale", "buildProviderGraph", "runApp"}));
   EXPECT_EQ(EngineBinding::messenger(), messenger);
   ASSERT_TRUE(logs.lines.size() >= 2);
