@@ -9,7 +9,6 @@
 #include "app/core/async/spawn.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
-#include "app/core/log/error_text.h"
 #include "app/core/log/log_failure.h"
 #include "app/core/sqlite/database_closed_error.h"
 #include "app/models/project_assignment_rule.h"
