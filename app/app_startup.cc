@@ -19,6 +19,7 @@
 #include "app/providers/app_container.h"
 #include "app/providers/engine_binding.h"
 #include "app/services/firebase_service.h"
+#include "app/services/open_session_repair.h"
 #include "app/services/remote_config_service.h"
 #include "app/services/sign_in_with_oauth_loopback.h"
 #include "app/services/startup_service.h"
@@ -47,6 +48,7 @@ const std::vector<AppStartup::Step>& AppStartup::_steps() {
       {"startRemoteConfiguration", &AppStartup::_startRemoteConfiguration},
       {"configureRepository", &AppStartup::_configureRepository},
       {"loadDataPreferences", &AppStartup::_loadDataPreferences},
+      {"repairOpenSessions", &AppStartup::_repairOpenSessions},
       {"restoreAnalyticsConsent", &AppStartup::_restoreAnalyticsConsent},
       {"startAnalytics", &AppStartup::_startAnalytics},
       {"selectLocale", &AppStartup::_selectLocale},
@@ -130,6 +132,11 @@ Task<void> AppStartup::_configureRepository() {
 Task<void> AppStartup::_loadDataPreferences() {
   DataPreferences::initializeFromPrefs(*_preferences);
   co_return;
+}
+
+Task<void> AppStartup::_repairOpenSessions() {
+  // Never fails the start: a failure is logged and the next start tries again.
+  co_await OpenSessionRepair::run(AppRepository::instance(), *_preferences);
 }
 
 Task<void> AppStartup::_restoreAnalyticsConsent() {

@@ -9,6 +9,7 @@
 //   startRemoteConfiguration   not awaited
 //   configureRepository        databases, upload queue, backend client (with the preferences store)
 //   loadDataPreferences        the storage choice
+//   repairOpenSessions         closes the sessions a crashed or killed run left open, before tracking
 //   restoreAnalyticsConsent    "analytics_enabled", default true
 //   startAnalytics             not awaited: client set-up, then the app-started event
 //   selectLocale               "selected_language", else the device's languages
@@ -85,6 +86,7 @@ class AppStartup {
   Task<void> _startRemoteConfiguration();
   Task<void> _configureRepository();
   Task<void> _loadDataPreferences();
+  Task<void> _repairOpenSessions();
   Task<void> _restoreAnalyticsConsent();
   Task<void> _startAnalytics();
   Task<void> _selectLocale();

@@ -19,7 +19,8 @@ Task<void> TrackingStateNotifier::toggleTracking() {
   auto self = shared_from_this();  // the provider may drop this notifier while we wait
   if (state()) {
     co_await _service->stop();
-    setState(false);
+    // Another call may have started the service again meanwhile: the state is what the service does.
+    setState(_service->isSampling());
     _invalidateTrackingCaches();
     co_return;
   }
@@ -29,16 +30,18 @@ Task<void> TrackingStateNotifier::toggleTracking() {
     AppLogger::debug(kTag, "Cannot start tracking because no user is logged in.");
     co_return;
   }
-  co_await _service->start();
-  setState(true);
+  // False when a stop issued meanwhile won.
+  const bool sampling = co_await _service->start();
+  setState(sampling);
   _invalidateTrackingCaches();
 }
 
 Task<void> TrackingStateNotifier::stopTracking() {
   auto self = shared_from_this();
   co_await _service->stop();
-  if (!state()) co_return;
-  setState(false);
+  const bool sampling = _service->isSampling();
+  if (state() == sampling) co_return;
+  setState(sampling);
   _invalidateTrackingCaches();
 }
 

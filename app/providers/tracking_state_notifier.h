@@ -3,8 +3,9 @@
 // trackingServiceProvider makes the one TrackingService (repository, preferences, window channel and the
 // backend account) and disposes it with the graph; a rule change it reports triggers a refresh.
 // trackingStateProvider holds whether tracking is on. It starts as whether the service samples now and
-// changes only through toggleTracking and stopTracking; switching either way makes today's sessions,
-// the weekly statistics and the daily summaries read again (the refresh counter stays).
+// changes only through toggleTracking and stopTracking, each of which leaves it as the service's real
+// outcome; switching either way makes today's sessions, the weekly statistics and the daily summaries
+// read again (the refresh counter stays).
 #pragma once
 
 #include <memory>
@@ -25,10 +26,11 @@ class TrackingStateNotifier final : public Notifier<bool>, public std::enable_sh
 
   TrackingStateNotifier(Ref ref, std::shared_ptr<TrackingService> service);
 
-  // On: stops the service. Off: starts it for the signed-in user; without one it only logs. A failing
-  // start reaches the caller and the state stays off.
+  // On: stops the service. Off: starts it for the signed-in user; without one it only logs. Either way
+  // the state becomes what the service then does, so calls that overlap (start, stop, start) leave it
+  // telling the truth. A failing start reaches the caller and the state stays.
   Task<void> toggleTracking();
-  // Stops the service (even when off); turns the state off when it was on.
+  // Stops the service (even when off); the state follows the service, turning off when it was on.
   Task<void> stopTracking();
 
  private:

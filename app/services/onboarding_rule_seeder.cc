@@ -25,6 +25,11 @@ constexpr const char* kTag = OnboardingRuleSeeder::kTag;
 
 StarterRule app(const char* name, const char* category) { return {name, std::nullopt, category}; }
 StarterRule site(const char* domain, const char* category) { return {std::nullopt, domain, category}; }
+StarterRule titled(const char* pattern, const char* category) { return {std::nullopt, std::nullopt, category, pattern}; }
+
+// The issue tracker's sites are "<customer>.atlassian.net", which no domain rule matches. Its pages are
+// titled "... - Jira"; the stored session title carries the host in front ("acme.atlassian.net | ...").
+constexpr const char* kIssueTrackerTitles = R"(\batlassian\.net\b|\s-\sJira(\s\w+)*$)";
 
 // Domains as the domain extraction produces them: lower case, no scheme, no "www.".
 const std::map<std::string, std::vector<StarterRule>, std::less<>>& startersByRole() {
@@ -39,7 +44,7 @@ const std::map<std::string, std::vector<StarterRule>, std::less<>>& startersByRo
         site("behance.net", "Design")}},
       {"product_manager",
        {app("Jira", "Planning"), app("Linear", "Planning"), app("Slack", "Communication"), app("Notion", "Learning"),
-        app("Asana", "Planning"), site("linear.app", "Planning"), site("atlassian.net", "Planning"),
+        app("Asana", "Planning"), site("linear.app", "Planning"), titled(kIssueTrackerTitles, "Planning"),
         site("notion.so", "Learning")}},
       {"writer",
        {app("Notion", "Writing"), app("Microsoft Word", "Writing"), app("Google Docs", "Writing"),
@@ -99,14 +104,17 @@ Task<void> OnboardingRuleSeeder::seed(AppRepository& repository, std::string use
   for (const StarterRule& starter : startersFor(role)) {
     std::optional<Category> category = findByName(categories, starter.categoryName);
     if (!category) {
-      AppLogger::debug(kTag, "Skipping seed rule for " + starter.appName.value_or(starter.urlDomain.value_or("")) +
-                                 ": category \"" + starter.categoryName + "\" not available yet.");
+      const std::string criterion =
+          starter.appName.value_or(starter.urlDomain.value_or(starter.windowTitleRegex.value_or("")));
+      AppLogger::debug(kTag, "Skipping seed rule for " + criterion + ": category \"" + starter.categoryName +
+                                 "\" not available yet.");
       continue;
     }
     TrackingRule rule{.id = Uuid::v4(),
                       .userId = userId,
                       .appName = starter.appName,
                       .urlDomain = starter.urlDomain,
+                      .windowTitleRegex = starter.windowTitleRegex,
                       .category = std::make_shared<const Category>(*category),
                       .categoryId = category->id};
     co_await repository.upsert(std::move(rule));

@@ -21,11 +21,14 @@ namespace tovra {
 class AppRepository;
 class PreferencesStore;
 
-// One starter rule: exactly one of an application name and a web domain, and the category's name.
+// One starter rule: exactly one of an application name, a web domain and a title pattern, and the
+// category's name. A site served from many subdomains (one per customer) is a title pattern: domain
+// rules match no subdomain.
 struct StarterRule {
   std::optional<std::string> appName;
   std::optional<std::string> urlDomain;
   std::string categoryName;
+  std::optional<std::string> windowTitleRegex = std::nullopt;
 };
 
 class OnboardingRuleSeeder {

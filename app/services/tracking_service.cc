@@ -2,29 +2,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
-#include "app/core/log/error_text.h"
-#include "app/models/categorization_request.h"
+#include "app/core/log/log_failure.h"
+#include "app/core/sqlite/database_closed_error.h"
 #include "app/models/project_assignment_rule.h"
 #include "app/platform/channels/window_channel_client.h"
-#include "app/store/offline/read_policy.h"
-#include "app/store/offline/record_query.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/aggregation_service.h"
+#include "app/services/do_not_track.h"
 #include "app/services/lower_case.h"
+#include "app/services/session_reclassifier.h"
 #include "app/services/url_domain.h"
 #include "app/store/app_repository.h"
-#include "app/store/data_storage_preference.h"
+#include "app/store/offline/read_policy.h"
 
 namespace tovra {
 namespace {
 
 using models::AppSession;
-using models::CategorizationRequest;
 using models::Category;
 using models::ProjectAssignmentRule;
 using models::TrackingRule;
@@ -37,17 +38,9 @@ const std::set<std::string, std::less<>> kLockScreenApps = {"loginwindow", "Scre
                                                              "LockApp"};
 const char* const kPrivateWindowMarkers[] = {"incognito", "inprivate", "private browsing", "private window"};
 
-bool mentionsClosedDatabase(const std::string& text) { return text.find("database_closed") != std::string::npos; }
-
 // An empty or blank exclusion entry would be contained in every name: it excludes nothing.
 bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
-bool isPresent(const std::optional<std::string>& criterion) { return criterion && !criterion->empty(); }
-
-bool isDoNotTrack(const Category& category) {
-  return category.id == Category::kDoNotTrackId || lowerCase(category.displayName) == "do not track";
 }
 
 // Browser sessions keep their domain in front of the title, so the domain can be found again later
@@ -57,38 +50,7 @@ std::string sessionWindowTitle(const WindowInfo& window) {
   return domain ? *domain + " | " + window.windowTitle : window.windowTitle;
 }
 
-// The asked key: app|domain| for a browser window with a domain, else app||.
-std::string askedKeyOf(const WindowInfo& window) {
-  auto domain = extractUrlDomain(window.appName, window.windowTitle, window.url);
-  return domain ? window.appName + "|" + *domain + "|" : window.appName + "||";
-}
-
-std::optional<std::int64_t> storedCategoryId(const AppSession& session) {
-  if (session.category && session.category->id) return session.category->id;
-  return session.categoryId;
-}
-
-std::optional<std::string> storedProjectId(const AppSession& session) {
-  if (session.projectId) return session.projectId;
-  if (session.project) return session.project->id;
-  return std::nullopt;
-}
-
-// Local midnights in the order first seen.
-void markDay(std::vector<DateTime>& days, const DateTime& startTime) {
-  const DateTime day = startTime.toLocal().startOfLocalDay();
-  if (std::none_of(days.begin(), days.end(), [&](const DateTime& d) { return d.isAtSameMomentAs(day); }))
-    days.push_back(day);
-}
-
 }  // namespace
-
-struct TrackingService::RulePoll {
-  std::string appName;
-  std::optional<std::string> domain;
-  int attempts = 0;
-  PeriodicTimer timer;
-};
 
 const std::vector<std::string>& TrackingService::defaultExcludedApps() {
   static const std::vector<std::string> apps = {"Keychain Access", "1Password",       "LastPass",
@@ -107,7 +69,8 @@ TrackingService::TrackingService(std::shared_ptr<AppRepository> repository, Pref
     : _repository(std::move(repository)),
       _preferences(&preferences),
       _windowChannel(std::move(windowChannel)),
-      _account(account) {}
+      _account(account),
+      _heartbeat(preferences) {}
 
 TrackingService::~TrackingService() = default;
 
@@ -123,72 +86,57 @@ void TrackingService::_publish(std::optional<WindowInfo> window) {
 
 // --- Life cycle ---------------------------------------------------------------------------------------
 
-Task<void> TrackingService::start() {
-  if (_disposed) co_return;
+Task<bool> TrackingService::start() {
+  if (_disposed) co_return false;
   if (!_signedInUserId()) {
     AppLogger::debug(kTag, "Cannot start tracking because no user is logged in.");
-    co_return;
+    co_return isSampling();
   }
-  if (_sampler || _starting) co_return;
+  _trackingWanted = true;
+  if (_sampler) co_return true;
 
-  _starting = true;
-  const std::uint64_t stopsBefore = _stopCount;
-  std::exception_ptr failure;
-  try {
-    co_await initEngine();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  _starting = false;
-  if (failure) std::rethrow_exception(failure);
-  if (_disposed || _sampler || _stopCount != stopsBefore) co_return;
+  std::shared_ptr<TrackingService> self = shared_from_this();  // the build may outlive this call's caller
+  auto build = [self] { return self->initEngine(); };
+  Task<void> building = _startBuild.run(build);
+  co_await std::move(building);  // a failure reaches the caller and nothing starts
+  // A stop that came meanwhile wins; a start that came meanwhile may be sampling already.
+  if (_disposed || !_trackingWanted || _sampler) co_return isSampling();
 
   // Nothing runs while idle; a window remembered from before is stale.
   _currentWindow.reset();
   _lastSeen.reset();
-  std::weak_ptr<TrackingService> weak = weak_from_this();
+  std::weak_ptr<TrackingService> weak = self;
   _sampler = std::make_unique<PeriodicTimer>(kSampleInterval, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    auto sample = [](std::shared_ptr<TrackingService> service) -> Task<void> { co_await service->_pollActiveWindow(); };
-    spawn(sample(std::move(self)), kTag);
+    auto service = weak.lock();
+    if (!service) return;
+    auto sample = [](std::shared_ptr<TrackingService> tracker) -> Task<void> { co_await tracker->_pollActiveWindow(); };
+    spawn(sample(std::move(service)), kTag);
   });
   co_await _pollActiveWindow();
+  co_return isSampling();  // a stop may have come during the first sample
 }
 
 Task<void> TrackingService::stop() {
   if (_disposed) co_return;
-  if (!_sampler) {
-    if (_starting) ++_stopCount;
-    co_return;
-  }
+  _trackingWanted = false;
+  if (!_sampler) co_return;
   _sampler.reset();
-  std::exception_ptr failure;
-  try {
-    co_await _endCurrentSession(std::nullopt);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    const std::string text = errorText(failure);
-    if (mentionsClosedDatabase(text))
-      AppLogger::debug(kTag, "Database closed while ending the session: " + text);
-    else
-      AppLogger::warning(kTag, "Failed to end session", text);
-  }
+  // Taken at once, so that a start that comes while the end is stored begins from a clean state.
+  std::optional<AppSession> ended = _takeEndedSession(std::nullopt);
   _currentWindow.reset();
   _publish(std::nullopt);
+  if (!ended) co_return;
+  std::exception_ptr failure = co_await captureFailure(_storeEndedSession(_repository, _preferences, std::move(*ended)));
+  logFailure(kTag, "Failed to end session", failure);
 }
 
 void TrackingService::dispose() {
   if (_disposed) return;
-  std::optional<AppSession> ended;
-  if (_sessionId && _sessionStart && _currentWindow && _sessionUserId && _categoryEngine)
-    ended = _takeEndedSession(std::nullopt);
+  std::optional<AppSession> ended = _takeEndedSession(std::nullopt);
   _disposed = true;
+  _trackingWanted = false;
   _sampler.reset();
-  for (auto& poll : _rulePolls) poll->timer.stop();
-  _rulePolls.clear();
+  if (_watcher) _watcher->dispose();
   if (ended) spawn(_storeEndedSessionQuietly(_repository, _preferences, std::move(*ended)), kTag);
 }
 
@@ -207,49 +155,41 @@ Task<void> TrackingService::_pollActiveWindow() {
 }
 
 Task<void> TrackingService::_pollActiveWindowOnce() {
-  std::exception_ptr failure;
-  try {
-    if (!_signedInUserId()) {
-      AppLogger::debug(kTag, "Skipping poll cycle: no authenticated user.");
-      // The user signed out: their running session ends here so that its time reaches the blocks.
-      co_await _endCurrentSession(std::nullopt);
-      _currentWindow.reset();
-      _publish(std::nullopt);
-      co_return;
-    }
-
-    std::optional<WindowInfo> reply = co_await _windowChannel->getActiveWindow();
-    if (_disposed || !_sampler) co_return;  // disposed or stopped while the runner answered
-
-    if (!reply || kLockScreenApps.contains(reply->appName) || _isPrivateOrBlacklisted(*reply)) {
-      co_await _endCurrentSession(std::nullopt);
-      _currentWindow.reset();
-      _publish(std::nullopt);
-      co_return;
-    }
-
-    _publish(reply);
-    co_await _handleWindowUpdate(std::move(*reply));
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  std::exception_ptr failure = co_await captureFailure(_sample());
   if (!failure) co_return;
-
-  const std::string text = errorText(failure);
-  if (_disposed || mentionsClosedDatabase(text)) {
+  if (_disposed || failureIs<DatabaseClosedError>(failure)) {
     AppLogger::debug(kTag, "Database closed or service disposed during poll.");
   } else {
-    AppLogger::error(kTag, "Error in _pollActiveWindow", text, currentStackTrace());
-    std::exception_ptr endFailure;
-    try {
-      co_await _endCurrentSession(std::nullopt);
-    } catch (...) {
-      endFailure = std::current_exception();
-    }
-    if (endFailure) AppLogger::warning(kTag, "Failed to end session", errorText(endFailure));
+    logFailure(kTag, "Error in _pollActiveWindow", failure, AppLogger::Level::error);
+    std::exception_ptr endFailure = co_await captureFailure(_endCurrentSession(std::nullopt));
+    logFailure(kTag, "Failed to end session", endFailure);
   }
   _currentWindow.reset();
   _publish(std::nullopt);
+}
+
+Task<void> TrackingService::_sample() {
+  if (!_signedInUserId()) {
+    AppLogger::debug(kTag, "Skipping poll cycle: no authenticated user.");
+    // The user signed out: their running session ends here so that its time reaches the blocks.
+    co_await _endCurrentSession(std::nullopt);
+    _currentWindow.reset();
+    _publish(std::nullopt);
+    co_return;
+  }
+
+  std::optional<WindowInfo> reply = co_await _windowChannel->getActiveWindow();
+  if (_disposed || !_sampler) co_return;  // disposed or stopped while the runner answered
+
+  if (!reply || kLockScreenApps.contains(reply->appName) || _isPrivateOrBlacklisted(*reply)) {
+    co_await _endCurrentSession(std::nullopt);
+    _currentWindow.reset();
+    _publish(std::nullopt);
+    co_return;
+  }
+
+  _publish(reply);
+  co_await _handleWindowUpdate(std::move(*reply));
 }
 
 bool TrackingService::_isPrivateOrBlacklisted(const WindowInfo& window) const {
@@ -282,15 +222,11 @@ Task<void> TrackingService::_handleWindowUpdate(WindowInfo window) {
   if (_disposed || !_signedInUserId()) co_return;
   const DateTime at = DateTime::now();
   if (!_categoryEngine) co_await initEngine();
+  if (_disposed || !_categoryEngine) co_return;
 
   if (!_categoryEngine->hasMatchingRule(window.appName, window.windowTitle, window.url)) {
-    std::string key = askedKeyOf(window);
-    if (!_askedKeys.contains(key)) {
-      if (auto self = weak_from_this().lock()) {
-        _askedKeys.insert(key);
-        spawn(_checkUnrecognisedWindow(std::move(self), window, std::move(key)), kTag);
-      }
-    }
+    if (!_watcher) _watcher = _makeWatcher();
+    _watcher->check(window);  // in the background: the sample does not wait
   }
 
   if (!_currentWindow) {
@@ -308,6 +244,7 @@ Task<void> TrackingService::_handleWindowUpdate(WindowInfo window) {
   if (_disposed || !_sampler) co_return;
   _currentWindow = std::move(window);
   _lastSeen = at;
+  if (_sessionId) _heartbeat.seen(at);
 }
 
 // --- Sessions -----------------------------------------------------------------------------------------
@@ -325,6 +262,7 @@ Task<void> TrackingService::_startNewSession(WindowInfo window, DateTime at) {
   auto userId = _signedInUserId();
   if (!userId) co_return;
   if (!_categoryEngine) co_await initEngine();
+  if (_disposed || !_categoryEngine) co_return;
 
   AppSession session{.id = Uuid::v4(),
                      .userId = *userId,
@@ -338,6 +276,7 @@ Task<void> TrackingService::_startNewSession(WindowInfo window, DateTime at) {
   // Current at once, so that a failure below ends this session and not the one before.
   _currentWindow = std::move(window);
   _lastSeen = at;
+  _heartbeat.started(*session.id, *userId, at);
   co_await _repository->upsert(std::move(session));
 }
 
@@ -356,7 +295,10 @@ DateTime TrackingService::resolveSessionEnd(DateTime end, DateTime lastSeen) {
 }
 
 // Takes the running session out of the service (so no one ends it twice) as its final record.
-AppSession TrackingService::_takeEndedSession(std::optional<DateTime> at) {
+std::optional<AppSession> TrackingService::_takeEndedSession(std::optional<DateTime> at) {
+  if (_disposed || !_sessionId || !_sessionStart || !_currentWindow || !_sessionUserId) return std::nullopt;
+  // Never missing: a session starts only once the engines exist, and they are only ever replaced.
+  if (!_categoryEngine) return std::nullopt;
   DateTime end = at.value_or(DateTime::now());
   if (_lastSeen) end = resolveSessionEnd(end, *_lastSeen);
   const std::int64_t seconds = (end - *_sessionStart).count() / 1'000'000;  // truncated toward zero
@@ -372,22 +314,19 @@ AppSession TrackingService::_takeEndedSession(std::optional<DateTime> at) {
   _sessionId.reset();
   _sessionUserId.reset();
   _sessionStart.reset();
+  _heartbeat.forget();
   return session;
 }
 
 Task<void> TrackingService::_endCurrentSession(std::optional<DateTime> at) {
-  if (_disposed) co_return;
-  if (!_sessionId || !_sessionStart || !_currentWindow || !_sessionUserId) co_return;
-  if (!_categoryEngine) {
-    co_await initEngine();
-    if (_disposed || !_sessionId || !_sessionStart || !_currentWindow || !_sessionUserId) co_return;
-  }
-  AppSession ended = _takeEndedSession(at);
-  co_await _storeEndedSession(_repository, _preferences, std::move(ended));
+  std::optional<AppSession> ended = _takeEndedSession(at);
+  if (!ended) co_return;
+  co_await _storeEndedSession(_repository, _preferences, std::move(*ended));
 }
 
 Task<void> TrackingService::_storeEndedSession(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
                                                AppSession ended) {
+  const std::string sessionId = ended.id.value_or("");
   const std::string userId = *ended.userId;
   const DateTime startTime = ended.startTime;
   if (isDoNotTrack(*ended.category)) {
@@ -395,26 +334,17 @@ Task<void> TrackingService::_storeEndedSession(std::shared_ptr<AppRepository> re
     co_await repository->remove(ended);
     std::vector<AppSession> removed{std::move(ended)};
     co_await AggregationService::rebuildDay(*repository, *preferences, userId, startTime, std::move(removed));
-    co_return;
+  } else {
+    co_await repository->upsert(std::move(ended));
+    co_await AggregationService::rebuildDay(*repository, *preferences, userId, startTime);
   }
-  co_await repository->upsert(std::move(ended));
-  co_await AggregationService::rebuildDay(*repository, *preferences, userId, startTime);
+  SessionHeartbeat::ended(*preferences, sessionId);
 }
 
 Task<void> TrackingService::_storeEndedSessionQuietly(std::shared_ptr<AppRepository> repository,
                                                       PreferencesStore* preferences, AppSession ended) {
-  std::exception_ptr failure;
-  try {
-    co_await _storeEndedSession(std::move(repository), preferences, std::move(ended));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return;
-  const std::string text = errorText(failure);
-  if (mentionsClosedDatabase(text))
-    AppLogger::debug(kTag, "Database closed while ending the session: " + text);
-  else
-    AppLogger::warning(kTag, "Failed to end session", text);
+  std::exception_ptr failure = co_await captureFailure(_storeEndedSession(std::move(repository), preferences, std::move(ended)));
+  logFailure(kTag, "Failed to end session", failure);
 }
 
 // --- Engines ------------------------------------------------------------------------------------------
@@ -423,16 +353,10 @@ Task<void> TrackingService::initEngine() {
   if (_disposed) co_return;
   co_await loadBlacklist();
   if (_disposed) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await _buildEngines();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    AppLogger::error(kTag, "Error initializing tracking engine", errorText(failure), currentStackTrace());
-    std::rethrow_exception(failure);
-  }
+  std::exception_ptr failure = co_await captureFailure(_buildEngines());
+  if (!failure) co_return;
+  logFailure(kTag, "Error initializing tracking engine", failure, AppLogger::Level::error);
+  std::rethrow_exception(failure);
 }
 
 Task<void> TrackingService::_buildEngines() {
@@ -473,228 +397,61 @@ Task<void> TrackingService::loadBlacklist() {
   co_return;
 }
 
-// --- Unrecognised windows -----------------------------------------------------------------------------
+// --- Unrecognised windows and rule changes ------------------------------------------------------------
 
-bool TrackingService::includeWindowTitleInCategorizationRequest() {
-  return DataPreferences::current() == DataStoragePreference::cloudSync;
+std::shared_ptr<UnrecognisedWindowWatcher> TrackingService::_makeWatcher() {
+  std::weak_ptr<TrackingService> weak = weak_from_this();
+  UnrecognisedWindowWatcher::Host host{
+      .isTracking =
+          [weak] {
+            auto self = weak.lock();
+            return self && !self->_disposed && self->isSampling() && self->_signedInUserId().has_value();
+          },
+      .adoptRules = [weak](bool announce) { return _adoptRules(weak.lock(), announce); },
+  };
+  return std::make_shared<UnrecognisedWindowWatcher>(_repository, std::move(host));
 }
 
-std::string TrackingService::categorizationRequestId(std::string_view appName, const std::optional<std::string>& domain,
-                                                     const std::optional<std::string>& title) {
-  const std::string name = "tovra:categorization_request:" + lowerCase(appName) + ":" + lowerCase(domain.value_or("")) +
-                           ":" + lowerCase(title.value_or(""));
-  return Uuid::v5(Uuid::namespaceUrl, name);
+Task<void> TrackingService::_adoptRules(std::shared_ptr<TrackingService> self, bool announce) {
+  if (!self) co_return;
+  co_await self->initEngine();
+  co_await self->recalculateCategories();
+  if (announce && self->_onRulesUpdated) self->_onRulesUpdated();
 }
-
-Task<void> TrackingService::_checkUnrecognisedWindow(std::shared_ptr<TrackingService> self, WindowInfo window,
-                                                     std::string key) {
-  std::exception_ptr failure;
-  try {
-    auto domain = extractUrlDomain(window.appName, window.windowTitle, window.url);
-    std::optional<TrackingRule> rule = co_await self->_findRuleRemote(window.appName, domain);
-    if (rule) {
-      AppLogger::debug(kTag, "Found matching rule remotely for " + window.appName + ". Reinitializing engine...");
-      co_await self->initEngine();
-      co_await self->recalculateCategories();
-    } else {
-      co_await self->_queueCategorizationRequest(window);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    AppLogger::warning(kTag, "Error handling remote check", errorText(failure));
-    self->_askedKeys.erase(key);  // a later sample looks again
-  }
-}
-
-Task<std::optional<TrackingRule>> TrackingService::_findRuleRemote(std::string appName, std::optional<std::string> domain) {
-  if (_disposed) co_return std::nullopt;
-  std::optional<TrackingRule> found;
-  std::exception_ptr failure;
-  try {
-    // The default read policy answers from the local copy and refreshes it from the backend meanwhile,
-    // so a rule added on the backend is found by a later lookup.
-    if (domain) {
-      const std::string wanted = lowerCase(*domain);
-      RecordQuery query = RecordQuery::whereEquals("urlDomain", *domain);
-      auto rules = co_await _repository->get<TrackingRule>(std::move(query));
-      for (auto& rule : rules) {
-        if (isPresent(rule.urlDomain) && lowerCase(*rule.urlDomain) == wanted) {
-          found = std::move(rule);
-          break;
-        }
-      }
-    } else {
-      const std::string wanted = lowerCase(appName);
-      RecordQuery query = RecordQuery::whereEquals("appName", appName);
-      auto rules = co_await _repository->get<TrackingRule>(std::move(query));
-      for (auto& rule : rules) {
-        if (isPresent(rule.appName) && lowerCase(*rule.appName) == wanted && !isPresent(rule.urlDomain) &&
-            !isPresent(rule.windowTitleRegex)) {
-          found = std::move(rule);
-          break;
-        }
-      }
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    const std::string text = errorText(failure);
-    if (!_disposed && !mentionsClosedDatabase(text))
-      AppLogger::warning(kTag, "Error finding rule remotely", text);
-    else
-      AppLogger::debug(kTag, "Error finding rule remotely (expected on logout/dispose): " + text);
-    co_return std::nullopt;
-  }
-  co_return found;
-}
-
-Task<void> TrackingService::_queueCategorizationRequest(WindowInfo window) {
-  if (_disposed) co_return;
-  const std::optional<std::string> domain = extractUrlDomain(window.appName, window.windowTitle, window.url);
-  std::optional<std::string> title;
-  if (domain && includeWindowTitleInCategorizationRequest()) title = window.windowTitle;
-
-  CategorizationRequest request{.id = categorizationRequestId(window.appName, domain, title),
-                                .appName = window.appName,
-                                .urlDomain = domain,
-                                .windowTitle = title,
-                                .createdAt = DateTime::now()};
-  std::exception_ptr failure;
-  try {
-    co_await _repository->upsert(std::move(request));
-    AppLogger::debug(kTag, "Categorization request queued for: " + window.appName + (domain ? " (" + *domain + ")" : ""));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) AppLogger::warning(kTag, "Failed to queue categorization request (already queued?)", errorText(failure));
-  _pollForNewRule(window.appName, domain);
-}
-
-void TrackingService::_pollForNewRule(std::string appName, std::optional<std::string> domain) {
-  if (_disposed) return;
-  auto poll = std::make_shared<RulePoll>();
-  poll->appName = std::move(appName);
-  poll->domain = std::move(domain);
-  std::weak_ptr<TrackingService> weakSelf = weak_from_this();
-  std::weak_ptr<RulePoll> weakPoll = poll;
-  poll->timer = PeriodicTimer(kRulePollInterval, [weakSelf, weakPoll] {
-    auto self = weakSelf.lock();
-    auto poll = weakPoll.lock();
-    if (self && poll) spawn(_rulePollTick(std::move(self), std::move(poll)), kTag);
-  });
-  _rulePolls.push_back(std::move(poll));
-}
-
-void TrackingService::_dropRulePoll(const std::shared_ptr<RulePoll>& poll) {
-  poll->timer.stop();
-  _rulePolls.remove(poll);
-}
-
-Task<void> TrackingService::_rulePollTick(std::shared_ptr<TrackingService> self, std::shared_ptr<RulePoll> poll) {
-  poll->attempts += 1;
-  if (poll->attempts > kMaxRuleLookups || !self->_sampler || !self->_signedInUserId() || self->_disposed) {
-    self->_dropRulePoll(poll);
-    co_return;
-  }
-  AppLogger::debug(kTag, "Polling for new rule remote match (attempt " + std::to_string(poll->attempts) + ")...");
-  std::exception_ptr failure;
-  try {
-    std::optional<TrackingRule> rule = co_await self->_findRuleRemote(poll->appName, poll->domain);
-    if (rule) {
-      AppLogger::debug(kTag, "New rule found via polling! Reinitializing engine...");
-      self->_dropRulePoll(poll);
-      co_await self->initEngine();
-      co_await self->recalculateCategories();
-      if (self->_onRulesUpdated) self->_onRulesUpdated();
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    const std::string text = errorText(failure);
-    AppLogger::warning(kTag, "Error polling for remote rule", text);
-    if (mentionsClosedDatabase(text)) self->_dropRulePoll(poll);
-  }
-}
-
-// --- Re-classification --------------------------------------------------------------------------------
 
 Task<void> TrackingService::refreshRules() {
   if (_disposed) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await _buildEngines();
-    co_await recalculateCategories();
-    co_await recalculateProjects();
-    AppLogger::debug(kTag, "Rules refreshed and active sessions updated.");
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto refresh = [](TrackingService* self) -> Task<void> {
+    co_await self->_buildEngines();
+    co_await self->recalculateCategories();
+    co_await self->recalculateProjects();
+  };
+  std::exception_ptr failure = co_await captureFailure(refresh(this));
   if (failure) {
-    AppLogger::error(kTag, "Error refreshing rules", errorText(failure), currentStackTrace());
+    logFailure(kTag, "Error refreshing rules", failure, AppLogger::Level::error);
     co_return;
   }
+  AppLogger::debug(kTag, "Rules refreshed and active sessions updated.");
   if (_onRulesUpdated) _onRulesUpdated();
 }
 
 Task<void> TrackingService::recalculateCategories() {
   if (_disposed) co_return;
   if (!_categoryEngine) co_await initEngine();
-  std::vector<AppSession> sessions = co_await _repository->get<AppSession>(ReadPolicy::localOnly);
   const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return;
-
-  std::vector<DateTime> days;
-  std::vector<AppSession> removed;
-  for (AppSession& session : sessions) {
-    // Another account's sessions on this device are not this user's rules to judge.
-    if (session.userId != userId) continue;
-    auto category = _categoryEngine->resolve(session.appName, session.windowTitle.value_or(""));
-    if (isDoNotTrack(*category)) {
-      AppLogger::debug(kTag, "Deleting session " + session.id.value_or("") + " for app " + session.appName +
-                                 " as it resolves to Do Not Track category.");
-      co_await _repository->remove(session);
-      markDay(days, session.startTime);
-      removed.push_back(std::move(session));
-      continue;
-    }
-    if (storedCategoryId(session) == category->id) continue;
-    session.category = category;
-    session.categoryId = category->id;
-    markDay(days, session.startTime);
-    co_await _repository->upsert(std::move(session));
-  }
-  co_await _rebuildDays(*userId, std::move(days), std::move(removed));
+  if (!userId || !_categoryEngine) co_return;
+  // Each session is judged with the engine current at that moment.
+  SessionReclassifier::Step step = SessionReclassifier::categoryStep([this] { return _categoryEngine; });
+  co_await SessionReclassifier::run(_repository, _preferences, *userId, std::move(step));
 }
 
 Task<void> TrackingService::recalculateProjects() {
   if (_disposed) co_return;
   if (!_projectEngine) co_await initEngine();
-  std::vector<AppSession> sessions = co_await _repository->get<AppSession>(ReadPolicy::localOnly);
   const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return;
-
-  std::vector<DateTime> days;
-  for (AppSession& session : sessions) {
-    if (session.userId != userId) continue;
-    auto project = _projectEngine->resolve(session.appName, session.windowTitle.value_or(""));
-    const std::optional<std::string> projectId = project ? project->id : std::nullopt;
-    if (projectId == storedProjectId(session)) continue;
-    session.project = project;
-    session.projectId = projectId;
-    markDay(days, session.startTime);
-    co_await _repository->upsert(std::move(session));
-  }
-  std::vector<AppSession> noneRemoved;
-  co_await _rebuildDays(*userId, std::move(days), std::move(noneRemoved));
-}
-
-Task<void> TrackingService::_rebuildDays(std::string userId, std::vector<DateTime> days, std::vector<AppSession> removed) {
-  for (const DateTime& day : days)
-    co_await AggregationService::rebuildDay(*_repository, *_preferences, userId, day, removed);
+  if (!userId || !_projectEngine) co_return;
+  SessionReclassifier::Step step = SessionReclassifier::projectStep([this] { return _projectEngine; });
+  co_await SessionReclassifier::run(_repository, _preferences, *userId, std::move(step));
 }
 
 }  // namespace tovra

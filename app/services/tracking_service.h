@@ -8,30 +8,30 @@
 // starts the next one. A session ends at the time asked for, or at its last sample when that is more
 // than two minutes older (the machine slept); each ended session rebuilds its day's 15-minute blocks.
 //
-// Windows that no rule knows are looked up once among the stored rules; when none is found an anonymous
-// categorisation request goes to the backend, and a rule is watched for every five seconds, at most 23
-// times. Rule changes rebuild the engines and classify the stored sessions again.
+// The running session is stored without an end (the screens show it as running) and marked in the
+// preferences (SessionHeartbeat) with the last time its window was seen, about once a minute; a session
+// the process never got to end is closed from that mark at the next start (OpenSessionRepair).
+// Whatever stops tracking ends and stores the running session: stop(), a sample that finds nobody
+// signed in, or dispose(). Its record keeps the user it was started for.
 //
-// The running session is always ended and stored when tracking stops, whatever stops it: stop(), a
-// sample that finds nobody signed in, or dispose(). Its record keeps the user it was started for.
+// Windows that no rule knows go to the UnrecognisedWindowWatcher; rule changes rebuild the engines and
+// classify the stored sessions again (SessionReclassifier).
 //
-// Create it with std::make_shared: timers and background checks hold it weakly or keep it alive while
+// Create it with std::make_shared: timers and background work hold it weakly or keep it alive while
 // they run. UI thread only; every log line carries the tag "TrackingService".
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/core/async/scheduler.h"
+#include "app/core/async/single_flight.h"
 #include "app/core/async/stream.h"
 #include "app/core/async/task.h"
 #include "app/core/time/date_time.h"
@@ -41,7 +41,9 @@
 #include "app/models/window_info.h"
 #include "app/services/categorization_engine.h"
 #include "app/services/project_assignment_engine.h"
+#include "app/services/session_heartbeat.h"
 #include "app/services/supabase_service.h"
+#include "app/services/unrecognised_window_watcher.h"
 
 namespace tovra {
 
@@ -56,8 +58,8 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   static constexpr const char* kExcludedDomainsKey = "blacklist_domains";
 
   static constexpr std::chrono::seconds kSampleInterval{5};
-  static constexpr std::chrono::seconds kRulePollInterval{5};
-  static constexpr int kMaxRuleLookups = 23;
+  static constexpr std::chrono::seconds kRulePollInterval = UnrecognisedWindowWatcher::kRulePollInterval;
+  static constexpr int kMaxRuleLookups = UnrecognisedWindowWatcher::kMaxRuleLookups;
   // A session whose last sample is older than this at its end ends at that sample.
   static constexpr std::chrono::seconds kMaxSampleGap{120};
 
@@ -72,11 +74,14 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   TrackingService(const TrackingService&) = delete;
   TrackingService& operator=(const TrackingService&) = delete;
 
-  // Starts sampling: builds the engines (a failure reaches the caller and nothing starts), creates the
-  // five-second timer and takes one sample at once. Nothing without a signed-in user, when already
-  // running, or while an earlier start is still building the engines.
-  Task<void> start();
-  // Stops sampling and ends the running session at now (by the two-minute rule). Nothing when idle.
+  // Tracking on or off: the last request wins, however the calls interleave with the building of the
+  // engines. start builds the engines (a failure reaches the caller and nothing starts), creates the
+  // five-second timer and takes one sample at once; a start while one is building joins that build, and
+  // a start while sampling does nothing more. Returns whether sampling runs when it is done (false
+  // without a signed-in user, or when a stop came after it).
+  Task<bool> start();
+  // Stops sampling and ends the running session at now (by the two-minute rule). A start still
+  // building its engines then does not start.
   Task<void> stop();
   // Final: cancels every timer, stops publishing, stores the running session's end in the background,
   // and makes every later operation do nothing.
@@ -111,44 +116,38 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   Task<void> recalculateProjects();
 
   // Categorisation requests carry the window title only under cloud sync.
-  static bool includeWindowTitleInCategorizationRequest();
-  // The name-based id every device computes for the same request: a version 5 UUID in the URL namespace
-  // of "tovra:categorization_request:<app>:<domain>:<title>", all lower-cased, empty parts when absent.
+  static bool includeWindowTitleInCategorizationRequest() {
+    return UnrecognisedWindowWatcher::includeWindowTitleInCategorizationRequest();
+  }
+  // The id every device computes for the same request (UnrecognisedWindowWatcher).
   static std::string categorizationRequestId(std::string_view appName, const std::optional<std::string>& domain,
-                                             const std::optional<std::string>& title);
+                                             const std::optional<std::string>& title) {
+    return UnrecognisedWindowWatcher::categorizationRequestId(appName, domain, title);
+  }
   // The end of a session asked to end at `end` whose last sample was at `lastSeen`.
   static DateTime resolveSessionEnd(DateTime end, DateTime lastSeen);
 
  private:
-  struct RulePoll;
-
   std::optional<std::string> _signedInUserId() const;
   void _publish(std::optional<models::WindowInfo> window);
+  std::shared_ptr<UnrecognisedWindowWatcher> _makeWatcher();
+  static Task<void> _adoptRules(std::shared_ptr<TrackingService> self, bool announce);
 
   Task<void> _pollActiveWindow();
   Task<void> _pollActiveWindowOnce();
+  Task<void> _sample();
   bool _isPrivateOrBlacklisted(const models::WindowInfo& window) const;
   Task<void> _handleWindowUpdate(models::WindowInfo window);
   Task<void> _startNewSession(models::WindowInfo window, DateTime at);
   Task<void> _rewriteRunningSession();
   Task<void> _endCurrentSession(std::optional<DateTime> at);
+  std::optional<models::AppSession> _takeEndedSession(std::optional<DateTime> at);
   Task<void> _buildEngines();
-  models::AppSession _takeEndedSession(std::optional<DateTime> at);
   models::AppSession _classified(models::AppSession session, const models::WindowInfo& window) const;
   static Task<void> _storeEndedSession(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
                                        models::AppSession ended);
   static Task<void> _storeEndedSessionQuietly(std::shared_ptr<AppRepository> repository,
                                               PreferencesStore* preferences, models::AppSession ended);
-
-  // Unrecognised windows.
-  static Task<void> _checkUnrecognisedWindow(std::shared_ptr<TrackingService> self, models::WindowInfo window,
-                                             std::string key);
-  Task<std::optional<models::TrackingRule>> _findRuleRemote(std::string appName, std::optional<std::string> domain);
-  Task<void> _queueCategorizationRequest(models::WindowInfo window);
-  void _pollForNewRule(std::string appName, std::optional<std::string> domain);
-  static Task<void> _rulePollTick(std::shared_ptr<TrackingService> self, std::shared_ptr<RulePoll> poll);
-  void _dropRulePoll(const std::shared_ptr<RulePoll>& poll);
-  Task<void> _rebuildDays(std::string userId, std::vector<DateTime> days, std::vector<models::AppSession> removed);
 
   std::shared_ptr<AppRepository> _repository;
   PreferencesStore* _preferences;
@@ -156,8 +155,8 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   SupabaseService _account;
 
   std::unique_ptr<PeriodicTimer> _sampler;
-  bool _starting = false;
-  std::uint64_t _stopCount = 0;  // a stop during a start's engine build cancels that start
+  bool _trackingWanted = false;  // the last start or stop asked for
+  SingleFlight<void> _startBuild;  // the engines a start builds; later starts join it
   bool _busy = false;
   bool _disposed = false;
 
@@ -166,14 +165,14 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   std::optional<std::string> _sessionUserId;
   std::optional<DateTime> _sessionStart;
   std::optional<DateTime> _lastSeen;
+  SessionHeartbeat _heartbeat;
 
   std::shared_ptr<const CategorizationEngine> _categoryEngine;
   std::shared_ptr<const ProjectAssignmentEngine> _projectEngine;
   std::vector<std::string> _excludedApps;
   std::vector<std::string> _excludedDomains;
 
-  std::set<std::string> _askedKeys;
-  std::list<std::shared_ptr<RulePoll>> _rulePolls;
+  std::shared_ptr<UnrecognisedWindowWatcher> _watcher;
 
   Stream<std::optional<models::WindowInfo>> _windowUpdates;
   std::function<void()> _onRulesUpdated;

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "app/i18n/locale_settings.h"
+#include "app/models/app_session.h"
+#include "app/models/hourly_app_aggregate.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
 #include "app/services/remote_config_service.h"
+#include "app/services/session_heartbeat.h"
 #include "app/store/data_storage_preference.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -85,7 +88,8 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
 
   EXPECT_EQ(steps, (std::vector<std::string>{"bindEngine", "createConfiguration", "initializeCrashReporting", "logLaunch",
                                              "initializeMonitoring", "openPreferences", "startRemoteConfiguration",
-                                             "configureRepository", "loadDataPreferences", "restoreAnalyticsConsent",
+                                             "configureRepository", "loadDataPreferences", "repairOpenSessions",
+                                             "restoreAnalyticsConsent",
                                              "startAnalytics", "selectLocale", "buildProviderGraph", "runApp"}));
   EXPECT_EQ(EngineBinding::messenger(), messenger);
   ASSERT_TRUE(logs.lines.size() >= 2);
@@ -119,6 +123,39 @@ TEST_F(AppStartupTest, AFailingStepEndsTheStartWithItsNameAndReasonLogged) {
   }
   EXPECT_EQ(steps.back(), "openPreferences");
   EXPECT_EQ(graphAtRun, nullptr);
+}
+
+TEST_F(AppStartupTest, ASessionTheLastRunLeftOpenIsClosedFromItsMarkBeforeTrackingCanStart) {
+  // The last run was killed with a window in front: its session has no end, and the mark in the
+  // preferences says when the window was last seen.
+  const DateTime started = DateTime::local(2026, 3, 5, 9, 0);
+  configure();
+  models::AppSession running = runUntilComplete(repository().upsert(models::AppSession{
+      .id = Uuid::v4(),
+      .userId = "user-1",
+      .appName = "Quillwright",
+      .category = std::make_shared<const models::Category>(models::Category::builtInMiscellaneous()),
+      .startTime = started}));
+  runUntilComplete(AppRepository::resetForTesting());
+  previousRun([&](PreferencesStore& p) {
+    p.setBool(AppRepository::kQueueResetDoneKey, true);
+    SessionHeartbeat mark(p);
+    mark.started(*running.id, "user-1", started);
+    mark.seen(started + std::chrono::seconds(90));
+  });
+
+  startup = std::make_unique<AppStartup>(options());
+  runUntilComplete(startup->run());
+  settle();
+
+  auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].endTime, started + std::chrono::seconds(90));
+  std::int64_t blockSeconds = 0;
+  for (const auto& row : runUntilComplete(repository().get<models::HourlyAppAggregate>(ReadPolicy::localOnly)))
+    if (row.userId == "user-1") blockSeconds += row.durationSeconds;
+  EXPECT_EQ(blockSeconds, 90);
+  EXPECT_FALSE(SessionHeartbeat::read(startup->preferences()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/providers/data_providers.h"
 #include "app/services/tracking_service.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/database_gate.h"
 
 namespace tovra {
 namespace {
@@ -82,6 +83,41 @@ TEST_F(TrackingStateTest, TheServiceIsDisposedWithTheGraph) {
   ASSERT_TRUE(service->isSampling());
   container.reset();
   EXPECT_FALSE(service->isSampling());
+}
+
+TEST_F(TrackingStateTest, OverlappingSwitchesLeaveTheStateAsTheServiceEndsUp) {
+  // "toggle" and "stop" as the dashboard and the tray issue them, none waiting for the one before.
+  enum Call { kToggle, kStop };
+  struct Case {
+    const char* name;
+    bool onBefore;
+    std::vector<Call> calls;
+    bool on;  // afterwards
+  };
+  const Case cases[] = {
+      {"toggle on, stop, toggle on", false, {kToggle, kStop, kToggle}, true},
+      {"stop, toggle on, stop", false, {kStop, kToggle, kStop}, false},
+      {"toggle on, stop", false, {kToggle, kStop}, false},
+      {"toggle on twice", false, {kToggle, kToggle}, true},
+      {"while on: stop, toggle, stop", true, {kStop, kToggle, kStop}, false},
+  };
+  signUp();
+  auto service = graph().read(trackingServiceProvider);
+  for (const Case& c : cases) {
+    if (c.onBefore) runUntilComplete(tracking().toggleTracking());
+    ASSERT_EQ(state(), c.onBefore) << c.name;
+    ASSERT_EQ(sampling(), c.onBefore) << c.name;
+    {
+      // Engine builds and session writes wait on the database: every call is made before any finishes.
+      testing::DatabaseGate gate(repository().localDatabase().database());
+      std::shared_ptr<TrackingStateNotifier> notifier = tracking().shared_from_this();
+      for (Call call : c.calls) spawn(call == kToggle ? notifier->toggleTracking() : notifier->stopTracking(), "test");
+    }
+    settle();
+    EXPECT_EQ(sampling(), c.on) << c.name;
+    EXPECT_EQ(state(), c.on) << c.name << ": the switch shows what the service does";
+    runUntilComplete(tracking().stopTracking());
+  }
 }
 
 }  // namespace

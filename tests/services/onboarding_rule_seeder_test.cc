@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/services/categorization_engine.h"
 
 namespace tovra {
 namespace {
@@ -24,15 +27,16 @@ const Category kNamedMisc{.id = 42, .displayName = "MISCELLANEOUS", .colorHex = 
 TEST(OnboardingRuleSeederStarters, EveryRoleHasItsStarterRulesAndUnknownRolesGetThoseOfOther) {
   struct Case {
     const char* role;
-    std::size_t apps, domains;
+    std::size_t apps, domains, patterns;
   };
-  const Case cases[] = {{"developer", 6, 2}, {"designer", 5, 3}, {"product_manager", 5, 3}, {"writer", 4, 3},
-                        {"other", 3, 2},     {"", 3, 2},         {"astronaut", 3, 2}};
+  const Case cases[] = {{"developer", 6, 2, 0}, {"designer", 5, 3, 0}, {"product_manager", 5, 2, 1}, {"writer", 4, 3, 0},
+                        {"other", 3, 2, 0},     {"", 3, 2, 0},         {"astronaut", 3, 2, 0}};
   for (const Case& c : cases) {
-    std::size_t apps = 0, domains = 0;
+    std::size_t apps = 0, domains = 0, patterns = 0;
     for (const StarterRule& starter : OnboardingRuleSeeder::startersFor(c.role)) {
-      EXPECT_NE(starter.appName.has_value(), starter.urlDomain.has_value()) << c.role << ": exactly one criterion";
-      (starter.appName ? apps : domains) += 1;
+      const int criteria = starter.appName.has_value() + starter.urlDomain.has_value() + starter.windowTitleRegex.has_value();
+      EXPECT_EQ(criteria, 1) << c.role << ": exactly one criterion";
+      (starter.appName ? apps : starter.urlDomain ? domains : patterns) += 1;
       if (starter.urlDomain) {
         EXPECT_EQ(starter.urlDomain->find("www."), std::string::npos) << *starter.urlDomain;
         EXPECT_EQ(starter.urlDomain->find("://"), std::string::npos) << *starter.urlDomain;
@@ -40,9 +44,42 @@ TEST(OnboardingRuleSeederStarters, EveryRoleHasItsStarterRulesAndUnknownRolesGet
     }
     EXPECT_EQ(apps, c.apps) << c.role;
     EXPECT_EQ(domains, c.domains) << c.role;
+    EXPECT_EQ(patterns, c.patterns) << c.role;
   }
   // A site listed by several roles has one domain everywhere.
   EXPECT_EQ(OnboardingRuleSeeder::startersFor("writer")[4].urlDomain, OnboardingRuleSeeder::startersFor("other")[4].urlDomain);
+}
+
+// The issue tracker serves every customer from a subdomain of its own, which a domain rule never
+// matches: its starter rule must still classify the tracker's pages, live and when stored sessions are
+// classified again (from their stored title, without the address).
+TEST(OnboardingRuleSeederStarters, TheIssueTrackerRuleClassifiesEveryCustomerSite) {
+  const Category planning{.id = 6, .displayName = "Planning", .colorHex = "#5f27cd"};
+  std::vector<TrackingRule> rules;
+  for (const StarterRule& starter : OnboardingRuleSeeder::startersFor("product_manager")) {
+    if (starter.categoryName != "Planning") continue;
+    rules.push_back({.appName = starter.appName, .urlDomain = starter.urlDomain,
+                     .windowTitleRegex = starter.windowTitleRegex, .category = shared(planning)});
+  }
+  const CategorizationEngine engine(rules, {}, kMisc);
+
+  struct Case {
+    const char* app;
+    const char* title;
+    std::optional<std::string_view> url;
+    bool planning;
+  };
+  const Case cases[] = {
+      {"Firefox", "[ACME-12] Fix the login form - Jira", "https://acme.atlassian.net/browse/ACME-12", true},
+      {"Chromium Browser", "Sprint board - Agile Board - Jira Software", "https://globex.atlassian.net/jira/boards/3", true},
+      {"Firefox", "acme.atlassian.net | [ACME-12] Fix the login form - Jira", std::nullopt, true},  // as stored
+      {"Firefox", "Loading… acme.atlassian.net/browse/ACME-12", std::nullopt, true},
+      {"Firefox", "jira pricing - Search", "https://duckduckgo.com/?q=jira", false},
+      {"Firefox", "Pictures - notatlassian.network", "https://notatlassian.network/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine.resolve(c.app, c.title, c.url)->id == planning.id, c.planning) << c.title;
+  }
 }
 
 TEST(OnboardingRuleSeederPlan, MovesOrDeletesOnlyStarterRulesStuckInMiscellaneous) {

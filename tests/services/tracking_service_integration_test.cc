@@ -21,7 +21,10 @@
 #include "app/services/supabase_service.h"
 #include "app/services/tracking_service.h"
 #include "engine/method_channel.h"
+#include "app/services/open_session_repair.h"
+#include "app/services/session_heartbeat.h"
 #include "tests/store/app_repository_fixture.h"
+#include "tests/support/database_gate.h"
 
 namespace tovra {
 namespace {
@@ -97,6 +100,22 @@ class TrackingServiceTest : public testing::RepositoryTest {
 
   void start() { runUntilComplete(service->start()); }
   void stop() { runUntilComplete(service->stop()); }
+  // Starts without waiting; `sampling` receives what the start reports when it is done.
+  void spawnStart(std::shared_ptr<std::optional<bool>> sampling = std::make_shared<std::optional<bool>>()) {
+    auto run = [](std::shared_ptr<TrackingService> tracker, std::shared_ptr<std::optional<bool>> out) -> Task<void> {
+      *out = co_await tracker->start();
+    };
+    spawn(run(service, std::move(sampling)), "test");
+  }
+  void spawnStop() { spawn(service->stop(), "test"); }
+  // A new service in place of the current one, as after a restart of tracking's owner.
+  void replaceService() {
+    auto fresh = newService();
+    std::swap(service, fresh);
+    if (fresh) fresh->dispose();
+    settle();
+  }
+  std::shared_ptr<sqlite::Database> recordsDatabase() { return repository().localDatabase().database(); }
 
   // Lets virtual time pass in small steps, finishing the database and HTTP work each timer started
   // before time moves on, so that every sample sees its own time.
@@ -362,8 +381,8 @@ TEST_F(TrackingServiceTest, DoNotTrackIsNeverStoredEvenWhenTheRulesChangeUnderAR
 TEST_F(TrackingServiceTest, StartingTwiceMakesOneTimerAndStoppingWhenIdleDoesNothing) {
   show("Quillwright", "draft.md");
   // The second start comes while the first is still building the engines.
-  spawn(service->start(), "test");
-  spawn(service->start(), "test");
+  spawnStart();
+  spawnStart();
   settle();
   EXPECT_EQ(runner.samples, 1);
   start();
@@ -567,6 +586,143 @@ TEST_F(TrackingServiceTest, ReclassifyingKeepsTheOtherClassificationAndSkipsUnch
   countSessionWrites();
   runUntilComplete(service->refreshRules());
   EXPECT_EQ(sessionWrites(), 0) << "nothing changed, nothing written";
+}
+
+TEST_F(TrackingServiceTest, TheLastOfOverlappingStartsAndStopsWins) {
+  enum Call { kStart, kStop };
+  struct Case {
+    const char* name;
+    bool samplingBefore;
+    std::vector<Call> calls;
+    bool sampling;  // afterwards
+  };
+  const Case cases[] = {
+      {"start, stop, start", false, {kStart, kStop, kStart}, true},
+      {"stop, start, stop", false, {kStop, kStart, kStop}, false},
+      {"start, stop", false, {kStart, kStop}, false},
+      {"start, start", false, {kStart, kStart}, true},
+      {"while sampling: stop, start", true, {kStop, kStart}, true},
+      {"while sampling: stop, start, stop", true, {kStop, kStart, kStop}, false},
+      {"while sampling: start, stop, start", true, {kStart, kStop, kStart}, true},
+  };
+  for (const Case& c : cases) {
+    replaceService();
+    show("Quillwright", c.name);
+    if (c.samplingBefore) start();
+    ASSERT_EQ(service->isSampling(), c.samplingBefore) << c.name;
+
+    std::shared_ptr<std::optional<bool>> lastReport;
+    {
+      // Engine builds and session writes wait on the database: every call is made before any finishes.
+      testing::DatabaseGate gate(recordsDatabase());
+      for (Call call : c.calls) {
+        if (call == kStop) {
+          spawnStop();
+          continue;
+        }
+        lastReport = std::make_shared<std::optional<bool>>();
+        spawnStart(lastReport);
+      }
+    }
+    settle();
+
+    EXPECT_EQ(service->isSampling(), c.sampling) << c.name;
+    if (c.calls.back() == kStart) {
+      EXPECT_EQ(*lastReport, std::optional<bool>(c.sampling)) << c.name << ": start reports what it left";
+    }
+    // Sampling really goes on, on one timer, or not at all.
+    const int before = runner.samples;
+    pass(seconds(10));
+    EXPECT_EQ(runner.samples - before, c.sampling ? 2 : 0) << c.name;
+    // A session runs, and is marked for a crash, exactly while sampling.
+    auto all = sessions();
+    const auto running = std::count_if(all.begin(), all.end(), [](const AppSession& s) { return !s.endTime; });
+    EXPECT_EQ(running, c.sampling ? 1 : 0) << c.name;
+    EXPECT_EQ(SessionHeartbeat::read(*preferences).has_value(), c.sampling) << c.name;
+    stop();
+  }
+}
+
+TEST_F(TrackingServiceTest, TheRunningSessionIsMarkedOnceAMinuteAndNeverMoreThanAMinuteBehind) {
+  show("Quillwright", "draft.md");
+  start();
+  std::vector<HeartbeatMark> marks;  // each change of the stored mark
+  auto observe = [&] {
+    std::optional<HeartbeatMark> mark = SessionHeartbeat::read(*preferences);
+    ASSERT_TRUE(mark) << "no mark at " << now();
+    if (marks.empty() || mark->sessionId != marks.back().sessionId || mark->lastSeen != marks.back().lastSeen)
+      marks.push_back(*mark);
+    EXPECT_LE(now() - mark->lastSeen, seconds(60)) << "a kill at " << now() << " would lose more than a minute";
+  };
+  auto run = [&](std::chrono::microseconds duration) {
+    const std::int64_t target = clock.nowMicros() + duration.count();
+    while (clock.nowMicros() < target) {
+      clock.advance(milliseconds(100));
+      settle();
+      observe();
+    }
+  };
+  observe();
+  run(seconds(90));
+  show("Quillwright", "chapter-2.md");  // rewrites the running session; the mark stays as it is
+  run(seconds(210));
+
+  ASSERT_EQ(marks.size(), 6u) << "five minutes of one window: the start and one mark a minute";
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_EQ(marks[i].sessionId, marks[0].sessionId);
+    EXPECT_EQ(marks[i].userId, userId);
+    EXPECT_EQ(marks[i].lastSeen, t0 + std::chrono::minutes(i)) << i;
+  }
+  EXPECT_EQ(marks[0].sessionId, sessionOf("Quillwright")->id);
+
+  show("Ledgerly", "budget.ods");
+  run(seconds(5));
+  ASSERT_EQ(marks.size(), 7u);
+  EXPECT_EQ(marks.back().sessionId, sessionOf("Ledgerly")->id) << "a new session is marked at its start";
+  EXPECT_EQ(marks.back().lastSeen, t0 + seconds(305));
+
+  stop();
+  EXPECT_FALSE(SessionHeartbeat::read(*preferences)) << "an ended and stored session needs no mark";
+}
+
+TEST_F(TrackingServiceTest, AKilledRunLosesAtMostAMinuteAndItsSessionReachesTheBlocks) {
+  struct Case {
+    const char* name;
+    milliseconds killedAfter;
+    seconds tracked;  // what the next start stores
+  };
+  const Case cases[] = {
+      {"killed after 75 s", milliseconds(75'000), seconds(60)},
+      {"killed just before the mark moves", milliseconds(119'900), seconds(60)},
+      {"killed after 185 s", milliseconds(185'000), seconds(180)},
+  };
+  for (const Case& c : cases) {
+    replaceService();
+    const std::string app = std::string("Case ") + c.name;
+    show(app, "x");
+    const DateTime started = now();
+    start();
+    pass(c.killedAfter);
+    const DateTime killed = now();
+
+    // The process dies: nothing more is written, and the next start reads what reached the disk.
+    runUntilComplete(preferences->flush());
+    service.reset();
+    ASSERT_FALSE(sessionOf(app)->endTime) << c.name;
+    auto nextStart = PreferencesStore::open(dir / "preferences.json");
+    EXPECT_EQ(runUntilComplete(OpenSessionRepair::run(repository(), *nextStart)), 1) << c.name;
+
+    auto session = sessionOf(app);
+    ASSERT_TRUE(session && session->endTime) << c.name;
+    EXPECT_EQ(*session->endTime, started + c.tracked) << c.name;
+    EXPECT_LE(killed - *session->endTime, seconds(60)) << c.name;
+    EXPECT_EQ(session->durationSeconds, c.tracked.count()) << c.name;
+    std::int64_t blockSeconds = 0;
+    for (const auto& row : local<HourlyAppAggregate>())
+      if (row.appName == app) blockSeconds += row.durationSeconds;
+    EXPECT_EQ(blockSeconds, c.tracked.count()) << c.name;
+    EXPECT_FALSE(SessionHeartbeat::read(*nextStart)) << c.name;
+  }
 }
 
 }  // namespace

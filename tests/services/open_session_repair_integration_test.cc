@@ -1,0 +1,122 @@
+// Closing, at start-up, the sessions an earlier run left without an end: in the records database of a
+// repository configured against the development backend, with the heartbeat in the preferences store.
+#include "app/services/open_session_repair.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/models/app_session.h"
+#include "app/models/category.h"
+#include "app/models/hourly_app_aggregate.h"
+#include "app/services/aggregation_service.h"
+#include "app/services/session_heartbeat.h"
+#include "tests/store/app_repository_fixture.h"
+
+namespace tovra {
+namespace {
+
+using models::AppSession;
+using models::HourlyAppAggregate;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+class OpenSessionRepairTest : public testing::RepositoryTest {
+ protected:
+  OpenSessionRepairTest() {
+    clock.setNowMicros(DateTime::local(2026, 3, 6, 8, 0).microsecondsSinceEpoch());  // the next morning
+    AggregationService::resetForTesting();
+    configure();
+    ann = signUp("ann@example.com");
+    bob = signUp("bob@example.com");  // signed in now
+  }
+  ~OpenSessionRepairTest() override { AggregationService::resetForTesting(); }
+
+  AppSession store(AppSession session) {
+    session.id = Uuid::v4();
+    session.category = std::make_shared<const models::Category>(models::Category::builtInMiscellaneous());
+    return runUntilComplete(repository().upsert(std::move(session)));
+  }
+  std::optional<AppSession> stored(const std::optional<std::string>& id) {
+    for (auto& s : runUntilComplete(repository().get<AppSession>(ReadPolicy::localOnly)))
+      if (s.id == id) return s;
+    return std::nullopt;
+  }
+  std::int64_t blockSeconds(const std::string& userId, const std::string& app) {
+    std::int64_t total = 0;
+    for (const auto& row : runUntilComplete(repository().get<HourlyAppAggregate>(ReadPolicy::localOnly)))
+      if (row.userId == userId && row.appName == app) total += row.durationSeconds;
+    return total;
+  }
+  int repair() { return runUntilComplete(OpenSessionRepair::run(repository(), *preferences)); }
+
+  testing::ScopedTimeZone tz{"Europe/Berlin"};
+  testing::LogCapture log;
+  std::string ann;
+  std::string bob;
+};
+
+TEST_F(OpenSessionRepairTest, EachOpenSessionEndsAtItsLastKnownMomentAndReachesItsOwnUsersBlocks) {
+  const DateTime nine = DateTime::local(2026, 3, 5, 9, 0);
+  // Ann's session was running when the process was killed; her earlier one dates from before the mark
+  // existed. Bob's session was ended properly.
+  const AppSession marked = store({.userId = ann, .appName = "Quillwright", .startTime = nine});
+  const AppSession unmarked = store({.userId = ann, .appName = "Ledgerly", .startTime = nine - std::chrono::hours(2)});
+  const AppSession ended = store({.userId = bob,
+                                  .appName = "Notes",
+                                  .startTime = nine,
+                                  .endTime = nine + seconds(30),
+                                  .durationSeconds = 30});
+  SessionHeartbeat heartbeat(*preferences);
+  heartbeat.started(*marked.id, ann, nine);
+  heartbeat.seen(nine + milliseconds(125'900));
+
+  EXPECT_EQ(repair(), 2);
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> id;
+    DateTime end;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {"marked: ends at the mark, cut to whole seconds", marked.id, nine + milliseconds(125'900), 125},
+      {"unmarked: nothing is known after its start", unmarked.id, unmarked.startTime, 0},
+      {"ended: left as it was", ended.id, nine + seconds(30), 30},
+  };
+  for (const Case& c : cases) {
+    auto session = stored(c.id);
+    ASSERT_TRUE(session && session->endTime) << c.name;
+    EXPECT_EQ(*session->endTime, c.end) << c.name;
+    EXPECT_EQ(session->durationSeconds, c.seconds) << c.name;
+  }
+  // Ann's day was rebuilt under Ann, although Bob is the one signed in.
+  EXPECT_EQ(blockSeconds(ann, "Quillwright"), 125);
+  EXPECT_EQ(blockSeconds(bob, "Quillwright"), 0);
+  EXPECT_FALSE(SessionHeartbeat::read(*preferences));
+  EXPECT_EQ(repair(), 0) << "nothing is left open";
+}
+
+TEST_F(OpenSessionRepairTest, AMarkLeftForASessionThatWasEndedChangesNothingAndGoes) {
+  const DateTime nine = DateTime::local(2026, 3, 5, 9, 0);
+  // Killed after the end was stored but before the mark was removed.
+  const AppSession ended = store({.userId = bob,
+                                  .appName = "Notes",
+                                  .startTime = nine,
+                                  .endTime = nine + seconds(20),
+                                  .durationSeconds = 20});
+  SessionHeartbeat heartbeat(*preferences);
+  heartbeat.started(*ended.id, bob, nine);
+  heartbeat.seen(nine + seconds(60));
+
+  EXPECT_EQ(repair(), 0);
+  EXPECT_EQ(stored(ended.id)->endTime, nine + seconds(20));
+  EXPECT_EQ(stored(ended.id)->durationSeconds, 20);
+  EXPECT_FALSE(SessionHeartbeat::read(*preferences));
+}
+
+}  // namespace
+}  // namespace tovra
