@@ -216,7 +216,7 @@ TEST_F(AggregationTest, ASessionFrom2350BelongsToItsStartDayAndBringsTheNextBloc
   EXPECT_EQ(appRows(), (std::map<std::string, std::int64_t>{{"2026-03-05T22:45:00.000Z/Code//1", 600},
                                                             {"2026-03-05T23:00:00.000Z/Code//1", 600}}));
 
-  // The next day's rebuild does not count the session again.
+  // The next day's rebuild counts the session's minutes after midnight once, as the day's did: nothing to write.
   takeWrites();
   rebuild(DateTime::local(2026, 3, 6, 8, 0));
   EXPECT_EQ(takeWrites(), Strings{});
