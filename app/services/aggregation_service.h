@@ -5,12 +5,15 @@
 //
 //   co_await AggregationService::rebuildDay(repository, preferences, userId, session.startTime);
 //
-// A rebuild compares what it computed with the rows stored for those blocks and writes only what
-// changed. Rows of a block still running stay in the local database; rows of ended blocks go through
-// the repository's upsert (which uploads them under cloud sync) once, and again only when their values
-// change or their key has dropped out of "synced_hours" (kept 10 days). A stored value is lowered, or a
-// stored row deleted, only when the block's fresh total is not less than the stored total, or when the
-// row belongs to a session the caller has just deleted: missing local sessions never eat uploaded time.
+// A day's rebuild covers its blocks and those after midnight that its last sessions reach. Every
+// covered block is recomputed from all the user's sessions that overlap it, whichever day they started
+// on, so a block's rows are the same whichever day is rebuilt last. A rebuild compares what it computed
+// with the rows stored for the covered blocks and writes only what changed. Rows of a block still
+// running stay in the local database; rows of ended blocks go through the repository's upsert (which
+// uploads them under cloud sync) once, and again only when their values change or their key has
+// dropped out of "synced_hours" (kept 10 days). A stored value is lowered, or a stored row deleted,
+// only when the block's fresh total is not less than the stored total, or when the row belongs to a
+// session the caller has just deleted: missing local sessions never eat uploaded time.
 //
 // Two rebuilds of one user and day never run at once: a second one returns at once, unless it carries
 // removed sessions, in which case it waits for the first. UI thread only.
@@ -22,6 +25,7 @@
 #include "app/core/async/task.h"
 #include "app/core/time/date_time.h"
 #include "app/models/app_session.h"
+#include "app/services/synced_hours.h"
 
 namespace tovra {
 
@@ -32,7 +36,7 @@ class AggregationService {
  public:
   static constexpr const char* kTag = "AggregationService";
   // Row keys of ended blocks handed to the repository's upsert.
-  static constexpr const char* kSyncedHoursKey = "synced_hours";
+  static constexpr const char* kSyncedHoursKey = SyncedHours::kPreferenceKey;
 
   AggregationService() = delete;
 

@@ -7,14 +7,10 @@
 
 namespace tovra {
 
-namespace {
-
 DateTime sessionEnd(const models::AppSession& session) {
   if (session.endTime) return *session.endTime;
   return session.startTime + std::chrono::seconds(session.durationSeconds.value_or(0));
 }
-
-}  // namespace
 
 SessionSegments::SessionSegments(const models::AppSession& session)
     : _start(session.startTime), _end(sessionEnd(session)) {}

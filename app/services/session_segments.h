@@ -25,6 +25,9 @@ struct BlockSegment {
   friend bool operator==(const BlockSegment&, const BlockSegment&) = default;
 };
 
+// Where a session stops: its end time, else its start plus its duration (none = 0).
+DateTime sessionEnd(const models::AppSession& session);
+
 class SessionSegments {
  public:
   SessionSegments(DateTime start, DateTime end) : _start(start), _end(end) {}

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -215,7 +216,7 @@ TEST_F(AggregationTest, ASessionFrom2350BelongsToItsStartDayAndBringsTheNextBloc
   EXPECT_EQ(appRows(), (std::map<std::string, std::int64_t>{{"2026-03-05T22:45:00.000Z/Code//1", 600},
                                                             {"2026-03-05T23:00:00.000Z/Code//1", 600}}));
 
-  // The next day's rebuild does not count the session again.
+  // The next day's rebuild counts the session's minutes after midnight once, as the day's did: nothing to write.
   takeWrites();
   rebuild(DateTime::local(2026, 3, 6, 8, 0));
   EXPECT_EQ(takeWrites(), Strings{});
@@ -499,24 +500,34 @@ TEST_F(AggregationTest, ASecondRebuildOfTheSameDayWhileOneRunsIsSkipped) {
   EXPECT_EQ(count("[AggregationService] Aggregating stats for day: 2026-03-05 00:00:00.000 for user: user-1"), 2);
 }
 
-TEST_F(AggregationTest, ARebuildCarryingADeletionWaitsForTheRunningOneAndThenRuns) {
+TEST_F(AggregationTest, RebuildsCarryingADeletionWaitTheirTurnAndEachRuns) {
   start();
   store(session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), seconds(600)));
   AppSession chat = store(session("Chat", kCoding, DateTime::local(2026, 3, 5, 9, 10), seconds(300)));
+  AppSession mail = store(session("Mail", kEmail, DateTime::local(2026, 3, 5, 9, 30), seconds(120)));
   rebuild(DateTime::local(2026, 3, 5, 12, 0));
-  ASSERT_EQ(appRows().size(), 2u);
+  ASSERT_EQ(appRows().size(), 3u);
   erase(chat);
+  erase(mail);
 
   LogCapture log;
-  const std::int64_t before = clock.nowMicros();
   std::vector<Task<void>> rebuilds;
   rebuilds.push_back(AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0)));
   rebuilds.push_back(
       AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0), {chat}));
+  rebuilds.push_back(
+      AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0), {mail}));
   runUntilComplete(whenAll(std::move(rebuilds)));
 
+  // Three whole rebuilds, one after the other: none skipped, none started while another ran.
+  Strings order;
+  for (const std::string& line : log.lines) {
+    if (line.find("Aggregating stats for day") != std::string::npos) order.push_back("start");
+    if (line.find("Completed generating hourly aggregates") != std::string::npos) order.push_back("end");
+  }
+  EXPECT_EQ(order, (Strings{"start", "end", "start", "end", "start", "end"}));
   EXPECT_FALSE(log.has("Skipping duplicate request"));
-  EXPECT_GE(clock.nowMicros() - before, 20'000);  // it waited at least one 20 ms step
+  // Each deletion was reflected: the rows the deleted sessions fed are gone.
   EXPECT_EQ(appRows(), (std::map<std::string, std::int64_t>{{"2026-03-05T08:00:00.000Z/Code//1", 600}}));
   EXPECT_EQ(categoryRows(), (std::map<std::string, Seconds>{{"2026-03-05T08:00:00.000Z/1", {600, 0}}}));
 }
@@ -530,7 +541,7 @@ TEST_F(AggregationTest, AFailureIsLoggedAndReleasesTheLock) {
   rebuild(DateTime::local(2026, 3, 5, 12, 0));
   rebuild(DateTime::local(2026, 3, 5, 12, 0));
   const auto errors = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
-    return line.starts_with("[AggregationService] Error in AggregationService.rebuildDay | database_closed");
+    return line.starts_with("[AggregationService] Error in AggregationService.rebuildDay (database closed)");
   });
   EXPECT_EQ(errors, 2);
   EXPECT_FALSE(log.has("Skipping duplicate request"));
@@ -541,17 +552,149 @@ TEST_F(AggregationTest, OnTheSpringForwardDayBlocksStayEpochAlignedAndTheDayIsLo
   setNow(DateTime::local(2026, 3, 30, 12, 0));
   store(session("Code", kCoding, DateTime::local(2026, 3, 29, 1, 50), minutes(20)));   // across 02:00 -> 03:00
   store(session("Mail", kEmail, DateTime::local(2026, 3, 29, 23, 50), minutes(20)));   // into Monday
-  store(session("Chat", kSocial, DateTime::local(2026, 3, 28, 23, 55), minutes(10)));  // the day before
+  store(session("Chat", kSocial, DateTime::local(2026, 3, 28, 23, 55), minutes(10)));  // the day before: lends 00:00-00:05
 
   LogCapture log;
   rebuild(DateTime::local(2026, 3, 29, 15, 0));
 
   EXPECT_TRUE(log.has("[AggregationService] Aggregating stats for day: 2026-03-29 00:00:00.000 for user: user-1"));
-  EXPECT_EQ(categoryRows(), (std::map<std::string, Seconds>{{"2026-03-29T00:45:00.000Z/1", {600, 0}},
+  EXPECT_EQ(categoryRows(), (std::map<std::string, Seconds>{{"2026-03-28T23:00:00.000Z/3", {300, 0}},
+                                                            {"2026-03-29T00:45:00.000Z/1", {600, 0}},
                                                             {"2026-03-29T01:00:00.000Z/1", {600, 0}},
                                                             {"2026-03-29T21:45:00.000Z/2", {600, 1}},
                                                             {"2026-03-29T22:00:00.000Z/2", {600, 0}}}));
 }
+
+// Sessions around one midnight, rebuilt in three orders: the day then the next, the next day then the
+// day, and as the tracker does it (each session stored, then its start day rebuilt). Every order must
+// leave the same rows, and each block's seconds must be the overlap of all the sessions with it.
+struct MidnightSession {
+  const char* app;
+  std::int64_t category;
+  int month, day, hour, minute;
+  int minutes;
+};
+struct MidnightCase {
+  const char* name;
+  int month, day;  // the day before the midnight
+  std::vector<MidnightSession> sessions;
+};
+
+void PrintTo(const MidnightCase& c, std::ostream* out) { *out << c.name; }
+
+class MidnightTest : public AggregationTest, public ::testing::WithParamInterface<MidnightCase> {
+ protected:
+  // The stored rows of the blocks from `from` on, ids and switches included.
+  struct Snapshot {
+    std::map<std::string, std::tuple<std::string, std::int64_t, std::int64_t>> categories;  // "block/category"
+    std::map<std::string, std::pair<std::string, std::int64_t>> apps;                        // "block/app/category"
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+  };
+  Snapshot snapshot(const DateTime& from) {
+    Snapshot out;
+    for (const auto& row : rows<HourlyCategoryAggregate>())
+      if (row.hour >= from)
+        out.categories[row.hour.toIso8601String() + "/" + std::to_string(*row.categoryId)] = {*row.id, row.durationSeconds,
+                                                                                              row.switchCount};
+    for (const auto& row : rows<HourlyAppAggregate>())
+      if (row.hour >= from)
+        out.apps[row.hour.toIso8601String() + "/" + row.appName + "/" + std::to_string(*row.categoryId)] = {*row.id,
+                                                                                                          row.durationSeconds};
+    return out;
+  }
+
+  // Back to an empty store and a fresh process.
+  void forgetEverything(const std::vector<AppSession>& sessions) {
+    for (const AppSession& s : sessions) erase(s);
+    auto wipe = [](sqlite::Connection& c) {
+      for (const char* table : {"HourlyCategoryAggregate", "HourlyAppAggregate", "HourlyProjectAggregate"})
+        c.execute(std::string("DELETE FROM ") + table);
+    };
+    runUntilComplete(onDatabase(repository().localDatabase().database(), std::move(wipe)));
+    AggregationService::resetForTesting();
+    preferences->remove(AggregationService::kSyncedHoursKey);
+  }
+};
+
+// Seconds per "block/category" and "block/app/category" from `from` on, counted minute by minute.
+std::pair<std::map<std::string, std::int64_t>, std::map<std::string, std::int64_t>> overlapSums(
+    const std::vector<AppSession>& sessions, const DateTime& from) {
+  std::map<std::string, std::int64_t> categories, apps;
+  for (const AppSession& s : sessions) {
+    for (DateTime minute = s.startTime; minute < *s.endTime; minute += minutes(1)) {
+      const std::int64_t epochSeconds = minute.microsecondsSinceEpoch() / 1'000'000;
+      const DateTime block = DateTime::fromMicrosecondsSinceEpoch((epochSeconds - epochSeconds % 900) * 1'000'000, true);
+      if (block < from) continue;
+      const std::string category = std::to_string(*s.category->id);
+      categories[block.toIso8601String() + "/" + category] += 60;
+      apps[block.toIso8601String() + "/" + s.appName + "/" + category] += 60;
+    }
+  }
+  return {categories, apps};
+}
+
+TEST_P(MidnightTest, BlockRowsAreTheOverlapOfAllSessionsWhicheverDayIsRebuiltLast) {
+  const MidnightCase& c = GetParam();
+  start();
+  const DateTime day = DateTime::local(2026, c.month, c.day);
+  const DateTime nextDay = day.addDays(1).startOfLocalDay();
+  setNow(nextDay.addDays(1) + std::chrono::hours(12));
+  std::vector<AppSession> sessions;
+  for (const MidnightSession& m : c.sessions)
+    sessions.push_back(session(m.app, m.category, DateTime::local(2026, m.month, m.day, m.hour, m.minute), minutes(m.minutes)));
+  const auto [categorySums, appSums] = overlapSums(sessions, day);
+
+  enum class Order { dayFirst, nextDayFirst, asTracked };
+  std::optional<Snapshot> first;
+  for (Order order : {Order::dayFirst, Order::nextDayFirst, Order::asTracked}) {
+    forgetEverything(sessions);
+    if (order == Order::asTracked) {
+      for (const AppSession& s : sessions) {
+        store(s);
+        rebuild(s.startTime);
+      }
+    } else {
+      for (const AppSession& s : sessions) store(s);
+      rebuild(order == Order::dayFirst ? day : nextDay);
+      rebuild(order == Order::dayFirst ? nextDay : day);
+    }
+    const Snapshot stored = snapshot(day);
+    std::map<std::string, std::int64_t> categorySeconds, appSeconds;
+    for (const auto& [key, row] : stored.categories) categorySeconds[key] = std::get<1>(row);
+    for (const auto& [key, row] : stored.apps) appSeconds[key] = row.second;
+    EXPECT_EQ(categorySeconds, categorySums) << c.name << ", order " << static_cast<int>(order);
+    EXPECT_EQ(appSeconds, appSums) << c.name << ", order " << static_cast<int>(order);
+    if (first)
+      EXPECT_TRUE(stored == *first) << c.name << ", order " << static_cast<int>(order) << " left other rows or switches";
+    else
+      first = stored;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidnightTest,
+    ::testing::Values(
+        MidnightCase{"one application on both sides of midnight", 3, 5,
+                     {{"Code", kCoding, 3, 5, 23, 50, 20}, {"Code", kCoding, 3, 6, 0, 10, 4}}},
+        MidnightCase{"several keys and a switch in the first block after midnight", 3, 5,
+                     {{"Code", kCoding, 3, 5, 22, 0, 10},
+                      {"Code", kCoding, 3, 5, 23, 50, 20},
+                      {"Mail", kEmail, 3, 6, 0, 10, 3},
+                      {"Chat", kSocial, 3, 6, 0, 13, 5}}},
+        MidnightCase{"a session ending on midnight and one starting on it", 3, 5,
+                     {{"Code", kCoding, 3, 5, 23, 40, 20}, {"Mail", kEmail, 3, 6, 0, 0, 5}}},
+        MidnightCase{"a session several blocks past midnight, overlapped by one of the next day", 3, 5,
+                     {{"Code", kCoding, 3, 5, 23, 30, 70}, {"Chat", kSocial, 3, 6, 0, 20, 5}, {"Mail", kEmail, 3, 6, 0, 41, 3}}},
+        MidnightCase{"sessions reaching over two midnights in a row", 3, 5,
+                     {{"Chat", kSocial, 3, 4, 23, 55, 10}, {"Code", kCoding, 3, 5, 23, 50, 20}, {"Mail", kEmail, 3, 6, 0, 12, 4}}},
+        MidnightCase{"the night after the 23-hour spring-forward day", 3, 29,
+                     {{"Chat", kSocial, 3, 29, 1, 50, 20}, {"Code", kCoding, 3, 29, 23, 50, 20}, {"Mail", kEmail, 3, 30, 0, 10, 4}}},
+        MidnightCase{"the night after the 25-hour fall-back day", 10, 25,
+                     {{"Chat", kSocial, 10, 25, 22, 0, 5},
+                      {"Code", kCoding, 10, 25, 23, 55, 10},
+                      {"Mail", kEmail, 10, 26, 0, 5, 2},
+                      {"Code", kCoding, 10, 26, 0, 7, 30}}}),
+    [](const ::testing::TestParamInfo<MidnightCase>& info) { return "case" + std::to_string(info.index); });
 
 // Cloud sync against the development backend: ended blocks are uploaded once, running ones never.
 TEST_F(AggregationTest, EndedBlocksAreUploadedOnceAndRunningBlocksStayOnTheDevice) {
