@@ -18,8 +18,8 @@
 // values by copy (AsyncValue copies share their value), and p.notifier() gives a reference to the
 // notifier, valid while the provider keeps it. Everything runs on the UI thread.
 //
-// Destroying the container disposes every provider, watchers before what they watch; subscriptions and
-// Refs that outlive it go quiet.
+// Destroying the container (or dispose()) disposes every provider, watchers before what they watch and
+// otherwise newest first; subscriptions and Refs that outlive it go quiet.
 #pragma once
 
 #include <memory>
@@ -76,6 +76,10 @@ class ProviderContainer {
     invalidate(provider);
     return read(provider);
   }
+
+  // Disposes every provider now, as destruction does, while the views over the container may still
+  // exist (the app's shutdown). Later reads throw ProviderDisposedError; a second call does nothing.
+  void dispose() { _core->disposeAll(); }
 
   // Whether the provider currently has a value (or a computation) in this container.
   template <ProviderListenable P>
