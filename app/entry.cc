@@ -1,10 +1,15 @@
 // The app library's entry point, called by the engine once the runner's window and channels exist.
 // It starts the app in the background and puts the root view into the engine's view when the start is
 // done, or the "Initialization Error" screen when a step failed; either way the window then appears.
+// When the program is asked to quit, the app first shuts down in order (AppShutdown) over the finished
+// start's provider graph.
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
+#include "app/app_shutdown.h"
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
 #include "app/core/async/spawn.h"
@@ -12,6 +17,13 @@
 #include "engine/engine_host.h"
 
 namespace {
+
+// The finished start, kept for the shutdown. Never destroyed: the root view over its provider graph
+// lives as long as the process.
+std::unique_ptr<tovra::AppStartup>& startedApp() {
+  static auto* started = new std::unique_ptr<tovra::AppStartup>();
+  return *started;
+}
 
 tovra::Task<void> startApp(tovra::EngineHost* host) {
   auto present = [host](Gtk::Widget* widget) {
@@ -22,13 +34,27 @@ tovra::Task<void> startApp(tovra::EngineHost* host) {
   tovra::AppStartup::Options options;
   options.messenger = host->messenger();
   auto launching = tovra::launchApp(std::move(options), std::move(present));
-  std::unique_ptr<tovra::AppStartup> started = co_await std::move(launching);
-  started.release();  // the provider graph lives as long as the process, like the root view over it
+  startedApp() = co_await std::move(launching);
+}
+
+tovra::Task<void> shutDown(std::function<void()> done) {
+  tovra::ProviderContainer* graph = nullptr;
+  if (const auto& started = startedApp()) {
+    try {
+      graph = &started->container();
+    } catch (const std::logic_error&) {
+      // The start failed before the graph was built: there is nothing to end.
+    }
+  }
+  // A request during the start quits at once: nothing has been tracked yet.
+  if (graph) co_await tovra::AppShutdown::run(*graph);
+  done();
 }
 
 }  // namespace
 
 extern "C" void tovra_app_main(tovra::EngineHost* host, int /*argc*/, const char* const* /*argv*/) {
   tovra::initGtkmm();
+  host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
   tovra::spawn(startApp(host), "Main");
 }

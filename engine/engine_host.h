@@ -1,9 +1,10 @@
 // What the app library receives at its entry point: the messenger for channels, a place for its root
-// widget, and the first-frame signal.
+// widget, the first-frame signal, and a say in quitting.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/binary_messenger.h"
@@ -25,8 +26,16 @@ class EngineHost {
   void first_frame_ready();
   GtkWidget* view() const;
 
+  // Called when the program is asked to quit (its window closed, "quitApp", a termination signal). The
+  // app finishes its work and then calls `done` on the UI thread; the program quits after that. Without
+  // a handler it quits at once.
+  using ShutdownHandler = std::function<void(std::function<void()> done)>;
+  void set_shutdown_handler(ShutdownHandler handler) { _shutdownHandler = std::move(handler); }
+  const ShutdownHandler& shutdown_handler() const { return _shutdownHandler; }
+
  private:
   EngineView* _view;
+  ShutdownHandler _shutdownHandler;
 };
 
 }  // namespace tovra

@@ -171,3 +171,22 @@ std::shared_ptr<tovra::BinaryMessenger> engine_view_get_messenger(EngineView* vi
 tovra::PluginRegistry* engine_view_get_registry(EngineView* view) { return view->registry; }
 
 tovra::EngineHost* engine_view_get_host(EngineView* view) { return view->host; }
+
+void engine_view_request_shutdown(EngineView* view, std::function<void()> done) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(done));
+  auto finish = [pending] {
+    if (auto once = std::exchange(*pending, nullptr)) once();
+  };
+  // A copy: the handler may replace itself while it runs.
+  tovra::EngineHost::ShutdownHandler handler = view->host->shutdown_handler();
+  if (!handler) return finish();
+  try {
+    handler(finish);
+  } catch (const std::exception& e) {
+    g_warning("The app failed to shut down: %s", e.what());
+    finish();
+  } catch (...) {
+    g_warning("The app failed to shut down");
+    finish();
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/binary_messenger.h"
@@ -23,3 +24,7 @@ void engine_view_set_background_color(EngineView* view, const GdkRGBA* color);
 std::shared_ptr<tovra::BinaryMessenger> engine_view_get_messenger(EngineView* view);
 tovra::PluginRegistry* engine_view_get_registry(EngineView* view);
 tovra::EngineHost* engine_view_get_host(EngineView* view);
+
+// Asks the app to finish its work before the program quits: its shutdown handler gets `done`, or, when
+// it set none (or is not started yet), `done` runs at once. `done` runs at most once.
+void engine_view_request_shutdown(EngineView* view, std::function<void()> done);

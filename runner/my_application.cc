@@ -1,5 +1,9 @@
 #include "runner/my_application.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
+#include <memory>
 #include <utility>
 
 #include "engine/engine_project.h"
@@ -9,14 +13,75 @@
 #include "runner/window_channel.h"
 #include "runner/window_title.h"
 
+namespace {
+constexpr guint kShutdownWatchdogMs = 15000;
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+}  // namespace
+
 struct _MyApplication {
   GtkApplication parent_instance;
   // The command-line arguments after the program name, for the app library's entry point.
   char** entrypoint_arguments;
   tovra::MethodChannel* window_channel;
+  EngineView* view;  // weak: the window owns it
+  gboolean shutting_down;
+  guint shutdown_watchdog_ms;
+  guint shutdown_watchdog;
+  guint signal_sources[G_N_ELEMENTS(kQuitSignals)];
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
+
+static void quit_now(MyApplication* self) {
+  g_clear_handle_id(&self->shutdown_watchdog, g_source_remove);
+  g_application_quit(G_APPLICATION(self));
+}
+
+static gboolean shutdown_watchdog_cb(gpointer data) {
+  MyApplication* self = MY_APPLICATION(data);
+  self->shutdown_watchdog = 0;
+  g_warning("The app did not finish shutting down in time; quitting without it");
+  quit_now(self);
+  return G_SOURCE_REMOVE;
+}
+
+void my_application_request_quit(MyApplication* self) {
+  if (self->shutting_down || !self->view) {
+    quit_now(self);
+    return;
+  }
+  self->shutting_down = TRUE;
+  for (GList* w = gtk_application_get_windows(GTK_APPLICATION(self)); w; w = w->next)
+    gtk_widget_hide(GTK_WIDGET(w->data));
+  self->shutdown_watchdog = g_timeout_add(self->shutdown_watchdog_ms, shutdown_watchdog_cb, self);
+  // The app may answer after the application is gone (a test that drops it early).
+  std::shared_ptr<GWeakRef> weak(new GWeakRef, [](GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+  });
+  g_weak_ref_init(weak.get(), self);
+  engine_view_request_shutdown(self->view, [weak] {
+    if (gpointer app = g_weak_ref_get(weak.get())) {
+      quit_now(MY_APPLICATION(app));
+      g_object_unref(app);
+    }
+  });
+}
+
+void my_application_set_shutdown_watchdog(MyApplication* self, guint milliseconds) {
+  self->shutdown_watchdog_ms = milliseconds;
+}
+
+static gboolean quit_signal_cb(gpointer data) {
+  my_application_request_quit(MY_APPLICATION(data));
+  return G_SOURCE_CONTINUE;  // a second signal quits at once
+}
+
+// Closing the window quits the program. (A tray that keeps it running would hide the window here.)
+static gboolean window_delete_cb(GtkWidget* window, GdkEvent* event, MyApplication* self) {
+  my_application_request_quit(self);
+  return TRUE;  // the window stays, hidden, until the app has finished
+}
 
 // The window stays hidden until the app has built its first screen.
 static void first_frame_cb(MyApplication* self, EngineView* view) {
@@ -26,6 +91,7 @@ static void first_frame_cb(MyApplication* self, EngineView* view) {
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
+  g_signal_connect(window, "delete-event", G_CALLBACK(window_delete_cb), self);
   apply_window_title(window);
   gtk_window_set_default_size(window, 1280, 720);
   gtk_widget_set_size_request(GTK_WIDGET(window), 960, 700);
@@ -34,6 +100,9 @@ static void my_application_activate(GApplication* application) {
   project.set_entrypoint_arguments(self->entrypoint_arguments);
 
   EngineView* view = engine_view_new(project);
+  if (self->view) g_object_remove_weak_pointer(G_OBJECT(self->view), reinterpret_cast<gpointer*>(&self->view));
+  self->view = view;
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&self->view));
   GdkRGBA background;
   gdk_rgba_parse(&background, "#000000");
   engine_view_set_background_color(view, &background);
@@ -72,16 +141,31 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   return TRUE;
 }
 
+static void remove_quit_signals(MyApplication* self) {
+  for (guint& source : self->signal_sources) g_clear_handle_id(&source, g_source_remove);
+}
+
 static void my_application_startup(GApplication* application) {
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+  MyApplication* self = MY_APPLICATION(application);
+  remove_quit_signals(self);
+  for (gsize i = 0; i < G_N_ELEMENTS(kQuitSignals); ++i)
+    self->signal_sources[i] = g_unix_signal_add(kQuitSignals[i], quit_signal_cb, self);
 }
 
 static void my_application_shutdown(GApplication* application) {
+  MyApplication* self = MY_APPLICATION(application);
+  remove_quit_signals(self);
+  g_clear_handle_id(&self->shutdown_watchdog, g_source_remove);
   G_APPLICATION_CLASS(my_application_parent_class)->shutdown(application);
 }
 
 static void my_application_dispose(GObject* object) {
   MyApplication* self = MY_APPLICATION(object);
+  remove_quit_signals(self);
+  g_clear_handle_id(&self->shutdown_watchdog, g_source_remove);
+  if (self->view) g_object_remove_weak_pointer(G_OBJECT(self->view), reinterpret_cast<gpointer*>(&self->view));
+  self->view = nullptr;
   g_clear_pointer(&self->entrypoint_arguments, g_strfreev);
   delete std::exchange(self->window_channel, nullptr);
   G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
@@ -95,7 +179,7 @@ static void my_application_class_init(MyApplicationClass* klass) {
   G_OBJECT_CLASS(klass)->dispose = my_application_dispose;
 }
 
-static void my_application_init(MyApplication* self) {}
+static void my_application_init(MyApplication* self) { self->shutdown_watchdog_ms = kShutdownWatchdogMs; }
 
 MyApplication* my_application_new() {
   g_set_prgname("io.tovra");

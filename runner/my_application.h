@@ -10,3 +10,11 @@ G_END_DECLS
 
 // A non-unique application "io.tovra": every start is its own process with its own window.
 MyApplication* my_application_new();
+
+// Quits in order: the first request hides the window and lets the app library finish its work, then
+// quits; a second request, or an app that has not finished within the watchdog's time, quits at once.
+// Closing the window, "quitApp" and SIGTERM, SIGINT and SIGHUP all come here.
+void my_application_request_quit(MyApplication* self);
+
+// Tests only: how long a shutdown may take before the application quits without the app (15 s).
+void my_application_set_shutdown_watchdog(MyApplication* self, guint milliseconds);

@@ -6,12 +6,16 @@
 //   TOVRA_TEST_APP_FIRST_FRAME_DELAY_MS  delay before first_frame_ready(); "never" to withhold it
 //   TOVRA_TEST_APP_CALLS                 comma-separated methods to call on "io.tovra/window" after the
 //                                        first frame, each reply printed as "reply <method> <kind>"
+//   TOVRA_TEST_APP_SHUTDOWN              unset: no shutdown handler; "answer": the handler prints
+//                                        "shutdown requested", then "shutdown done" from an idle as it
+//                                        calls done; "never": it prints "shutdown requested" only
 // With calls to make it also ends the process with status 3 after 30 s, so a test never hangs.
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +41,30 @@ void makeCalls() {
   g_strfreev(methods);
 }
 
+void say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+void setShutdownHandler(tovra::EngineHost* host) {
+  const char* mode = g_getenv("TOVRA_TEST_APP_SHUTDOWN");
+  if (!mode || !*mode) return;
+  const bool answers = std::string(mode) == "answer";
+  host->set_shutdown_handler([answers](std::function<void()> done) {
+    say("shutdown requested");
+    if (!answers) return;
+    auto* pending = new std::function<void()>(std::move(done));
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+          say("shutdown done");
+          (*done)();
+          return G_SOURCE_REMOVE;
+        },
+        pending);
+  });
+}
+
 gboolean signalFirstFrame(gpointer data) {
   static_cast<tovra::EngineHost*>(data)->first_frame_ready();
   makeCalls();
@@ -57,6 +85,7 @@ extern "C" void tovra_app_main(tovra::EngineHost* host, int argc, const char* co
   host->set_root_widget(label);
 
   channel = new tovra::MethodChannel(host->messenger(), "io.tovra/window");
+  setShutdownHandler(host);
   const char* calls = g_getenv("TOVRA_TEST_APP_CALLS");
   if (calls && *calls) g_timeout_add_seconds(30, [](gpointer) -> gboolean { std::exit(3); }, nullptr);
 

@@ -27,11 +27,7 @@
 #include "engine/method_channel.h"
 #include "runner/window_channel.h"
 #include "tests/store/app_repository_fixture.h"
-
-// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/desktop_windows.h"
 
 namespace tovra {
 namespace {
@@ -44,84 +40,8 @@ using models::TrackingRule;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
+using testing::DesktopWindows;
 using testing::settle;
-
-// Top-level windows on the test's display, on a connection of their own.
-class DesktopWindows {
- public:
-  DesktopWindows() : _display(XOpenDisplay(nullptr)) {}
-  ~DesktopWindows() {
-    if (!_display) return;
-    for (Window w : _windows) XDestroyWindow(_display, w);
-    XCloseDisplay(_display);
-  }
-  bool ok() const { return _display != nullptr; }
-
-  Window open(const char* className, const std::string& title) {
-    Window w = XCreateSimpleWindow(_display, DefaultRootWindow(_display), 0, 0, 320, 200, 0, 0, 0);
-    std::string instance = className;
-    std::transform(instance.begin(), instance.end(), instance.begin(), [](unsigned char c) { return std::tolower(c); });
-    XClassHint hint{instance.data(), const_cast<char*>(className)};
-    XSetClassHint(_display, w, &hint);
-    XWMHints hints{};
-    hints.flags = InputHint;
-    hints.input = True;
-    XSetWMHints(_display, w, &hints);
-    setTitle(w, title);
-    XMapWindow(_display, w);
-    XSync(_display, False);
-    _windows.push_back(w);
-    return w;
-  }
-
-  void setTitle(Window w, const std::string& title) {
-    XChangeProperty(_display, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-    XStoreName(_display, w, title.c_str());
-    XSync(_display, False);
-  }
-
-  // Asks the window manager to activate the window, as a pager would, and waits until it has.
-  bool focus(Window w) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // from a pager: always honoured
-    event.xclient.data.l[1] = CurrentTime;
-    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (g_get_monotonic_time() < deadline) {
-      XSendEvent(_display, DefaultRootWindow(_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-      XSync(_display, False);
-      for (int i = 0; i < 20; ++i) {
-        if (activeWindow() == w) return true;
-        g_usleep(10'000);
-      }
-    }
-    return false;
-  }
-
- private:
-  Atom atom(const char* name) { return XInternAtom(_display, name, False); }
-
-  Window activeWindow() {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(_display, DefaultRootWindow(_display), atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-      active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return active;
-  }
-
-  Display* _display;
-  std::vector<Window> _windows;
-};
 
 class MainRoad : public testing::RepositoryTest {
  protected:
@@ -184,9 +104,9 @@ TEST_F(MainRoad, FocusChangesBecomeSessionsAndBlocks) {
                                               std::make_shared<WindowChannelClient>(messenger),
                                               SupabaseService(AppRepository::backendClient()));
 
-  const Window editor = desktop.open("Quillwright", "draft.md");
-  const Window browser = desktop.open("Fake-browser", "github.com/tovra/issues - Fake-browser");
-  const Window sheet = desktop.open("Tallyboard", "Q1 budget.ods");
+  const auto editor = desktop.open("Quillwright", "draft.md");
+  const auto browser = desktop.open("Fake-browser", "github.com/tovra/issues - Fake-browser");
+  const auto sheet = desktop.open("Tallyboard", "Q1 budget.ods");
 
   ASSERT_TRUE(desktop.focus(editor));
   runUntilComplete(service->start());              // 09:10:00, the first sample

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/engine_view.h"
@@ -116,6 +117,41 @@ TEST(EngineView, PaintsItsBackgroundColour) {
   uint32_t corner = reinterpret_cast<const uint32_t*>(row)[2];
   cairo_surface_destroy(surface);
   EXPECT_EQ(corner, 0xffff0000u);
+}
+
+// The runner quits once `done` has run: at once without a handler, only when the handler says so with
+// one, never twice, and also when the handler fails.
+TEST(EngineView, ShutdownEndsOnceWhenTheAppSaysItIsDone) {
+  struct Case {
+    const char* handler;
+    int doneAtRequest;
+    int doneLater;
+  };
+  const Case cases[] = {{"none", 1, 1}, {"answers later", 0, 1}, {"answers twice", 1, 1}, {"throws", 1, 1}};
+  for (const Case& c : cases) {
+    HostedView hosted{EngineProject()};
+    EngineHost* host = engine_view_get_host(hosted.view);
+    const std::string handler = c.handler;
+    std::function<void()> kept;
+    if (handler == "answers later") host->set_shutdown_handler([&kept](std::function<void()> done) { kept = done; });
+    if (handler == "answers twice") {
+      host->set_shutdown_handler([](std::function<void()> done) {
+        done();
+        done();
+      });
+    }
+    if (handler == "throws")
+      host->set_shutdown_handler([](std::function<void()>) { throw std::runtime_error("broken"); });
+
+    int quits = 0;
+    engine_view_request_shutdown(hosted.view, [&quits] { ++quits; });
+    EXPECT_EQ(quits, c.doneAtRequest) << c.handler;
+    if (kept) {
+      kept();
+      kept();
+    }
+    EXPECT_EQ(quits, c.doneLater) << c.handler;
+  }
 }
 
 }  // namespace

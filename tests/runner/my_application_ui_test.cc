@@ -13,6 +13,7 @@
 #include "runner/my_application.h"
 #include "runner/window_title.h"
 #include "tests/runner/private_x_server.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -133,6 +134,49 @@ TEST(MyApplication, ShowsTheWindowWithAnErrorWhenTheAppLibraryCannotLoad) {
   ASSERT_TRUE(GTK_IS_LABEL(content));
   EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(content))).find("/nonexistent/libtovra_app.so"),
             std::string::npos);
+}
+
+// An app that never says it has finished shutting down must not keep the program from quitting.
+TEST(MyApplication, QuitsWhenTheAppNeverFinishesShuttingDown) {
+  tovra::testing::ScopedEnv library("TOVRA_APP_LIBRARY", TOVRA_BINARY_DIR "/lib/libtovra_engine_test_app.so");
+  tovra::testing::ScopedEnv handler("TOVRA_TEST_APP_SHUTDOWN", "never");
+  MyApplication* app = my_application_new();
+  my_application_set_shutdown_watchdog(app, 200);
+  struct State {
+    MyApplication* app;
+    bool asked = false;
+    bool failsafe = false;
+  } state{app};
+  // Asks once, when the window is up (the app's handler is in place by then).
+  g_timeout_add(20, +[](gpointer data) -> gboolean {
+    auto* s = static_cast<State*>(data);
+    GList* windows = gtk_application_get_windows(GTK_APPLICATION(s->app));
+    if (!windows || !gtk_widget_get_visible(GTK_WIDGET(windows->data))) return G_SOURCE_CONTINUE;
+    s->asked = true;
+    my_application_request_quit(s->app);
+    return G_SOURCE_REMOVE;
+  }, &state);
+  guint failsafe = g_timeout_add_seconds(30, +[](gpointer data) -> gboolean {
+    auto* s = static_cast<State*>(data);
+    s->failsafe = true;
+    g_application_quit(G_APPLICATION(s->app));
+    return G_SOURCE_REMOVE;
+  }, &state);
+
+  ::testing::internal::CaptureStdout();
+  char program[] = "tovra";
+  char* argv[] = {program, nullptr};
+  const int status = g_application_run(G_APPLICATION(app), 1, argv);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  if (!state.failsafe) g_source_remove(failsafe);
+
+  EXPECT_TRUE(state.asked);
+  EXPECT_FALSE(state.failsafe) << "only the test's own time limit ended the run";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "argv:[]\nshutdown requested\n");
+  for (GList* w = gtk_application_get_windows(GTK_APPLICATION(app)); w; w = gtk_application_get_windows(GTK_APPLICATION(app)))
+    gtk_widget_destroy(GTK_WIDGET(w->data));
+  g_object_unref(app);
 }
 
 // A window manager names itself through the check window on the root; a fake one is enough.

@@ -2,8 +2,16 @@
 #include <gtest/gtest.h>
 #include <gio/gio.h>
 
+#include <csignal>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/desktop_windows.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -66,6 +74,80 @@ TEST(TovraProcess, TwoStartsAreTwoIndependentProcesses) {
   EXPECT_EQ(secondStatus, 0);
   EXPECT_EQ(firstOut, "argv:[\"first\"]\nreply quitApp success\n");
   EXPECT_EQ(secondOut, "argv:[\"second\"]\nreply quitApp success\n");
+}
+
+// The stand-in app with the shutdown handler `handler` ("answer", "never", or "" for none).
+class ShuttingDown : public ::testing::Test {
+ protected:
+  std::unique_ptr<tovra::testing::ProgramRun> start(const std::string& handler, const std::string& calls = "") {
+    auto run = std::make_unique<tovra::testing::ProgramRun>(
+        std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"},
+        std::map<std::string, std::string>{{"TOVRA_APP_LIBRARY", TOVRA_BINARY_DIR "/lib/libtovra_engine_test_app.so"},
+                                           {"TOVRA_TEST_APP_SHUTDOWN", handler},
+                                           {"TOVRA_TEST_APP_CALLS", calls}},
+        dir / ("run" + std::to_string(++runs)));
+    return run;
+  }
+  tovra::testing::TempDir dir;
+  tovra::testing::DesktopWindows desktop;
+  int runs = 0;
+};
+
+// Every way of asking the program to quit lets the app finish first (or quits at once without a
+// handler), then ends the program normally rather than by the signal.
+TEST_F(ShuttingDown, EveryQuitRequestGoesThroughTheAppsHandler) {
+  ASSERT_TRUE(desktop.ok());
+  struct Case {
+    const char* trigger;
+    const char* handler;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"SIGTERM", "answer", "argv:[]\nshutdown requested\nshutdown done\n"},
+      {"SIGINT", "answer", "argv:[]\nshutdown requested\nshutdown done\n"},
+      {"SIGHUP", "answer", "argv:[]\nshutdown requested\nshutdown done\n"},
+      {"quitApp", "answer", "argv:[]\nreply quitApp success\nshutdown requested\nshutdown done\n"},
+      {"window close", "answer", "argv:[]\nshutdown requested\nshutdown done\n"},
+      {"SIGTERM", "", "argv:[]\n"},
+      {"window close", "", "argv:[]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.trigger) + " / handler " + (*c.handler ? c.handler : "none"));
+    const std::string trigger = c.trigger;
+    auto tovra = start(c.handler, trigger == "quitApp" ? "quitApp" : "");
+    ASSERT_TRUE(tovra->started());
+    // The app asks for quitApp itself at its first frame; otherwise the window shows it is up.
+    std::optional<tovra::testing::DesktopWindows::WindowId> window;
+    if (trigger != "quitApp") {
+      window = desktop.waitForWindowOf(tovra->pid());
+      ASSERT_TRUE(window) << "the window never appeared";
+    }
+    if (trigger == "SIGTERM") tovra->sendSignal(SIGTERM);
+    if (trigger == "SIGINT") tovra->sendSignal(SIGINT);
+    if (trigger == "SIGHUP") tovra->sendSignal(SIGHUP);
+    if (trigger == "window close") desktop.close(*window);
+
+    ASSERT_TRUE(tovra->waitForExit()) << tovra->output();
+    EXPECT_EQ(tovra->exitStatus(), 0);
+    EXPECT_EQ(tovra->output(), c.output);
+  }
+}
+
+// The window goes at once, while the app finishes; asking again (a second Ctrl-C) does not wait for it.
+TEST_F(ShuttingDown, HidesTheWindowAtOnceAndASecondRequestQuitsWithoutWaiting) {
+  ASSERT_TRUE(desktop.ok());
+  auto tovra = start("never");
+  auto window = desktop.waitForWindowOf(tovra->pid());
+  ASSERT_TRUE(window);
+  desktop.close(*window);
+  ASSERT_TRUE(tovra->waitForOutput("shutdown requested"));
+  EXPECT_TRUE(tovra::testing::pumpUntil([&] { return !desktop.isShown(*window); }, 10)) << "the window stayed";
+  EXPECT_FALSE(tovra->ended());
+
+  tovra->sendSignal(SIGINT);
+  ASSERT_TRUE(tovra->waitForExit(10)) << "the second request waited for the app";
+  EXPECT_EQ(tovra->exitStatus(), 0);
+  EXPECT_EQ(tovra->output(), "argv:[]\nshutdown requested\n");
 }
 
 }  // namespace

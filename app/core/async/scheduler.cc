@@ -14,9 +14,11 @@ Scheduler*& currentSlot() {
   return slot;
 }
 
+// Never destroyed, nor the map below: process-wide objects (the repository's upload queue) still cancel
+// their timers when they are destroyed at exit.
 GLibScheduler& glibScheduler() {
-  static GLibScheduler scheduler;
-  return scheduler;
+  static auto* scheduler = new GLibScheduler();
+  return *scheduler;
 }
 
 struct GLibTimer {
@@ -26,8 +28,8 @@ struct GLibTimer {
 
 // Live GLib timers by our id, so cancel() can find the source. UI thread only.
 std::unordered_map<Scheduler::TimerId, guint>& glibSources() {
-  static std::unordered_map<Scheduler::TimerId, guint> sources;
-  return sources;
+  static auto* sources = new std::unordered_map<Scheduler::TimerId, guint>();
+  return *sources;
 }
 
 gboolean fireGLibTimer(gpointer data) {

@@ -19,8 +19,8 @@
 // notifier, valid while the provider keeps it. Everything runs on the UI thread: in debug builds a call
 // from another thread aborts (TOVRA_ASSERT_UI_THREAD), as does a provider body or Ref use there.
 //
-// Destroying the container disposes every provider, watchers before what they watch; subscriptions and
-// Refs that outlive it go quiet.
+// Destroying the container (or dispose()) disposes every provider, watchers before what they watch and
+// otherwise newest first; subscriptions and Refs that outlive it go quiet.
 #pragma once
 
 #include <memory>
@@ -81,6 +81,10 @@ class ProviderContainer {
     invalidate(provider);
     return read(provider);
   }
+
+  // Disposes every provider now, as destruction does, while the views over the container may still
+  // exist (the app's shutdown). Later reads throw ProviderDisposedError; a second call does nothing.
+  void dispose() { _core->disposeAll(); }
 
   // Whether the provider currently has a value (or a computation) in this container.
   template <ProviderListenable P>

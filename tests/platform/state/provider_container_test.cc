@@ -330,6 +330,33 @@ TEST(ProviderDisposal, ContainerEndDisposesWatchersBeforeWhatTheyWatch) {
   EXPECT_EQ(log, (Log{"top", "middle", "root"}));
 }
 
+// The app's shutdown disposes the graph while its views still hold the container: the services go
+// newest first (a later one may use an earlier one until its end), once, and nothing is built again.
+TEST(ProviderDisposal, DisposeEndsUnrelatedProvidersNewestFirstOnceAndRefusesLaterReads) {
+  Log log;
+  auto named = [&log](const char* name) {
+    return Provider<int>([&log, name](Ref& ref) {
+      ref.onDispose([&log, name] { log.push_back(name); });
+      return 1;
+    });
+  };
+  const auto repository = named("repository");
+  const auto tracking = named("tracking");
+  const auto reporter = named("reporter");
+  {
+    ProviderContainer container;
+    container.read(repository);
+    container.read(reporter);
+    container.read(tracking);
+    container.dispose();
+    EXPECT_EQ(log, (Log{"tracking", "reporter", "repository"}));
+    EXPECT_FALSE(container.exists(tracking));
+    EXPECT_THROW(container.read(tracking), ProviderDisposedError);
+    container.dispose();
+  }
+  EXPECT_EQ(log, (Log{"tracking", "reporter", "repository"}));
+}
+
 TEST(ProviderDisposal, ARefOfAnEndedComputationIsDead) {
   std::optional<Ref> kept;
   const auto other = Provider<int>([](Ref&) { return 7; });

@@ -1,0 +1,55 @@
+#include "app/app_shutdown.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/core/async/capture_failure.h"
+#include "app/core/async/timeout.h"
+#include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
+#include "app/platform/state/provider_container.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/tracking_service.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+namespace {
+
+Task<void> stopTracking(ProviderContainer* container) {
+  // Never built: nothing was tracked, and building it now would only start work to undo.
+  if (!container->exists(trackingServiceProvider)) co_return;
+  std::shared_ptr<TrackingService> tracking = container->read(trackingServiceProvider);
+  co_await tracking->stop();
+}
+
+// Keeps the repository alive for as long as the flush runs, which may be past the time-out.
+Task<void> flushQueueOf(std::shared_ptr<AppRepository> repository) { co_await repository->flushOfflineQueue(); }
+
+Task<void> flushUploadQueue(ProviderContainer* container) {
+  std::shared_ptr<AppRepository> repository = container->read(appRepositoryProvider);
+  co_await withTimeout(flushQueueOf(std::move(repository)), AppShutdown::kFlushLimit, AppShutdown::kTag);
+}
+
+Task<void> disposeContainer(ProviderContainer* container) {
+  container->dispose();
+  co_return;
+}
+
+Task<void> runStep(std::string name, Task<void> step) {
+  std::exception_ptr failure = co_await captureFailure(std::move(step));
+  logFailure(AppShutdown::kTag, name + " failed", failure);
+}
+
+}  // namespace
+
+Task<void> AppShutdown::run(ProviderContainer& container) {
+  AppLogger::info(kTag, "Shutting down");
+  ProviderContainer* graph = &container;
+  co_await runStep("stopTracking", stopTracking(graph));
+  co_await runStep("flushUploadQueue", flushUploadQueue(graph));
+  co_await runStep("disposeContainer", disposeContainer(graph));
+}
+
+}  // namespace tovra

@@ -1,0 +1,30 @@
+// The app's last work before the program quits (its window closed, "quitApp", a termination signal),
+// on the UI thread, one step after another:
+//
+//   stopTracking       the running session is ended and stored, its day's blocks rebuilt
+//   flushUploadQueue   the upload queue sends what it can, for at most five seconds
+//   disposeContainer   every provider's disposal callbacks, watchers first, otherwise newest first
+//
+// A step that fails is logged and the next one runs all the same: a stored session must not wait on an
+// upload, nor the providers' clean-up on either.
+#pragma once
+
+#include <chrono>
+
+#include "app/core/async/task.h"
+
+namespace tovra {
+
+class ProviderContainer;
+
+class AppShutdown {
+ public:
+  static constexpr const char* kTag = "Shutdown";
+  static constexpr std::chrono::seconds kFlushLimit{5};
+
+  // Runs the steps over `container`, which stays usable as an object (views may still hold it) but has
+  // no providers afterwards. Never throws.
+  static Task<void> run(ProviderContainer& container);
+};
+
+}  // namespace tovra

@@ -1,0 +1,152 @@
+// The app's shutdown over its real provider graph, the development backend and virtual time: the
+// running session is stored before the upload queue is flushed, the flush is given up after five
+// seconds, the graph goes last, and no failing step keeps the later ones from running.
+#include "app/app_shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/core/async/spawn.h"
+#include "app/models/app_session.h"
+#include "app/models/hourly_app_aggregate.h"
+#include "app/platform/state/provider.h"
+#include "app/platform/state/provider_error.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/theme_state_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/tracking_service.h"
+#include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/stand_in_server.h"
+
+namespace tovra {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::settle;
+
+class AppShutdownTest : public testing::ProviderGraphTest {
+ protected:
+  AppShutdownTest() { configure(); }
+
+  // An upload queued a minute ago (old enough for a flush) to `server`.
+  void queueUploadTo(const testing::StandInServer& server) {
+    const std::int64_t created = clock.nowMicros() / 1000 - 60'000;
+    auto insert = [=, url = server.baseUrl() + "/rest/v1/AppSession"](sqlite::Connection& c) {
+      c.execute(
+          "INSERT INTO HttpJobs (attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at) "
+          "VALUES (1, '{}', 'utf-8', '{}', 0, 'POST', ?, ?, ?)",
+          {created, url, created});
+    };
+    runUntilComplete(testing::onDatabase(repository().uploadQueue().database(), std::move(insert)));
+  }
+
+  // Starts the shutdown; `finished` turns true when it is through.
+  void startShutdown(ProviderContainer& container) {
+    auto run = [](ProviderContainer* graph, bool* finished) -> Task<void> {
+      co_await AppShutdown::run(*graph);
+      *finished = true;
+    };
+    spawn(run(&container, &finished), "Test");
+  }
+  void waitForShutdown() {
+    while (!finished) g_main_context_iteration(nullptr, TRUE);
+  }
+
+  bool finished = false;
+};
+
+TEST_F(AppShutdownTest, StoresTheRunningSessionThenGivesUpOnASlowFlushAfterFiveSecondsThenDisposesTheGraph) {
+  const std::string user = signUp();
+  testing::StandInServer slow;
+  slow.hang("POST", "/rest/v1/AppSession");
+  runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+  clock.advance(60s);
+  queueUploadTo(slow);
+  const DateTime quitAt = DateTime::now();
+
+  startShutdown(graph());
+  ASSERT_TRUE(slow.waitForRequests(1)) << "the flush never started";
+  const std::int64_t flushing = clock.nowMicros();
+
+  // The flush waits; by now the session that ran is stored with its end, and counted in its blocks.
+  auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].userId, user);
+  EXPECT_EQ(sessions[0].endTime, quitAt);
+  EXPECT_EQ(sessions[0].durationSeconds, 60);
+  std::int64_t blockSeconds = 0;
+  for (const auto& row : runUntilComplete(repository().get<models::HourlyAppAggregate>(ReadPolicy::localOnly)))
+    if (row.appName == "Code") blockSeconds += row.durationSeconds;
+  EXPECT_EQ(blockSeconds, 60);
+  EXPECT_TRUE(graph().exists(trackingServiceProvider)) << "the graph went before the flush was through";
+  EXPECT_FALSE(finished);
+
+  clock.advance(4s);
+  drainMainContext();  // not settle(): the upload hangs
+  EXPECT_FALSE(finished) << "gave up on the flush before five seconds";
+  clock.advance(1s);
+  waitForShutdown();  // the hanging upload stays in flight, so the loop runs until the shutdown is through
+
+  EXPECT_EQ(clock.nowMicros() - flushing, 5'000'000);
+  EXPECT_TRUE(logs.has("[Shutdown] flushUploadQueue failed | Timed out after 5000 ms"));
+  EXPECT_FALSE(graph().exists(trackingServiceProvider));
+  EXPECT_THROW(graph().read(dashboardRefreshProvider), ProviderDisposedError);
+}
+
+// Each row breaks one step; the steps after it must run all the same.
+TEST_F(AppShutdownTest, AFailingStepDoesNotStopTheNext) {
+  struct Case {
+    const char* broken;
+    const char* logged;
+    bool flushes;
+  };
+  const Case cases[] = {
+      {"tracking service", "[Shutdown] stopTracking failed | no tracking service", true},
+      {"repository", "[Shutdown] flushUploadQueue failed | no repository", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.broken);
+    logs.lines.clear();
+    finished = false;
+    testing::StandInServer server;
+    server.enqueue("POST", "/rest/v1/AppSession", LoopbackResponse::json(201, "{}"));
+    queueUploadTo(server);
+
+    std::vector<std::string> disposed;
+    const auto probe = Provider<int>([&disposed](Ref& ref) {
+      ref.onDispose([&disposed] { disposed.push_back("probe"); });
+      return 1;
+    });
+    std::vector<Override> overrides = {sharedPreferencesProvider.overrideWithValue(preferences.get()),
+                                       themePreferencesProvider.overrideWithValue(preferences.get())};
+    const std::string broken = c.broken;
+    if (broken == "tracking service")
+      overrides.push_back(trackingServiceProvider.overrideWith(
+          [](Ref&) -> std::shared_ptr<TrackingService> { throw std::runtime_error("no tracking service"); }));
+    if (broken == "repository")
+      overrides.push_back(appRepositoryProvider.overrideWith(
+          [](Ref&) -> std::shared_ptr<AppRepository> { throw std::runtime_error("no repository"); }));
+    ProviderContainer container(std::move(overrides));
+    container.read(probe);
+    if (broken == "tracking service") {
+      EXPECT_THROW(container.read(trackingServiceProvider), std::runtime_error);
+    }
+
+    startShutdown(container);
+    waitForShutdown();
+
+    EXPECT_TRUE(logs.has(c.logged)) << ::testing::PrintToString(logs.lines);
+    EXPECT_EQ(server.requests().size(), c.flushes ? 1u : 0u);
+    EXPECT_EQ(disposed, (std::vector<std::string>{"probe"}));
+    EXPECT_THROW(container.read(probe), ProviderDisposedError);
+  }
+}
+
+}  // namespace
+}  // namespace tovra

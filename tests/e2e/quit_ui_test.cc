@@ -1,0 +1,301 @@
+// The real `tovra`, signed in against the development backend, tracks a window the test puts in front;
+// then the program ends: its window closed through the window manager, SIGTERM, or SIGKILL and a new
+// start. Every time the session that ran is stored with its end at (or, after SIGKILL, at most a minute
+// before) the moment the program ended, and the 15-minute blocks count it. The test reads the records
+// database itself, read-only.
+//
+// The program is built to reach the backend at a fixed address, so the backend listens there.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config/app_config.h"
+#include "app/core/async/run_until_complete.h"
+#include "app/core/http/http_client.h"
+#include "app/core/ids/uuid.h"
+#include "app/core/sqlite/sqlite.h"
+#include "app/core/time/date_time.h"
+#include "app/platform/backend/backend_client.h"
+#include "app/platform/backend/http_sender.h"
+#include "app/platform/credentials/credential_store.h"
+#include "app/store/records_database.h"
+#include "tests/support/desktop_windows.h"
+#include "tests/support/dev_backend_fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+using testing::DesktopWindows;
+using testing::ProgramRun;
+using testing::pumpUntil;
+
+constexpr const char* kEditor = "Quillwright";
+
+struct StoredSession {
+  std::string id;
+  std::string appName;
+  DateTime start;
+  std::optional<DateTime> end;
+  std::int64_t durationSeconds = 0;
+};
+
+// The records database as the program left it, opened read-only for each look.
+class RecordsFile {
+ public:
+  explicit RecordsFile(std::filesystem::path file) : _file(std::move(file)) {}
+
+  std::vector<StoredSession> sessions(const std::string& userId) const {
+    std::vector<StoredSession> out;
+    if (!std::filesystem::exists(_file)) return out;
+    try {
+      auto db = sqlite::Connection::open(_file, sqlite::OpenMode::readOnly);
+      for (const auto& row : db.query("SELECT id, app_name, start_time, end_time, duration_seconds FROM AppSession "
+                                      "WHERE user_id = ? ORDER BY start_time",
+                                      {userId})) {
+        StoredSession s;
+        s.id = row.getText("id").value_or("");
+        s.appName = row.getText("app_name").value_or("");
+        s.start = DateTime::tryParse(row.getText("start_time").value_or("")).value_or(DateTime());
+        if (auto end = row.getText("end_time")) s.end = DateTime::tryParse(*end);
+        s.durationSeconds = row.getInt("duration_seconds").value_or(0);
+        out.push_back(s);
+      }
+    } catch (const sqlite::Error&) {
+      // Not made yet, or its schema not yet there.
+    }
+    return out;
+  }
+
+  // Seconds in the user's blocks: of one application, or of every category when `appName` is empty.
+  std::int64_t blockSeconds(const std::string& userId, const std::string& appName = "") const {
+    auto db = sqlite::Connection::open(_file, sqlite::OpenMode::readOnly);
+    auto row = appName.empty()
+                   ? db.queryOne("SELECT TOTAL(duration_seconds) AS s FROM HourlyCategoryAggregate WHERE user_id = ?",
+                                 {userId})
+                   : db.queryOne("SELECT TOTAL(duration_seconds) AS s FROM HourlyAppAggregate WHERE user_id = ? "
+                                 "AND app_name = ?",
+                                 {userId, appName});
+    return row ? std::int64_t(row->getDouble("s").value_or(0)) : 0;
+  }
+
+ private:
+  std::filesystem::path _file;
+};
+
+std::int64_t secondsBetween(DateTime from, DateTime to) {
+  return (to.microsecondsSinceEpoch() - from.microsecondsSinceEpoch()) / 1'000'000;
+}
+
+class QuitKeepsTheSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string url = AppConfig::builtIn().supabaseUrl;
+    const std::string local = "http://127.0.0.1:";
+    if (url.rfind(local, 0) != 0) return;
+    auto options = testing::testBackendOptions(AppConfig::builtIn().supabaseAnonKey);
+    options.port = std::stoi(url.substr(local.size()));
+    // A backend left by an earlier run (or scripts/run.sh) may still hold the address for a moment.
+    pumpUntil(
+        [&] {
+          try {
+            backend = std::make_unique<devbackend::DevBackend>(options);
+          } catch (const std::runtime_error&) {
+          }
+          return backend != nullptr;
+        },
+        15);
+  }
+  static void TearDownTestSuite() { backend.reset(); }
+
+  void SetUp() override {
+    if (AppConfig::builtIn().supabaseUrl.rfind("http://127.0.0.1:", 0) != 0)
+      GTEST_SKIP() << "this build talks to a hosted backend";
+    ASSERT_TRUE(backend) << "could not listen on " << AppConfig::builtIn().supabaseUrl << " (is another backend running?)";
+    ASSERT_TRUE(desktop.ok()) << "no display";
+    signIn();
+    writePreferences();
+  }
+
+  void TearDown() override {
+    if (!userId.empty()) runUntilComplete(keyring.remove("backend_session"));
+  }
+
+  // Signs a new account up and leaves its session where the program finds it at start.
+  void signIn() {
+    HttpClient http;
+    HttpClientSender sender(http);
+    BackendClient::Options options;
+    options.url = AppConfig::builtIn().supabaseUrl;
+    options.anonKey = AppConfig::builtIn().supabaseAnonKey;
+    BackendClient client(options, sender, keyring);
+    userId = testing::signUpAccount(client.auth(), "quit-" + Uuid::v4().substr(0, 8) + "@example.com").user.id;
+  }
+
+  // A user past the onboarding and the tours, so the dashboard (and with it tracking) comes up.
+  void writePreferences() {
+    std::filesystem::create_directories(supportDir());
+    std::filesystem::permissions(supportDir(), std::filesystem::perms::owner_all);
+    std::ofstream(supportDir() / "preferences.json")
+        << R"({"has_completed_onboarding":true,"has_completed_tour":true,"has_completed_tour_preferences":true,)"
+           R"("has_completed_tour_integrations":true,"has_completed_tour_calendar":true,)"
+           R"("has_completed_tour_categories":true,"has_completed_tour_reports":true,"selected_language":"en"})";
+  }
+
+  std::filesystem::path dataHome() const { return dir / "data"; }
+  std::filesystem::path supportDir() const { return dataHome() / "io.tovra"; }
+  RecordsFile records() const { return RecordsFile(supportDir() / std::string(kRecordsDatabaseFileName)); }
+
+  // Starts the program and waits until it tracks the editor window.
+  std::unique_ptr<ProgramRun> startTracking() {
+    auto run = std::make_unique<ProgramRun>(std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"},
+                                            std::map<std::string, std::string>{{"XDG_DATA_HOME", dataHome()},
+                                                                               {"TOVRA_LOG", "1"}},
+                                            dir / ("run" + std::to_string(++runs)));
+    if (!run->started()) {
+      ADD_FAILURE() << "tovra did not start";
+      return run;
+    }
+    tovraWindow = desktop.waitForWindowOf(run->pid());
+    if (!tovraWindow) {
+      ADD_FAILURE() << "the window never appeared\n" << run->errors();
+      return run;
+    }
+    if (!editor) editor = desktop.open(kEditor, "notes.md");
+    if (!desktop.focus(*editor)) ADD_FAILURE() << "the editor window did not take the focus";
+    // Tracked for a few samples, so the session has a length of its own.
+    const bool tracked = pumpUntil(
+        [&] {
+          auto running = runningEditorSession();
+          return running && secondsBetween(running->start, DateTime::now()) >= 6;
+        },
+        60);
+    if (!tracked) ADD_FAILURE() << "the editor window was never tracked\n" << run->errors();
+    return run;
+  }
+
+  std::optional<StoredSession> runningEditorSession() const {
+    for (const auto& s : records().sessions(userId))
+      if (s.appName == kEditor && !s.end) return s;
+    return std::nullopt;
+  }
+
+  std::optional<StoredSession> session(const std::string& id) const {
+    for (const auto& s : records().sessions(userId))
+      if (s.id == id) return s;
+    return std::nullopt;
+  }
+
+  // Every ended session is counted in the blocks: by application, and over the categories.
+  void expectBlocksCountEverySession() const {
+    std::map<std::string, std::int64_t> byApp;
+    std::int64_t total = 0;
+    for (const auto& s : records().sessions(userId)) {
+      if (!s.end) continue;
+      byApp[s.appName] += s.durationSeconds;
+      total += s.durationSeconds;
+    }
+    for (const auto& [app, seconds] : byApp) {
+      EXPECT_NEAR(records().blockSeconds(userId, app), seconds, 2) << app;
+    }
+    EXPECT_NEAR(records().blockSeconds(userId), total, 2);
+  }
+
+  // The ended session: its end, and its length from start to end (at least `minimumSeconds`).
+  void expectEndedBetween(const StoredSession& s, DateTime earliest, DateTime latest, std::int64_t minimumSeconds) const {
+    ASSERT_TRUE(s.end) << "the session was left without an end";
+    EXPECT_GE(s.end->microsecondsSinceEpoch(), earliest.microsecondsSinceEpoch())
+        << s.end->toIso8601String() << " before " << earliest.toIso8601String();
+    EXPECT_LE(s.end->microsecondsSinceEpoch(), latest.microsecondsSinceEpoch())
+        << s.end->toIso8601String() << " after " << latest.toIso8601String();
+    EXPECT_NEAR(s.durationSeconds, secondsBetween(s.start, *s.end), 1);
+    EXPECT_GE(s.durationSeconds, minimumSeconds);
+  }
+
+  static DateTime at(gint64 realMicros) { return DateTime::fromMicrosecondsSinceEpoch(realMicros); }
+
+  static inline std::unique_ptr<devbackend::DevBackend> backend;
+  testing::TempDir dir;
+  SecretServiceCredentialStore keyring{"io.tovra"};
+  DesktopWindows desktop;
+  std::optional<DesktopWindows::WindowId> tovraWindow;
+  std::optional<DesktopWindows::WindowId> editor;
+  std::string userId;
+  int runs = 0;
+};
+
+// (a) and (b): the orderly ways out store the session at the moment the program was asked to quit.
+TEST_F(QuitKeepsTheSession, ClosingTheWindowOrSigtermStoresTheRunningSessionWithItsEnd) {
+  struct Case {
+    const char* how;
+  };
+  for (const Case c : {Case{"window closed"}, Case{"SIGTERM"}}) {
+    SCOPED_TRACE(c.how);
+    auto tovra = startTracking();
+    auto running = runningEditorSession();
+    ASSERT_TRUE(running);
+
+    const DateTime asked = DateTime::now();
+    if (std::string(c.how) == "SIGTERM")
+      tovra->sendSignal(SIGTERM);
+    else
+      desktop.close(*tovraWindow);
+    ASSERT_TRUE(tovra->waitForExit(30)) << tovra->errors();
+    EXPECT_EQ(tovra->exitStatus(), 0) << tovra->errors();
+
+    auto stored = session(running->id);
+    ASSERT_TRUE(stored);
+    // Ended when asked: no later than the program's end, and not before the request (the last sample was
+    // seconds earlier; a clock tick of slack).
+    expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(tovra->endedAtMicros()), 5);
+    expectBlocksCountEverySession();
+  }
+}
+
+// (c): a killed program leaves its session open; the next start closes it at its last sign of life
+// (written at least once a minute) and counts it in its day's blocks.
+TEST_F(QuitKeepsTheSession, AfterSigkillTheNextStartClosesTheSessionWithinAMinuteOfTheKill) {
+  // Enable when the start-up repair lands (a heartbeat at most a minute apart while a session runs, and
+  // a start that closes a session left without end at its last heartbeat and rebuilds its day).
+  GTEST_SKIP() << "enable when the start-up repair lands";
+  auto tovra = startTracking();
+  auto running = runningEditorSession();
+  ASSERT_TRUE(running);
+  tovra->sendSignal(SIGKILL);
+  ASSERT_TRUE(tovra->waitForExit(30));
+  ASSERT_TRUE(tovra->killedBy(SIGKILL));
+  const DateTime killed = at(tovra->endedAtMicros());
+  EXPECT_FALSE(session(running->id)->end) << "nothing could have ended it";
+
+  auto again = startTracking();
+  const bool repaired = pumpUntil(
+      [&] {
+        auto s = session(running->id);
+        return s && s->end && records().blockSeconds(userId, kEditor) >= s->durationSeconds;
+      },
+      30);
+  EXPECT_TRUE(repaired) << "the next start did not close the session and count it\n" << again->errors();
+  again->sendSignal(SIGTERM);
+  ASSERT_TRUE(again->waitForExit(30)) << again->errors();
+
+  auto stored = session(running->id);
+  ASSERT_TRUE(stored);
+  // A session killed before its first heartbeat may end at its start.
+  expectEndedBetween(*stored, killed + std::chrono::seconds(-60), killed, 0);
+  expectBlocksCountEverySession();
+}
+
+}  // namespace
+}  // namespace tovra
