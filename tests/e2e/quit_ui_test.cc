@@ -267,9 +267,6 @@ TEST_F(QuitKeepsTheSession, ClosingTheWindowOrSigtermStoresTheRunningSessionWith
 // (c): a killed program leaves its session open; the next start closes it at its last sign of life
 // (written at least once a minute) and counts it in its day's blocks.
 TEST_F(QuitKeepsTheSession, AfterSigkillTheNextStartClosesTheSessionWithinAMinuteOfTheKill) {
-  // Enable when the start-up repair lands (a heartbeat at most a minute apart while a session runs, and
-  // a start that closes a session left without end at its last heartbeat and rebuilds its day).
-  GTEST_SKIP() << "enable when the start-up repair lands";
   auto tovra = startTracking();
   auto running = runningEditorSession();
   ASSERT_TRUE(running);
