@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/config/app_config.h"
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
@@ -67,12 +68,7 @@ std::vector<std::string_view> AppStartup::stepNames() {
 Task<void> AppStartup::run() {
   for (const Step& step : _steps()) {
     if (_options.onStep) _options.onStep(step.name);
-    std::exception_ptr failure;
-    try {
-      co_await (this->*step.run)();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    const std::exception_ptr failure = co_await captureFailure((this->*step.run)());
     if (!failure) continue;
     const std::string reason = errorText(failure);
     AppLogger::error(kTag, "Start-up failed at " + std::string(step.name), reason);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <exception>
 
+#include "app/core/async/capture_failure.h"
+#include "app/core/log/error_text.h"
 #include "app/platform/backend/backend_auth.h"
 #include "app/platform/backend/backend_errors.h"
 #include "app/services/password_rules.h"
@@ -16,6 +18,21 @@ std::string trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return std::string(text);
+}
+
+Task<void> request(EmailAuthFormController::Backend backend, EmailAuthMode mode, std::string email,
+                   std::string password, std::string redirectTo) {
+  switch (mode) {
+    case EmailAuthMode::signIn:
+      co_await backend.signIn(std::move(email), std::move(password));
+      break;
+    case EmailAuthMode::signUp:
+      co_await backend.signUp(std::move(email), std::move(password), std::move(redirectTo));
+      break;
+    case EmailAuthMode::recovery:
+      co_await backend.resetPassword(std::move(email), std::move(redirectTo));
+      break;
+  }
 }
 
 }  // namespace
@@ -100,30 +117,16 @@ Task<void> EmailAuthFormController::_send(std::shared_ptr<EmailAuthFormControlle
                                           std::string email, std::string password) {
   self->_state.busy = true;
   self->_changed();
-  std::optional<std::string> failure;
-  try {
-    switch (mode) {
-      case EmailAuthMode::signIn:
-        co_await self->_backend.signIn(std::move(email), std::move(password));
-        break;
-      case EmailAuthMode::signUp:
-        co_await self->_backend.signUp(std::move(email), std::move(password), self->_redirectTo);
-        break;
-      case EmailAuthMode::recovery:
-        co_await self->_backend.resetPassword(std::move(email), self->_redirectTo);
-        break;
-    }
-  } catch (const AuthError& e) {
-    failure = e.what();
-  } catch (const std::exception& e) {
-    failure = std::string(email_auth_texts::kUnexpectedError) + ": " + e.what();
-  } catch (...) {
-    failure = std::string(email_auth_texts::kUnexpectedError) + ": unknown error";
-  }
+  const std::exception_ptr failure =
+      co_await captureFailure(request(self->_backend, mode, std::move(email), std::move(password), self->_redirectTo));
   self->_state.busy = false;
 
   if (failure) {
-    self->_state.message = Message{true, std::move(*failure)};
+    // The backend's refusals are shown as they stand.
+    std::string text = failureIs<AuthError>(failure)
+                           ? errorText(failure)
+                           : std::string(email_auth_texts::kUnexpectedError) + ": " + errorText(failure);
+    self->_state.message = Message{true, std::move(text)};
     self->_changed();
     if (self->_listener.failed) self->_listener.failed();
     co_return;

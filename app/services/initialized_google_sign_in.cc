@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/platform/desktop/open_url.h"
 #include "app/services/sign_in_with_oauth_loopback.h"
 #include "app/services/supabase_service.h"
@@ -18,14 +20,9 @@ Task<void> nativeGoogleSignIn() {
 }
 
 Task<bool> openSignInPage(std::string url) {
-  std::string failure;
-  try {
-    co_await openUrlWithDesktop(std::move(url));
-    co_return true;
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  AppLogger::warning(SupabaseService::kTag, "Could not open the browser", failure);
+  std::exception_ptr failure = co_await captureFailure(openUrlWithDesktop(std::move(url)));
+  if (!failure) co_return true;
+  AppLogger::warning(SupabaseService::kTag, "Could not open the browser", errorText(failure));
   co_return false;
 }
 
@@ -46,24 +43,18 @@ Task<void> PlatformGoogleSignIn::authenticate() {
   co_return;
 }
 
+Task<void> PlatformGoogleSignIn::_initializeOnce() {
+  _initialization.failure = co_await captureFailure(initialize());
+  _initialization.done = true;
+}
+
 Task<std::shared_ptr<PlatformGoogleSignIn>> initializedGoogleSignIn(std::shared_ptr<PlatformGoogleSignIn> signIn) {
-  auto& init = signIn->_initialization;
-  if (init.started && !init.done) {
-    Completer<void> mine;
-    init.waiters.push_back(mine);
-    co_await mine.future();
+  PlatformGoogleSignIn::Initialization& init = signIn->_initialization;
+  if (!init.done) {
+    auto initializeOnce = [signIn] { return signIn->_initializeOnce(); };
+    co_await init.flight.run(initializeOnce);
   }
-  if (!init.started) {
-    init.started = true;
-    try {
-      co_await signIn->initialize();
-    } catch (...) {
-      init.error = std::current_exception();
-    }
-    init.done = true;
-    for (auto& waiter : std::exchange(init.waiters, {})) waiter.complete();
-  }
-  if (init.error) std::rethrow_exception(init.error);
+  if (init.failure) std::rethrow_exception(init.failure);
   co_return signIn;
 }
 

@@ -5,10 +5,10 @@
 // both into SupabaseService.
 #pragma once
 
+#include <exception>
 #include <memory>
-#include <vector>
 
-#include "app/core/async/completer.h"
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 
 namespace tovra {
@@ -27,11 +27,11 @@ class PlatformGoogleSignIn {
   friend Task<std::shared_ptr<PlatformGoogleSignIn>> initializedGoogleSignIn(std::shared_ptr<PlatformGoogleSignIn>);
   // The one initialisation of this object, shared by everyone who asks while it runs and after.
   struct Initialization {
-    bool started = false;
+    SingleFlight<> flight;
     bool done = false;
-    std::exception_ptr error;
-    std::vector<Completer<void>> waiters;
+    std::exception_ptr failure;
   };
+  Task<void> _initializeOnce();
   Initialization _initialization;
 };
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 
 namespace tovra {
 namespace {
@@ -49,16 +51,8 @@ Task<void> launchExternalUrl(std::string url, UrlLauncher launcher) {
     AppLogger::warning(kTag, "Could not launch URL", "links with the scheme \"" + parsed->scheme + "\" are not opened");
     co_return;
   }
-  std::string failure;
-  try {
-    co_await launcher(text);
-    co_return;
-  } catch (const std::exception& e) {
-    failure = e.what();
-  } catch (...) {
-    failure = "unknown error";
-  }
-  AppLogger::warning(kTag, "Could not launch URL", failure);
+  const std::exception_ptr failure = co_await captureFailure(launcher(text));
+  if (failure) AppLogger::warning(kTag, "Could not launch URL", errorText(failure));
 }
 
 Task<void> launchExternalUrl(std::string url) {

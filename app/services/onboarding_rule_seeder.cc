@@ -6,9 +6,10 @@
 #include <memory>
 #include <set>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
-#include "app/core/log/error_text.h"
+#include "app/core/log/log_failure.h"
 #include "app/core/time/date_time.h"
 #include "app/store/offline/read_policy.h"
 #include "app/platform/prefs/preferences_store.h"
@@ -79,15 +80,9 @@ std::optional<Category> findByName(const std::vector<Category>& categories, std:
 Task<std::vector<Category>> loadCategories(AppRepository& repository) {
   std::vector<Category> local = co_await repository.get<Category>(ReadPolicy::localOnly);
   if (hasSyncedCategories(local)) co_return local;
-  std::vector<Category> remote;
-  std::exception_ptr failure;
-  try {
-    remote = co_await repository.get<Category>(ReadPolicy::awaitRemote);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return remote;
-  AppLogger::warning(kTag, "Could not fetch categories for seeding", errorText(failure));
+  Captured<std::vector<Category>> remote = co_await captureFailure(repository.get<Category>(ReadPolicy::awaitRemote));
+  if (!remote.failure) co_return std::move(*remote.value);
+  logFailure(kTag, "Could not fetch categories for seeding", remote.failure);
   co_return local;
 }
 

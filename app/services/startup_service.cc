@@ -2,10 +2,17 @@
 
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
+
 namespace tovra {
 namespace {
 
 Task<PackageInfo> currentPackageInfo() { co_return PackageInfo::current(); }
+
+Task<void> setUp(std::shared_ptr<LaunchAtLogin> facility, StartupService::PackageInfoSource packageInfo) {
+  PackageInfo info = co_await packageInfo();
+  facility->setup(std::move(info.appName), std::move(info.executablePath));
+}
 
 }  // namespace
 
@@ -15,23 +22,17 @@ StartupService::StartupService(std::shared_ptr<LaunchAtLogin> facility, PackageI
 
 Task<void> StartupService::_ensureSetUp(std::shared_ptr<SetUp> state, std::shared_ptr<LaunchAtLogin> facility,
                                         PackageInfoSource packageInfo) {
-  if (state->started && !state->done) {
-    Completer<void> mine;
-    state->waiters.push_back(mine);
-    co_await mine.future();
+  if (!state->done) {
+    auto setUpOnce = [state, facility, packageInfo] { return _setUpOnce(state, facility, packageInfo); };
+    co_await state->flight.run(setUpOnce);
   }
-  if (!state->started) {
-    state->started = true;
-    try {
-      PackageInfo info = co_await packageInfo();
-      facility->setup(std::move(info.appName), std::move(info.executablePath));
-    } catch (...) {
-      state->error = std::current_exception();
-    }
-    state->done = true;
-    for (auto& waiter : std::exchange(state->waiters, {})) waiter.complete();
-  }
-  if (state->error) std::rethrow_exception(state->error);
+  if (state->failure) std::rethrow_exception(state->failure);
+}
+
+Task<void> StartupService::_setUpOnce(std::shared_ptr<SetUp> state, std::shared_ptr<LaunchAtLogin> facility,
+                                      PackageInfoSource packageInfo) {
+  state->failure = co_await captureFailure(setUp(std::move(facility), std::move(packageInfo)));
+  state->done = true;
 }
 
 Task<bool> StartupService::isEnabled() {

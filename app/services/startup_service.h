@@ -6,10 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <exception>
 #include <stdexcept>
-#include <vector>
 
-#include "app/core/async/completer.h"
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/platform/desktop/launch_at_login.h"
 #include "app/platform/desktop/package_info.h"
@@ -35,14 +35,16 @@ class StartupService {
   Task<void> setEnabled(bool enabled);
 
  private:
+  // The one set-up of this instance; its outcome, failure included, stays for every later call.
   struct SetUp {
-    bool started = false;
+    SingleFlight<> flight;
     bool done = false;
-    std::exception_ptr error;
-    std::vector<Completer<void>> waiters;
+    std::exception_ptr failure;
   };
   static Task<void> _ensureSetUp(std::shared_ptr<SetUp> state, std::shared_ptr<LaunchAtLogin> facility,
                                  PackageInfoSource packageInfo);
+  static Task<void> _setUpOnce(std::shared_ptr<SetUp> state, std::shared_ptr<LaunchAtLogin> facility,
+                               PackageInfoSource packageInfo);
 
   std::shared_ptr<LaunchAtLogin> _facility;
   PackageInfoSource _packageInfo;

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/core/time/date_time.h"
 #include "app/store/app_repository.h"
 
@@ -29,6 +31,13 @@ Task<bool> openInDefaultBrowser(std::string url) {
 Task<void> platformGoogleSignInUnavailable() {
   throw std::runtime_error("Google Sign-In is not available on this platform");
   co_return;
+}
+
+Task<void> nativeGoogleSignIn(SupabaseService::GoogleSignIn seams) {
+  if (seams.nativeSignIn)
+    co_await seams.nativeSignIn();
+  else
+    co_await platformGoogleSignInUnavailable();
 }
 
 }  // namespace
@@ -57,18 +66,12 @@ Task<void> SupabaseService::upsertUserPreferences(Json fields) {
 
 Task<void> SupabaseService::signInWithGoogle() {
   const GoogleSignIn seams = googleSignIn();
-  std::string failure;
-  try {
-    if (seams.nativeSignIn)
-      co_await seams.nativeSignIn();
-    else
-      co_await platformGoogleSignInUnavailable();
-    co_return;
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  AppLogger::warning(kTag, "Native Google Sign-In failed", failure);
-  std::string lower = failure;
+  const std::exception_ptr failure = co_await captureFailure(nativeGoogleSignIn(seams));
+  if (!failure) co_return;
+  const std::string text = errorText(failure);
+  AppLogger::warning(kTag, "Native Google Sign-In failed", text);
+  // The platform sign-in tells a cancelled attempt only by its text.
+  std::string lower = text;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower.find("cancel") != std::string::npos) co_return;
 

@@ -4,7 +4,9 @@
 #include <exception>
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
 #include "app/i18n/app_locale.h"
 #include "app/i18n/locale_settings.h"
 #include "app/platform/desktop/device_time_zone.h"
@@ -15,27 +17,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr const char* kTag = UserPreferencesService::kTag;
 
-void logFailure(const char* message, std::exception_ptr error) {
-  std::string text = "unknown error";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-  }
-  AppLogger::error(kTag, message, text, currentStackTrace());
-}
-
 // Upserts `fields` into the user's row; failures are logged with `failure` and swallowed.
 Task<void> upsertLogged(SupabaseService& service, Json fields, const char* failure, const char* done) {
-  std::exception_ptr error;
-  try {
-    co_await service.upsertUserPreferences(std::move(fields));
-    if (done) AppLogger::debug(kTag, done);
-  } catch (...) {
-    error = std::current_exception();
+  const std::exception_ptr error = co_await captureFailure(service.upsertUserPreferences(std::move(fields)));
+  if (error) {
+    logFailure(kTag, failure, error, AppLogger::Level::error);
+  } else if (done) {
+    AppLogger::debug(kTag, done);
   }
-  if (error) logFailure(failure, error);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "app/config/app_config.h"
+#include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
 #include "app/core/sqlite/sqlite.h"
 #include "app/platform/backend/authenticated_http_client.h"
 #include "app/platform/credentials/credential_store.h"
@@ -39,8 +41,7 @@ class QueueDoor final : public HttpSender {
 
 struct ProcessWide {
   AppRepository::Environment environment;
-  bool configuring = false;
-  std::vector<Completer<void>> configureWaiters;
+  SingleFlight<> configuring;
   std::unique_ptr<CredentialStore> ownCredentials;
   std::shared_ptr<QueueDoor> door = std::make_shared<QueueDoor>();
   std::unique_ptr<BackendClient> backend;
@@ -76,7 +77,7 @@ Task<bool> recordsDatabaseIsCurrent(fs::path file) {
       for (const auto& migration : recordsMigrations()) latest = std::max(latest, migration.version);
       return row && row->getInt("last") == latest;
     } catch (const std::exception&) {
-      return false;
+      return false;  // an unreadable file is not current: the reset replaces it, which is what it needs
     }
   };
   co_return co_await onWorker(std::move(check));
@@ -96,6 +97,30 @@ Task<void> oneTimeReset(fs::path directory) {
     AppLogger::info(kTag, "One-time reset: cleared offline queue and local database successfully.");
   }
   preferences->setBool(AppRepository::kQueueResetDoneKey, true);
+}
+
+// Sends the queued jobs one after another, oldest first, until the queue is empty or a job stays.
+// As at a tick, jobs in back-off are passed over: a job the backend keeps refusing holds up no other.
+Task<void> sendQueuedJobs(std::shared_ptr<HttpJobs> jobs) {
+  while (true) {
+    std::optional<HttpJob> job = co_await jobs->prepareNext();
+    if (!job) co_return;
+    bool stays = true;
+    try {
+      HttpJobs::Transmission sent = co_await jobs->transmit(std::move(*job));
+      stays = !sent.removed;
+    } catch (const std::exception& e) {
+      AppLogger::warning(kTag, "Error transmitting request during manual queue flush", e.what());
+    }
+    if (stays) co_return;
+  }
+}
+
+// A close that fails changes nothing for a database whose files are deleted next (it may have been
+// closed already), so the failure is only noted.
+Task<void> closeBeforeClearing(Task<void> close, std::string what) {
+  std::exception_ptr failure = co_await captureFailure(std::move(close));
+  logFailure(kTag, "Could not close " + what + " before deleting it", failure, AppLogger::Level::debug);
 }
 
 bool isDeviceKeptType(RecordType type, bool includeCategorizationRequests) {
@@ -173,27 +198,9 @@ bool AppRepository::shouldBypassRemoteRead(RecordType type) {
 }
 
 Task<void> AppRepository::configure(std::string clientKey, std::string url) {
-  ProcessWide& state = processWide();
   if (_instance) co_return;
-  if (state.configuring) {
-    // Another configure is under way; this one changes nothing once it is done.
-    Completer<void> done;
-    state.configureWaiters.push_back(done);
-    co_await done.future();
-    co_return;
-  }
-  state.configuring = true;
-  std::exception_ptr failure;
-  try {
-    co_await _configure(std::move(clientKey), std::move(url));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  state.configuring = false;
-  auto waiters = std::move(state.configureWaiters);
-  state.configureWaiters.clear();
-  for (auto& waiter : waiters) waiter.complete();
-  if (failure) std::rethrow_exception(failure);
+  auto configureOnce = [clientKey, url] { return _configure(clientKey, url); };
+  co_await processWide().configuring.run(configureOnce);
 }
 
 Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
@@ -311,24 +318,7 @@ Task<void> AppRepository::flushOfflineQueue() {
   auto self = shared_from_this();
   const bool wasRunning = _jobs->isRunning();
   _jobs->stop();
-  std::exception_ptr failure;
-  try {
-    // As at a tick, jobs in back-off are passed over: a job the backend keeps refusing holds up no other.
-    while (true) {
-      std::optional<HttpJob> job = co_await _jobs->prepareNext();
-      if (!job) break;
-      bool stays = true;
-      try {
-        HttpJobs::Transmission sent = co_await _jobs->transmit(std::move(*job));
-        stays = !sent.removed;
-      } catch (const std::exception& e) {
-        AppLogger::warning(kTag, "Error transmitting request during manual queue flush", e.what());
-      }
-      if (stays) break;
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  std::exception_ptr failure = co_await captureFailure(sendQueuedJobs(_jobs));
   if (wasRunning && !_cleared) _jobs->start();
   if (failure) std::rethrow_exception(failure);
 }
@@ -337,14 +327,8 @@ Task<void> AppRepository::clearAllLocalData() {
   auto self = shared_from_this();
   _cleared = true;
   _jobs->stop();
-  try {
-    co_await _store->local().close();
-  } catch (const std::exception&) {
-  }
-  try {
-    co_await _jobs->close();
-  } catch (const std::exception&) {
-  }
+  co_await closeBeforeClearing(_store->local().close(), "the records database");
+  co_await closeBeforeClearing(_jobs->close(), "the upload queue database");
   processWide().door->setQueue(nullptr);
   if (_instance == self) _instance.reset();
   removeDatabaseFiles(_directory / kRecordsDatabaseFileName);
@@ -356,11 +340,8 @@ Task<void> AppRepository::resetForTesting() {
   if (std::shared_ptr<AppRepository> repository = _instance) {
     repository->_cleared = true;
     repository->_jobs->stop();
-    try {
-      co_await repository->_store->local().close();
-      co_await repository->_jobs->close();
-    } catch (const std::exception&) {
-    }
+    co_await closeBeforeClearing(repository->_store->local().close(), "the records database");
+    co_await closeBeforeClearing(repository->_jobs->close(), "the upload queue database");
     _instance.reset();
   }
   state.door->setQueue(nullptr);

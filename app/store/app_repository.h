@@ -14,17 +14,15 @@
 // log line carries the tag "AppRepository".
 #pragma once
 
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/core/async/completer.h"
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/models/any_record.h"
 #include "app/models/record_type.h"
@@ -62,8 +60,9 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
 
   // Sets up the instance slot once, in the steps of the start-up contract (databases directory,
   // pending restore, one-time reset, authenticated client, upload queue, backend client, repository,
-  // migrations, upkeep). Does nothing while the slot is filled. Failures of the steps from the
-  // authenticated client to the migrations reach the caller; the slot may be filled all the same.
+  // migrations, upkeep). Does nothing while the slot is filled; a call while another runs waits for it
+  // and shares its outcome. Failures of the steps from the authenticated client to the migrations reach
+  // the callers; the slot may be filled all the same.
   static Task<void> configure(std::string clientKey, std::string url);
   // The configured repository. Throws std::logic_error "AppRepository must be configured first." while
   // the slot is empty.
@@ -137,11 +136,8 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   AppRepository& operator=(const AppRepository&) = delete;
 
  private:
-  struct PendingLookup {
-    std::optional<std::vector<models::AnyRecord>> result;
-    std::exception_ptr error;
-    std::vector<Completer<void>> waiters;
-  };
+  // An association lookup's records, of whichever type it read.
+  using Association = std::optional<std::vector<models::AnyRecord>>;
 
   AppRepository(std::filesystem::path directory, std::shared_ptr<OfflineFirstStore> store, std::shared_ptr<HttpJobs> jobs)
       : _directory(std::move(directory)), _store(std::move(store)), _jobs(std::move(jobs)) {}
@@ -183,31 +179,17 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
     const ReadPolicy policy = shouldBypassRemoteRead(type) ? ReadPolicy::localOnly : ReadPolicy::awaitRemoteWhenNoneExist;
     const std::optional<std::string> key = singleConditionKey(type, query);
     if (!key) co_return co_await self->_store->getAssociation<R>(std::move(query), policy);
+    auto lookUp = [self, query, policy] { return _lookUpAssociation<R>(self, query, policy); };
+    Association found = co_await self->_lookups.run(*key, lookUp);
+    if (!found) co_return std::nullopt;
+    co_return _typed<R>(*found);
+  }
 
-    if (auto found = self->_lookups.find(*key); found != self->_lookups.end()) {
-      std::shared_ptr<PendingLookup> pending = found->second;
-      Completer<void> done;
-      pending->waiters.push_back(done);
-      co_await done.future();
-      if (pending->error) std::rethrow_exception(pending->error);
-      if (!pending->result) co_return std::nullopt;
-      co_return _typed<R>(*pending->result);
-    }
-
-    auto pending = std::make_shared<PendingLookup>();
-    self->_lookups[*key] = pending;
-    std::optional<std::vector<R>> result;
-    try {
-      result = co_await self->_store->getAssociation<R>(std::move(query), policy);
-      if (result) pending->result.emplace(result->begin(), result->end());
-    } catch (...) {
-      pending->error = std::current_exception();
-    }
-    if (auto found = self->_lookups.find(*key); found != self->_lookups.end() && found->second == pending)
-      self->_lookups.erase(found);
-    for (auto& waiter : pending->waiters) waiter.complete();
-    if (pending->error) std::rethrow_exception(pending->error);
-    co_return result;
+  template <class R>
+  static Task<Association> _lookUpAssociation(std::shared_ptr<AppRepository> self, RecordQuery query, ReadPolicy policy) {
+    std::optional<std::vector<R>> found = co_await self->_store->getAssociation<R>(std::move(query), policy);
+    if (!found) co_return std::nullopt;
+    co_return std::vector<models::AnyRecord>(found->begin(), found->end());
   }
 
   static std::shared_ptr<AppRepository> _instance;
@@ -215,7 +197,7 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   std::filesystem::path _directory;
   std::shared_ptr<OfflineFirstStore> _store;
   std::shared_ptr<HttpJobs> _jobs;
-  std::map<std::string, std::shared_ptr<PendingLookup>> _lookups;
+  SingleFlightGroup<Association> _lookups;  // by the lookup's single condition
   bool _cleared = false;
 };
 

@@ -11,7 +11,9 @@
 #include "app/components/toast_host.h"
 #include "app/components/tovra_menu_bar.h"
 #include "app/components/widget_liveness.h"
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
+#include "app/core/log/error_text.h"
 #include "app/providers/auth_listener.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/locale_state_notifier.h"
@@ -176,13 +178,8 @@ namespace tovra {
 Task<std::unique_ptr<AppStartup>> launchApp(AppStartup::Options options, std::function<void(Gtk::Widget*)> present) {
   options.runApp = [present](AppStartup& started) { present(Gtk::make_managed<RootView>(started.container())); };
   auto startup = std::make_unique<AppStartup>(std::move(options));
-  std::optional<std::string> failure;
-  try {
-    co_await startup->run();
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  if (failure) present(makeStartupFailureView(*failure));
+  const std::exception_ptr failure = co_await captureFailure(startup->run());
+  if (failure) present(makeStartupFailureView(errorText(failure)));
   co_return startup;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/delay.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
@@ -37,6 +38,11 @@ Task<PackageInfo> slowPackageInfo() {
   co_return PackageInfo{"Tovra", "1.0.0", "/opt/tovra/tovra"};
 }
 
+Task<PackageInfo> unreadablePackageInfo() {
+  co_await delay(std::chrono::seconds(1));
+  throw std::runtime_error("no package information");
+}
+
 class StartupServiceTest : public ::testing::Test {
  protected:
   VirtualScheduler clock;
@@ -59,6 +65,26 @@ TEST_F(StartupServiceTest, SetsUpOncePerInstanceForCallsThatOverlap) {
   StartupService another(facility, slowPackageInfo);
   runUntilComplete(another.isEnabled());
   EXPECT_EQ(facility->setups.size(), 2u) << "a new instance sets up again";
+}
+
+TEST_F(StartupServiceTest, AFailedSetUpReachesEveryCallAndIsNotTriedAgain) {
+  int asked = 0;
+  StartupService service(facility, [&asked] {
+    ++asked;
+    return unreadablePackageInfo();
+  });
+  auto fails = [](StartupService* s) -> Task<bool> {
+    Captured<bool> outcome = co_await captureFailure(s->isEnabled());
+    co_return outcome.failure != nullptr;
+  };
+  std::vector<Task<bool>> overlapping;
+  overlapping.push_back(fails(&service));
+  overlapping.push_back(fails(&service));
+  EXPECT_EQ(runUntilComplete(whenAll(std::move(overlapping))), (std::vector<bool>{true, true}));
+  EXPECT_THROW(runUntilComplete(service.setEnabled(true)), std::runtime_error);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(facility->setups.empty());
+  EXPECT_FALSE(facility->enabled);
 }
 
 TEST_F(StartupServiceTest, AnUnsupportedSystemBecomesStartupUnsupportedException) {

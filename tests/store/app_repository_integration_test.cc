@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/when_all.h"
 #include "app/models/record_adapter.h"
 #include "app/platform/backend/backend_errors.h"
@@ -63,6 +64,21 @@ TEST_F(AppRepositoryTest, ConfiguresStartedTogetherMakeOneRepository) {
   auto first = AppRepository::sharedInstance();
   ASSERT_TRUE(first);
   EXPECT_TRUE(repository().uploadQueue().isRunning());
+}
+
+TEST_F(AppRepositoryTest, AConfigureThatJoinedAFailingOneFailsToo) {
+  preferences->setBool(AppRepository::kQueueResetDoneKey, true);
+  std::filesystem::create_directories(queueFile());  // the upload queue database cannot be opened
+  auto configureCaptured = []() -> Task<std::exception_ptr> {
+    co_return co_await captureFailure(AppRepository::configure(testing::kClientKey, "http://127.0.0.1:1"));
+  };
+  std::vector<Task<std::exception_ptr>> both;
+  both.push_back(configureCaptured());
+  both.push_back(configureCaptured());
+  const std::vector<std::exception_ptr> failures = runUntilComplete(whenAll(std::move(both)));
+  EXPECT_TRUE(failures[0]);
+  EXPECT_TRUE(failures[1]);  // not told "configured" while the slot stays empty
+  EXPECT_THROW(AppRepository::instance(), std::logic_error);
 }
 
 TEST_F(AppRepositoryTest, ConfigureCreatesBothDatabasesPrivateAndStartsTheQueue) {

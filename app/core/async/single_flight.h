@@ -6,19 +6,22 @@
 //
 //   Task<Session> refresh() { return _refresh.run([this] { return _refreshOnce(); }); }
 //
-// UI thread only. Every task run() returns must be awaited: the first one is the flight itself. The
-// flight's state is shared with the running call, so destroying the owner while a flight runs leaves the
-// joined callers to finish with it.
+// A caller arrives when it calls run(); the work starts when the first of the tasks handed out is
+// awaited, whichever it is, so tasks awaited out of order or dropped unawaited never wait on a flight
+// that cannot start. UI thread only. The flights are shared with the running calls, so destroying the
+// owner while a flight runs leaves the joined callers to finish with it; a flight whose own task is
+// destroyed before it lands fails its joined callers with AbandonedFlightError.
 #pragma once
 
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/core/async/capture_failure.h"
@@ -27,98 +30,120 @@
 
 namespace tovra {
 
+// The call a caller joined was destroyed before it finished.
+class AbandonedFlightError : public std::runtime_error {
+ public:
+  AbandonedFlightError() : std::runtime_error("The call in progress was abandoned") {}
+};
+
 namespace detail {
 
 template <typename T>
 struct Flight {
-  std::vector<Completer<T>> joined;
+  std::vector<Completer<T>> seats;  // one per caller, by the order they arrived
+  bool started = false;
+  bool settled = false;
 };
 
-template <typename T>
-void settleFlight(Flight<T>& flight, const std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>& value,
-                  const std::exception_ptr& failure) {
-  for (Completer<T>& waiter : flight.joined) {
-    if (failure)
-      waiter.completeError(failure);
-    else if constexpr (std::is_void_v<T>)
-      waiter.complete();
-    else
-      waiter.complete(*value);
+template <typename T, typename Key>
+using Flights = std::map<Key, std::shared_ptr<Flight<T>>>;
+
+// Takes the flight out of `flights` on every way out of the call that flies it, so no key stays taken,
+// and fails the other callers when that call is destroyed before it lands.
+template <typename T, typename Key>
+class Landing {
+ public:
+  Landing(std::shared_ptr<Flights<T, Key>> flights, Key key, std::shared_ptr<Flight<T>> flight)
+      : _flights(std::move(flights)), _key(std::move(key)), _flight(std::move(flight)) {}
+  Landing(const Landing&) = delete;
+  Landing& operator=(const Landing&) = delete;
+  ~Landing() {
+    land();
+    if (_flight->settled) return;
+    _flight->settled = true;
+    for (Completer<T>& seat : _flight->seats) seat.completeError(std::make_exception_ptr(AbandonedFlightError()));
   }
+
+  void land() {
+    if (auto found = _flights->find(_key); found != _flights->end() && found->second == _flight) _flights->erase(found);
+  }
+
+ private:
+  std::shared_ptr<Flights<T, Key>> _flights;
+  Key _key;
+  std::shared_ptr<Flight<T>> _flight;
+};
+
+// Calls `start` inside a coroutine: a start that throws before it has a task fails like its task would.
+template <typename T>
+Task<T> startFlight(std::function<Task<T>()> start) {
+  co_return co_await start();
 }
 
-// Runs `start` as the flight held in `slot`, then settles every joined caller.
-template <typename T>
-Task<T> fly(std::shared_ptr<Flight<T>> flight, std::function<Task<T>()> start,
-            std::function<void(const std::shared_ptr<Flight<T>>&)> land) {
+// The task of one caller, seated on `flight` when it called: the first of them to be awaited flies it.
+template <typename T, typename Key>
+Task<T> board(std::shared_ptr<Flights<T, Key>> flights, Key key, std::shared_ptr<Flight<T>> flight, std::size_t seat,
+              std::function<Task<T>()> start) {
+  if (flight->started) co_return co_await flight->seats[seat].future();
+  flight->started = true;
+  Landing<T, Key> landing(flights, key, flight);
   if constexpr (std::is_void_v<T>) {
-    std::exception_ptr failure = co_await captureFailure(start());
-    land(flight);
-    settleFlight<T>(*flight, true, failure);
+    std::exception_ptr failure = co_await captureFailure(startFlight<T>(std::move(start)));
+    landing.land();
+    flight->settled = true;
+    for (std::size_t i = 0; i < flight->seats.size(); ++i) {
+      if (i == seat) continue;
+      if (failure)
+        flight->seats[i].completeError(failure);
+      else
+        flight->seats[i].complete();
+    }
     if (failure) std::rethrow_exception(failure);
   } else {
-    Captured<T> outcome = co_await captureFailure(start());
-    land(flight);
-    settleFlight<T>(*flight, outcome.value, outcome.failure);
+    Captured<T> outcome = co_await captureFailure(startFlight<T>(std::move(start)));
+    landing.land();
+    flight->settled = true;
+    for (std::size_t i = 0; i < flight->seats.size(); ++i) {
+      if (i == seat) continue;
+      if (outcome.failure)
+        flight->seats[i].completeError(outcome.failure);
+      else
+        flight->seats[i].complete(*outcome.value);
+    }
     if (outcome.failure) std::rethrow_exception(outcome.failure);
     co_return std::move(*outcome.value);
   }
 }
 
-template <typename T>
-Task<T> awaitJoined(Completer<T> mine) {
-  co_return co_await mine.future();
-}
-
-// Registers at once, not when the returned task starts: a caller that awaits later than the flight
-// lands still gets its outcome.
-template <typename T>
-Task<T> join(const std::shared_ptr<Flight<T>>& flight) {
-  Completer<T> mine;
-  flight->joined.push_back(mine);
-  return awaitJoined<T>(std::move(mine));
-}
-
 }  // namespace detail
+
+template <typename T = void, typename Key = std::string>
+class SingleFlightGroup {
+ public:
+  Task<T> run(Key key, std::function<Task<T>()> start) {
+    std::shared_ptr<detail::Flight<T>>& flight = (*_flights)[key];
+    if (!flight) flight = std::make_shared<detail::Flight<T>>();
+    flight->seats.emplace_back();
+    return detail::board<T, Key>(_flights, std::move(key), flight, flight->seats.size() - 1, std::move(start));
+  }
+  // Whether the work for `key` is running.
+  bool inFlight(const Key& key) const {
+    auto found = _flights->find(key);
+    return found != _flights->end() && found->second->started;
+  }
+
+ private:
+  std::shared_ptr<detail::Flights<T, Key>> _flights = std::make_shared<detail::Flights<T, Key>>();
+};
 
 template <typename T = void>
 class SingleFlight {
  public:
-  Task<T> run(std::function<Task<T>()> start) {
-    if (auto flight = *_slot) return detail::join<T>(std::move(flight));
-    auto flight = std::make_shared<detail::Flight<T>>();
-    *_slot = flight;
-    std::weak_ptr<std::shared_ptr<detail::Flight<T>>> slot = _slot;
-    return detail::fly<T>(flight, std::move(start), [slot](const std::shared_ptr<detail::Flight<T>>& landed) {
-      if (auto s = slot.lock(); s && *s == landed) s->reset();
-    });
-  }
-  bool inFlight() const { return static_cast<bool>(*_slot); }
+  Task<T> run(std::function<Task<T>()> start) { return _flights.run(std::monostate(), std::move(start)); }
+  bool inFlight() const { return _flights.inFlight(std::monostate()); }
 
  private:
-  std::shared_ptr<std::shared_ptr<detail::Flight<T>>> _slot = std::make_shared<std::shared_ptr<detail::Flight<T>>>();
-};
-
-template <typename T = void, typename Key = std::string>
-class SingleFlightGroup {
-  using Flights = std::map<Key, std::shared_ptr<detail::Flight<T>>>;
-
- public:
-  Task<T> run(Key key, std::function<Task<T>()> start) {
-    if (auto found = _flights->find(key); found != _flights->end()) return detail::join<T>(found->second);
-    auto flight = std::make_shared<detail::Flight<T>>();
-    _flights->emplace(key, flight);
-    std::weak_ptr<Flights> flights = _flights;
-    return detail::fly<T>(flight, std::move(start), [flights, key](const std::shared_ptr<detail::Flight<T>>& landed) {
-      auto all = flights.lock();
-      if (!all) return;
-      if (auto found = all->find(key); found != all->end() && found->second == landed) all->erase(found);
-    });
-  }
-  bool inFlight(const Key& key) const { return _flights->count(key) > 0; }
-
- private:
-  std::shared_ptr<Flights> _flights = std::make_shared<Flights>();
+  SingleFlightGroup<T, std::monostate> _flights;
 };
 
 }  // namespace tovra

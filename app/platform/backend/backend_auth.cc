@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/main_loop.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/platform/backend/backend_errors.h"
 #include "app/platform/backend/pkce.h"
 
@@ -84,13 +86,11 @@ std::optional<BackendUser> BackendAuth::currentUser() const {
 
 Task<void> BackendAuth::initialize() {
   if (_initialized) co_return;
-  if (_initializing) {
-    Completer<void> done;
-    _initWaiters.push_back(done);
-    co_await done.future();
-    co_return;
-  }
-  _initializing = true;
+  auto initializeOnce = [this] { return _initializeOnce(); };
+  co_await _initialization.run(initializeOnce);
+}
+
+Task<void> BackendAuth::_initializeOnce() {
   const std::uint64_t generation = _generation;
   std::optional<Session> stored;
   try {
@@ -104,20 +104,16 @@ Task<void> BackendAuth::initialize() {
   if (stored && _generation == generation) {
     _session = std::move(stored);
     if (_session->expiresWithin(_options.refreshMargin)) {
-      try {
-        co_await _refreshShared();
-      } catch (const AuthRetryableFetchError&) {
+      Captured<Session> refreshed = co_await captureFailure(_refreshShared());
+      if (failureIs<AuthRetryableFetchError>(refreshed.failure)) {
         AppLogger::warning(kTag, "Could not refresh the stored session; keeping it for now");
-        _initError = std::current_exception();
-      } catch (const std::exception& e) {
-        AppLogger::info(kTag, std::string("The stored session was refused: ") + e.what());
+        _initError = refreshed.failure;
+      } else if (refreshed.failure) {
+        AppLogger::info(kTag, "The stored session was refused: " + errorText(refreshed.failure));
       }
     }
   }
   _initialized = true;
-  _initializing = false;
-  for (auto& waiter : _initWaiters) waiter.complete();
-  _initWaiters.clear();
   if (_initError) _errors.add(_initError);
   _announce(AuthChangeEvent::initialSession);
 }
@@ -186,52 +182,29 @@ Task<Session> BackendAuth::refreshSession() {
 
 Task<Session> BackendAuth::_refreshShared() {
   if (!_session) throw AuthSessionMissingError();
-  if (_refreshWaiters) {
-    Completer<Session> mine;
-    _refreshWaiters->push_back(mine);
-    co_return co_await mine.future();
-  }
-  auto waiters = std::make_shared<std::vector<Completer<Session>>>();
-  _refreshWaiters = waiters;
+  auto refreshOnce = [this] { return _refreshOnce(); };
+  co_return co_await _refresh.run(refreshOnce);
+}
+
+Task<Session> BackendAuth::_refreshOnce() {
+  if (!_session) throw AuthSessionMissingError();
   const std::uint64_t generation = _generation;
-  std::optional<Session> result;
-  std::exception_ptr failure;
-  bool refused = false;
-  try {
-    Json body = {{"refresh_token", _session->refreshToken}};
-    result = co_await _requestToken("refresh_token", std::move(body));
-  } catch (const AuthRetryableFetchError&) {
-    failure = std::current_exception();
-  } catch (const AuthError&) {
-    failure = std::current_exception();
-    refused = true;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Json body = {{"refresh_token", _session->refreshToken}};
+  Captured<Session> refreshed = co_await captureFailure(_requestToken("refresh_token", std::move(body)));
   if (_generation != generation) {
     // Signed in or out meanwhile: these tokens belong to a session that is no longer ours.
-    result.reset();
-    if (_session) {
-      result = _session;
-      failure = nullptr;
-    } else {
-      failure = std::make_exception_ptr(AuthSessionMissingError());
+    if (!_session) throw AuthSessionMissingError();
+    co_return *_session;
+  }
+  if (refreshed.failure) {
+    if (failureIs<AuthError>(refreshed.failure) && !failureIs<AuthRetryableFetchError>(refreshed.failure)) {
+      AppLogger::info(kTag, "The backend refused the refresh token; signing out");
+      co_await _forget(AuthChangeEvent::signedOut);
     }
-  } else if (result) {
-    co_await _adopt(*result, AuthChangeEvent::tokenRefreshed);
-  } else if (refused) {
-    AppLogger::info(kTag, "The backend refused the refresh token; signing out");
-    co_await _forget(AuthChangeEvent::signedOut);
+    std::rethrow_exception(refreshed.failure);
   }
-  _refreshWaiters.reset();
-  for (auto& waiter : *waiters) {
-    if (result)
-      waiter.complete(*result);
-    else
-      waiter.completeError(failure);
-  }
-  if (!result) std::rethrow_exception(failure);
-  co_return *result;
+  co_await _adopt(*refreshed.value, AuthChangeEvent::tokenRefreshed);
+  co_return std::move(*refreshed.value);
 }
 
 Task<std::optional<Session>> BackendAuth::freshSession() {

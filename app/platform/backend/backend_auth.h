@@ -19,9 +19,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "app/core/async/completer.h"
+#include "app/core/async/single_flight.h"
 #include "app/core/async/stream.h"
 #include "app/core/async/task.h"
 #include "app/core/http/url.h"
@@ -108,7 +107,9 @@ class BackendAuth {
   Task<Session> _requestToken(std::string grantType, nlohmann::ordered_json body);
   Task<HttpResponse> _send(std::string method, std::string path, QueryParameters query,
                            std::optional<nlohmann::ordered_json> body, std::optional<std::string> bearer);
+  Task<void> _initializeOnce();
   Task<Session> _refreshShared();
+  Task<Session> _refreshOnce();
   Task<void> _adopt(Session session, AuthChangeEvent event);
   Task<void> _forget(AuthChangeEvent event);
   Task<void> _persist();
@@ -120,11 +121,10 @@ class BackendAuth {
   std::optional<Session> _session;
   std::uint64_t _generation = 0;  // bumped whenever the session is replaced or removed
   bool _initialized = false;
-  bool _initializing = false;
-  std::vector<Completer<void>> _initWaiters;
+  SingleFlight<> _initialization;
   std::exception_ptr _initError;
   std::optional<std::string> _codeVerifier;
-  std::shared_ptr<std::vector<Completer<Session>>> _refreshWaiters;  // set while a refresh runs
+  SingleFlight<Session> _refresh;
   Stream<AuthState> _states;
   Stream<std::exception_ptr> _errors;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/task.h"
 #include "app/platform/state/async_element.h"
@@ -61,23 +62,20 @@ class FutureElement final : public AsyncElement<T> {
  private:
   // Owns the body (the definition) for as long as it runs: the provider may be disposed meanwhile.
   static Task<void> _run(std::shared_ptr<Computation> computation, std::shared_ptr<const FutureDef<T>> definition) {
-    Ref ref(computation);
-    std::optional<T> value;
-    std::exception_ptr error;
-    try {
-      Task<T> task = definition->body(ref);
-      value.emplace(co_await std::move(task));
-    } catch (...) {
-      error = std::current_exception();
-    }
+    Captured<T> outcome = co_await captureFailure(_compute(computation, std::move(definition)));
     auto* element = computation->element;
     if (!element) co_return;  // superseded or disposed: a newer computation owns the state
     auto* self = static_cast<FutureElement*>(element);
-    if (error) {
-      self->settleError(error);
+    if (outcome.failure) {
+      self->settleError(outcome.failure);
     } else {
-      self->settleData(std::move(*value));
+      self->settleData(std::move(*outcome.value));
     }
+  }
+  // The body called inside a coroutine, so that a body that throws before it has a task fails too.
+  static Task<T> _compute(std::shared_ptr<Computation> computation, std::shared_ptr<const FutureDef<T>> definition) {
+    Ref ref(computation);
+    co_return co_await definition->body(ref);
   }
 };
 

@@ -14,9 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/task.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
 #include "app/models/any_record.h"
 #include "app/models/record_adapter.h"
 #include "app/store/offline/backend_provider.h"
@@ -103,12 +105,8 @@ class OfflineFirstStore {
 
   template <class R>
   static Task<void> _hydrateInBackground(Local local, Remote remote, Cache cache, RecordQuery query) {
-    try {
-      co_await _hydrate<R>(local, remote, cache, std::move(query));
-    } catch (const std::exception& e) {
-      AppLogger::warning(kTag, std::string("Background fetch of ") + std::string(models::recordTypeName(models::recordTypeOf<R>())) + " failed",
-                         e.what());
-    }
+    const std::exception_ptr failure = co_await captureFailure(_hydrate<R>(local, remote, cache, std::move(query)));
+    logFailure(kTag, "Background fetch of " + std::string(models::recordTypeName(models::recordTypeOf<R>())) + " failed", failure);
   }
 
   template <class R>
@@ -127,15 +125,11 @@ class OfflineFirstStore {
       case ReadPolicy::awaitRemoteWhenNoneExist: {
         std::vector<R> records = co_await _readLocal<R>(local, cache, query);
         if (!records.empty()) co_return records;
-        bool fetched = false;
-        try {
-          co_await _hydrate<R>(local, remote, cache, query);
-          fetched = true;
-        } catch (const std::exception& e) {
-          AppLogger::warning(kTag, std::string("Fetch of ") + std::string(models::recordTypeName(models::recordTypeOf<R>())) + " failed",
-                             e.what());
+        const std::exception_ptr failure = co_await captureFailure(_hydrate<R>(local, remote, cache, query));
+        if (failure) {
+          logFailure(kTag, "Fetch of " + std::string(models::recordTypeName(models::recordTypeOf<R>())) + " failed", failure);
+          co_return std::vector<R>();
         }
-        if (!fetched) co_return std::vector<R>();
         co_return co_await _readLocal<R>(local, cache, query);
       }
     }

@@ -72,6 +72,52 @@ TEST_F(SingleFlightTest, AGroupKeepsOneFlightPerKey) {
   EXPECT_EQ(started, 2);
 }
 
+TEST_F(SingleFlightTest, WhicheverJoinedTaskIsAwaitedFirstStartsTheFlight) {
+  SingleFlight<int> flight;
+  auto outOfOrder = [&]() -> Task<std::vector<int>> {
+    { Task<int> dropped = flight.run([this] { return slowAnswer(7, false); }); }
+    Task<int> early = flight.run([this] { return slowAnswer(1, false); });
+    Task<int> late = flight.run([this] { return slowAnswer(2, false); });
+    // Neither the dropped task nor the earlier one has started the work: the later one must.
+    const int second = co_await std::move(late);
+    const int first = co_await std::move(early);
+    co_return std::vector<int>{first, second};
+  };
+  EXPECT_EQ(runUntilComplete(outOfOrder()), (std::vector<int>{2, 2}));
+  EXPECT_EQ(started, 1);
+}
+
+TEST_F(SingleFlightTest, AStartThatThrowsBeforeItsTaskFailsThatCallOnly) {
+  SingleFlight<int> flight;
+  auto throwing = []() -> Task<int> { throw std::runtime_error("no task"); };
+  EXPECT_THROW(runUntilComplete(flight.run(throwing)), std::runtime_error);
+  EXPECT_FALSE(flight.inFlight());
+  EXPECT_EQ(runUntilComplete(flight.run([this] { return slowAnswer(4, false); })), 4);
+}
+
+TEST_F(SingleFlightTest, ADestroyedFlightFailsItsJoinedCallersAndFreesTheSlot) {
+  SingleFlight<int> flight;
+  Task<int> first = flight.run([this] { return slowAnswer(1, false); });
+  first.handle().resume();  // under way, waiting for its delay
+  ASSERT_TRUE(flight.inFlight());
+  auto joinThenDestroy = [&]() -> Task<bool> {
+    std::vector<Task<std::exception_ptr>> both;
+    both.push_back([](Task<int> joined) -> Task<std::exception_ptr> {
+      co_return (co_await captureFailure(std::move(joined))).failure;
+    }(flight.run([this] { return slowAnswer(2, false); })));
+    both.push_back([](Task<int>* owner) -> Task<std::exception_ptr> {
+      *owner = Task<int>();
+      co_return nullptr;
+    }(&first));
+    std::vector<std::exception_ptr> failures = co_await whenAll(std::move(both));
+    co_return failureIs<AbandonedFlightError>(failures[0]);
+  };
+  EXPECT_TRUE(runUntilComplete(joinThenDestroy()));
+  EXPECT_FALSE(flight.inFlight());
+  EXPECT_EQ(runUntilComplete(flight.run([this] { return slowAnswer(3, false); })), 3);
+  EXPECT_EQ(started, 2);
+}
+
 TEST(FailureIs, TellsFailuresApartByTypeNotText) {
   const std::exception_ptr closed = std::make_exception_ptr(DatabaseClosedError());
   const std::exception_ptr lookalike = std::make_exception_ptr(std::runtime_error("database_closed: lookalike"));

@@ -167,6 +167,22 @@ TEST_F(BackendClientTest, ConcurrentRefreshesShareOneRequest) {
   EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1u);
 }
 
+TEST_F(BackendClientTest, ConcurrentInitializationsRecoverTheSessionOnceAndAnnounceItOnce) {
+  signUp(*client, "ann@example.com");
+  FakeCredentialStore copy;
+  copy.values()[kSessionKey] = credentials.values().at(kSessionKey);
+  auto restarted = makeClient(copy);
+  advance(seconds(3600 - 20));  // about to expire: initialisation refreshes it
+  backend.clearRequests();
+  EventLog log(restarted->auth());
+  std::vector<Task<void>> starts;
+  starts.push_back(restarted->auth().initialize());
+  starts.push_back(restarted->auth().initialize());
+  runUntilComplete(whenAll(std::move(starts)));
+  EXPECT_EQ(log.events(), std::vector<Event>{Event::initialSession});
+  EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1u);
+}
+
 TEST_F(BackendClientTest, InitializeRecoversTheStoredSessionAndRefreshesItWhenItIsAboutToExpire) {
   const Session stored = signUp(*client, "ann@example.com");
 
