@@ -7,6 +7,7 @@
 
 #include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
+#include "app/core/async/ui_thread.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/log_failure.h"
@@ -87,6 +88,7 @@ void TrackingService::_publish(std::optional<WindowInfo> window) {
 // --- Life cycle ---------------------------------------------------------------------------------------
 
 Task<bool> TrackingService::start() {
+  TOVRA_ASSERT_UI_THREAD();
   if (_disposed) co_return false;
   if (!_signedInUserId()) {
     AppLogger::debug(kTag, "Cannot start tracking because no user is logged in.");
@@ -117,6 +119,7 @@ Task<bool> TrackingService::start() {
 }
 
 Task<void> TrackingService::stop() {
+  TOVRA_ASSERT_UI_THREAD();
   if (_disposed) co_return;
   _trackingWanted = false;
   if (!_sampler) co_return;
@@ -131,6 +134,7 @@ Task<void> TrackingService::stop() {
 }
 
 void TrackingService::dispose() {
+  TOVRA_ASSERT_UI_THREAD();
   if (_disposed) return;
   std::optional<AppSession> ended = _takeEndedSession(std::nullopt);
   _disposed = true;
@@ -145,6 +149,7 @@ Task<bool> TrackingService::checkAccessibilityPermission() { co_return true; }
 // --- Sampling -----------------------------------------------------------------------------------------
 
 Task<void> TrackingService::_pollActiveWindow() {
+  TOVRA_ASSERT_UI_THREAD();
   if (_busy) co_return;  // a tick that comes while a sample runs is dropped, not queued
   _busy = true;
   struct ClearBusy {

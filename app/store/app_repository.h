@@ -24,6 +24,7 @@
 
 #include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
+#include "app/core/async/ui_thread.h"
 #include "app/models/any_record.h"
 #include "app/models/record_type.h"
 #include "app/platform/backend/backend_client.h"
@@ -83,6 +84,7 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
 
   template <class R>
   Task<std::vector<R>> get(std::optional<RecordQuery> query = std::nullopt, std::optional<ReadPolicy> policy = std::nullopt) {
+    TOVRA_ASSERT_UI_THREAD();
     constexpr models::RecordType type = models::recordTypeOf<R>();
     const ReadPolicy effective = shouldBypassRemoteRead(type) ? ReadPolicy::localOnly : policy.value_or(ReadPolicy::alwaysHydrate);
     return _get<R>(shared_from_this(), query.value_or(RecordQuery()), effective);
@@ -96,6 +98,7 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   // Returns the record as stored (carrying its local row key).
   template <class R>
   Task<R> upsert(R record) {
+    TOVRA_ASSERT_UI_THREAD();
     return _upsert<R>(shared_from_this(), std::move(record));
   }
 
@@ -103,6 +106,7 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   // error).
   template <class R>
   Task<bool> remove(R record) {
+    TOVRA_ASSERT_UI_THREAD();
     return _remove<R>(shared_from_this(), std::move(record));
   }
 
@@ -110,6 +114,7 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   // that overlap share one read.
   template <class R>
   Task<std::optional<std::vector<R>>> getAssociation(RecordQuery query) {
+    TOVRA_ASSERT_UI_THREAD();
     return _getAssociation<R>(shared_from_this(), std::move(query));
   }
 

@@ -85,17 +85,9 @@ void DesktopWindows::setTitle(WindowId w, const std::string& title) {
 }
 
 bool DesktopWindows::focus(WindowId w) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = w;
-  event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // from a pager: always honoured
-  event.xclient.data.l[1] = CurrentTime;
   const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
   while (g_get_monotonic_time() < deadline) {
-    XSendEvent(_display, DefaultRootWindow(_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(_display, False);
+    askWindowManager(w, "_NET_ACTIVE_WINDOW", 2 /* from a pager: always honoured */, CurrentTime);
     for (int i = 0; i < 20; ++i) {
       if (activeWindow() == w) return true;
       pause();
@@ -104,14 +96,16 @@ bool DesktopWindows::focus(WindowId w) {
   return false;
 }
 
-void DesktopWindows::close(WindowId w) {
+void DesktopWindows::close(WindowId w) { askWindowManager(w, "_NET_CLOSE_WINDOW", CurrentTime, 2 /* from a pager */); }
+
+void DesktopWindows::askWindowManager(WindowId w, const char* message, long first, long second) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = w;
-  event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+  event.xclient.message_type = atom(message);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // from a pager
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
   XSendEvent(_display, DefaultRootWindow(_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(_display, False);
 }

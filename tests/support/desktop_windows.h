@@ -38,6 +38,8 @@ class DesktopWindows {
 
  private:
   unsigned long atom(const char* name);
+  // A client message about `window` to the root window, where the window manager takes it.
+  void askWindowManager(WindowId window, const char* message, long first, long second);
   std::vector<WindowId> clientList();
   WindowId activeWindow();
 

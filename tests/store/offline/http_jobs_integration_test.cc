@@ -81,6 +81,11 @@ class HttpJobsTest : public ::testing::Test {
     runUntilComplete(onDatabase(database, [sql](sqlite::Connection& c) { c.exec(sql); }));
   }
   std::int64_t nowMillis() const { return clock.nowMicros() / 1000; }
+  // The address of a server that has gone: a send there gets no answer.
+  static std::string closedServerUrl() {
+    LoopbackServer gone;
+    return gone.baseUrl();
+  }
   // Moves virtual time (no timer runs) to when the only job is due again, and runs one tick.
   void retryWhenDue() {
     clock.setNowMicros(std::max(clock.nowMicros(), stored().at(0).nextAttemptAt * 1000));
@@ -202,11 +207,7 @@ TEST_F(HttpJobsTest, TheAnswersStatusDecidesWhetherTheJobStays) {
 }
 
 TEST_F(HttpJobsTest, ADroppedConnectionAnswers501AndKeepsTheJobUnlocked) {
-  std::string deadUrl;
-  {
-    LoopbackServer gone;
-    deadUrl = gone.baseUrl();
-  }
+  const std::string deadUrl = closedServerUrl();
   HttpRequest request = post("tasks", R"({"id":"t1"})");
   request.url = deadUrl + "/rest/v1/tasks";
 
@@ -221,11 +222,7 @@ TEST_F(HttpJobsTest, ADroppedConnectionAnswers501AndKeepsTheJobUnlocked) {
 }
 
 TEST_F(HttpJobsTest, JobsThatBackedOffDuringAnOutageAreDueAsSoonAsTheBackendAnswersAgain) {
-  std::string deadUrl;
-  {
-    LoopbackServer gone;
-    deadUrl = gone.baseUrl();
-  }
+  const std::string deadUrl = closedServerUrl();
   // Several failed attempts while the network is down put the job into a long back-off.
   HttpRequest offline = post("tasks", R"({"id":"t1"})");
   offline.url = deadUrl + "/rest/v1/tasks";
