@@ -54,13 +54,15 @@ TEST(ThemeStyleTest, TheWholeWindowFollowsTheChosenLook) {
   window.add(button);
   testing::showAndWait(window);
   auto background = [&] { return window.get_style_context()->get_background_color(); };
-  EXPECT_TRUE(sameColour(background(), 0xFFF6F6F6));  // system is drawn as linux
-  EXPECT_TRUE(sameColour(button.get_style_context()->get_background_color(), 0xFFE95420));
+  // At rest: the pointer of the shared test display may rest over the button and light it up.
+  auto buttonBackground = [&] { return button.get_style_context()->get_background_color(Gtk::STATE_FLAG_NORMAL); };
+  EXPECT_TRUE(testing::pumpUntil([&] { return sameColour(background(), 0xFFF6F6F6); }));  // system is drawn as linux
+  EXPECT_TRUE(testing::pumpUntil([&] { return sameColour(buttonBackground(), 0xFFE95420); }));
 
   auto& notifier = container.read(themeStateProvider.notifier());
   runUntilComplete(notifier.setPlatform(DesktopThemePlatform::windows));
   EXPECT_TRUE(testing::pumpUntil([&] { return sameColour(background(), 0xFFF3F3F3); }));
-  EXPECT_TRUE(testing::pumpUntil([&] { return sameColour(button.get_style_context()->get_background_color(), 0xFF0078D4); }));
+  EXPECT_TRUE(testing::pumpUntil([&] { return sameColour(buttonBackground(), 0xFF0078D4); }));
   EXPECT_EQ(style.theme().look, DesktopThemePlatform::windows);
 
   runUntilComplete(notifier.setThemeMode(ThemeMode::dark));
