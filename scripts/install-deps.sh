@@ -10,6 +10,7 @@ packages=(
   libsecret-1-dev gnome-keyring libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme xvfb xauth x11-utils xdotool openbox dbus dbus-x11 imagemagick
+  firefox-esr chromium
 )
 
 missing=()
