@@ -191,35 +191,26 @@ class ChromiumOnLocalPage {
 
 struct TimedReply {
   double wallMs = 0;
-  double longestStallMs = 0;  // the longest the main loop went without turning, less the tick's period
+  double longestStallMs = 0;  // the longest the main thread was held: the call itself or one loop turn
   bool hasUrl = false;
 };
 
-// One call over the channel, the main loop left to wait until the reply is in. A 1 ms tick on the loop
-// shows how long the main thread was held at a stretch: by the call itself or by anything it dispatched.
+// One call over the channel, the main loop turned until the reply is in. The loop spins rather than
+// sleeps so that every stretch the main thread is held shows as one turn. (With a loop that sleeps and a
+// 1 ms tick the walk's calls kept hitting their time-outs; see the report of this change.)
 TimedReply timedCall(tovra::MethodChannel& caller) {
-  struct Tick {
-    gint64 last;
-    gint64 longestGap = 0;
-  } tick{g_get_monotonic_time()};
-  guint ticker = g_timeout_add(1, +[](gpointer data) -> gboolean {
-    auto* t = static_cast<Tick*>(data);
-    const gint64 now = g_get_monotonic_time();
-    t->longestGap = std::max(t->longestGap, now - t->last);
-    t->last = now;
-    return G_SOURCE_CONTINUE;
-  }, &tick);
   TimedReply timed;
   std::optional<tovra::MethodResponse> reply;
   const gint64 start = g_get_monotonic_time();
-  tick.last = start;
   caller.invoke_method("getActiveWindow", {}, [&reply](tovra::MethodResponse r) { reply = std::move(r); });
-  while (!reply) g_main_context_iteration(nullptr, TRUE);
-  const gint64 end = g_get_monotonic_time();
-  tick.longestGap = std::max(tick.longestGap, end - tick.last);
-  g_source_remove(ticker);
-  timed.wallMs = double(end - start) / 1000.0;
-  timed.longestStallMs = std::max(0.0, double(tick.longestGap) / 1000.0 - 1.0);
+  gint64 longest = g_get_monotonic_time() - start;
+  while (!reply) {
+    const gint64 turn = g_get_monotonic_time();
+    g_main_context_iteration(nullptr, FALSE);
+    longest = std::max(longest, g_get_monotonic_time() - turn);
+  }
+  timed.wallMs = double(g_get_monotonic_time() - start) / 1000.0;
+  timed.longestStallMs = double(longest) / 1000.0;
   timed.hasUrl = reply->ok() && reply->value.get<tovra::EncodableMap>().contains("url");
   return timed;
 }
