@@ -2,7 +2,6 @@
 //   {"title":"…","appName":"…","bundleId":"Unknown"[,"url":"…"]}   exit status 0
 //   {"error":{"code":"UNAVAILABLE","message":"…"}}                  exit status 2
 // It goes through the real channel handler and codec, so what it prints is what the app library gets.
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include <clocale>
@@ -35,9 +34,7 @@ int main() {
 
   tovra::MethodChannel callerSide(messenger, kWindowChannelName);
   int status = 1;
-  bool replied = false;
-  callerSide.invoke_method("getActiveWindow", tovra::EncodableValue(), [&status, &replied](tovra::MethodResponse response) {
-    replied = true;
+  callerSide.invoke_method("getActiveWindow", tovra::EncodableValue(), [&status](tovra::MethodResponse response) {
     nlohmann::ordered_json out;
     if (response.ok()) {
       out = toJson(response.value);
@@ -48,7 +45,5 @@ int main() {
     }
     std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   });
-  // A browser's address bar is read on another thread; its reply comes through the main loop.
-  while (!replied) g_main_context_iteration(nullptr, TRUE);
   return status;
 }

@@ -1,6 +1,9 @@
 #include "app/platform/channels/method_call.h"
 
+#include <memory>
+
 #include "app/core/async/completer.h"
+#include "app/core/async/main_loop.h"
 
 namespace tovra {
 namespace {
@@ -21,9 +24,13 @@ MethodCallFailure::MethodCallFailure(Kind kind, std::string code, const std::str
 
 Task<EncodableValue> invokeMethod(MethodChannel& channel, std::string method, EncodableValue arguments) {
   Completer<MethodResponse> reply;
+  // The other side may answer later, from its own threads (the window channel walks a browser's
+  // accessibility tree off the main thread): the call counts as work in flight until it does.
+  auto inFlight = std::make_shared<PendingWork>();
   // The engine may answer before invoke_method returns; the completer keeps that reply for the await.
-  channel.invoke_method(method, std::move(arguments), [reply](MethodResponse response) mutable {
+  channel.invoke_method(method, std::move(arguments), [reply, inFlight](MethodResponse response) mutable {
     reply.complete(std::move(response));
+    inFlight->release();
   });
   MethodResponse response = co_await reply.future();
   switch (response.kind) {
