@@ -277,15 +277,19 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
   std::optional<Failure> failure;
   try {
     // An answer means the backend is reachable again: jobs that backed off only for lack of one are due
-    // at once, rather than up to half an hour after the network came back.
-    if (answered) co_await self->_database->run(dueAgainAfterOutage);
+    // at once, rather than up to half an hour after the network came back. Done in the same database call
+    // that settles this job.
     if (out.removed) {
-      auto remove = [id = job.id](sqlite::Connection& c) { c.execute("DELETE FROM HttpJobs WHERE id = ?", {id}); };
+      auto remove = [id = job.id](sqlite::Connection& c) {
+        dueAgainAfterOutage(c);
+        c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+      };
       co_await self->_database->run(std::move(remove));
     } else {
       FailureRules rules{self->_nowMillis(), millis(self->_options.firstBackOff), millis(self->_options.maximumBackOff),
                          self->_options.refusalsBeforeWarning};
-      auto keep = [id = job.id, status = out.response.status, rules](sqlite::Connection& c) {
+      auto keep = [id = job.id, status = out.response.status, answered, rules](sqlite::Connection& c) {
+        if (answered) dueAgainAfterOutage(c);
         return recordFailure(c, id, status, rules);
       };
       failure = co_await self->_database->run(std::move(keep));
