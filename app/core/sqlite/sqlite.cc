@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -269,12 +270,10 @@ std::optional<std::int64_t> asInt(const Value& v) {
   if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
   if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
   if (auto* s = std::get_if<std::string>(&v)) {
-    try {
-      std::size_t used = 0;
-      long long parsed = std::stoll(*s, &used);
-      if (used == s->size()) return parsed;
-    } catch (...) {
-    }
+    std::int64_t parsed = 0;
+    const char* end = s->data() + s->size();
+    auto [stop, error] = std::from_chars(s->data(), end, parsed);
+    if (error == std::errc() && stop == end && !s->empty()) return parsed;
   }
   return std::nullopt;
 }

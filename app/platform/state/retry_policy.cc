@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/core/async/capture_failure.h"
+
 namespace tovra {
 
 std::optional<Duration> defaultRetry(int retryCount, const std::exception_ptr& error) {
@@ -10,12 +12,8 @@ std::optional<Duration> defaultRetry(int retryCount, const std::exception_ptr& e
   constexpr Duration kFirst = std::chrono::milliseconds(200);
   constexpr Duration kLongest = std::chrono::milliseconds(6400);
   if (retryCount >= kMaxRetries) return std::nullopt;
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::logic_error&) {
-    return std::nullopt;
-  } catch (...) {
-  }
+  // A programming error fails the same way every time.
+  if (failureIs<std::logic_error>(error)) return std::nullopt;
   return std::min(kLongest, Duration(kFirst * (1 << std::min(retryCount, 6))));
 }
 
