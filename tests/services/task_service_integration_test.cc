@@ -38,6 +38,7 @@ tovra::Task<Task> failingPush(Task) {
 class TaskServiceTest : public testing::RepositoryTest {
  protected:
   TaskServiceTest() {
+    DataPreferences::setCurrent(DataStoragePreference::offlineOnly);  // nothing to upload
     configure();
     clock.setNowMicros(DateTime::local(2026, 3, 5, 10, 0).microsecondsSinceEpoch());
   }
