@@ -14,9 +14,11 @@
 #include "app/platform/backend/backend_client.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/service_providers.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/effective_categories.h"
 #include "app/services/supabase_service.h"
+#include "app/services/task_service.h"
 #include "app/services/url_domain.h"
 #include "app/store/app_repository.h"
 
@@ -120,6 +122,13 @@ YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& ag
 std::string aiInsightsDate(const DateTime& date) {
   const CivilFields f = date.fields();
   return isoDate(f.year, f.month, f.day, "%d-%02d-%02d");
+}
+
+DateRange localDayOf(const DateTime& date) {
+  const CivilFields f = date.fields();
+  const DateTime midnight = DateTime::local(f.year, f.month, f.day);
+  // The next midnight, not 24 hours on: a day with a clock change is 23 or 25 hours long.
+  return DateRange{midnight, midnight.addDays(1)};
 }
 
 }  // namespace data_providers
@@ -249,5 +258,46 @@ const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider(
       co_return std::nullopt;
     },
     {.name = "aiInsightsProvider"});
+
+const FutureProviderFamily<std::vector<models::Task>, DateTime> tasksForDayProvider(
+    [](Ref ref, DateTime date) -> Task<std::vector<models::Task>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<TaskService> tasks = ref.watch(taskServiceProvider);
+      const DateRange day = data_providers::localDayOf(date);
+      co_return co_await tasks->getTasksInRange(day.start, day.end);
+    },
+    {.name = "tasksForDayProvider"});
+
+const FutureProviderFamily<std::vector<models::Task>, DateRange> tasksForRangeProvider(
+    [](Ref ref, DateRange range) -> Task<std::vector<models::Task>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<TaskService> tasks = ref.watch(taskServiceProvider);
+      co_return co_await tasks->getTasksInRange(range.start, range.end);
+    },
+    {.name = "tasksForRangeProvider"});
+
+const FutureProvider<std::vector<models::Task>> backlogTasksProvider(
+    [](Ref ref) -> Task<std::vector<models::Task>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<TaskService> tasks = ref.watch(taskServiceProvider);
+      co_return co_await tasks->getBacklog();
+    },
+    {.name = "backlogTasksProvider"});
+
+const FutureProvider<std::vector<models::Task>> completedTasksProvider(
+    [](Ref ref) -> Task<std::vector<models::Task>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<TaskService> tasks = ref.watch(taskServiceProvider);
+      co_return co_await tasks->getCompleted();
+    },
+    {.name = "completedTasksProvider"});
+
+const FutureProvider<TaskCopyCounts> taskCopyCountsProvider(
+    [](Ref ref) -> Task<TaskCopyCounts> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<TaskService> tasks = ref.watch(taskServiceProvider);
+      co_return co_await tasks->scheduledCopyCounts();
+    },
+    {.name = "taskCopyCountsProvider"});
 
 }  // namespace tovra

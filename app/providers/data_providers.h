@@ -5,11 +5,12 @@
 // Days are local: a record belongs to the day its nominal local start names (the calendar digits it was
 // written with), so a session stored as "2026-03-05T08:00:00.000Z" belongs to 2026-03-05 in any zone.
 //
-// The task providers (tasks of a day, of a range, the backlog, the completed list, copy counts) come
-// with the task service.
+// The task providers ask the task service, so they see only the signed-in user's tasks (and those made
+// without an account).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/project.h"
 #include "app/models/project_assignment_rule.h"
+#include "app/models/task.h"
 #include "app/models/tracking_rule.h"
 #include "app/models/user_category_setting.h"
 #include "app/platform/state/future_provider.h"
@@ -37,6 +39,14 @@ using WeeklyStats = std::vector<std::pair<DateTime, double>>;
 using YearActivity = std::vector<std::pair<DateTime, std::int64_t>>;
 // One row of the backend's ai_insights: "eod_summary" and "productivity_insights".
 using AiInsights = std::optional<nlohmann::ordered_json>;
+// The stretch of time whose tasks tasksForRangeProvider reads.
+struct DateRange {
+  DateTime start;
+  DateTime end;
+  friend bool operator==(const DateRange&, const DateRange&) = default;
+};
+// Per task id, how many stored tasks were copied from it.
+using TaskCopyCounts = std::map<std::string, int>;
 
 extern const FutureProvider<std::vector<models::AppSession>> todaySessionsProvider;
 extern const FutureProvider<std::vector<models::AppSession>> recentHistoricalSessionsProvider;
@@ -54,6 +64,16 @@ extern const FutureProvider<std::vector<std::string>> uniqueDomainsProvider;
 extern const FutureProviderFamily<YearActivity, int> yearActivityProvider;
 // By date (its calendar fields as held); none without a signed-in user, without a row, or on failure.
 extern const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider;
+
+// The tasks whose window overlaps the local day named by the date's calendar fields as held, from its
+// midnight to the next (a task ending exactly at that midnight is not in it).
+extern const FutureProviderFamily<std::vector<models::Task>, DateTime> tasksForDayProvider;
+// The tasks whose window overlaps the range, bounds strict.
+extern const FutureProviderFamily<std::vector<models::Task>, DateRange> tasksForRangeProvider;
+extern const FutureProvider<std::vector<models::Task>> backlogTasksProvider;
+// Latest completion first.
+extern const FutureProvider<std::vector<models::Task>> completedTasksProvider;
+extern const FutureProvider<TaskCopyCounts> taskCopyCountsProvider;
 
 // The computations behind the providers, at a given "now".
 namespace data_providers {
@@ -77,6 +97,8 @@ std::vector<std::string> uniqueDomains(const std::vector<models::AppSession>& se
 YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& aggregates, int year);
 // "2026-03-05" from the date's calendar fields as held; the year without padding.
 std::string aiInsightsDate(const DateTime& date);
+// Local midnight of the day the date's calendar fields (as held) name, and the next local midnight.
+DateRange localDayOf(const DateTime& date);
 
 }  // namespace data_providers
 }  // namespace tovra

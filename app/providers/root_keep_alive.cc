@@ -1,7 +1,21 @@
 #include "app/providers/root_keep_alive.h"
 
+#include <memory>
+#include <string>
+
+#include "app/providers/task_sync_coordinator_providers.h"
+#include "app/services/integrations/task_sync_provider_ids.h"
+#include "app/services/task_sync_coordinator.h"
+
 namespace tovra {
 
-std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer&) { return {}; }
+std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer& container) {
+  std::vector<ProviderSubscription> alive;
+  for (std::string_view providerId : kTaskSyncProviderIds) {
+    alive.push_back(container.listen(taskSyncCoordinatorProvider(std::string(providerId)),
+                                     [](const std::shared_ptr<TaskSyncCoordinator>&, const std::shared_ptr<TaskSyncCoordinator>&) {}));
+  }
+  return alive;
+}
 
 }  // namespace tovra

@@ -9,6 +9,7 @@
 #include "app/services/data_preferences_notifier.h"
 #include "app/services/feedback_service.h"
 #include "app/services/startup_service.h"
+#include "app/services/integrations/task_sync_integration.h"
 #include "app/services/task_service.h"
 
 namespace tovra {
@@ -23,9 +24,12 @@ const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider(
 const Provider<std::shared_ptr<StartupService>> startupServiceProvider(
     [](Ref&) { return std::make_shared<StartupService>(); }, {.name = "startupServiceProvider"});
 
+const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskSyncIntegrationsProvider(
+    [](Ref&) { return std::vector<std::shared_ptr<TaskSyncIntegration>>{}; }, {.name = "taskSyncIntegrationsProvider"});
+
 const Provider<std::shared_ptr<TaskService>> taskServiceProvider(
     [](Ref& ref) {
-      return std::make_shared<TaskService>(ref.watch(appRepositoryProvider),
+      return std::make_shared<TaskService>(ref.watch(appRepositoryProvider), ref.watch(taskSyncIntegrationsProvider),
                                            currentUserIdOf(ref.read(supabaseServiceProvider)));
     },
     {.name = "taskServiceProvider"});

@@ -1,12 +1,12 @@
 // Service providers of the shell: each service made once, on first read, and kept for the graph's life
 // (packageInfoProvider only while somebody listens).
 //
-// Providers of services that arrive with their own features join here or next to them: the task
-// service and its data providers (tasks), the integrations and their sync coordinators, the agent
+// Providers of services that arrive with their own features join here or next to them: the agent
 // server, the tray controller, and the daily usage reporter (analytics).
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/platform/desktop/package_info.h"
 #include "app/platform/state/future_provider.h"
@@ -19,10 +19,15 @@ class DataPreferencesNotifier;
 class FeedbackService;
 class StartupService;
 class TaskService;
+class TaskSyncIntegration;
 
 extern const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider;
 extern const Provider<std::shared_ptr<StartupService>> startupServiceProvider;
-// The task service over the repository and the signed-in user's id.
+// The two-way sync services, each made once, in the order of kTaskSyncProviderIds. Each service joins
+// the list when it lands; until then the list is empty.
+extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskSyncIntegrationsProvider;
+// The task service over the repository, the sync services and the signed-in user's id; made again when
+// the repository or the list changes.
 extern const Provider<std::shared_ptr<TaskService>> taskServiceProvider;
 // The app's name, version and executable as the system reports them. Logs "Failed to read the app
 // version" and fails (no retry) when it cannot.

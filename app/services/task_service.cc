@@ -1,26 +1,333 @@
 #include "app/services/task_service.h"
 
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
 #include <utility>
 
-#include "app/core/time/date_time.h"
+#include "app/core/ids/uuid.h"
+#include "app/services/integrations/task_sync_integration.h"
+#include "app/services/task_visibility.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
 
-TaskService::TaskService(std::shared_ptr<AppRepository> repository, CurrentUserId currentUserId)
-    : _repository(std::move(repository)), _currentUserId(std::move(currentUserId)) {}
+using models::TaskStatus;
 
-Task<std::vector<models::Task>> TaskService::revertStaleScheduledTasks() {
-  auto repository = _repository;
+struct TaskService::Parts {
+  std::shared_ptr<AppRepository> repository;
+  Integrations integrations;
+  CurrentUserId currentUserId;
+
+  std::optional<std::string> userId() const { return currentUserId ? currentUserId() : std::nullopt; }
+};
+
+namespace {
+
+using Parts = TaskService::Parts;
+using PartsPtr = std::shared_ptr<const Parts>;
+
+enum class Push { scheduled, unscheduled };
+
+std::string statusName(TaskStatus status) { return std::string(models::taskStatusName(status)); }
+
+bool hasWindow(const models::Task& task) { return task.scheduledStart && task.scheduledEnd; }
+
+// Every stored task the signed-in user may see, in store order.
+Task<std::vector<models::Task>> visibleTasks(PartsPtr parts) {
+  std::vector<models::Task> tasks = co_await parts->repository->get<models::Task>(ReadPolicy::localOnly);
+  const std::optional<std::string> userId = parts->userId();
+  std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId); });
+  co_return tasks;
+}
+
+// Saves `record`, then hands it down the integrations, each push getting the previous one's result.
+Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push) {
+  models::Task current = co_await parts->repository->upsert(std::move(record));
+  for (const auto& integration : parts->integrations) {
+    Task<models::Task> step = push == Push::scheduled ? integration->pushScheduledTask(current)
+                                                     : integration->pushUnscheduledTask(current);
+    current = co_await std::move(step);
+  }
+  co_return current;
+}
+
+// Saves `record`, then hands it to the integrations that mirror completion, in order.
+Task<models::Task> saveAndPushCompletion(PartsPtr parts, models::Task record) {
+  models::Task current = co_await parts->repository->upsert(std::move(record));
+  for (const auto& integration : parts->integrations) {
+    auto* completion = dynamic_cast<TaskCompletionSync*>(integration.get());
+    if (!completion) continue;
+    Task<models::Task> step = completion->pushCompletionChange(current);
+    current = co_await std::move(step);
+  }
+  co_return current;
+}
+
+Task<models::Task> save(PartsPtr parts, models::Task record) { co_return co_await parts->repository->upsert(std::move(record)); }
+
+Task<void> deleteAfterPushes(PartsPtr parts, models::Task task) {
+  for (const auto& integration : parts->integrations) {
+    Task<void> step = integration->pushDeletedTask(task);
+    co_await std::move(step);
+  }
+  co_await parts->repository->remove(std::move(task));
+}
+
+bool linksTo(const models::Task& task, const models::ExternalTaskCard& card) {
+  return task.externalProvider == card.provider && task.externalEventId == card.id;
+}
+
+Task<std::optional<models::Task>> importCard(PartsPtr parts, models::ExternalTaskCard card) {
+  for (const models::Task& task : co_await visibleTasks(parts))
+    if (linksTo(task, card)) co_return std::nullopt;
+  const DateTime now = DateTime::now();
+  models::Task imported{.id = Uuid::v4(),
+                .userId = parts->userId(),
+                .title = card.title,
+                .notes = card.description,
+                .status = statusName(TaskStatus::backlog),
+                .externalProvider = card.provider,
+                .externalEventId = card.id,
+                .createdAt = now,
+                .updatedAt = now};
+  co_return co_await parts->repository->upsert(std::move(imported));
+}
+
+Task<models::Task> importAndSchedule(PartsPtr parts, models::ExternalTaskCard card, std::string copyId, DateTime start,
+                                    DateTime end) {
+  std::optional<models::Task> source = co_await importCard(parts, card);
+  if (!source) {
+    for (models::Task& task : co_await visibleTasks(parts)) {
+      if (!linksTo(task, card)) continue;
+      source = std::move(task);
+      break;
+    }
+  }
+  if (!source) throw std::runtime_error("No task is linked to the imported card");
+  co_return co_await saveAndPush(parts, TaskService::withScheduledCopy(*source, start, end, std::move(copyId)), Push::scheduled);
+}
+
+Task<std::vector<models::Task>> revertStale(PartsPtr parts) {
   const DateTime midnight = DateTime::now().startOfLocalDay();
   std::vector<models::Task> saved;
-  for (models::Task task : co_await repository->get<models::Task>(ReadPolicy::localOnly)) {
-    if (task.statusEnum() != models::TaskStatus::scheduled) continue;
+  for (models::Task task : co_await visibleTasks(parts)) {
+    if (task.statusEnum() != TaskStatus::scheduled) continue;
     if (!task.scheduledEnd || !(*task.scheduledEnd < midnight)) continue;
-    task.status = std::string(models::taskStatusName(models::TaskStatus::backlog));
-    saved.push_back(co_await repository->upsert(std::move(task)));
+    task.status = statusName(TaskStatus::backlog);
+    saved.push_back(co_await parts->repository->upsert(std::move(task)));
   }
   co_return saved;
+}
+
+Task<std::optional<models::Task>> taskById(PartsPtr parts, std::string id) {
+  for (models::Task& task : co_await visibleTasks(parts))
+    if (task.id == id) co_return std::move(task);
+  co_return std::nullopt;
+}
+
+Task<std::vector<models::Task>> tasksInRange(PartsPtr parts, DateTime from, DateTime to) {
+  std::vector<models::Task> tasks = co_await visibleTasks(parts);
+  std::erase_if(tasks, [&](const models::Task& t) { return !hasWindow(t) || !(*t.scheduledStart < to) || !(*t.scheduledEnd > from); });
+  co_return tasks;
+}
+
+Task<std::vector<models::Task>> tasksWithStatus(PartsPtr parts, TaskStatus status) {
+  std::vector<models::Task> tasks = co_await visibleTasks(parts);
+  std::erase_if(tasks, [&](const models::Task& t) { return t.statusEnum() != status; });
+  co_return tasks;
+}
+
+Task<std::vector<models::Task>> completedTasks(PartsPtr parts) {
+  std::vector<models::Task> tasks = co_await tasksWithStatus(parts, TaskStatus::completed);
+  const DateTime epoch = DateTime::fromMicrosecondsSinceEpoch(0);
+  std::stable_sort(tasks.begin(), tasks.end(), [&](const models::Task& a, const models::Task& b) {
+    return a.completedAt.value_or(epoch) > b.completedAt.value_or(epoch);
+  });
+  co_return tasks;
+}
+
+Task<std::set<std::string>> importedExternalIds(PartsPtr parts, std::string providerId) {
+  std::set<std::string> ids;
+  for (const models::Task& task : co_await visibleTasks(parts))
+    if (task.externalProvider == providerId && task.externalEventId) ids.insert(*task.externalEventId);
+  co_return ids;
+}
+
+Task<std::map<std::string, int>> copyCounts(PartsPtr parts) {
+  std::map<std::string, int> counts;
+  for (const models::Task& task : co_await visibleTasks(parts))
+    if (task.sourceTaskId) ++counts[*task.sourceTaskId];
+  co_return counts;
+}
+
+}  // namespace
+
+TaskService::TaskService(std::shared_ptr<AppRepository> repository, Integrations integrations, CurrentUserId currentUserId)
+    : _parts(std::make_shared<const Parts>(Parts{std::move(repository), std::move(integrations), std::move(currentUserId)})) {}
+
+TaskService::TaskService(std::shared_ptr<AppRepository> repository, CurrentUserId currentUserId)
+    : TaskService(std::move(repository), {}, std::move(currentUserId)) {}
+
+Task<models::Task> TaskService::createTask(std::string title, std::optional<std::string> notes,
+                                          std::optional<std::int64_t> estimatedDurationMinutes) {
+  const DateTime now = DateTime::now();
+  models::Task task{.id = Uuid::v4(),
+            .userId = _parts->userId(),
+            .title = std::move(title),
+            .notes = std::move(notes),
+            .status = statusName(TaskStatus::backlog),
+            .estimatedDurationMinutes = estimatedDurationMinutes,
+            .createdAt = now,
+            .updatedAt = now};
+  return save(_parts, std::move(task));
+}
+
+Task<models::Task> TaskService::scheduleTask(models::Task task, DateTime start, DateTime end) {
+  return saveAndPush(_parts, withSchedule(std::move(task), start, end), Push::scheduled);
+}
+
+Task<models::Task> TaskService::scheduleTaskCopy(models::Task task, DateTime start, DateTime end, std::string copyId) {
+  return saveAndPush(_parts, withScheduledCopy(task, start, end, std::move(copyId)), Push::scheduled);
+}
+
+Task<models::Task> TaskService::unscheduleTask(models::Task task) {
+  task.status = statusName(TaskStatus::backlog);
+  task.scheduledStart.reset();
+  task.scheduledEnd.reset();
+  return saveAndPush(_parts, std::move(task), Push::unscheduled);
+}
+
+Task<models::Task> TaskService::renameTask(models::Task task, std::string title) {
+  task.title = std::move(title);
+  return saveAndPush(_parts, std::move(task), Push::scheduled);
+}
+
+Task<models::Task> TaskService::updateCategory(models::Task task, std::shared_ptr<const models::Category> category) {
+  task.categoryId = category ? category->id : std::nullopt;
+  task.category = std::move(category);
+  return save(_parts, std::move(task));
+}
+
+Task<models::Task> TaskService::completeTask(models::Task task) {
+  task.status = statusName(TaskStatus::completed);
+  task.completedAt = DateTime::now();
+  return saveAndPushCompletion(_parts, std::move(task));
+}
+
+Task<models::Task> TaskService::reopenTask(models::Task task) {
+  // A task without a window is not scheduled anywhere: reopened, it belongs in the backlog.
+  task.status = statusName(hasWindow(task) ? TaskStatus::scheduled : TaskStatus::backlog);
+  task.completedAt.reset();
+  return saveAndPushCompletion(_parts, std::move(task));
+}
+
+Task<models::Task> TaskService::setPlannedDuration(models::Task task, std::int64_t minutes) {
+  const TaskStatus status = task.statusEnum();
+  if (status == TaskStatus::scheduled && hasWindow(task)) {
+    const DateTime start = *task.scheduledStart;
+    return scheduleTask(std::move(task), start, start + std::chrono::minutes(minutes));
+  }
+  if (status == TaskStatus::backlog && !task.scheduledStart && !task.scheduledEnd) {
+    task.estimatedDurationMinutes = minutes;
+    task.completedAt.reset();
+    task.updatedAt = DateTime::now();
+    return save(_parts, std::move(task));
+  }
+  return [](models::Task unchanged) -> Task<models::Task> { co_return unchanged; }(std::move(task));
+}
+
+Task<void> TaskService::deleteTask(models::Task task) { return deleteAfterPushes(_parts, std::move(task)); }
+
+Task<std::optional<models::Task>> TaskService::importExternalCard(models::ExternalTaskCard card) {
+  return importCard(_parts, std::move(card));
+}
+
+Task<models::Task> TaskService::importAndScheduleExternalCard(models::ExternalTaskCard card, std::string copyId,
+                                                             DateTime start, DateTime end) {
+  return importAndSchedule(_parts, std::move(card), std::move(copyId), start, end);
+}
+
+Task<models::Task> TaskService::updateTask(models::Task task) { return save(_parts, std::move(task)); }
+
+Task<std::vector<models::Task>> TaskService::revertStaleScheduledTasks() { return revertStale(_parts); }
+
+Task<std::optional<models::Task>> TaskService::getTaskById(std::string id) { return taskById(_parts, std::move(id)); }
+
+Task<std::vector<models::Task>> TaskService::getTasksInRange(DateTime from, DateTime to) {
+  return tasksInRange(_parts, from, to);
+}
+
+Task<std::vector<models::Task>> TaskService::getBacklog() { return tasksWithStatus(_parts, TaskStatus::backlog); }
+
+Task<std::vector<models::Task>> TaskService::getCompleted() { return completedTasks(_parts); }
+
+Task<std::set<std::string>> TaskService::getImportedExternalIds(std::string providerId) {
+  return importedExternalIds(_parts, std::move(providerId));
+}
+
+Task<std::map<std::string, int>> TaskService::scheduledCopyCounts() { return copyCounts(_parts); }
+
+models::Task TaskService::withSchedule(models::Task task, DateTime start, DateTime end) {
+  task.status = statusName(TaskStatus::scheduled);
+  task.scheduledStart = start;
+  task.scheduledEnd = end;
+  return task;
+}
+
+models::Task TaskService::withScheduledCopy(const models::Task& task, DateTime start, DateTime end, std::string copyId) {
+  const DateTime now = DateTime::now();
+  return models::Task{.id = std::move(copyId),
+              .userId = task.userId,
+              .title = task.title,
+              .notes = task.notes,
+              .status = statusName(TaskStatus::scheduled),
+              .scheduledStart = start,
+              .scheduledEnd = end,
+              .estimatedDurationMinutes = task.estimatedDurationMinutes,
+              .category = task.category,
+              .categoryId = task.categoryId,
+              .sourceTask = std::make_shared<const models::Task>(task),
+              .sourceTaskId = task.id,
+              .createdAt = now,
+              .updatedAt = now};
+}
+
+models::ExternalTaskCard TaskService::cardFromChip(const models::Task& chip) {
+  if (!chip.externalProvider || !chip.externalEventId)
+    throw std::invalid_argument("An external card chip carries its provider and outside id");
+  return models::ExternalTaskCard{
+      .id = *chip.externalEventId, .provider = *chip.externalProvider, .title = chip.title, .description = chip.notes};
+}
+
+bool TaskService::isExternalCardChip(const models::Task& task) {
+  return task.id && task.id->starts_with(kExternalCardChipPrefix);
+}
+
+DateTime TaskService::snapToGrid(DateTime t) {
+  constexpr std::int64_t kStepMicros = std::chrono::microseconds(std::chrono::minutes(15)).count();
+  const DateTime midnight = t.startOfLocalDay();
+  const std::int64_t elapsed = (t - midnight).count();
+  return midnight + std::chrono::microseconds(elapsed / kStepMicros * kStepMicros);
+}
+
+std::optional<models::Task> TaskService::nearestTask(const std::vector<models::Task>& tasks, DateTime t) {
+  const models::Task* covering = nullptr;
+  const models::Task* nearest = nullptr;
+  auto distance = [&](const models::Task& task) {
+    const auto d = (*task.scheduledStart - t).count();
+    return d < 0 ? -d : d;
+  };
+  for (const models::Task& task : tasks) {
+    if (!hasWindow(task)) continue;
+    if (*task.scheduledStart <= t && t < *task.scheduledEnd &&
+        (!covering || *task.scheduledStart > *covering->scheduledStart))
+      covering = &task;
+    if (!nearest || distance(task) < distance(*nearest)) nearest = &task;
+  }
+  if (covering) return *covering;
+  if (nearest) return *nearest;
+  return std::nullopt;
 }
 
 }  // namespace tovra

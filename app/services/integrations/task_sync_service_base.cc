@@ -1,0 +1,147 @@
+#include "app/services/integrations/task_sync_service_base.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/task_links.h"
+#include "app/services/task_visibility.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+
+TaskSyncServiceBase::TaskSyncServiceBase(Dependencies dependencies) : _dependencies(std::move(dependencies)) {}
+
+Task<models::Task> TaskSyncServiceBase::pushScheduledTask(models::Task task) {
+  if (!task.scheduledStart || !task.scheduledEnd) co_return task;
+  const std::optional<std::string> credential = co_await _credential();
+  if (!credential) co_return task;
+  if (_isLinkedHere(task)) {
+    const std::string itemId = *task.externalEventId;
+    Task<bool> update = _updateItem(*credential, task);
+    if (!co_await std::move(update)) co_return task;
+    co_return co_await _store(_relinked(std::move(task), itemId));
+  }
+  if (task.externalProvider) co_return task;  // another service's task
+  const std::optional<std::string> target = _target();
+  if (!target) co_return task;
+  Task<std::optional<std::string>> create = _createItem(*credential, *target, task);
+  const std::optional<std::string> itemId = co_await std::move(create);
+  if (!itemId) co_return task;
+  _createdItems().add(*itemId);
+  co_return co_await _store(_relinked(std::move(task), *itemId));
+}
+
+Task<models::Task> TaskSyncServiceBase::pushUnscheduledTask(models::Task task) {
+  const Unschedule kind = _unscheduleKind();
+  if (kind == Unschedule::nothing || !_isLinkedHere(task)) co_return task;
+  const std::optional<std::string> credential = co_await _credential();
+  if (!credential) co_return task;
+  const std::string itemId = *task.externalEventId;
+  if (kind == Unschedule::clearDate) {
+    Task<bool> clear = _clearItemDate(*credential, task);
+    if (!co_await std::move(clear)) co_return task;
+    co_return co_await _store(_relinked(std::move(task), itemId));
+  }
+  Task<bool> remove = _deleteItem(*credential, task);
+  if (!co_await std::move(remove)) co_return task;
+  _createdItems().forget(itemId);
+  co_return co_await _store(task_links::withoutLink(std::move(task), _clearsAccountOnUnlink()));
+}
+
+Task<void> TaskSyncServiceBase::pushDeletedTask(models::Task task) {
+  if (!_isLinkedHere(task)) co_return;
+  const std::string itemId = *task.externalEventId;
+  CreatedRemoteItems created = _createdItems();
+  if (!created.contains(itemId)) co_return;  // the user's own item: it stays
+  const std::optional<std::string> credential = co_await _credential();
+  if (!credential) co_return;
+  Task<bool> remove = _deleteItem(*credential, std::move(task));
+  co_await std::move(remove);
+  created.forget(itemId);
+}
+
+Task<PullOutcome> TaskSyncServiceBase::pullRemoteChanges() {
+  return _pulls.run([this] { return _pull(); });
+}
+
+Task<PullOutcome> TaskSyncServiceBase::_pull() {
+  const std::optional<std::string> userId = _signedInUserId();
+  if (!userId) co_return PullOutcome::skipped("nobody signed in");
+  const std::optional<std::string> target = _target();
+  if (!target) co_return PullOutcome::skipped("no target");
+  const std::optional<std::string> credential = co_await _credential();
+  if (!credential) co_return PullOutcome::skipped("no credential");
+
+  Task<RemoteFetch> fetch = _fetchItems(*credential, *target);
+  const RemoteFetch fetched = co_await std::move(fetch);
+  if (fetched.failure) co_return PullOutcome::failed(*fetched.failure);
+  std::unordered_map<std::string, const RemoteItem*> byId;
+  for (const RemoteItem& item : fetched.items) byId.emplace(item.id, &item);
+
+  for (models::Task& task : co_await _linkedTasks(userId)) {
+    const auto found = byId.find(*task.externalEventId);
+    if (found == byId.end()) {
+      _createdItems().forget(*task.externalEventId);
+      co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+      continue;
+    }
+    if (std::optional<models::Task> change = _pulledChange(task, *found->second)) co_await _store(std::move(*change));
+  }
+  co_return PullOutcome::pulled();
+}
+
+std::optional<models::Task> TaskSyncServiceBase::_pulledChange(const models::Task& task, const RemoteItem& item) const {
+  if (_isDone(item)) {
+    // Completed once; writing it again at every pull would move its completion time each time.
+    if (task.statusEnum() == models::TaskStatus::completed) return std::nullopt;
+    models::Task completed = task;
+    completed.status = std::string(models::taskStatusName(models::TaskStatus::completed));
+    completed.completedAt = DateTime::now();
+    return _relinked(std::move(completed), item.id);
+  }
+  const std::optional<DateTime> modified = _modifiedAt(item);
+  if (modified && task.externalSyncedAt && !(*modified > *task.externalSyncedAt)) return std::nullopt;
+  return _relinked(_applyItem(task, item), item.id);
+}
+
+Task<bool> TaskSyncServiceBase::_clearItemDate(std::string, models::Task) { co_return false; }
+
+bool TaskSyncServiceBase::_isLinkedHere(const models::Task& task) const {
+  return task_links::isLinkedTo(task, providerId());
+}
+
+std::optional<std::string> TaskSyncServiceBase::_textPreference(const std::string& key) const {
+  if (!_dependencies.preferences) return std::nullopt;
+  return _dependencies.preferences->getString(key);
+}
+
+bool TaskSyncServiceBase::_flagPreference(const std::string& key) const {
+  return _dependencies.preferences && _dependencies.preferences->getBool(key).value_or(false);
+}
+
+Task<models::Task> TaskSyncServiceBase::_store(models::Task task) {
+  std::shared_ptr<AppRepository> repository = _dependencies.repository;
+  co_return co_await repository->upsert(std::move(task));
+}
+
+models::Task TaskSyncServiceBase::_relinked(models::Task task, std::string itemId) const {
+  return task_links::relinked(std::move(task), providerId(), std::move(itemId), DateTime::now());
+}
+
+Task<std::vector<models::Task>> TaskSyncServiceBase::_linkedTasks(std::optional<std::string> userId) {
+  std::shared_ptr<AppRepository> repository = _dependencies.repository;
+  std::vector<models::Task> tasks = co_await repository->get<models::Task>(ReadPolicy::localOnly);
+  std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId) || !_isLinkedHere(task); });
+  co_return tasks;
+}
+
+CreatedRemoteItems TaskSyncServiceBase::_createdItems() const {
+  return CreatedRemoteItems(_dependencies.preferences, providerId());
+}
+
+std::optional<std::string> TaskSyncServiceBase::_signedInUserId() const {
+  return _dependencies.currentUserId ? _dependencies.currentUserId() : std::nullopt;
+}
+
+}  // namespace tovra
