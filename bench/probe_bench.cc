@@ -191,8 +191,10 @@ class ChromiumOnLocalPage {
 
 struct TimedReply {
   double wallMs = 0;
-  double longestStallMs = 0;  // the longest the main thread was held: the call itself or one loop turn
+  double callMs = 0;         // the handler's own part: the X11 probe, before the call returns
+  double longestTurnMs = 0;  // the longest loop turn after it, without its sleep in poll()
   bool hasUrl = false;
+  double stallMs() const { return std::max(callMs, longestTurnMs); }
 };
 
 // Time the main loop spent waiting in poll(), so that a turn's own work is its length minus that.
@@ -214,7 +216,8 @@ TimedReply timedCall(tovra::MethodChannel& caller) {
   g_main_context_set_poll_func(context, timedPoll);
   const gint64 start = g_get_monotonic_time();
   caller.invoke_method("getActiveWindow", {}, [&reply](tovra::MethodResponse r) { reply = std::move(r); });
-  gint64 longest = g_get_monotonic_time() - start;
+  timed.callMs = double(g_get_monotonic_time() - start) / 1000.0;
+  gint64 longest = 0;
   while (!reply) {
     const gint64 turn = g_get_monotonic_time();
     gPolledMicros = 0;
@@ -223,9 +226,13 @@ TimedReply timedCall(tovra::MethodChannel& caller) {
   }
   timed.wallMs = double(g_get_monotonic_time() - start) / 1000.0;
   g_main_context_set_poll_func(context, previousPoll);
-  timed.longestStallMs = double(longest) / 1000.0;
+  timed.longestTurnMs = double(longest) / 1000.0;
   timed.hasUrl = reply->ok() && reply->value.get<tovra::EncodableMap>().contains("url");
   return timed;
+}
+
+double maximum(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 double median(std::vector<double> values) {
@@ -259,17 +266,22 @@ void BM_GetActiveWindowBrowser(benchmark::State& state) {
     return;
   }
 
-  std::vector<double> wall, stalls;
+  std::vector<double> wall, calls, turns, stalls;
   int64_t withoutUrl = 0;
   for (auto _ : state) {
     TimedReply timed = timedCall(caller);
     wall.push_back(timed.wallMs);
-    stalls.push_back(timed.longestStallMs);
+    calls.push_back(timed.callMs);
+    turns.push_back(timed.longestTurnMs);
+    stalls.push_back(timed.stallMs());
     withoutUrl += !timed.hasUrl;
   }
   state.counters["reply_median_ms"] = median(wall);
+  state.counters["call_median_ms"] = median(calls);
+  state.counters["call_max_ms"] = maximum(calls);
+  state.counters["turn_max_ms"] = maximum(turns);
   state.counters["stall_median_ms"] = median(stalls);
-  state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+  state.counters["stall_max_ms"] = maximum(stalls);
   state.counters["without_url"] = double(withoutUrl);
 }
 BENCHMARK(BM_GetActiveWindowBrowser)->Unit(benchmark::kMillisecond)->Iterations(50);
