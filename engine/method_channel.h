@@ -17,7 +17,9 @@
 
 namespace tovra {
 
-// Answers one call, once. An unanswered call replies not-implemented when the last copy is dropped.
+// Answers one call, once. A handler may keep a copy and answer later, on the UI thread (the window
+// channel does while a browser's address bar is read). An unanswered call replies not-implemented when
+// the last copy is dropped.
 class MethodResponder {
  public:
   MethodResponder(BinaryResponder responder, const StandardMethodCodec* codec)

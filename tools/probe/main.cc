@@ -2,6 +2,7 @@
 //   {"title":"…","appName":"…","bundleId":"Unknown"[,"url":"…"]}   exit status 0
 //   {"error":{"code":"UNAVAILABLE","message":"…"}}                  exit status 2
 // It goes through the real channel handler and codec, so what it prints is what the app library gets.
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include <clocale>
@@ -34,7 +35,10 @@ int main() {
 
   tovra::MethodChannel callerSide(messenger, kWindowChannelName);
   int status = 1;
-  callerSide.invoke_method("getActiveWindow", tovra::EncodableValue(), [&status](tovra::MethodResponse response) {
+  // A browser's reply waits for the address-bar helper, which answers on the main loop.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  bool replied = false;
+  callerSide.invoke_method("getActiveWindow", tovra::EncodableValue(), [&](tovra::MethodResponse response) {
     nlohmann::ordered_json out;
     if (response.ok()) {
       out = toJson(response.value);
@@ -44,6 +48,10 @@ int main() {
       status = 2;
     }
     std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    replied = true;
+    g_main_loop_quit(loop);
   });
+  if (!replied) g_main_loop_run(loop);
+  g_main_loop_unref(loop);
   return status;
 }

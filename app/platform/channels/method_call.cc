@@ -24,8 +24,8 @@ MethodCallFailure::MethodCallFailure(Kind kind, std::string code, const std::str
 
 Task<EncodableValue> invokeMethod(MethodChannel& channel, std::string method, EncodableValue arguments) {
   Completer<MethodResponse> reply;
-  // The other side may answer later, from its own threads (the window channel walks a browser's
-  // accessibility tree off the main thread): the call counts as work in flight until it does.
+  // The other side may answer later, from the main loop (the window channel waits for a helper process
+  // to read a browser's address bar): the call counts as work in flight until it does.
   auto inFlight = std::make_shared<PendingWork>();
   // The engine may answer before invoke_method returns; the completer keeps that reply for the await.
   channel.invoke_method(method, std::move(arguments), [reply, inFlight](MethodResponse response) mutable {
