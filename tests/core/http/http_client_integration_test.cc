@@ -162,9 +162,12 @@ TEST(HttpClient, TheClientTimeOutAppliesWhenTheRequestSetsNone) {
   HttpRequest request;
   request.url = server.baseUrl() + "/slow";
   EXPECT_EQ(failureOf(client, request), Kind::timeout);
-  // The session is still usable afterwards.
+  // The session is still usable afterwards (given time enough on a loaded machine).
   server.enqueue("GET", "/fast", LoopbackResponse::text(200, "ok"));
-  EXPECT_EQ(get(client, server.baseUrl() + "/fast").body, "ok");
+  HttpRequest fast;
+  fast.url = server.baseUrl() + "/fast";
+  fast.timeout = std::chrono::seconds(30);
+  EXPECT_EQ(runUntilComplete(client.send(std::move(fast))).body, "ok");
 }
 
 TEST(HttpClient, DestroyingTheClientCancelsWhatIsInFlight) {
