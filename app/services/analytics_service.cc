@@ -67,11 +67,13 @@ void AnalyticsService::setEnabled(bool enabled) {
   if (!enabled) {
     _send("analytics_consent", {{"granted", flag(false)}});
     _enabled = false;
+    spawn(_client.setCollectionEnabled(false), kTag);
   } else {
+    // The client opts in first: an opted-out client would drop the grant itself.
     _enabled = true;
+    spawn(_client.setCollectionEnabled(true), kTag);
     _send("analytics_consent", {{"granted", flag(true)}});
   }
-  spawn(_client.setCollectionEnabled(enabled), kTag);
 }
 
 void AnalyticsService::trackAppStarted(bool launchAtLogin, bool signedIn) {

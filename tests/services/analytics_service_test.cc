@@ -37,7 +37,7 @@ TEST_F(AnalyticsServiceTest, ConsentIsAnnouncedWhileItHoldsAndNothingLeavesWitho
   runUntilComplete(service.setUserProperty("app_language", "de"));
   service.trackDailySummary(1, 60, 120, 0, 50);
 
-  EXPECT_EQ(client.calls, (Calls{"collection off", "analytics_consent granted=true", "collection on", "logout",
+  EXPECT_EQ(client.calls, (Calls{"collection off", "collection on", "analytics_consent granted=true", "logout",
                                  "analytics_consent granted=false", "collection off"}));
 }
 
