@@ -74,8 +74,8 @@ Task<bool> sendRecordedCrash(std::shared_ptr<CrashReportClient> client, std::fil
 }
 
 Task<void> sendRecordedCrashInBackground(std::shared_ptr<CrashReportClient> client, std::filesystem::path directory) {
-  if (!co_await sendRecordedCrash(std::move(client), std::move(directory)))
-    AppLogger::warning(kTag, "The last crash was not reported; trying again at the next start");
+  const bool sent = co_await sendRecordedCrash(std::move(client), std::move(directory));
+  if (!sent) AppLogger::warning(kTag, "The last crash was not reported; trying again at the next start");
 }
 
 constexpr gint64 kFatalFlushMicros = 2'000'000;
