@@ -28,6 +28,7 @@ struct PostHogAnalyticsClient::Core {
   std::unique_ptr<HttpClient> http;
   SingleFlight<bool> sending;  // true: the batch is settled (delivered or refused for good)
   std::optional<Scheduler::TimerId> flushTimer;
+  bool flushNow = false;  // the flush timer is the immediate one for a full batch
   std::optional<Scheduler::TimerId> retryTimer;
   Duration retryDelay{0};  // the pause after the last failure; zero when the last send went through
 };
@@ -71,17 +72,18 @@ Task<bool> startSend(std::shared_ptr<Core> core) {
 void schedule(const std::shared_ptr<Core>& core) {
   if (!core->setUp || core->disabled || core->closed || core->queue.empty()) return;
   if (core->sending.inFlight() || core->retryTimer) return;  // the send's end or the retry picks it up
-  if (core->queue.size() >= core->options.batchSize) {
-    cancelTimer(core->flushTimer);
-    spawn(sendNow(core), PostHogAnalyticsClient::kTag);
-    return;
-  }
-  if (core->flushTimer) return;
+  // A full batch leaves on the loop's next turn, not inside the caller: a call only ever queues.
+  const bool full = core->queue.size() >= core->options.batchSize;
+  if (core->flushTimer && !(full && !core->flushNow)) return;
+  cancelTimer(core->flushTimer);
+  core->flushNow = full;
   std::weak_ptr<Core> weak = core;
-  core->flushTimer = Scheduler::current().schedule(core->options.flushDelay, [weak] {
+  const Duration wait = full ? Duration(0) : core->options.flushDelay;
+  core->flushTimer = Scheduler::current().schedule(wait, [weak] {
     auto locked = weak.lock();
     if (!locked || locked->closed) return;
     locked->flushTimer.reset();
+    locked->flushNow = false;
     spawn(sendNow(locked), PostHogAnalyticsClient::kTag);
   });
 }

@@ -77,6 +77,18 @@ TEST_F(CaptureClientTest, CallsMadeBeforeSetUpLeaveAfterItInTheirOrder) {
   EXPECT_EQ(client.queuedCount(), 0u);
 }
 
+TEST_F(CaptureClientTest, AFullBatchLeavesAtOnceAndAFewEventsWaitForTheFlushDelay) {
+  PostHogAnalyticsClient client;
+  setUp(client);
+  const auto options = PostHogAnalyticsClient::Options{};
+  for (std::size_t i = 0; i < options.batchSize + 2; ++i) client.sendEvent("e", {});
+
+  runUntilComplete(pass(options.flushDelay - std::chrono::seconds(1)));
+  EXPECT_EQ(received().size(), options.batchSize);  // the full batch; the two left over still wait
+  runUntilComplete(pass(std::chrono::seconds(1)));
+  EXPECT_EQ(received().size(), options.batchSize + 2);
+}
+
 TEST_F(CaptureClientTest, AnEmptyKeySendsNothingEverAndKeepsNothing) {
   PostHogAnalyticsClient client;
   client.sendEvent("app_started", {});
@@ -145,18 +157,18 @@ TEST_F(CaptureClientTest, AFailedSendIsRetriedWithNothingLostAndARefusedOneIsDro
   }
 }
 
-TEST_F(CaptureClientTest, ABurstBeyondTheQueueKeepsOneRequestInFlightAndDropsTheOldest) {
+TEST_F(CaptureClientTest, ABurstBeyondTheQueueOnlyQueuesAndDropsTheOldest) {
   PostHogAnalyticsClient client;
   setUp(client);
   const auto options = PostHogAnalyticsClient::Options{};
   for (int i = 0; i < 2000; ++i) client.sendEvent("e" + std::to_string(i), {});
 
-  // The first full batch left at once; everything after it waits in a queue that never outgrows its bound.
+  // The calls only queue, and the queue never outgrows its bound: the oldest gave way.
+  EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(client.queuedCount(), options.maxQueuedEvents);
   runUntilComplete(client.flush());
 
   std::vector<std::string> want;
-  for (std::size_t i = 0; i < options.batchSize; ++i) want.push_back("e" + std::to_string(i));
   for (int i = 1000; i < 2000; ++i) want.push_back("e" + std::to_string(i));
   EXPECT_EQ(received(), want);
   for (const auto& request : server.requests()) EXPECT_LE(Json::parse(request.body)["batch"].size(), options.batchSize);
