@@ -141,6 +141,7 @@ Task<void> CrashReporter::initialize(std::string environment, std::string dsn) {
     global().uiThread = std::this_thread::get_id();
   }
   CrashHandlers::clearNotes();
+  CrashHandlers::setFatalFlush(nullptr);  // the full set-up sets it again over its crash directory
   if (client) {
     AppLogger::setBreadcrumbSink([](const std::string& line) { CrashReporter::logBreadcrumb(line); });
     AppLogger::setErrorSink(onErrorLine);
