@@ -9,6 +9,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/core/log/log_failure.h"
 #include "app/platform/state/provider_container.h"
+#include "app/providers/app_analytics.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/tracking_service.h"
@@ -32,6 +33,10 @@ Task<void> flushUploadQueue(ProviderContainer* container) {
   co_await withTimeout(flushQueueOf(std::move(repository)), AppShutdown::kFlushLimit, AppShutdown::kTag);
 }
 
+Task<void> flushAnalytics() {
+  co_await withTimeout(AppAnalytics::current().flush(), AppShutdown::kAnalyticsFlushLimit, AppShutdown::kTag);
+}
+
 Task<void> disposeContainer(ProviderContainer* container) {
   container->dispose();
   co_return;
@@ -49,6 +54,7 @@ Task<void> AppShutdown::run(ProviderContainer& container) {
   ProviderContainer* graph = &container;
   co_await runStep("stopTracking", stopTracking(graph));
   co_await runStep("flushUploadQueue", flushUploadQueue(graph));
+  co_await runStep("flushAnalytics", flushAnalytics());
   co_await runStep("disposeContainer", disposeContainer(graph));
 }
 

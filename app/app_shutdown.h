@@ -3,6 +3,7 @@
 //
 //   stopTracking       the running session is ended and stored, its day's blocks rebuilt
 //   flushUploadQueue   the upload queue sends what it can, for at most five seconds
+//   flushAnalytics     the analytics events still waiting leave, for at most two seconds
 //   disposeContainer   every provider's disposal callbacks, watchers first, otherwise newest first
 //
 // A step that fails is logged and the next one runs all the same: a stored session must not wait on an
@@ -21,6 +22,7 @@ class AppShutdown {
  public:
   static constexpr const char* kTag = "Shutdown";
   static constexpr std::chrono::seconds kFlushLimit{5};
+  static constexpr std::chrono::seconds kAnalyticsFlushLimit{2};
 
   // Runs the steps over `container`, which stays usable as an object (views may still hold it) but has
   // no providers afterwards. Never throws.

@@ -11,6 +11,7 @@
 #include "app/core/log/error_text.h"
 #include "app/i18n/locale_persistence.h"
 #include "app/i18n/locale_settings.h"
+#include "app/core/ids/uuid.h"
 #include "app/platform/crash/crash_reporter.h"
 #include "app/platform/desktop/app_support_dir.h"
 #include "app/platform/prefs/preferences_store.h"
@@ -29,6 +30,19 @@
 #include "app/store/data_storage_preference.h"
 
 namespace tovra {
+namespace {
+
+constexpr const char* kInstallIdKey = "analytics_install_id";
+
+// The install's anonymous analytics id: random, made once, never tied to the account.
+std::string analyticsInstallId(PreferencesStore& preferences) {
+  if (auto stored = preferences.getString(kInstallIdKey); stored && Uuid::isValid(*stored)) return *stored;
+  std::string id = Uuid::v4();
+  preferences.setString(kInstallIdKey, id);
+  return id;
+}
+
+}  // namespace
 
 struct AppStartup::Step {
   std::string_view name;
@@ -141,7 +155,7 @@ Task<void> AppStartup::_restoreAnalyticsConsent() {
 }
 
 Task<void> AppStartup::_startAnalytics() {
-  spawn(startAnalytics(), "Analytics");
+  spawn(startAnalytics(analyticsInstallId(*_preferences)), "Analytics");
   co_return;
 }
 
@@ -168,9 +182,9 @@ Task<void> AppStartup::_runApp() {
   co_return;
 }
 
-Task<void> startAnalytics() {
+Task<void> startAnalytics(std::string installId) {
   const AppAnalytics& analytics = AppAnalytics::current();
-  co_await analytics.startClient(POSTHOG_API_KEY(), POSTHOG_HOST());
+  co_await analytics.startClient(POSTHOG_API_KEY(), POSTHOG_HOST(), std::move(installId));
   bool launchAtLogin = false;
   try {
     StartupService service;

@@ -11,7 +11,8 @@
 //   loadDataPreferences        the storage choice
 //   repairOpenSessions         closes the sessions a crashed or killed run left open, before tracking
 //   restoreAnalyticsConsent    "analytics_enabled", default true
-//   startAnalytics             not awaited: client set-up, then the app-started event
+//   startAnalytics             not awaited: client set-up (with the install's anonymous id), then the
+//                              app-started event
 //   selectLocale               "selected_language", else the device's languages
 //   buildProviderGraph         the container, with the preferences store as its override
 //   runApp                     the caller's view tree
@@ -98,8 +99,9 @@ class AppStartup {
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first
 };
 
-// In the background: the analytics client, then the app-started event with whether the app starts at
-// login (a failed query counts as no) and whether a session is held at that moment.
-Task<void> startAnalytics();
+// In the background: the analytics client (`installId`: the install's anonymous analytics id), then the
+// app-started event with whether the app starts at login (a failed query counts as no) and whether a
+// session is held at that moment.
+Task<void> startAnalytics(std::string installId);
 
 }  // namespace tovra

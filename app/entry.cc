@@ -13,6 +13,9 @@
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
 #include "app/core/async/spawn.h"
+#include "app/platform/analytics/posthog_analytics_client.h"
+#include "app/providers/analytics_wiring.h"
+#include "app/services/analytics_service.h"
 #include "app/views/root_view.h"
 #include "engine/engine_host.h"
 
@@ -55,6 +58,7 @@ tovra::Task<void> shutDown(std::function<void()> done) {
 
 extern "C" void tovra_app_main(tovra::EngineHost* host, int /*argc*/, const char* const* /*argv*/) {
   tovra::initGtkmm();
+  tovra::connectAnalytics(tovra::AnalyticsService::instance(), tovra::PostHogAnalyticsClient::instance());
   host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
   tovra::spawn(startApp(host), "Main");
 }

@@ -1,6 +1,6 @@
-// AppAnalytics: what start-up, the authentication listener and the consent switch report to product
-// analytics, as a process-wide seam that the analytics service fills when it lands. A member left empty
-// does nothing, so the app runs the same with or without analytics.
+// AppAnalytics: what start-up, the authentication listener, the consent switch and the quit report to
+// product analytics, as a process-wide seam that connectAnalytics() fills. A member left empty does
+// nothing, so the app runs the same with or without analytics.
 #pragma once
 
 #include <functional>
@@ -18,8 +18,9 @@ struct AppAnalytics {
   // Consent restored at start (no event) and changed by the user.
   std::function<void(bool enabled)> onRestoreEnabled;
   std::function<void(bool enabled)> onSetEnabled;
-  // Sets up the analytics client with the project key and host, under the current consent.
-  std::function<Task<void>(std::string apiKey, std::string host)> onStartClient;
+  // Sets up the analytics client with the project key and host, under the current consent; `installId`
+  // is the install's anonymous id.
+  std::function<Task<void>(std::string apiKey, std::string host, std::string installId)> onStartClient;
   std::function<void(bool launchAtLogin, bool signedIn)> onTrackAppStarted;
   std::function<void(std::string method)> onTrackLogin;
   std::function<void(std::string method)> onTrackSignUp;
@@ -27,6 +28,8 @@ struct AppAnalytics {
   std::function<void(std::string funnel, Properties extra)> onCompleteFunnel;
   std::function<void()> onAbandonFunnel;
   std::function<Task<void>(std::optional<std::string> language, std::optional<std::string> platformOs)> onSetUserContext;
+  // Sends what is still waiting, at quit (the caller bounds the time).
+  std::function<Task<void>()> onFlush;
 
   // The process's analytics (empty until the analytics service fills it).
   static AppAnalytics& current();
@@ -37,7 +40,7 @@ struct AppAnalytics {
   void setEnabled(bool enabled) const {
     if (onSetEnabled) onSetEnabled(enabled);
   }
-  Task<void> startClient(std::string apiKey, std::string host) const;
+  Task<void> startClient(std::string apiKey, std::string host, std::string installId) const;
   void trackAppStarted(bool launchAtLogin, bool signedIn) const {
     if (onTrackAppStarted) onTrackAppStarted(launchAtLogin, signedIn);
   }
@@ -57,6 +60,7 @@ struct AppAnalytics {
     if (onAbandonFunnel) onAbandonFunnel();
   }
   Task<void> setUserContext(std::optional<std::string> language, std::optional<std::string> platformOs) const;
+  Task<void> flush() const;
 };
 
 }  // namespace tovra

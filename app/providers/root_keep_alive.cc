@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "app/providers/service_providers.h"
 #include "app/providers/task_sync_coordinator_providers.h"
+#include "app/services/daily_usage_reporter.h"
 #include "app/services/integrations/task_sync_provider_ids.h"
 #include "app/services/task_sync_coordinator.h"
 
@@ -15,6 +17,8 @@ std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer& cont
     alive.push_back(container.listen(taskSyncCoordinatorProvider(std::string(providerId)),
                                      [](const std::shared_ptr<TaskSyncCoordinator>&, const std::shared_ptr<TaskSyncCoordinator>&) {}));
   }
+  using Reporter = std::shared_ptr<DailyUsageReporter>;
+  alive.push_back(container.listen(dailyUsageReporterProvider, [](const Reporter&, const Reporter&) {}));
   return alive;
 }
 

@@ -1,5 +1,5 @@
 // ScreenAnalytics: what the screens report about their use — the screen shown, the features used and
-// the steps of the funnels ("auth", "onboarding") — as a seam that the analytics service fills.
+// the steps of the funnels ("auth", "onboarding") — as a seam that connectAnalytics() fills.
 // A member left empty does nothing, so the screens run the same with or without analytics.
 #pragma once
 

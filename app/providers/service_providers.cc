@@ -1,18 +1,36 @@
 #include "app/providers/service_providers.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
+#include <vector>
 
+#include "app/core/async/scheduler.h"
+#include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/data_providers.h"
+#include "app/services/analytics_service.h"
+#include "app/services/daily_usage_reporter.h"
 #include "app/services/data_preferences_notifier.h"
 #include "app/services/feedback_service.h"
 #include "app/services/startup_service.h"
 #include "app/services/integrations/task_sync_integration.h"
 #include "app/services/task_service.h"
+#include "app/store/app_repository.h"
 
 namespace tovra {
+namespace {
+
+Task<std::vector<models::AppSession>> allLocalSessions(std::shared_ptr<AppRepository> repository) {
+  co_return co_await repository->get<models::AppSession>(ReadPolicy::localOnly);
+}
+
+// Holds the reporter for as long as a report runs, even past the provider's disposal.
+Task<void> reportYesterday(std::shared_ptr<DailyUsageReporter> reporter) { co_await reporter->reportYesterday(); }
+
+}  // namespace
 
 const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider(
     [](Ref& ref) {
@@ -44,6 +62,23 @@ const FutureProvider<PackageInfo> packageInfoProvider(
       }
     },
     {.name = "packageInfoProvider", .autoDispose = true, .retry = noRetry});
+
+const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider(
+    [](Ref& ref) {
+      PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
+      std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      Ref categories = ref;
+      auto reporter = std::make_shared<DailyUsageReporter>(
+          *preferences, [repository] { return allLocalSessions(repository); },
+          [categories] { return categories.read(effectiveCategoriesProvider.future()); }, AnalyticsService::instance());
+      std::weak_ptr<DailyUsageReporter> weak = reporter;
+      auto timer = std::make_shared<PeriodicTimer>(std::chrono::hours(1), [weak] {
+        if (auto alive = weak.lock()) spawn(reportYesterday(std::move(alive)), DailyUsageReporter::kTag);
+      });
+      ref.onDispose([timer] { timer->stop(); });
+      return reporter;
+    },
+    {.name = "dailyUsageReporterProvider"});
 
 const NotifierProvider<DataPreferencesNotifier> dataPreferencesProvider(
     [](Ref& ref) {

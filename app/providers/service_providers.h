@@ -2,7 +2,7 @@
 // (packageInfoProvider only while somebody listens).
 //
 // Providers of services that arrive with their own features join here or next to them: the agent
-// server, the tray controller, and the daily usage reporter (analytics).
+// server and the tray controller.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,7 @@
 
 namespace tovra {
 
+class DailyUsageReporter;
 class DataPreferencesNotifier;
 class FeedbackService;
 class StartupService;
@@ -32,6 +33,9 @@ extern const Provider<std::shared_ptr<TaskService>> taskServiceProvider;
 // The app's name, version and executable as the system reports them. Logs "Failed to read the app
 // version" and fails (no retry) when it cannot.
 extern const FutureProvider<PackageInfo> packageInfoProvider;
+// Reports the previous day's usage to analytics on an hourly timer, the first tick an hour after it is
+// made (nothing at creation); disposal stops the timer.
+extern const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider;
 // The storage choice and the AI mail summary switch; changes are reported to the user's backend row.
 extern const NotifierProvider<DataPreferencesNotifier> dataPreferencesProvider;
 

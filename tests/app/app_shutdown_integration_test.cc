@@ -1,21 +1,25 @@
 // The app's shutdown over its real provider graph, the development backend and virtual time: the
 // running session is stored before the upload queue is flushed, the flush is given up after five
-// seconds, the graph goes last, and no failing step keeps the later ones from running.
+// seconds, the analytics flush after two, the graph goes last, and no failing step keeps the later ones
+// from running.
 #include "app/app_shutdown.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/core/async/completer.h"
 #include "app/core/async/spawn.h"
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/platform/state/provider.h"
 #include "app/platform/state/provider_error.h"
+#include "app/providers/app_analytics.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/theme_state_notifier.h"
@@ -29,6 +33,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::settle;
+
+// A flush whose sends never come back.
+Task<void> hangForever(std::shared_ptr<bool> started) {
+  *started = true;
+  Completer<void> never;
+  co_await never.future();
+}
 
 class AppShutdownTest : public testing::ProviderGraphTest {
  protected:
@@ -96,6 +107,26 @@ TEST_F(AppShutdownTest, StoresTheRunningSessionThenGivesUpOnASlowFlushAfterFiveS
   EXPECT_EQ(clock.nowMicros() - flushing, 5'000'000);
   EXPECT_TRUE(logs.has("[Shutdown] flushUploadQueue failed | Timed out after 5000 ms"));
   EXPECT_FALSE(graph().exists(trackingServiceProvider));
+  EXPECT_THROW(graph().read(dashboardRefreshProvider), ProviderDisposedError);
+}
+
+TEST_F(AppShutdownTest, AnAnalyticsFlushThatNeverEndsIsGivenUpAfterTwoSecondsAndTheGraphStillGoes) {
+  auto started = std::make_shared<bool>(false);
+  AppAnalytics::current().onFlush = [started] { return hangForever(started); };
+  graph().read(dashboardRefreshProvider);
+
+  startShutdown(graph());
+  settle();  // the upload queue, empty, is through at once
+  ASSERT_TRUE(*started);
+  const std::int64_t flushing = clock.nowMicros();
+  clock.advance(1999ms);
+  drainMainContext();
+  EXPECT_FALSE(finished) << "gave up on the analytics flush before two seconds";
+  clock.advance(1ms);
+  waitForShutdown();
+
+  EXPECT_EQ(clock.nowMicros() - flushing, 2'000'000);
+  EXPECT_TRUE(logs.has("[Shutdown] flushAnalytics failed | Timed out after 2000 ms"));
   EXPECT_THROW(graph().read(dashboardRefreshProvider), ProviderDisposedError);
 }
 

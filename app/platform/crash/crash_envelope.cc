@@ -69,7 +69,7 @@ nlohmann::ordered_json crashEventJson(const CrashEvent& event) {
   json["event_id"] = event.eventId;
   json["timestamp"] = isoUtc(event.timestampMicros);
   json["platform"] = "native";
-  json["level"] = "error";
+  json["level"] = event.level;
   json["environment"] = event.environment;
   if (!event.release.empty()) json["release"] = event.release;
   json["message"] = {{"formatted", event.message}};
@@ -88,6 +88,7 @@ nlohmann::ordered_json crashEventJson(const CrashEvent& event) {
     crumbs.push_back(nlohmann::ordered_json{{"timestamp", isoUtc(b.timestampMicros)}, {"message", b.message}});
   json["breadcrumbs"] = {{"values", std::move(crumbs)}};
   if (event.userId) json["user"] = {{"id", *event.userId}};
+  if (event.buildId) json["tags"] = {{"build_id", *event.buildId}};
   json["sdk"] = {{"name", kCrashClientName}, {"version", build_settings::kVersion}};
   return json;
 }

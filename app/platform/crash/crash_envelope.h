@@ -21,6 +21,7 @@ struct CrashBreadcrumb {
 
 struct CrashEvent {
   std::string eventId;  // 32 hex digits, no dashes
+  std::string level = "error";  // "fatal" for a crash of the program
   std::int64_t timestampMicros = 0;
   std::string environment;
   std::string release;
@@ -30,6 +31,7 @@ struct CrashEvent {
   std::optional<std::string> stackTrace;  // one frame per line, innermost first
   std::vector<CrashBreadcrumb> breadcrumbs;  // oldest first
   std::optional<std::string> userId;
+  std::optional<std::string> buildId;  // of the crashed program, sent as the tag "build_id"
 };
 
 inline constexpr const char* kCrashClientName = "tovra.crash";

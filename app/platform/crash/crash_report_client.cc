@@ -76,8 +76,15 @@ CrashEvent CrashReportClient::eventFor(std::string error, std::optional<std::str
 
 Task<bool> CrashReportClient::captureError(std::string error, std::optional<std::string> stackTrace,
                                            std::string message) {
+  return _send(eventFor(std::move(error), std::move(stackTrace), std::move(message)));
+}
+
+Task<bool> CrashReportClient::captureCrash(const CrashRecord& record) {
+  return _send(fatalCrashEvent(record, eventId(), _environment));
+}
+
+Task<bool> CrashReportClient::_send(const CrashEvent& event) {
   // Not a coroutine itself: everything that needs `this` happens before returning.
-  const CrashEvent event = eventFor(std::move(error), std::move(stackTrace), std::move(message));
   HttpRequest request;
   request.method = "POST";
   request.url = _dsn.envelopeUrl();

@@ -12,6 +12,7 @@
 #include "app/core/async/task.h"
 #include "app/platform/crash/crash_dsn.h"
 #include "app/platform/crash/crash_envelope.h"
+#include "app/platform/crash/crash_record.h"
 
 namespace tovra {
 
@@ -36,10 +37,16 @@ class CrashReportClient {
   // failure is logged as a warning and never thrown. Call on the UI thread.
   Task<bool> captureError(std::string error, std::optional<std::string> stackTrace, std::string message);
 
+  // Sends the crash a previous run recorded, as a fatal event. True when the service took it; a failure
+  // is logged as a warning and never thrown.
+  Task<bool> captureCrash(const CrashRecord& record);
+
   // The event captureError would send now (for tests and for the sender).
   CrashEvent eventFor(std::string error, std::optional<std::string> stackTrace, std::string message) const;
 
  private:
+  Task<bool> _send(const CrashEvent& event);
+
   CrashDsn _dsn;
   std::string _environment;
   std::shared_ptr<HttpClient> _http;
