@@ -108,8 +108,9 @@ Task<BackupEntry> BackupController::_run(std::shared_ptr<BackupController> self,
   if (!destination) throw BackupException(BackupErrorType::api, "Unknown backup destination");
   self->_publish(providerId, self->state().of(providerId).copyWith({.busy = true}));
 
-  Captured<BackupEntry> outcome = co_await captureFailure(
-      operation == Operation::backup ? self->_service->backupNow(destination) : self->_service->restoreLatest(destination));
+  Task<BackupEntry> work = operation == Operation::backup ? self->_service->backupNow(destination)
+                                                          : self->_service->restoreLatest(destination);
+  Captured<BackupEntry> outcome = co_await captureFailure(std::move(work));
 
   BackupDestinationState state = self->state().of(providerId);
   state.busy = false;

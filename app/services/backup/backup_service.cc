@@ -52,8 +52,10 @@ Task<BackupEntry> BackupService::backupNow(std::shared_ptr<BackupDestination> de
     throw BackupException(BackupErrorType::api, "No local database exists yet — nothing to back up");
 
   const DateTime now = DateTime::now();
-  std::string bytes = co_await snapshotDatabase(_openDatabase ? _openDatabase() : nullptr, file);
-  BackupEntry stored = co_await destination->uploadBackup(std::move(bytes), backupFileName(now));
+  std::shared_ptr<sqlite::Database> open = _openDatabase ? _openDatabase() : nullptr;
+  std::string bytes = co_await snapshotDatabase(std::move(open), file);
+  std::string name = backupFileName(now);
+  BackupEntry stored = co_await destination->uploadBackup(std::move(bytes), std::move(name));
   _preferences.setString(kLastRunKeyPrefix + destination->providerId(), now.toLocal().toIso8601String());
   co_return stored;
 }
