@@ -20,6 +20,7 @@
 #include "app/providers/app_analytics.h"
 #include "app/providers/app_container.h"
 #include "app/providers/engine_binding.h"
+#include "app/services/backup/backup_service.h"
 #include "app/services/firebase_service.h"
 #include "app/services/open_session_repair.h"
 #include "app/services/remote_config_service.h"
@@ -136,6 +137,7 @@ Task<void> AppStartup::_startRemoteConfiguration() {
 
 Task<void> AppStartup::_configureRepository() {
   AppRepository::environment().preferences = _preferences.get();
+  AppRepository::environment().applyPendingRestore = BackupService::applyPendingRestore;
   co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL());
 }
 

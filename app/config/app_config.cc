@@ -29,6 +29,10 @@ AppConfig AppConfig::builtIn() {
   c.googleDesktopClientId = build_settings::kGoogleDesktopClientId;
   c.posthogApiKey = build_settings::kPosthogApiKey;
   c.posthogHost = build_settings::kPosthogHost;
+  c.dropboxApiUrl = build_settings::kDropboxApiUrl;
+  c.dropboxContentUrl = build_settings::kDropboxContentUrl;
+  c.googleDriveApiUrl = build_settings::kGoogleDriveApiUrl;
+  c.microsoftGraphUrl = build_settings::kMicrosoftGraphUrl;
   return c;
 }
 

@@ -32,6 +32,11 @@ struct AppConfig {
   int mcpServerPort = 8590;
   std::string posthogApiKey;
   std::string posthogHost;
+  // Base addresses of the backup destinations' APIs.
+  std::string dropboxApiUrl;
+  std::string dropboxContentUrl;
+  std::string googleDriveApiUrl;
+  std::string microsoftGraphUrl;
 
   // The configuration this build carries.
   static AppConfig builtIn();

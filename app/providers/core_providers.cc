@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/platform/channels/window_channel_client.h"
+#include "app/platform/credentials/credential_store.h"
 #include "app/providers/engine_binding.h"
 #include "app/services/supabase_service.h"
 #include "app/store/app_repository.h"
@@ -25,6 +26,10 @@ const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider(
 const Provider<std::shared_ptr<WindowChannelClient>> windowChannelProvider(
     [](Ref&) { return std::make_shared<WindowChannelClient>(EngineBinding::messenger()); },
     {.name = "windowChannelProvider"});
+
+const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider(
+    [](Ref&) -> std::shared_ptr<CredentialStore> { return std::make_shared<SecretServiceCredentialStore>(); },
+    {.name = "credentialStoreProvider"});
 
 CurrentUserId currentUserIdOf(std::shared_ptr<SupabaseService> service) {
   return [service = std::move(service)]() -> std::optional<std::string> {

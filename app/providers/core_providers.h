@@ -4,6 +4,7 @@
 //   supabaseServiceProvider     the hosted-backend account: current user, authentication events
 //   appRepositoryProvider       the process-wide repository, configured at start-up
 //   windowChannelProvider       the runner's window channel over the bound engine
+//   credentialStoreProvider     the protected credential store (the desktop's Secret Service)
 //
 // Roots never change value, so providers watching only them are made once per process.
 #pragma once
@@ -18,6 +19,7 @@
 namespace tovra {
 
 class AppRepository;
+class CredentialStore;
 class PreferencesStore;
 class SupabaseService;
 class WindowChannelClient;
@@ -32,6 +34,8 @@ extern const Provider<std::shared_ptr<SupabaseService>> supabaseServiceProvider;
 extern const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider;
 // Throws std::logic_error before the engine is bound.
 extern const Provider<std::shared_ptr<WindowChannelClient>> windowChannelProvider;
+// Tokens users grant to outside services; tests override it with a store in memory.
+extern const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider;
 
 // The id of the signed-in user at the moment of the call, or none.
 using CurrentUserId = std::function<std::optional<std::string>()>;

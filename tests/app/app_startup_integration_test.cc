@@ -16,6 +16,8 @@
 #include "app/providers/engine_binding.h"
 #include "app/services/remote_config_service.h"
 #include "app/services/session_heartbeat.h"
+#include "app/store/offline/records_database_provider.h"
+#include "app/store/records_database.h"
 #include "app/store/data_storage_preference.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -104,6 +106,28 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
   EXPECT_EQ(LocaleSettings::instance().currentLocale(), AppLocale::de);
   ASSERT_EQ(graphAtRun, &startup->container());
   EXPECT_EQ(startup->container().read(sharedPreferencesProvider), &startup->preferences());
+}
+
+// A restore staged by the last run is in place before the repository opens the records database.
+TEST_F(AppStartupTest, APendingRestoreIsSwappedInBeforeTheDatabaseOpens) {
+  previousRun([](PreferencesStore& p) { p.setBool(AppRepository::kQueueResetDoneKey, true); });
+  {
+    testing::TempDir backup;
+    auto database = runUntilComplete(openRecordsDatabase(backup.path()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    RecordsDatabaseProvider records(database);
+    runUntilComplete(records.upsert(models::AppSession{.id = "restored", .appName = "Restored", .startTime = DateTime::local(2026, 1, 5)}));
+    runUntilComplete(database->close());
+    std::filesystem::create_directories(supportDir());
+    std::filesystem::copy_file(backup / std::string(kRecordsDatabaseFileName), supportDir() / "tovra_restore_pending.sqlite");
+  }
+  startup = std::make_unique<AppStartup>(options());
+  runUntilComplete(startup->run());
+
+  EXPECT_TRUE(logs.has("[AppRepository] Applied pending backup restore."));
+  const auto sessions = runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly));
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].appName, "Restored");
 }
 
 TEST_F(AppStartupTest, AFailingStepEndsTheStartWithItsNameAndReasonLogged) {

@@ -141,6 +141,7 @@ Task<HttpResponse> HttpClient::send(HttpRequest request) {
   SoupMessage* message = isHttpUrl(request.url) ? soup_message_new(request.method.c_str(), request.url.c_str()) : nullptr;
   if (!message) throw std::invalid_argument("Not an http(s) URL: " + redactUrlForLog(request.url));
 
+  if (!request.followRedirects) soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
   std::optional<std::string> contentType;
   for (const auto& [name, value] : request.headers) {

@@ -33,6 +33,8 @@ struct HttpRequest {
   HttpHeaders headers;  // sent in this order; a Content-Type here types the body
   std::string body;     // bytes
   std::optional<Duration> timeout;  // the whole exchange; the client's default when unset
+  // Off: a 3xx comes back as the response (see follow_redirects.h for following them by hand).
+  bool followRedirects = true;
 };
 
 struct HttpResponse {

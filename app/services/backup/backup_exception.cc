@@ -1,0 +1,21 @@
+#include "app/services/backup/backup_exception.h"
+
+#include <utility>
+
+namespace tovra {
+
+const char* backupErrorTypeName(BackupErrorType type) {
+  switch (type) {
+    case BackupErrorType::api: return "api";
+    case BackupErrorType::offline: return "offline";
+    case BackupErrorType::unauthorized: return "unauthorized";
+  }
+  return "api";
+}
+
+BackupException::BackupException(BackupErrorType type, std::string message)
+    : std::runtime_error(std::string("BackupException(") + backupErrorTypeName(type) + "): " + message),
+      _type(type),
+      _message(std::move(message)) {}
+
+}  // namespace tovra

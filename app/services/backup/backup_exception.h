@@ -1,0 +1,33 @@
+// BackupException: why a backup destination or the backup service refused. The kind tells the caller
+// what to do about it (reconnect, retry when online, or show the service's refusal).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tovra {
+
+enum class BackupErrorType {
+  api,           // the service or the file system refused
+  offline,       // no answer came (network failure)
+  unauthorized,  // not connected, or access withdrawn
+};
+
+// "api", "offline", "unauthorized".
+const char* backupErrorTypeName(BackupErrorType type);
+
+class BackupException : public std::runtime_error {
+ public:
+  BackupException(BackupErrorType type, std::string message);
+
+  BackupErrorType type() const noexcept { return _type; }
+  const std::string& message() const noexcept { return _message; }
+  // "BackupException(<kind>): <message>"; what() gives the same.
+  std::string toString() const { return what(); }
+
+ private:
+  BackupErrorType _type;
+  std::string _message;
+};
+
+}  // namespace tovra

@@ -1,0 +1,65 @@
+// BackupService: copies the records database to a backup destination under a time-stamped name, and
+// stages the newest backup of a destination as the database of the next start.
+//
+//   BackupEntry stored = co_await service.backupNow(destination);
+//   co_await service.restoreLatest(destination);        // applied at the next start
+//
+// A backup is a consistent copy made by SQLite (see database_snapshot.h), not the bytes of the open
+// file. A restore never touches the open database: it writes "tovra_restore_pending.sqlite" next to it,
+// and applyPendingRestore, called at start-up before the database opens, checks that file and swaps it
+// in (see pending_restore.h). UI thread; the disk work runs on workers.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/async/task.h"
+#include "app/core/sqlite/database.h"
+#include "app/core/time/date_time.h"
+#include "app/services/backup/backup_destination.h"
+
+namespace tovra {
+
+class PreferencesStore;
+
+class BackupService {
+ public:
+  static constexpr const char* kTag = "BackupService";
+  // Followed by the provider id: the local time of the last successful backup there, ISO-8601 without
+  // an offset.
+  static constexpr const char* kLastRunKeyPrefix = "backup_last_run_";
+
+  using DirectoryFunction = std::function<std::filesystem::path()>;
+  // The records database while it is open (backups copy it on its own worker), or null.
+  using OpenDatabaseFunction = std::function<std::shared_ptr<sqlite::Database>()>;
+
+  BackupService(PreferencesStore& preferences, DirectoryFunction databasesDirectory,
+                OpenDatabaseFunction openDatabase = nullptr);
+
+  // Uploads a copy of the records database as backupFileName(now) and remembers when. Fails api "No local
+  // database exists yet — nothing to back up" without a database file; a destination's failure passes
+  // unchanged and leaves the remembered time as it was.
+  Task<BackupEntry> backupNow(std::shared_ptr<BackupDestination> destination);
+  // Downloads the newest backup (whatever its name) and stages it for the next start. Fails api "The
+  // destination holds no backups to restore" when there is none, and api "The newest backup is not a
+  // Tovra database this version can restore" when the download would be rejected at start-up anyway.
+  Task<BackupEntry> restoreLatest(std::shared_ptr<BackupDestination> destination);
+  // Swaps a staged restore in; true when one was applied. A staged file that fails the check is moved
+  // aside with a warning (false). Call before anything opens the records database.
+  static Task<bool> applyPendingRestore(std::filesystem::path databasesDirectory);
+  // The remembered time of the last backup to that destination, or none.
+  std::optional<DateTime> lastBackupAt(const std::string& providerId) const;
+
+  // "tovra_backup_<yyyyMMdd>_<HHmmss>.sqlite" of the local time.
+  static std::string backupFileName(DateTime localTime);
+
+ private:
+  PreferencesStore& _preferences;
+  DirectoryFunction _databasesDirectory;
+  OpenDatabaseFunction _openDatabase;
+};
+
+}  // namespace tovra

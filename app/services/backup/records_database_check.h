@@ -1,0 +1,16 @@
+// Whether a file can serve as the records database: the check a restored backup passes before it may
+// replace the user's database.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tovra {
+
+// Why `file` cannot be the records database, or none when it can: it must start with the SQLite header,
+// pass PRAGMA integrity_check, record a migration version this program knows, and hold every table that
+// version has. Blocking; reads the file only (a read-only connection).
+std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& file);
+
+}  // namespace tovra

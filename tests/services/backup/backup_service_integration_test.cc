@@ -1,0 +1,310 @@
+// The backup service over real SQLite files: a backup is a consistent copy of a database in use, and a
+// restore never destroys the database it would replace.
+#include "app/services/backup/backup_service.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/models/app_session.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/pending_restore.h"
+#include "app/store/offline/records_database_provider.h"
+#include "app/store/records_database.h"
+#include "tests/services/backup/fake_backup_destination.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeBackupDestination;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::shared_ptr<sqlite::Database> openMigrated(const fs::path& directory) {
+  auto database = runUntilComplete(openRecordsDatabase(directory));
+  runUntilComplete(migrateRecordsDatabase(database));
+  return database;
+}
+
+void addSessions(const std::shared_ptr<sqlite::Database>& database, const std::vector<std::string>& apps) {
+  RecordsDatabaseProvider records(database);
+  for (const auto& app : apps)
+    runUntilComplete(records.upsert(models::AppSession{.id = "id-" + app, .appName = app, .startTime = DateTime::local(2026, 1, 5, 9)}));
+}
+
+// The sessions of the records database in `directory`, opened and migrated as a start would.
+std::vector<std::string> sessionsIn(const fs::path& directory) {
+  auto database = openMigrated(directory);
+  RecordsDatabaseProvider records(database);
+  std::vector<std::string> apps;
+  for (const auto& session : runUntilComplete(records.get<models::AppSession>())) apps.push_back(session.appName);
+  runUntilComplete(database->close());
+  std::sort(apps.begin(), apps.end());
+  return apps;
+}
+
+// The bytes of a closed records database holding these sessions.
+std::string recordsDatabaseBytes(const std::vector<std::string>& apps) {
+  testing::TempDir scratch;
+  auto database = openMigrated(scratch.path());
+  addSessions(database, apps);
+  runUntilComplete(database->close());
+  return readFile(scratch / std::string(kRecordsDatabaseFileName));
+}
+
+std::vector<std::string> fileNames(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sessions the app goes on writing.
+Task<void> keepWriting(std::shared_ptr<sqlite::Database> database) {
+  RecordsDatabaseProvider records(database);
+  for (int i = 0; i < 5; ++i) {
+    models::AppSession session{.id = "late-" + std::to_string(i), .appName = "Late", .startTime = DateTime::local(2026, 1, 5, 10)};
+    co_await records.upsert(std::move(session));
+  }
+}
+
+class BackupServiceTest : public ::testing::Test {
+ protected:
+  fs::path records() const { return databases / std::string(kRecordsDatabaseFileName); }
+  fs::path pending() const { return databases / std::string(kPendingRestoreFileName); }
+  fs::path kept() const { return databases / std::string(kBeforeRestoreFileName); }
+  BackupService service(std::shared_ptr<sqlite::Database> open = nullptr) {
+    const fs::path directory = databases;
+    return BackupService(*preferences, [directory] { return directory; }, [open] { return open; });
+  }
+  // The state a run killed while writing leaves: the database with its committed sessions still in the
+  // write-ahead log.
+  void leaveCrashedDatabase(const fs::path& directory, const std::vector<std::string>& apps) {
+    testing::TempDir live;
+    auto database = openMigrated(live.path());
+    addSessions(database, apps);
+    for (const char* suffix : {"", "-wal"})
+      fs::copy_file(live / (std::string(kRecordsDatabaseFileName) + suffix),
+                    directory / (std::string(kRecordsDatabaseFileName) + suffix), fs::copy_options::overwrite_existing);
+    runUntilComplete(database->close());
+  }
+
+  testing::ScopedTimeZone zone{"Europe/Berlin"};
+  VirtualScheduler clock{DateTime::local(2026, 1, 5, 7, 8, 9).microsecondsSinceEpoch()};
+  ScopedScheduler scoped{clock};
+  testing::TempDir dir;
+  fs::path databases = [this] {
+    fs::create_directories(dir / "databases");
+    return dir / "databases";
+  }();
+  std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
+  std::shared_ptr<FakeBackupDestination> destination = std::make_shared<FakeBackupDestination>("dropbox");
+};
+
+TEST(BackupFileName, IsTheLocalTimeWithTwoDigitFields) {
+  testing::ScopedTimeZone zone{"Europe/Berlin"};
+  EXPECT_EQ(BackupService::backupFileName(DateTime::local(2026, 1, 5, 7, 8, 9)), "tovra_backup_20260105_070809.sqlite");
+  EXPECT_EQ(BackupService::backupFileName(DateTime::utc(2026, 10, 19, 2, 10, 48)), "tovra_backup_20261019_041048.sqlite");
+}
+
+TEST_F(BackupServiceTest, ABackupIsNamedByTheLocalTimeAndRemembersItWithoutAnOffset) {
+  auto database = openMigrated(databases);
+  const BackupEntry stored = runUntilComplete(service(database).backupNow(destination));
+  EXPECT_EQ(stored.name, "tovra_backup_20260105_070809.sqlite");
+  EXPECT_EQ(preferences->getString("backup_last_run_dropbox"), "2026-01-05T07:08:09.000");
+  EXPECT_EQ(service().lastBackupAt("dropbox"), DateTime::local(2026, 1, 5, 7, 8, 9));
+  EXPECT_EQ(service().lastBackupAt("gdrive"), std::nullopt);
+  runUntilComplete(database->close());
+}
+
+TEST_F(BackupServiceTest, WithoutADatabaseFileThereIsNothingToBackUp) {
+  const auto failure = testing::thrown<BackupException>(service().backupNow(destination));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->type(), BackupErrorType::api);
+  EXPECT_EQ(failure->message(), "No local database exists yet — nothing to back up");
+  EXPECT_TRUE(destination->files.empty());
+}
+
+TEST_F(BackupServiceTest, AFailedUploadKeepsTheLastBackupTime) {
+  auto database = openMigrated(databases);
+  preferences->setString("backup_last_run_dropbox", "2025-12-01T10:00:00.000");
+  destination->failure = std::make_exception_ptr(BackupException(BackupErrorType::offline, "no network"));
+  EXPECT_TRUE(testing::thrown<BackupException>(service(database).backupNow(destination)));
+  EXPECT_EQ(preferences->getString("backup_last_run_dropbox"), "2025-12-01T10:00:00.000");
+  runUntilComplete(database->close());
+}
+
+// Sessions committed but not yet checkpointed live only in the write-ahead log: a copy of the file
+// would lack them while the backup reports success.
+TEST_F(BackupServiceTest, ABackupTakenWhileSessionsAreWrittenHoldsEveryCommittedSession) {
+  auto database = openMigrated(databases);
+  std::vector<std::string> committed;
+  for (int i = 0; i < 20; ++i) committed.push_back("App" + std::to_string(100 + i));
+  addSessions(database, committed);
+  ASSERT_GT(fs::file_size(databases / (std::string(kRecordsDatabaseFileName) + "-wal")), 0u);
+  {
+    testing::TempDir fileOnly;  // what reading the file alone would have given
+    fs::copy_file(records(), fileOnly / std::string(kRecordsDatabaseFileName));
+    ASSERT_TRUE(sessionsIn(fileOnly.path()).empty());
+  }
+
+  BackupService backups = service(database);
+  Task<BackupEntry> backup = backups.backupNow(destination);
+  spawn(keepWriting(database), "Test");
+  runUntilComplete(std::move(backup));
+  testing::settle();
+  runUntilComplete(database->close());
+
+  testing::TempDir restored;
+  writeFile(restored / std::string(kRecordsDatabaseFileName), destination->files.front().second);
+  std::vector<std::string> apps = sessionsIn(restored.path());
+  std::erase(apps, "Late");
+  EXPECT_EQ(apps, committed);
+  for (const auto& name : fileNames(databases)) EXPECT_EQ(name.find("snapshot"), std::string::npos) << name;
+}
+
+TEST_F(BackupServiceTest, RestoreStagesTheNewestFileWhateverItsNameAndLeavesTheDatabaseAlone) {
+  auto database = openMigrated(databases);
+  addSessions(database, {"Current"});
+  destination->add("tovra_backup_20251201_100000.sqlite", recordsDatabaseBytes({"Older"}));
+  destination->add("notes.sqlite", recordsDatabaseBytes({"Newest"}));
+
+  const BackupEntry restored = runUntilComplete(service(database).restoreLatest(destination));
+  EXPECT_EQ(restored.name, "notes.sqlite");
+  EXPECT_EQ(readFile(pending()), destination->files.front().second);
+  RecordsDatabaseProvider current(database);
+  EXPECT_EQ(runUntilComplete(current.get<models::AppSession>()).size(), 1u);
+  runUntilComplete(database->close());
+}
+
+TEST_F(BackupServiceTest, RestoreRefusesAnEmptyDestinationAndADownloadThatIsNoDatabase) {
+  auto emptyFailure = testing::thrown<BackupException>(service().restoreLatest(destination));
+  ASSERT_TRUE(emptyFailure);
+  EXPECT_EQ(emptyFailure->type(), BackupErrorType::api);
+  EXPECT_EQ(emptyFailure->message(), "The destination holds no backups to restore");
+
+  const std::string valid = recordsDatabaseBytes({"Newest"});
+  destination->add("tovra_backup_20260101_000000.sqlite", valid.substr(0, valid.size() / 2));
+  const auto corrupt = testing::thrown<BackupException>(service().restoreLatest(destination));
+  ASSERT_TRUE(corrupt);
+  EXPECT_EQ(corrupt->type(), BackupErrorType::api);
+  EXPECT_TRUE(fileNames(databases).empty());  // nothing staged, nothing left half-written
+}
+
+// What the next start does with what a restore staged.
+TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase) {
+  const std::string valid = recordsDatabaseBytes({"Restored"});
+  std::string otherTables;
+  {
+    testing::TempDir scratch;
+    sqlite::Connection other = sqlite::Connection::open(scratch / "other.sqlite");
+    other.exec("CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES ('hello')");
+    other.exec("PRAGMA journal_mode=DELETE");
+    otherTables = readFile(scratch / "other.sqlite");
+  }
+  std::string unknownVersion;
+  {
+    testing::TempDir scratch;
+    writeFile(scratch / "newer.sqlite", valid);
+    sqlite::Connection newer = sqlite::Connection::open(scratch / "newer.sqlite");
+    newer.execute("INSERT INTO MigrationVersions (version) VALUES (29990101000000)");
+    newer.exec("PRAGMA journal_mode=DELETE");
+    unknownVersion = readFile(scratch / "newer.sqlite");
+  }
+  struct Case {
+    const char* what;
+    std::optional<std::string> staged;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"no pending file", std::nullopt, false},
+      {"a valid backup", valid, true},
+      {"a truncated download", valid.substr(0, valid.size() / 2), false},
+      {"a file that is no SQLite database", std::string(4096, 'x'), false},
+      {"an SQLite file of other tables", otherTables, false},
+      {"a records database of a newer version", unknownVersion, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(databases);
+    fs::create_directories(databases);
+    leaveCrashedDatabase(databases, {"Current"});
+    if (c.staged) writeFile(pending(), *c.staged);
+    testing::LogCapture log;
+
+    EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.applied);
+
+    EXPECT_FALSE(fs::exists(pending()));
+    if (c.applied) {
+      EXPECT_FALSE(fs::exists(records().string() + "-wal"));  // no stale log to replay into the new file
+      EXPECT_FALSE(fs::exists(records().string() + "-shm"));
+      EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
+      // The database it replaced is kept whole, log included.
+      testing::TempDir keptCopy;
+      fs::copy_file(kept(), keptCopy / std::string(kRecordsDatabaseFileName));
+      EXPECT_EQ(sessionsIn(keptCopy.path()), std::vector<std::string>{"Current"});
+    } else {
+      // Its own log included: the committed session is still there.
+      EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Current"});
+      EXPECT_FALSE(fs::exists(kept()));
+    }
+    if (c.staged && !c.applied) {
+      const fs::path rejected = databases / "tovra_restore_rejected-20260105_070809.sqlite";
+      EXPECT_EQ(readFile(rejected), *c.staged);
+      EXPECT_TRUE(log.has("[BackupService] Pending backup restore rejected"));
+    }
+  }
+}
+
+// A start killed part-way through the swap: the next start finishes it and loses nothing kept.
+TEST_F(BackupServiceTest, AnInterruptedSwapIsFinishedByTheNextStart) {
+  const std::string valid = recordsDatabaseBytes({"Restored"});
+
+  // Killed after the current database was kept, before the staged file moved in.
+  leaveCrashedDatabase(databases, {"Current"});
+  runUntilComplete(BackupService::applyPendingRestore(databases));  // nothing staged: nothing moves
+  {
+    sqlite::Connection settle = sqlite::Connection::open(records());
+    settle.exec("PRAGMA journal_mode=DELETE");
+  }
+  fs::rename(records(), kept());
+  writeFile(pending(), valid);
+  EXPECT_TRUE(runUntilComplete(BackupService::applyPendingRestore(databases)));
+  EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
+  testing::TempDir keptCopy;
+  fs::copy_file(kept(), keptCopy / std::string(kRecordsDatabaseFileName));
+  EXPECT_EQ(sessionsIn(keptCopy.path()), std::vector<std::string>{"Current"});
+
+  // Killed after a damaged database was moved away without its log: that log must not reach the
+  // restored file.
+  fs::remove_all(databases);
+  fs::create_directories(databases);
+  leaveCrashedDatabase(databases, {"Damaged"});
+  fs::remove(records());
+  writeFile(pending(), valid);
+  EXPECT_TRUE(runUntilComplete(BackupService::applyPendingRestore(databases)));
+  EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
+  sqlite::Connection check = sqlite::Connection::open(records(), sqlite::OpenMode::readOnly);
+  EXPECT_EQ(sqlite::asText(check.query("PRAGMA integrity_check").at(0).at(0)), "ok");
+}
+
+}  // namespace
+}  // namespace tovra
