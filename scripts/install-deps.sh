@@ -12,6 +12,10 @@ packages=(
   adwaita-icon-theme xvfb xauth x11-utils xdotool openbox dbus dbus-x11 imagemagick
   firefox-esr chromium
 )
+# The reference MCP client test runs on Node; a Node from elsewhere is kept when it is there.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
