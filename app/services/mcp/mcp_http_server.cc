@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/core/async/capture_failure.h"
@@ -10,9 +9,7 @@
 #include "app/core/async/main_loop.h"
 #include "app/core/http/loopback_server.h"
 #include "app/core/log/app_logger.h"
-#include "app/services/mcp/mcp_message_reader.h"
-#include "app/services/mcp/mcp_request_guard.h"
-#include "app/services/mcp/mcp_task_server.h"
+#include "app/services/mcp/mcp_request_handler.h"
 
 namespace tovra {
 
@@ -36,59 +33,6 @@ struct McpHttpServer::StartOperation {
 };
 
 namespace {
-
-constexpr const char* kTag = "McpHttpServer";
-constexpr int kMaxBodyBytes = 1 << 20;
-
-LoopbackResponse emptyResponse(int status) { return LoopbackResponse{status, {}, {}}; }
-
-LoopbackResponse jsonResponse(int status, const nlohmann::ordered_json& body) {
-  return LoopbackResponse{status,
-                          {{"Content-Type", "application/json; charset=utf-8"}},
-                          body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)};
-}
-
-LoopbackResponse protocolError(const McpBodyError& error) {
-  nlohmann::ordered_json detail = nlohmann::ordered_json::object();
-  detail["code"] = error.code;
-  detail["message"] = error.message;
-  nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  body["jsonrpc"] = "2.0";
-  body["id"] = nullptr;
-  body["error"] = std::move(detail);
-  return jsonResponse(400, body);
-}
-
-Task<LoopbackResponse> answerMessage(std::shared_ptr<McpTaskServer> handler, nlohmann::ordered_json message) {
-  std::optional<nlohmann::ordered_json> answer = co_await handler->handle(std::move(message));
-  if (!answer) co_return emptyResponse(202);
-  co_return jsonResponse(200, *answer);
-}
-
-Task<LoopbackResponse> respond(std::shared_ptr<McpTaskServer> handler, int port, LoopbackRequest request) {
-  const std::optional<std::string> host = request.header("Host");
-  const std::optional<std::string> origin = request.header("Origin");
-  if (!isAllowedMcpRequest(host ? std::optional<std::string_view>(*host) : std::nullopt,
-                           origin ? std::optional<std::string_view>(*origin) : std::nullopt, port))
-    co_return emptyResponse(403);
-  if (request.path != "/mcp") co_return emptyResponse(404);
-  if (request.method != "POST") co_return LoopbackResponse{405, {{"allow", "POST"}}, {}};
-
-  std::variant<nlohmann::ordered_json, McpBodyError> message = readMcpMessage(request.body);
-  if (auto* error = std::get_if<McpBodyError>(&message)) co_return protocolError(*error);
-  Captured<LoopbackResponse> outcome =
-      co_await captureFailure(answerMessage(std::move(handler), std::move(std::get<nlohmann::ordered_json>(message))));
-  if (!outcome.failure) co_return std::move(*outcome.value);
-  std::string description = "Unknown error";
-  try {
-    std::rethrow_exception(outcome.failure);
-  } catch (const std::exception& e) {
-    description = e.what();
-  } catch (...) {
-  }
-  AppLogger::warning(kTag, "Failed to handle MCP request", description);
-  co_return emptyResponse(500);
-}
 
 Task<void> stopped() { co_return; }
 
@@ -142,13 +86,13 @@ Task<void> McpHttpServer::start() {
 void McpHttpServer::_bind(std::shared_ptr<StartOperation> operation) {
   std::exception_ptr failure;
   try {
-    auto listener = std::make_unique<LoopbackServer>(LoopbackServer::Options{.port = _port, .maxRequestBytes = kMaxBodyBytes});
+    auto listener = std::make_unique<LoopbackServer>(LoopbackServer::Options{.port = _port, .maxRequestBytes = kMaxMcpBodyBytes});
     const int bound = listener->port();
     listener->handleAsync("/", [handler = _handler, bound](LoopbackRequest request) {
-      return respond(handler, bound, std::move(request));
+      return answerMcpRequest(handler, bound, std::move(request));
     });
     _listener = std::move(listener);
-    AppLogger::info(kTag, "MCP server listening on " + endpointUrl(bound));
+    AppLogger::info("McpHttpServer", "MCP server listening on " + endpointUrl(bound));
   } catch (...) {
     failure = std::current_exception();
   }
