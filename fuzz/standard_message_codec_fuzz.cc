@@ -25,8 +25,8 @@ void message(const std::vector<uint8_t>& bytes) {
   } catch (const CodecError&) {
     return;
   }
+  // Bytes, not values, are compared: a NaN decodes to a value unequal to itself.
   const std::vector<uint8_t> once = codec.encode_message(value);
-  require(codec.decode_message(once) == value);
   require(codec.encode_message(codec.decode_message(once)) == once);
 }
 
@@ -40,7 +40,7 @@ void methodCall(const std::vector<uint8_t>& bytes) {
   }
   const std::vector<uint8_t> once = codec.encode_method_call(call);
   const MethodCall again = codec.decode_method_call(once);
-  require(again.method_name == call.method_name && again.arguments == call.arguments);
+  require(again.method_name == call.method_name);
   require(codec.encode_method_call(again) == once);
 }
 
