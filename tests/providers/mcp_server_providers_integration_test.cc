@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/async/spawn.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/loopback_server.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -11,6 +12,7 @@
 #include "app/services/mcp/agent_connector.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/database_gate.h"
 
 namespace tovra {
 namespace {
@@ -34,13 +36,14 @@ class McpServerProvidersTest : public testing::ProviderGraphTest {
     runUntilComplete(graph().read(mcpServerEnabledProvider.notifier()).setEnabled(enabled));
     testing::settle();
   }
-  HttpResponse post(const std::string& body) {
+  static Task<HttpResponse> send(int port, std::string body) {
     HttpClient client;
     HttpRequest request{.method = "POST", .url = McpHttpServer::endpointUrl(port)};
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = body;
-    return runUntilComplete(client.send(std::move(request)));
+    request.body = std::move(body);
+    co_return co_await client.send(std::move(request));
   }
+  HttpResponse post(const std::string& body) { return runUntilComplete(send(port, body)); }
 
   int port = 0;
 };
@@ -71,6 +74,25 @@ TEST_F(McpServerProvidersTest, ListensWhileTheSwitchIsOnAndItsToolsRefreshTheScr
   EXPECT_NE(second, first);
   EXPECT_EQ(second->state(), McpHttpServer::State::listening);
   EXPECT_EQ(post(R"({"jsonrpc":"2.0","id":2,"method":"ping"})").body, R"({"jsonrpc":"2.0","id":2,"result":{}})");
+}
+
+TEST_F(McpServerProvidersTest, ARequestWaitingOnTheStoreDoesNotHoldUpTheNext) {
+  ProviderSubscription alive = graph().listen(mcpServerProvider, [](const auto&, const auto&) {});
+  testing::settle();
+  auto first = std::make_shared<std::optional<HttpResponse>>();
+  auto listBacklog = [](int port, std::shared_ptr<std::optional<HttpResponse>> into) -> Task<void> {
+    *into = co_await send(port, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_backlog"}})");
+  };
+  {
+    testing::DatabaseGate gate(repository().localDatabase().database());
+    spawn(listBacklog(port, first), "test");
+    EXPECT_EQ(post(R"({"jsonrpc":"2.0","id":2,"method":"ping"})").status, 200);
+    EXPECT_FALSE(first->has_value());  // still waiting on the store
+  }
+  testing::settle();
+  ASSERT_TRUE(first->has_value());
+  EXPECT_EQ((*first)->status, 200);
+  EXPECT_NE((*first)->body.find(R"(\"tasks\")"), std::string::npos) << (*first)->body;
 }
 
 TEST_F(McpServerProvidersTest, ATakenPortIsOneWarningAndTheAppGoesOn) {
