@@ -28,8 +28,8 @@ class EncodableMap {
   void set(std::string key, EncodableValue value);
   const EncodableValue* find(std::string_view key) const;
   bool contains(std::string_view key) const { return find(key) != nullptr; }
-  size_t size() const { return _entries.size(); }
-  bool empty() const { return _entries.empty(); }
+  size_t size() const;
+  bool empty() const;
   std::vector<Entry>::const_iterator begin() const { return _entries.begin(); }
   std::vector<Entry>::const_iterator end() const { return _entries.end(); }
 
@@ -85,6 +85,10 @@ inline const EncodableValue* EncodableMap::find(std::string_view key) const {
     if (entry.first == key) return &entry.second;
   return nullptr;
 }
+
+// Defined once EncodableValue is complete: clang instantiates the entry type for these.
+inline size_t EncodableMap::size() const { return _entries.size(); }
+inline bool EncodableMap::empty() const { return _entries.empty(); }
 
 inline bool operator==(const EncodableMap& a, const EncodableMap& b) { return a._entries == b._entries; }
 

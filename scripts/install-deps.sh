@@ -9,9 +9,14 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libpcre2-dev uuid-dev
   libsecret-1-dev gnome-keyring libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   adwaita-icon-theme xvfb xauth x11-utils xdotool openbox dbus dbus-x11 imagemagick
   firefox-esr chromium
 )
+# The reference MCP client test runs on Node; a Node from elsewhere is kept when it is there.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
