@@ -23,4 +23,21 @@ Task<std::vector<models::Task>> TaskService::revertStaleScheduledTasks() {
   co_return saved;
 }
 
+Task<std::vector<models::Task>> TaskService::getTasksInRange(DateTime from, DateTime to) {
+  auto repository = _repository;
+  std::vector<models::Task> inRange;
+  for (models::Task& task : co_await repository->get<models::Task>(ReadPolicy::localOnly)) {
+    if (!task.scheduledStart || !task.scheduledEnd) continue;
+    if (*task.scheduledStart < to && from < *task.scheduledEnd) inRange.push_back(std::move(task));
+  }
+  co_return inRange;
+}
+
+Task<models::Task> TaskService::completeTask(models::Task task) {
+  auto repository = _repository;
+  task.status = std::string(models::taskStatusName(models::TaskStatus::completed));
+  task.completedAt = DateTime::now();
+  co_return co_await repository->upsert(std::move(task));
+}
+
 }  // namespace tovra

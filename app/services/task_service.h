@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/time/date_time.h"
 #include "app/models/task.h"
 
 namespace tovra {
@@ -25,6 +26,12 @@ class TaskService {
   // Scheduled tasks whose window ended before today's local midnight go back to the backlog, window
   // kept; saved one at a time in store order and pushed nowhere. Gives the saved tasks.
   Task<std::vector<models::Task>> revertStaleScheduledTasks();
+
+  // The stored tasks whose window overlaps [from, to): start before `to` and end after `from`, in any
+  // status.
+  Task<std::vector<models::Task>> getTasksInRange(DateTime from, DateTime to);
+  // Saves the task as completed now, its window kept. Gives the saved task.
+  Task<models::Task> completeTask(models::Task task);
 
  private:
   std::shared_ptr<AppRepository> _repository;
