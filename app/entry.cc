@@ -5,6 +5,7 @@
 // start's provider graph.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
 #include "app/core/async/spawn.h"
+#include "app/providers/process_exit.h"
 #include "app/views/root_view.h"
 #include "engine/engine_host.h"
 
@@ -56,5 +58,7 @@ tovra::Task<void> shutDown(std::function<void()> done) {
 extern "C" void tovra_app_main(tovra::EngineHost* host, int /*argc*/, const char* const* /*argv*/) {
   tovra::initGtkmm();
   host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
+  // When the runner cannot quit the program, the app shuts down the same way and exits by itself.
+  tovra::ProcessExit::install([] { tovra::spawn(shutDown([] { std::exit(0); }), "Main"); });
   tovra::spawn(startApp(host), "Main");
 }
