@@ -9,7 +9,10 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "app/app_deep_links.h"
 #include "app/app_shutdown.h"
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
@@ -27,7 +30,7 @@ std::unique_ptr<tovra::AppStartup>& startedApp() {
   return *started;
 }
 
-tovra::Task<void> startApp(tovra::EngineHost* host) {
+tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arguments) {
   auto present = [host](Gtk::Widget* widget) {
     widget->show_all();
     host->set_root_widget(GTK_WIDGET(widget->gobj()));
@@ -37,6 +40,7 @@ tovra::Task<void> startApp(tovra::EngineHost* host) {
   options.messenger = host->messenger();
   auto launching = tovra::launchApp(std::move(options), std::move(present));
   startedApp() = co_await std::move(launching);
+  tovra::startDeepLinks(host->messenger(), std::move(arguments));
 }
 
 tovra::Task<void> shutDown(std::function<void()> done) {
@@ -55,10 +59,11 @@ tovra::Task<void> shutDown(std::function<void()> done) {
 
 }  // namespace
 
-extern "C" void tovra_app_main(tovra::EngineHost* host, int /*argc*/, const char* const* /*argv*/) {
+extern "C" void tovra_app_main(tovra::EngineHost* host, int argc, const char* const* argv) {
   tovra::initGtkmm();
   host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
   // When the runner cannot quit the program, the app shuts down the same way and exits by itself.
   tovra::ProcessExit::install([] { tovra::spawn(shutDown([] { std::exit(0); }), "Main"); });
-  tovra::spawn(startApp(host), "Main");
+  std::vector<std::string> arguments(argv, argv + argc);
+  tovra::spawn(startApp(host, std::move(arguments)), "Main");
 }
