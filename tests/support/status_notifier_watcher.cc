@@ -22,6 +22,20 @@ constexpr const char* kWatcherXml = R"xml(
   </interface>
 </node>)xml";
 
+// dbusmenu labels mark mnemonics with "_" and write a literal underscore as "__"; a panel shows this.
+std::string shownLabel(const std::string& label) {
+  std::string shown;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] != '_') {
+      shown += label[i];
+    } else if (i + 1 < label.size() && label[i + 1] == '_') {
+      shown += '_';
+      ++i;
+    }
+  }
+  return shown;
+}
+
 DbusMenuEntry readEntry(GVariant* layout) {
   DbusMenuEntry entry;
   gint32 id = 0;
@@ -30,7 +44,7 @@ DbusMenuEntry readEntry(GVariant* layout) {
   g_variant_get(layout, "(i@a{sv}@av)", &id, &properties, &children);
   entry.id = id;
   const gchar* text = nullptr;
-  if (g_variant_lookup(properties, "label", "&s", &text)) entry.label = text;
+  if (g_variant_lookup(properties, "label", "&s", &text)) entry.label = shownLabel(text);
   gboolean enabled = TRUE;
   if (g_variant_lookup(properties, "enabled", "b", &enabled)) entry.enabled = enabled;
   if (g_variant_lookup(properties, "type", "&s", &text)) entry.separator = std::string(text) == "separator";

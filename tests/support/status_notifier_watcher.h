@@ -15,7 +15,7 @@ namespace tovra::testing {
 // One entry of a dbusmenu layout, children included.
 struct DbusMenuEntry {
   int id = 0;
-  std::string label;
+  std::string label;  // as a panel shows it (mnemonic marks resolved)
   bool enabled = true;
   bool separator = false;
   std::vector<DbusMenuEntry> children;

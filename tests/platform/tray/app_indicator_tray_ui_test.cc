@@ -70,7 +70,8 @@ class AppIndicatorTrayTest : public testing::ProviderGraphTest {
 
 TEST_F(AppIndicatorTrayTest, APanelReadsTheMenuAndTitleAndItsClicksReachTheController) {
   ASSERT_TRUE(watcher.ready()) << "could not own org.kde.StatusNotifierWatcher";
-  models::Task task{.id = "t-1", .title = "Write the report", .status = "scheduled"};
+  // An underscore in a title is shown as written, not taken for a mnemonic.
+  models::Task task{.id = "t-1", .title = "Write_the report", .status = "scheduled"};
   task.scheduledStart = DateTime::local(2026, 3, 5, 10, 0);
   task.scheduledEnd = DateTime::local(2026, 3, 5, 11, 0);
   runUntilComplete(repository().upsert(task));
@@ -85,9 +86,9 @@ TEST_F(AppIndicatorTrayTest, APanelReadsTheMenuAndTitleAndItsClicksReachTheContr
   EXPECT_EQ(outline(menuWhenItSays(*item, "Tracking active")),
             (std::vector<std::string>{"Tracking active/", "---", "Tracking controls/", "Pause tracking",
                                       "Complete current task", "---", "Today's tasks/",
-                                      "Write the report>Mark as completed", "---", "Create new task", "Settings",
+                                      "Write_the report>Mark as completed", "---", "Create new task", "Settings",
                                       "Open Tovra", "---", "Quit Tovra"}));
-  EXPECT_EQ(watcher.itemProperty(*item, "XAyatanaLabel"), "Write the report");
+  EXPECT_EQ(watcher.itemProperty(*item, "XAyatanaLabel"), "Write_the report");
   EXPECT_EQ(watcher.itemProperty(*item, "Status"), "Active");
 
   // "Pause tracking", as a panel sends it.
