@@ -109,6 +109,11 @@ TEST_F(DeepLinkHandOver, ASecondStartHandsTheLinkToTheRunningInstanceWhichSignsI
   EXPECT_TRUE(waitForLog(*first, "Ignored a link that is not a sign-in callback: iotovradev://elsewhere"))
       << first->errors();
 
+  // A code link reaches the instance's code exchange (which holds no verifier here, so it fails).
+  handOver("iotovradev://login-callback?code=quiet-secret-3");
+  EXPECT_TRUE(waitForLog(*first, "Sign-in from the link failed")) << first->errors();
+  EXPECT_NE(first->errors().find("Signing in from iotovradev://login-callback\n"), std::string::npos);
+
   // The link of a sign-up mail in the implicit flow: tokens the backend issued.
   HttpClient http;
   HttpClientSender sender(http);
@@ -124,6 +129,7 @@ TEST_F(DeepLinkHandOver, ASecondStartHandsTheLinkToTheRunningInstanceWhichSignsI
 
   const std::string output = first->output() + first->errors();
   EXPECT_EQ(output.find("quiet-secret-1"), std::string::npos);
+  EXPECT_EQ(output.find("quiet-secret-3"), std::string::npos);
   EXPECT_EQ(output.find(session.accessToken), std::string::npos);
   first->sendSignal(SIGTERM);
   ASSERT_TRUE(first->waitForExit(30));
