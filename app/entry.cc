@@ -5,10 +5,14 @@
 // start's provider graph.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "app/app_deep_links.h"
 #include "app/app_shutdown.h"
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
@@ -16,6 +20,7 @@
 #include "app/platform/analytics/posthog_analytics_client.h"
 #include "app/providers/analytics_wiring.h"
 #include "app/services/analytics_service.h"
+#include "app/providers/process_exit.h"
 #include "app/views/root_view.h"
 #include "engine/engine_host.h"
 
@@ -28,7 +33,7 @@ std::unique_ptr<tovra::AppStartup>& startedApp() {
   return *started;
 }
 
-tovra::Task<void> startApp(tovra::EngineHost* host) {
+tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arguments) {
   auto present = [host](Gtk::Widget* widget) {
     widget->show_all();
     host->set_root_widget(GTK_WIDGET(widget->gobj()));
@@ -38,6 +43,7 @@ tovra::Task<void> startApp(tovra::EngineHost* host) {
   options.messenger = host->messenger();
   auto launching = tovra::launchApp(std::move(options), std::move(present));
   startedApp() = co_await std::move(launching);
+  tovra::startDeepLinks(host->messenger(), std::move(arguments));
 }
 
 tovra::Task<void> shutDown(std::function<void()> done) {
@@ -56,9 +62,12 @@ tovra::Task<void> shutDown(std::function<void()> done) {
 
 }  // namespace
 
-extern "C" void tovra_app_main(tovra::EngineHost* host, int /*argc*/, const char* const* /*argv*/) {
+extern "C" void tovra_app_main(tovra::EngineHost* host, int argc, const char* const* argv) {
   tovra::initGtkmm();
   tovra::connectAnalytics(tovra::AnalyticsService::instance(), tovra::PostHogAnalyticsClient::instance());
   host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
-  tovra::spawn(startApp(host), "Main");
+  // When the runner cannot quit the program, the app shuts down the same way and exits by itself.
+  tovra::ProcessExit::install([] { tovra::spawn(shutDown([] { std::exit(0); }), "Main"); });
+  std::vector<std::string> arguments(argv, argv + argc);
+  tovra::spawn(startApp(host, std::move(arguments)), "Main");
 }

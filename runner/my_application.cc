@@ -9,6 +9,7 @@
 #include "engine/engine_project.h"
 #include "engine/engine_view.h"
 #include "engine/method_channel.h"
+#include "runner/plugins/deep_links_plugin.h"
 #include "runner/plugins/native_plugins.h"
 #include "runner/window_channel.h"
 #include "runner/window_title.h"
@@ -129,6 +130,12 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   gchar** afterProgramName = (*arguments)[0] ? *arguments + 1 : *arguments;
   g_strfreev(self->entrypoint_arguments);
   self->entrypoint_arguments = g_strdupv(afterProgramName);
+
+  // A sign-in link goes to the instance that asked for it, when one runs.
+  if (deep_links_hand_over(afterProgramName)) {
+    *exit_status = 0;
+    return TRUE;
+  }
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(application, nullptr, &error)) {

@@ -7,7 +7,7 @@ packages=(
   libgtk-3-dev libgtkmm-3.0-dev libx11-dev libatspi2.0-dev at-spi2-core
   libsoup-3.0-dev glib-networking
   libsqlite3-dev sqlite3 nlohmann-json3-dev libpcre2-dev uuid-dev
-  libsecret-1-dev gnome-keyring libayatana-appindicator3-dev
+  libsecret-1-dev gnome-keyring libayatana-appindicator3-dev desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   adwaita-icon-theme xvfb xauth x11-utils xdotool openbox dbus dbus-x11 imagemagick

@@ -6,6 +6,7 @@
 #include "app/providers/mcp_server_providers.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/task_sync_coordinator_providers.h"
+#include "app/providers/tray_providers.h"
 #include "app/services/daily_usage_reporter.h"
 #include "app/services/integrations/task_sync_provider_ids.h"
 #include "app/services/mcp/mcp_http_server.h"
@@ -15,6 +16,7 @@ namespace tovra {
 
 std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer& container) {
   std::vector<ProviderSubscription> alive;
+  alive.push_back(container.listen(trayControllerProvider, [](const auto&, const auto&) {}));
   alive.push_back(container.listen(mcpServerProvider, [](const std::shared_ptr<McpHttpServer>&,
                                                          const std::shared_ptr<McpHttpServer>&) {}));
   for (std::string_view providerId : kTaskSyncProviderIds) {

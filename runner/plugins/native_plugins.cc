@@ -1,10 +1,12 @@
 #include "runner/plugins/native_plugins.h"
 
+#include "runner/plugins/deep_links_plugin.h"
+
 namespace {
 
 // The plugins' native sides come with the features that use them; until then a registration only
-// claims the plugin's registrar.
-void deepLinksPluginRegister(tovra::PluginRegistrar&) {}
+// claims the plugin's registrar. The tray needs none: the app library drives its indicator itself.
+void deepLinksPluginRegister(tovra::PluginRegistrar& registrar) { deep_links_plugin_register(registrar); }
 void desktopUpdaterPluginRegister(tovra::PluginRegistrar&) {}
 void fileDialogsPluginRegister(tovra::PluginRegistrar&) {}
 void timeZonePluginRegister(tovra::PluginRegistrar&) {}

@@ -33,6 +33,7 @@
 #include "tests/support/desktop_windows.h"
 #include "tests/support/dev_backend_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/status_notifier_watcher.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -158,11 +159,12 @@ class QuitKeepsTheSession : public ::testing::Test {
   std::filesystem::path supportDir() const { return dataHome() / "io.tovra"; }
   RecordsFile records() const { return RecordsFile(supportDir() / std::string(kRecordsDatabaseFileName)); }
 
-  // Starts the program and waits until it tracks the editor window.
-  std::unique_ptr<ProgramRun> startTracking() {
-    auto run = std::make_unique<ProgramRun>(std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"},
-                                            std::map<std::string, std::string>{{"XDG_DATA_HOME", dataHome()},
-                                                                               {"TOVRA_LOG", "1"}},
+  // Starts the program and waits until it tracks the editor window. `withTray`: outside the tests' mode,
+  // so that it shows its tray icon.
+  std::unique_ptr<ProgramRun> startTracking(bool withTray = false) {
+    std::map<std::string, std::string> environment{{"XDG_DATA_HOME", dataHome()}, {"TOVRA_LOG", "1"}};
+    if (withTray) environment["TOVRA_TEST_MODE"] = "";
+    auto run = std::make_unique<ProgramRun>(std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"}, environment,
                                             dir / ("run" + std::to_string(++runs)));
     if (!run->started()) {
       ADD_FAILURE() << "tovra did not start";
@@ -262,6 +264,35 @@ TEST_F(QuitKeepsTheSession, ClosingTheWindowOrSigtermStoresTheRunningSessionWith
     expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(tovra->endedAtMicros()), 5);
     expectBlocksCountEverySession();
   }
+}
+
+// Quitting from the tray's menu, as a panel sends the click: the same orderly way out.
+TEST_F(QuitKeepsTheSession, QuitFromTheTrayStoresTheRunningSessionWithItsEndAndExitsZero) {
+  testing::StatusNotifierWatcher panel;
+  ASSERT_TRUE(panel.ready()) << "could not own org.kde.StatusNotifierWatcher";
+  auto tovra = startTracking(/*withTray=*/true);
+  auto running = runningEditorSession();
+  ASSERT_TRUE(running);
+  auto item = panel.waitForItem(30);
+  ASSERT_TRUE(item) << "the tray icon never registered\n" << tovra->errors();
+  std::optional<int> quit;
+  pumpUntil(
+      [&] {
+        for (const auto& entry : panel.menu(*item))
+          if (entry.label == "Quit Tovra") quit = entry.id;
+        return quit.has_value();
+      },
+      30);
+  ASSERT_TRUE(quit) << "no quit item in the tray menu";
+
+  const DateTime asked = DateTime::now();
+  panel.click(*item, *quit);
+  ASSERT_TRUE(tovra->waitForExit(30)) << tovra->errors();
+  EXPECT_EQ(tovra->exitStatus(), 0) << tovra->errors();
+  auto stored = session(running->id);
+  ASSERT_TRUE(stored);
+  expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(tovra->endedAtMicros()), 5);
+  expectBlocksCountEverySession();
 }
 
 // (c): a killed program leaves its session open; the next start closes it at its last sign of life

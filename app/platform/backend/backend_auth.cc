@@ -175,6 +175,22 @@ Task<AuthResponse> BackendAuth::exchangeCodeForSession(std::string authCode) {
   co_return out;
 }
 
+Task<AuthResponse> BackendAuth::setSessionFromTokens(std::string accessToken, std::string refreshToken,
+                                                     std::int64_t expiresIn, std::optional<std::int64_t> expiresAt) {
+  co_await initialize();
+  HttpResponse response = co_await _send("GET", "/auth/v1/user", QueryParameters(), std::nullopt, accessToken);
+  Json json = {{"access_token", accessToken},
+               {"refresh_token", refreshToken},
+               {"token_type", "bearer"},
+               {"expires_in", expiresIn},
+               {"user", parseObject(response, "user")}};
+  if (expiresAt) json["expires_at"] = *expiresAt;
+  Session session = Session::fromJson(json);
+  AuthResponse out{session, session.user};
+  co_await _adopt(std::move(session), AuthChangeEvent::signedIn);
+  co_return out;
+}
+
 Task<Session> BackendAuth::refreshSession() {
   co_await initialize();
   co_return co_await _refreshShared();

@@ -83,6 +83,10 @@ class BackendAuth {
   std::string getOAuthSignInUrl(std::string provider, std::string redirectTo);
   // POST /auth/v1/token?grant_type=pkce with the kept verifier, which is used up.
   Task<AuthResponse> exchangeCodeForSession(std::string authCode);
+  // A session from the tokens a sign-in link carries (the backend's implicit flow). The user is read
+  // with the access token first, so tokens the backend does not know sign nobody in. Announces signedIn.
+  Task<AuthResponse> setSessionFromTokens(std::string accessToken, std::string refreshToken, std::int64_t expiresIn,
+                                          std::optional<std::int64_t> expiresAt);
   // POST /auth/v1/token?grant_type=refresh_token. Callers that come while a refresh is running share
   // its outcome, so a refresh token is never sent twice. Throws AuthSessionMissingError without a session.
   Task<Session> refreshSession();
