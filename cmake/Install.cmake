@@ -21,6 +21,11 @@ if(TARGET tovra)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/runner/data/icons DESTINATION ${CMAKE_INSTALL_DATADIR})
 endif()
 
+# The address-bar reader runs as a helper process the program finds beside itself.
+if(TARGET tovra-address-walker)
+  install(TARGETS tovra-address-walker RUNTIME DESTINATION ${TOVRA_INSTALL_DIR})
+endif()
+
 foreach(lib tovra_app tovra_engine)
   if(TARGET ${lib})
     set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")

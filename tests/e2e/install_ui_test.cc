@@ -80,6 +80,7 @@ TEST(Install, PutsARunnableProgramTheDesktopEntryAndTheIconsUnderThePrefix) {
   ASSERT_TRUE(program.started());
   EXPECT_TRUE(desktop.waitForWindowOf(program.pid())) << program.errors();
   EXPECT_TRUE(fs::exists(prefix / "lib/tovra/data/images/tray_icon.png")) << "the tray icon the program shows";
+  EXPECT_TRUE(fs::exists(prefix / "lib/tovra/tovra-address-walker")) << "the address-bar reader beside the program";
   program.sendSignal(SIGTERM);
   ASSERT_TRUE(program.waitForExit(30));
   EXPECT_EQ(program.exitStatus(), 0) << program.errors();
