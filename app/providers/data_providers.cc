@@ -16,7 +16,9 @@
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/effective_categories.h"
+#include "app/providers/service_providers.h"
 #include "app/services/supabase_service.h"
+#include "app/services/task_service.h"
 #include "app/services/url_domain.h"
 #include "app/store/app_repository.h"
 
@@ -249,5 +251,13 @@ const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider(
       co_return std::nullopt;
     },
     {.name = "aiInsightsProvider"});
+
+const FutureProviderFamily<std::vector<models::Task>, DateTime> tasksForDayProvider(
+    [](Ref ref, DateTime day) -> Task<std::vector<models::Task>> {
+      ref.watch(dashboardRefreshProvider);
+      std::shared_ptr<TaskService> tasks = ref.watch(taskServiceProvider);
+      co_return co_await tasks->getTasksInRange(day, day + std::chrono::hours(24));
+    },
+    {.name = "tasksForDayProvider"});
 
 }  // namespace tovra

@@ -22,6 +22,7 @@
 #include "app/models/category.h"
 #include "app/models/daily_summary.h"
 #include "app/models/hourly_category_aggregate.h"
+#include "app/models/task.h"
 #include "app/models/project.h"
 #include "app/models/project_assignment_rule.h"
 #include "app/models/tracking_rule.h"
@@ -54,6 +55,8 @@ extern const FutureProvider<std::vector<std::string>> uniqueDomainsProvider;
 extern const FutureProviderFamily<YearActivity, int> yearActivityProvider;
 // By date (its calendar fields as held); none without a signed-in user, without a row, or on failure.
 extern const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider;
+// By the day's local midnight: the tasks whose scheduled window overlaps that day.
+extern const FutureProviderFamily<std::vector<models::Task>, DateTime> tasksForDayProvider;
 
 // The computations behind the providers, at a given "now".
 namespace data_providers {

@@ -23,4 +23,13 @@ Task<std::vector<models::Task>> TaskService::revertStaleScheduledTasks() {
   co_return saved;
 }
 
+Task<std::vector<models::Task>> TaskService::getTasksInRange(DateTime from, DateTime to) {
+  auto repository = _repository;
+  std::vector<models::Task> tasks = co_await repository->get<models::Task>(ReadPolicy::localOnly);
+  std::erase_if(tasks, [&](const models::Task& task) {
+    return !task.scheduledStart || !task.scheduledEnd || !(*task.scheduledStart < to) || !(from < *task.scheduledEnd);
+  });
+  co_return tasks;
+}
+
 }  // namespace tovra

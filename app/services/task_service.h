@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/time/date_time.h"
 #include "app/models/task.h"
 
 namespace tovra {
@@ -25,6 +26,9 @@ class TaskService {
   // Scheduled tasks whose window ended before today's local midnight go back to the backlog, window
   // kept; saved one at a time in store order and pushed nowhere. Gives the saved tasks.
   Task<std::vector<models::Task>> revertStaleScheduledTasks();
+  // The stored tasks, in any status, whose scheduled window overlaps [from, to): both ends set, start
+  // before `to` and end after `from`.
+  Task<std::vector<models::Task>> getTasksInRange(DateTime from, DateTime to);
 
  private:
   std::shared_ptr<AppRepository> _repository;
