@@ -28,6 +28,30 @@ void roundedRect(cairo_t* cr, double x, double y, double width, double height, d
   cairo_close_path(cr);
 }
 
+namespace {
+
+PangoLayout* layoutOf(cairo_t* cr, const std::string& text, const TextStyle& style) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, "sans-serif");
+  pango_font_description_set_absolute_size(font, style.sizePx * PANGO_SCALE);
+  pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  return layout;
+}
+
+}  // namespace
+
+double textWidth(cairo_t* cr, const std::string& text, const TextStyle& style) {
+  PangoLayout* layout = layoutOf(cr, text, style);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  g_object_unref(layout);
+  return width;
+}
+
 double drawText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& style) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_new();

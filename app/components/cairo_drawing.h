@@ -23,5 +23,6 @@ struct TextStyle {
 // One line whose top is at `y`; `x` is its left edge, centre or right edge by the alignment. Gives its
 // width.
 double drawText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& style);
+double textWidth(cairo_t* cr, const std::string& text, const TextStyle& style);
 
 }  // namespace tovra::cairo_drawing

@@ -100,6 +100,8 @@ MacroDoughnutChart::MacroDoughnutChart() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0
   _breakdown = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   _content->pack_start(*_breakdown, Gtk::PACK_SHRINK);
   pack_start(*_content, Gtk::PACK_SHRINK);
+  // Which of the two shows is the data's choice, not a parent's show_all.
+  _empty->set_no_show_all(true);
   _content->set_no_show_all(true);
 }
 
@@ -178,7 +180,7 @@ void MacroDoughnutChart::_rebuild() {
   const bool empty = _distribution.totalSeconds == 0;
   _empty->set_visible(empty);
   _content->set_visible(!empty);
-  if (!empty) _content->show_all();
+  for (Gtk::Widget* child : _content->get_children()) child->show_all();
   // Managed children go with their removal.
   for (Gtk::Widget* child : _legend->get_children()) _legend->remove(*child);
   for (Gtk::Widget* child : _breakdown->get_children()) _breakdown->remove(*child);

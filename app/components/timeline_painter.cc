@@ -42,7 +42,10 @@ void TimelinePainter::paint(cairo_t* cr, double W, double h) const {
     cairo_stroke(cr);
     if (tick.label) {
       setColor(cr, isDark ? 0xFF9E9E9E : 0xFF757575);
-      drawText(cr, *tick.label, tx, H + 6, {.sizePx = 10, .bold = true, .align = TextAlign::centre});
+      // Centred on its line, but never cut by the chart's edges.
+      const TextStyle style{.sizePx = 10, .bold = true, .align = TextAlign::centre};
+      const double half = textWidth(cr, *tick.label, style) / 2;
+      drawText(cr, *tick.label, std::clamp(tx, half + 2, std::max(half + 2, W - half - 2)), H + 6, style);
     }
   }
 
