@@ -109,3 +109,34 @@ void BM_DashboardFrame(benchmark::State& state) {
 BENCHMARK(BM_DashboardFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+namespace {
+
+// The frame's two halves on their own, to tell where its time goes.
+void BM_DashboardComputations(benchmark::State& state) {
+  const Day& d = day();
+  for (auto _ : state) {
+    const TodayMetrics metrics = ChartDataHelper::calculateTodayMetrics(d.sessions, &d.categories);
+    const MacroDistribution groups = MacroDistribution::of(d.sessions, &d.categories);
+    const auto apps = topActivities(d.sessions, TopActivitiesType::apps, &d.categories);
+    const auto sites = topActivities(d.sessions, TopActivitiesType::websites, &d.categories);
+    const auto blocks = models::SessionBlock::groupWithTasks(d.sessions, d.tasks);
+    benchmark::DoNotOptimize(apps.size() + sites.size() + blocks.size() + groups.groups.size() + metrics.score);
+  }
+}
+BENCHMARK(BM_DashboardComputations)->Unit(benchmark::kMillisecond);
+
+void BM_TimelinePaint(benchmark::State& state) {
+  const Day& d = day();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 720);
+  cairo_t* cr = cairo_create(surface);
+  for (auto _ : state) {
+    TimelinePainter{.sessions = &d.sessions, .date = d.date, .categories = &d.categories}.paint(cr, 1044, 140);
+    cairo_surface_flush(surface);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_TimelinePaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
