@@ -97,7 +97,9 @@ std::uint32_t TimelinePainter::barColor(const models::AppSession& session, const
 void TimelinePainter::paint(cairo_t* cr, double W, double h) const {
   const double H = h - timeline::kLabelBand;
   const DateTime day = timeline::dayStart(date);
-  auto x = [&](const DateTime& time) { return timeline::xForMinutes(timeline::minuteOf(day, time), viewport, W); };
+  auto x = [&](const DateTime& time) {
+    return timeline::xForMinutes(timeline::minuteAfterMidnight(day, time), viewport, W);
+  };
 
   // 1. The lane.
   roundedRect(cr, 0, 0, W, H, 8);

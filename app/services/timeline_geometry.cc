@@ -25,6 +25,11 @@ bool isCounted(const AppSession& session) { return session.durationSeconds.value
 
 double minuteOf(const DateTime& day, const DateTime& time) { return ChartDataHelper::minutesFromDayStart(day, time); }
 
+double minuteAfterMidnight(const DateTime& midnight, const DateTime& time) {
+  const std::int64_t millis = (time - midnight).count() / 1000;  // whole milliseconds, towards zero
+  return std::clamp(static_cast<double>(millis) / 60000.0, 0.0, 1440.0);
+}
+
 double xForMinutes(double minutes, const TimelineViewport& viewport, double width) {
   return (minutes - viewport.start()) / viewport.span() * width;
 }

@@ -30,6 +30,8 @@ bool isCounted(const models::AppSession& session);
 
 // Minutes from `day`'s midnight, with fractions, held in 0..1440.
 double minuteOf(const DateTime& day, const DateTime& time);
+// The same from a midnight of dayStart, without finding it again: for the thousands of bars of a frame.
+double minuteAfterMidnight(const DateTime& midnight, const DateTime& time);
 double xForMinutes(double minutes, const models::TimelineViewport& viewport, double width);
 // Midnight plus the whole minutes under x.
 DateTime pointerTime(const DateTime& day, const models::TimelineViewport& viewport, double x, double width);
