@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <optional>
 #include <ostream>
-#include <string>
 
 #include "app/core/async/scheduler.h"
 
@@ -58,16 +55,17 @@ std::int64_t systemOffsetAt(std::int64_t utcSeconds) {
 //
 // localtime_r takes a process-wide lock and walks the zone's rules, and a frame of the dashboard asks
 // tens of thousands of times. An aligned hour whose first and last second have the same offset has it
-// throughout (no zone changes twice within an hour), so it is remembered per thread, for the zone
-// that TZ names at the time (tests and users switch zones through TZ).
+// throughout (no zone changes twice within an hour), so it is remembered per thread. localtime_r reads
+// a new zone only at tzset(), which also sets the zone's names and standard offset: those tell that
+// the zone changed (reading TZ here instead would race with setenv on other threads).
 class LocalOffsets {
  public:
-  // This thread's, checked against TZ once per conversion.
+  // This thread's, checked against the current zone once per conversion.
   static LocalOffsets& current() {
     thread_local LocalOffsets offsets;
-    const char* tz = std::getenv("TZ");
-    if (tz ? (!offsets._zone || *offsets._zone != tz) : offsets._zone.has_value()) {
-      offsets._zone = tz ? std::optional<std::string>(tz) : std::nullopt;
+    const Zone zone{tzname[0], tzname[1], timezone, daylight};
+    if (zone != offsets._zone) {
+      offsets._zone = zone;
       offsets._hours.fill(Hour{});
     }
     return offsets;
@@ -89,7 +87,14 @@ class LocalOffsets {
     std::int64_t index = std::numeric_limits<std::int64_t>::min();
     std::int64_t offset = 0;
   };
-  std::optional<std::string> _zone;
+  struct Zone {
+    const char* standardName = nullptr;
+    const char* summerName = nullptr;
+    long standardOffset = 0;
+    int hasSummer = -1;
+    bool operator==(const Zone&) const = default;
+  };
+  Zone _zone;
   std::array<Hour, 64> _hours;
 };
 
