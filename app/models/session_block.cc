@@ -22,36 +22,37 @@ Placed place(const AppSession& session) {
   return {&session, start, end};
 }
 
-// The sessions with more than 0 seconds, sorted by start time.
-std::vector<const AppSession*> keptInStartOrder(const std::vector<AppSession>& sessions) {
+// The sessions with more than 0 seconds, sorted by start time, placed.
+std::vector<Placed> keptInStartOrder(const std::vector<AppSession>& sessions) {
   std::vector<const AppSession*> kept;
+  kept.reserve(sessions.size());
   for (const auto& session : sessions)
     if (session.durationSeconds.value_or(0) > 0) kept.push_back(&session);
   std::stable_sort(kept.begin(), kept.end(), [](auto* a, auto* b) { return a->startTime < b->startTime; });
-  return kept;
+  std::vector<Placed> placed;
+  placed.reserve(kept.size());
+  for (const AppSession* session : kept) placed.push_back(place(*session));
+  return placed;
 }
 
-std::vector<SessionBlock> groupByGap(const std::vector<const AppSession*>& sorted) {
+// Each block's sessions are copied once, into a list of the right size.
+std::vector<SessionBlock> groupByGap(const std::vector<Placed>& sorted) {
   std::vector<SessionBlock> blocks;
-  std::vector<AppSession> current;
-  DateTime blockStart;
-  DateTime blockEnd;
-  for (const AppSession* session : sorted) {
-    const Placed p = place(*session);
-    if (current.empty()) {
-      blockStart = p.start;
-      blockEnd = p.end;
-    } else if (p.start < blockEnd + kJoinGap) {
-      blockEnd = std::max(blockEnd, p.end);
-    } else {
-      blocks.emplace_back(std::move(current), blockStart, blockEnd);
-      current.clear();
-      blockStart = p.start;
-      blockEnd = p.end;
+  std::size_t first = 0;
+  while (first < sorted.size()) {
+    const DateTime blockStart = sorted[first].start;
+    DateTime blockEnd = sorted[first].end;
+    std::size_t last = first + 1;
+    while (last < sorted.size() && sorted[last].start < blockEnd + kJoinGap) {
+      blockEnd = std::max(blockEnd, sorted[last].end);
+      ++last;
     }
-    current.push_back(*session);
+    std::vector<AppSession> sessions;
+    sessions.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) sessions.push_back(*sorted[i].session);
+    blocks.emplace_back(std::move(sessions), blockStart, blockEnd);
+    first = last;
   }
-  if (!current.empty()) blocks.emplace_back(std::move(current), blockStart, blockEnd);
   return blocks;
 }
 
@@ -75,10 +76,8 @@ std::vector<SessionBlock> SessionBlock::groupWithTasks(const std::vector<AppSess
   std::stable_sort(scheduled.begin(), scheduled.end(),
                    [](auto* a, auto* b) { return *a->scheduledStart < *b->scheduledStart; });
 
-  const std::vector<const AppSession*> kept = keptInStartOrder(sessions);
-  std::vector<Placed> placed;
-  for (const AppSession* session : kept) placed.push_back(place(*session));
-  std::vector<bool> taken(kept.size(), false);
+  const std::vector<Placed> placed = keptInStartOrder(sessions);
+  std::vector<bool> taken(placed.size(), false);
 
   std::vector<SessionBlock> blocks;
   for (const Task* task : scheduled) {
@@ -93,9 +92,9 @@ std::vector<SessionBlock> SessionBlock::groupWithTasks(const std::vector<AppSess
     blocks.emplace_back(std::move(inWindow), windowStart, windowEnd, *task);
   }
 
-  std::vector<const AppSession*> rest;
-  for (std::size_t i = 0; i < kept.size(); ++i)
-    if (!taken[i]) rest.push_back(kept[i]);
+  std::vector<Placed> rest;
+  for (std::size_t i = 0; i < placed.size(); ++i)
+    if (!taken[i]) rest.push_back(placed[i]);
   for (auto& block : groupByGap(rest)) blocks.push_back(std::move(block));
 
   std::stable_sort(blocks.begin(), blocks.end(), [](const SessionBlock& a, const SessionBlock& b) {
@@ -106,7 +105,7 @@ std::vector<SessionBlock> SessionBlock::groupWithTasks(const std::vector<AppSess
 
 std::int64_t SessionBlock::totalDurationSeconds() const {
   std::int64_t total = 0;
-  for (const auto& session : _sessions) total += session.durationSeconds.value_or(0);
+  for (const auto& session : *_sessions) total += session.durationSeconds.value_or(0);
   return total;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,10 @@ DateTime toNominalLocal(const DateTime& time);
 class SessionBlock {
  public:
   SessionBlock(std::vector<AppSession> sessions, DateTime start, DateTime end, std::optional<Task> task = std::nullopt)
-      : _sessions(std::move(sessions)), _start(start), _end(end), _task(std::move(task)) {}
+      : _sessions(std::make_shared<const std::vector<AppSession>>(std::move(sessions))),
+        _start(start),
+        _end(end),
+        _task(std::move(task)) {}
 
   // Sessions with more than 0 seconds, by start, joined while each starts less than 600 seconds after
   // the block's end so far.
@@ -30,7 +34,7 @@ class SessionBlock {
   static std::vector<SessionBlock> groupWithTasks(const std::vector<AppSession>& sessions,
                                                   const std::vector<Task>& tasks);
 
-  const std::vector<AppSession>& sessions() const { return _sessions; }  // in start order
+  const std::vector<AppSession>& sessions() const { return *_sessions; }  // in start order
   DateTime start() const { return _start; }                              // nominal local
   DateTime end() const { return _end; }                                  // nominal local
   const std::optional<Task>& task() const { return _task; }
@@ -39,7 +43,8 @@ class SessionBlock {
   std::int64_t totalDurationSeconds() const;
 
  private:
-  std::vector<AppSession> _sessions;
+  // Shared between copies: the hover and the task windows copy blocks of thousands of sessions.
+  std::shared_ptr<const std::vector<AppSession>> _sessions;
   DateTime _start;
   DateTime _end;
   std::optional<Task> _task;

@@ -128,7 +128,9 @@ Value Statement::column(int index) const {
 
 Connection Connection::open(const std::filesystem::path& path, OpenMode mode) {
   const bool memory = path == ":memory:";
-  int flags = SQLITE_OPEN_FULLMUTEX;
+  // One thread at a time uses a connection (a database's own worker), so SQLite need not lock it on
+  // every call: a read of a few thousand rows spent a tenth of its time in those locks.
+  int flags = SQLITE_OPEN_NOMUTEX;
   if (mode == OpenMode::readOnly) {
     flags |= SQLITE_OPEN_READONLY;
   } else {

@@ -3,7 +3,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 
 #include "app/core/async/scheduler.h"
@@ -42,22 +44,69 @@ YearMonthDay civilFromDays(std::int64_t z) noexcept {
 // 1 = Monday .. 7 = Sunday. Day 0 (1970-01-01) was a Thursday.
 int weekdayFromDays(std::int64_t z) noexcept { return static_cast<int>(floorMod(z + 3, 7)) + 1; }
 
-// The local zone's offset from UTC, in seconds, at `utcSeconds`.
-std::int64_t localOffsetAt(std::int64_t utcSeconds) {
+std::int64_t systemOffsetAt(std::int64_t utcSeconds) {
   const time_t t = static_cast<time_t>(utcSeconds);
   struct tm tm {};
   if (localtime_r(&t, &tm) == nullptr) return 0;
   return tm.tm_gmtoff;
 }
 
+// The local zone's offsets from UTC.
+//
+// localtime_r takes a process-wide lock and walks the zone's rules, and a frame of the dashboard asks
+// tens of thousands of times. An aligned hour whose first and last second have the same offset has it
+// throughout (no zone changes twice within an hour), so it is remembered per thread. localtime_r reads
+// a new zone only at tzset(), which also sets the zone's names and standard offset: those tell that
+// the zone changed (reading TZ here instead would race with setenv on other threads).
+class LocalOffsets {
+ public:
+  // This thread's, checked against the current zone once per conversion.
+  static LocalOffsets& current() {
+    thread_local LocalOffsets offsets;
+    const Zone zone{tzname[0], tzname[1], timezone, daylight};
+    if (zone != offsets._zone) {
+      offsets._zone = zone;
+      offsets._hours.fill(Hour{});
+    }
+    return offsets;
+  }
+
+  // In seconds, at `utcSeconds`.
+  std::int64_t at(std::int64_t utcSeconds) {
+    const std::int64_t index = floorDiv(utcSeconds, 3600);
+    Hour& slot = _hours[static_cast<std::size_t>(floorMod(index, static_cast<std::int64_t>(_hours.size())))];
+    if (slot.index == index) return slot.offset;
+    const std::int64_t first = systemOffsetAt(index * 3600);
+    if (systemOffsetAt(index * 3600 + 3599) != first) return systemOffsetAt(utcSeconds);  // changes within it
+    slot = Hour{index, first};
+    return first;
+  }
+
+ private:
+  struct Hour {
+    std::int64_t index = std::numeric_limits<std::int64_t>::min();
+    std::int64_t offset = 0;
+  };
+  struct Zone {
+    const char* standardName = nullptr;
+    const char* summerName = nullptr;
+    long standardOffset = 0;
+    int hasSummer = -1;
+    bool operator==(const Zone&) const = default;
+  };
+  Zone _zone;
+  std::array<Hour, 64> _hours;
+};
+
 // Wall-clock seconds (fields read as if UTC) -> UTC seconds, with the fixed rules of the header for
 // repeated and missing hours. No real zone changes its offset twice within two days, so the offsets
 // a day before and a day after are the only candidates.
 std::int64_t utcSecondsFromLocalWall(std::int64_t wall) {
-  const std::int64_t before = localOffsetAt(wall - kSecondsPerDay);
-  const std::int64_t after = localOffsetAt(wall + kSecondsPerDay);
-  const bool beforeFits = localOffsetAt(wall - before) == before;
-  const bool afterFits = localOffsetAt(wall - after) == after;
+  LocalOffsets& offsets = LocalOffsets::current();
+  const std::int64_t before = offsets.at(wall - kSecondsPerDay);
+  const std::int64_t after = offsets.at(wall + kSecondsPerDay);
+  const bool beforeFits = offsets.at(wall - before) == before;
+  const bool afterFits = offsets.at(wall - after) == after;
   if (beforeFits && afterFits) return std::min(wall - before, wall - after);  // repeated: the earlier
   if (afterFits) return wall - after;
   return wall - before;  // fits, or missing: read with the offset before the change
@@ -249,7 +298,7 @@ std::int64_t DateTime::millisecondsSinceEpoch() const noexcept { return floorDiv
 
 DateTime::Duration DateTime::timeZoneOffset() const {
   if (_isUtc) return Duration(0);
-  return Duration(localOffsetAt(floorDiv(_micros, kMicrosPerSecond)) * kMicrosPerSecond);
+  return Duration(LocalOffsets::current().at(floorDiv(_micros, kMicrosPerSecond)) * kMicrosPerSecond);
 }
 
 CivilFields DateTime::fields() const {
