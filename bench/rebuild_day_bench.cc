@@ -24,6 +24,9 @@
 #include "app/models/project.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/app_container.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/data_providers.h"
 #include "app/services/aggregation_service.h"
 #include "app/store/app_repository.h"
 #include "app/store/data_storage_preference.h"
@@ -165,5 +168,22 @@ void BM_RebuildDayFromScratch(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(runUntilComplete(countAggregates(repository)));
 }
 BENCHMARK(BM_RebuildDayFromScratch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a pull of the dashboard does once the day is stored: the rebuild, the refresh counter raised,
+// and today's sessions read again through the provider graph. Target: median under 20 ms wall.
+void BM_RebuildRefreshAndReread(benchmark::State& state) {
+  World& w = world();
+  AppRepository& repository = AppRepository::instance();
+  std::unique_ptr<ProviderContainer> container = makeAppContainer(*w.preferences);
+  runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+  runUntilComplete(w.preferences->flush());
+  runUntilComplete(container->read(todaySessionsProvider.future()));
+  for (auto _ : state) {
+    runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+    container->read(dashboardRefreshProvider.notifier()).triggerRefresh();
+    runUntilComplete(container->read(todaySessionsProvider.future()));
+  }
+}
+BENCHMARK(BM_RebuildRefreshAndReread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -96,7 +96,6 @@ xdotool key Return
 sleep 0.3
 xdotool type --delay 15 -- "$password"
 xdotool key Return
-unset password account
 
 signed_in=""
 for _ in $(seq 150); do
@@ -113,6 +112,14 @@ sleep 2  # the session goes to the keyring
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 id=""
+
+# The demo day, written into the app's local database while the app is down (sessions never leave the
+# device, so the backend cannot hold them). The account's id comes from a sign-in of our own.
+user_id=$(curl -s -X POST "http://127.0.0.1:$port/auth/v1/token?grant_type=password" \
+  -H "Content-Type: application/json" --data-binary @- <<<"{\"email\":\"$email\",\"password\":\"$password\"}" |
+  python3 -c 'import json, sys; print(json.load(sys.stdin)["user"]["id"])') || fail "the demo account's id could not be read"
+unset password account
+"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" >>"$app_log" 2>&1 || fail "the demo seeder failed"
 seen=$(wc -l <"$backend_log")
 start_app
 # Signed in again when the shell asks the backend for its data.

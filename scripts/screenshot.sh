@@ -10,8 +10,9 @@
 #   scripts/screenshot.sh --app [--screen NAME] [--look L] [--mode M] [--out DIR] [--build DIR]
 # Screens: dashboard (default), reports, calendar, categories, integrations, settings, profile, tour (the
 # dashboard with the guided tour not yet done). The build directory defaults to build/run (what
-# scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so and tovra-dev-backend
-# (cmake --build build/run --target tovra tovra_app tovra-dev-backend).
+# scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
+# (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
+# tools/demo-seeder is written into the app's database before the picture.
 #
 # Either way: --look linux|windows|macos (default linux), --mode light|dark (default light);
 # --all takes every look in light and dark. --out defaults to ./screenshots.
@@ -54,9 +55,9 @@ if [ -n "$app" ]; then
     dashboard | reports | calendar | categories | integrations | settings | profile | tour) ;;
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
-  for f in tovra lib/libtovra_app.so tovra-dev-backend; do
+  for f in tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder; do
     [ -e "$build/$f" ] || {
-      echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend)" >&2
+      echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder)" >&2
       exit 1
     }
   done

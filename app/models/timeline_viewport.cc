@@ -21,16 +21,23 @@ std::string formatNumber(double value) {
 }  // namespace
 
 TimelineViewport::TimelineViewport(double start, double span) {
+  // std::clamp passes NaN through, which would then poison every later zoom and pan.
+  if (!std::isfinite(start) || !std::isfinite(span)) {
+    start = 0;
+    span = kMaxSpan;
+  }
   _span = std::clamp(span, kMinSpan, kMaxSpan);
   _start = std::clamp(start, 0.0, kMaxSpan - _span);
 }
 
 TimelineViewport TimelineViewport::zoomBy(double factor, double anchor) const {
+  if (!std::isfinite(factor) || !std::isfinite(anchor)) return *this;
   const double newSpan = std::clamp(_span * factor, kMinSpan, kMaxSpan);
   return TimelineViewport(_start + anchor * _span - anchor * newSpan, newSpan);
 }
 
 TimelineViewport TimelineViewport::panByFraction(double fraction) const {
+  if (!std::isfinite(fraction)) return *this;
   return TimelineViewport(_start + fraction * _span, _span);
 }
 

@@ -1,5 +1,7 @@
 // TimelineViewport: the visible part of a day on the timeline, in minutes after local midnight.
-// Always 15 <= span <= 1440 and 0 <= start <= 1440 - span; the constructor clamps to keep it so.
+// Always 15 <= span <= 1440 and 0 <= start <= 1440 - span; the constructor clamps to keep it so, and
+// takes the whole day for a value that is not finite. A zoom or pan by a value that is not finite
+// changes nothing.
 #pragma once
 
 #include <string>

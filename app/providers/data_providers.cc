@@ -17,6 +17,7 @@
 #include "app/providers/service_providers.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/effective_categories.h"
+#include "app/providers/service_providers.h"
 #include "app/services/supabase_service.h"
 #include "app/services/task_service.h"
 #include "app/services/url_domain.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tovra::models {
 namespace {
 
@@ -31,6 +33,19 @@ TEST(TimelineViewport, ZoomKeepsTheAnchorAndPanMovesByFractions) {
   EXPECT_EQ(v.panByFraction(0.25), TimelineViewport(630, 120));
   EXPECT_EQ(v.panByFraction(-10), TimelineViewport(0, 120));
   EXPECT_EQ(v.panByFraction(10), TimelineViewport(1320, 120));
+}
+
+TEST(TimelineViewport, AValueThatIsNotFiniteNeverReachesTheWindow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const TimelineViewport v(600, 120);
+  for (double bad : {nan, inf, -inf}) {
+    EXPECT_EQ(TimelineViewport(bad, 120), TimelineViewport(0, 1440)) << bad;
+    EXPECT_EQ(TimelineViewport(600, bad), TimelineViewport(0, 1440)) << bad;
+    EXPECT_EQ(v.zoomBy(bad, 0.5), v) << "factor " << bad;
+    EXPECT_EQ(v.zoomBy(0.5, bad), v) << "anchor " << bad;
+    EXPECT_EQ(v.panByFraction(bad), v) << "fraction " << bad;
+  }
 }
 
 TEST(TimelineViewport, TickSteps) {

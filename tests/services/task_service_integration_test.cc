@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -322,6 +323,20 @@ TEST_F(TaskServiceTest, AnotherUsersTasksAreNeitherSeenNorReverted) {
 
   signedIn.reset();  // signed out: only what was made without an account
   EXPECT_EQ(ids(runUntilComplete(service().getBacklog())), (std::vector<std::string>{"no-account"}));
+}
+
+TEST_F(TaskServiceTest, TheDaysTasksAreThoseWhoseWindowOverlapsItInAnyStatus) {
+  const DateTime midnight = DateTime::local(2026, 3, 5);
+  store("ended-at-midnight", "scheduled", DateTime::local(2026, 3, 4, 23, 0), midnight);
+  store("across-midnight", "scheduled", DateTime::local(2026, 3, 4, 23, 0), DateTime::local(2026, 3, 5, 0, 30));
+  store("done-today", "completed", DateTime::local(2026, 3, 5, 9, 0), DateTime::local(2026, 3, 5, 9, 30));
+  store("starts-tomorrow", "scheduled", DateTime::local(2026, 3, 6), DateTime::local(2026, 3, 6, 1, 0));
+  runUntilComplete(repository().upsert(Task{.id = "backlog", .title = "backlog", .status = "backlog"}));
+
+  std::vector<std::string> ids;
+  for (const Task& t : runUntilComplete(service().getTasksInRange(midnight, DateTime::local(2026, 3, 6)))) ids.push_back(*t.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"across-midnight", "done-today"}));
 }
 
 }  // namespace

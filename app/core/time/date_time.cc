@@ -3,8 +3,13 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/core/async/scheduler.h"
 
@@ -42,12 +47,41 @@ YearMonthDay civilFromDays(std::int64_t z) noexcept {
 // 1 = Monday .. 7 = Sunday. Day 0 (1970-01-01) was a Thursday.
 int weekdayFromDays(std::int64_t z) noexcept { return static_cast<int>(floorMod(z + 3, 7)) + 1; }
 
-// The local zone's offset from UTC, in seconds, at `utcSeconds`.
-std::int64_t localOffsetAt(std::int64_t utcSeconds) {
+std::int64_t systemOffsetAt(std::int64_t utcSeconds) {
   const time_t t = static_cast<time_t>(utcSeconds);
   struct tm tm {};
   if (localtime_r(&t, &tm) == nullptr) return 0;
   return tm.tm_gmtoff;
+}
+
+// The local zone's offset from UTC, in seconds, at `utcSeconds`.
+//
+// localtime_r takes a process-wide lock and walks the zone's rules, and a frame of the dashboard asks
+// tens of thousands of times. An aligned hour whose first and last second have the same offset has it
+// throughout (no zone changes twice within an hour), so it is remembered per thread, for the zone
+// that TZ names at the time (tests and users switch zones through TZ).
+std::int64_t localOffsetAt(std::int64_t utcSeconds) {
+  struct Hour {
+    std::int64_t index = std::numeric_limits<std::int64_t>::min();
+    std::int64_t offset = 0;
+  };
+  struct Cache {
+    std::optional<std::string> zone;
+    std::array<Hour, 64> hours;
+  };
+  thread_local Cache cache;
+  const char* tz = std::getenv("TZ");
+  if (tz ? (!cache.zone || *cache.zone != tz) : cache.zone.has_value()) {
+    cache.zone = tz ? std::optional<std::string>(tz) : std::nullopt;
+    cache.hours.fill(Hour{});
+  }
+  const std::int64_t index = floorDiv(utcSeconds, 3600);
+  Hour& slot = cache.hours[static_cast<std::size_t>(floorMod(index, static_cast<std::int64_t>(cache.hours.size())))];
+  if (slot.index == index) return slot.offset;
+  const std::int64_t first = systemOffsetAt(index * 3600);
+  if (systemOffsetAt(index * 3600 + 3599) != first) return systemOffsetAt(utcSeconds);  // changes within it
+  slot = Hour{index, first};
+  return first;
 }
 
 // Wall-clock seconds (fields read as if UTC) -> UTC seconds, with the fixed rules of the header for

@@ -188,6 +188,9 @@ TEST(DateTimeLocal, FieldsAndOffsetAroundTransitions) {
       {"America/New_York", 1730611800, "2024-11-03T01:30:00.000", -240},
       {"America/New_York", 1730615400, "2024-11-03T01:30:00.000", -300},
       {"America/New_York", 1710054000, "2024-03-10T03:00:00.000", -240},
+      // A change in the middle of a UTC hour.
+      {"America/St_Johns", 1772947799, "2026-03-08T01:59:59.000", -210},
+      {"America/St_Johns", 1772947800, "2026-03-08T03:00:00.000", -150},
   };
   for (const auto& c : cases) {
     ScopedTimeZone tz(c.zone);
@@ -196,6 +199,18 @@ TEST(DateTimeLocal, FieldsAndOffsetAroundTransitions) {
     EXPECT_EQ(t.timeZoneOffset(), minutes(c.wantOffsetMinutes)) << c.zone << " " << c.utcSeconds;
     EXPECT_EQ(t.toUtc().timeZoneOffset(), microseconds(0));
   }
+}
+
+// Offsets are remembered per hour; a zone switched through TZ must be seen at the next conversion.
+TEST(DateTimeLocal, AZoneSwitchedThroughTzIsSeenAtOnce) {
+  const DateTime instant = utcSeconds(1772710200);  // 2026-03-05T11:30:00Z
+  std::vector<std::string> seen;
+  for (const char* zone : {"Europe/Berlin", "Asia/Tokyo", "Europe/Berlin", "UTC"}) {
+    ScopedTimeZone tz(zone);
+    seen.push_back(instant.toLocal().toIso8601String());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"2026-03-05T12:30:00.000", "2026-03-05T20:30:00.000",
+                                            "2026-03-05T12:30:00.000", "2026-03-05T11:30:00.000"}));
 }
 
 TEST(DateTimeLocal, DayStartsAndLengthsOnDstDays) {

@@ -1,0 +1,105 @@
+#include "app/services/timeline_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace tovra::timeline {
+namespace {
+
+using models::AppSession;
+using models::SessionBlock;
+using models::TimelineViewport;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+const DateTime kDay = DateTime::local(2026, 3, 5);
+
+AppSession session(int hour, int minute, int lengthMinutes, bool running = false) {
+  AppSession s{.id = std::to_string(hour * 60 + minute), .appName = "Code",
+               .startTime = DateTime::local(2026, 3, 5, hour, minute), .durationSeconds = lengthMinutes * 60};
+  if (!running) s.endTime = s.startTime + minutes(lengthMinutes);
+  return s;
+}
+
+TEST(TimelineGeometry, TheWholeDayHasTwelveLabelsAndAnUnlabelledLastLine) {
+  const auto all = ticks(kDay, TimelineViewport(0, 1440));
+  ASSERT_EQ(all.size(), 13u);
+  EXPECT_EQ(all.front().label, "12 AM");
+  EXPECT_EQ(all[11].label, "10 PM");
+  EXPECT_DOUBLE_EQ(all.back().minute, 1440);
+  EXPECT_FALSE(all.back().label.has_value());
+
+  const auto narrow = ticks(kDay, TimelineViewport(600, 15));
+  ASSERT_EQ(narrow.size(), 4u);
+  EXPECT_EQ(narrow[0].label, "10:00 AM");
+  EXPECT_EQ(narrow[1].label, "10:05 AM");
+}
+
+TEST(TimelineGeometry, ZoomKeepsTheAnchorAndChangesNothingAtTheLimits) {
+  const TimelineViewport v(600, 120);
+  // Upwards narrows around the pointer: at the left edge the start stays, at the right edge the end.
+  auto left = scrolled(v, 0, 1000, 0, -100);
+  ASSERT_TRUE(left);
+  EXPECT_DOUBLE_EQ(left->start(), 600);
+  EXPECT_LT(left->span(), 120);
+  auto right = scrolled(v, 1000, 1000, 0, -100);
+  ASSERT_TRUE(right);
+  EXPECT_NEAR(right->start() + right->span(), 720, 1e-9);
+  // A scroll of 100 downwards widens by about 1.65.
+  EXPECT_NEAR(scrolled(v, 500, 1000, 0, 100)->span(), 120 * 1.6487, 0.01);
+  EXPECT_FALSE(scrolled(TimelineViewport(600, 15), 500, 1000, 0, -100));
+  EXPECT_FALSE(scrolled(TimelineViewport(0, 1440), 500, 1000, 0, 100));
+  EXPECT_FALSE(scrolled(v, 500, 0, 0, 100)) << "no width, no zoom";
+}
+
+TEST(TimelineGeometry, HorizontalScrollPansAndStopsAtTheDaysEdges) {
+  EXPECT_EQ(*scrolled(TimelineViewport(600, 120), 0, 1000, 100, 10), TimelineViewport(624, 120));
+  EXPECT_EQ(*scrolled(TimelineViewport(30, 120), 0, 1000, -1000, 0), TimelineViewport(0, 120));
+  EXPECT_FALSE(scrolled(TimelineViewport(0, 120), 0, 1000, -1000, 0));
+  EXPECT_FALSE(scrolled(TimelineViewport(1320, 120), 0, 1000, 1000, 0));
+}
+
+TEST(TimelineGeometry, ARunningSessionEndsAtItsStartPlusItsDuration) {
+  EXPECT_EQ(sessionEnd(session(9, 0, 25, true)), DateTime::local(2026, 3, 5, 9, 25));
+  AppSession idle = session(9, 0, 0, true);
+  EXPECT_FALSE(isCounted(idle));
+}
+
+TEST(TimelineGeometry, HoverSnapsToABlockWithinTheMargin) {
+  const std::vector<SessionBlock> blocks = SessionBlock::groupSessions({session(9, 0, 30)});
+  ASSERT_EQ(blocks.size(), 1u);
+  const TimelineViewport whole(0, 1440);
+  EXPECT_EQ(snapMarginSeconds(whole), 600);
+  EXPECT_EQ(hoveredBlockAt(blocks, DateTime::local(2026, 3, 5, 9, 35), snapMarginSeconds(whole)), 0u);
+  EXPECT_FALSE(hoveredBlockAt(blocks, DateTime::local(2026, 3, 5, 9, 41), snapMarginSeconds(whole)));
+  const TimelineViewport hour(540, 60);
+  EXPECT_EQ(snapMarginSeconds(hour), 30);
+  EXPECT_FALSE(hoveredBlockAt(blocks, DateTime::local(2026, 3, 5, 9, 31), snapMarginSeconds(hour)));
+  EXPECT_EQ(snapMarginSeconds(TimelineViewport(0, 720)), 300);
+}
+
+TEST(TimelineGeometry, ATapOpensTheSessionUnderItOrTheNearestStartWithinTheMargin) {
+  const std::vector<AppSession> sessions = {session(9, 0, 30), session(10, 0, 0), session(11, 0, 10)};
+  EXPECT_EQ(tappedSessionAt(sessions, DateTime::local(2026, 3, 5, 9, 10), 30), 0u);
+  EXPECT_EQ(tappedSessionAt(sessions, DateTime::local(2026, 3, 5, 10, 55), 600), 2u);
+  EXPECT_FALSE(tappedSessionAt(sessions, DateTime::local(2026, 3, 5, 10, 55), 30));
+  EXPECT_FALSE(tappedSessionAt(sessions, DateTime::local(2026, 3, 5, 10, 0), 30)) << "a session of 0 s is never hit";
+}
+
+TEST(TimelineGeometry, PointerTimeIsMidnightPlusTheWholeMinutes) {
+  EXPECT_EQ(pointerTime(kDay, TimelineViewport(0, 1440), 500, 1000), DateTime::local(2026, 3, 5, 12, 0));
+  EXPECT_EQ(pointerTime(kDay, TimelineViewport(600, 15), 999, 1000), DateTime::local(2026, 3, 5, 10, 14));
+  EXPECT_DOUBLE_EQ(xForMinutes(720, TimelineViewport(600, 240), 800), 400);
+}
+
+TEST(TimelineGeometry, TheTooltipStaysWithinTheChartAndANarrowChartKeepsTheLeftEdge) {
+  EXPECT_DOUBLE_EQ(tooltipLeft(500, 1000), 380);
+  EXPECT_DOUBLE_EQ(tooltipLeft(10, 1000), 12);
+  EXPECT_DOUBLE_EQ(tooltipLeft(990, 1000), 748);
+  EXPECT_DOUBLE_EQ(tooltipLeft(100, 200), 12);
+  EXPECT_DOUBLE_EQ(tooltipLeft(150, 263), 12);
+}
+
+}  // namespace
+}  // namespace tovra::timeline

@@ -1,0 +1,224 @@
+// The dashboard body over the app's provider graph and the development backend: an empty day, the
+// categories stored on the sessions when there is no category table, pull to refresh with and without
+// a user, and the timeline under the real pointer (wheel, hover, click) moved through the X server.
+#include "app/views/dashboard_body.h"
+
+#include <gtest/gtest.h>
+
+#include <gtkmm/adjustment.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "app/components/daily_timeline_chart.h"
+#include "app/components/gtkmm_init.h"
+#include "app/components/macro_doughnut_chart.h"
+#include "app/components/session_detail_sheet.h"
+#include "app/components/theme_style.h"
+#include "app/components/toast_host.h"
+#include "app/core/ids/uuid.h"
+#include "app/models/hourly_category_aggregate.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/data_providers.h"
+#include "app/services/chart_data_helper.h"
+#include "app/views/dashboard_view.h"
+#include "tests/components/widget_finder.h"
+#include "tests/providers/provider_graph_fixture.h"
+
+namespace tovra {
+namespace {
+
+using namespace std::chrono_literals;
+using models::AppSession;
+using models::Category;
+using testing::findByName;
+using testing::pump;
+using testing::pumpUntil;
+using testing::settle;
+
+const Category kCoding{.id = 1, .displayName = "Coding", .colorHex = "#10ac84", .isFocusCategory = true};
+
+// Sends pointer actions through the X server (XTest), as a person's hand would.
+void xdotool(const std::string& args) {
+  const std::string cmd = "xdotool " + args;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+class DashboardBodyTest : public testing::ProviderGraphTest {
+ protected:
+  DashboardBodyTest() {
+    initGtkmm();
+    theme = std::make_unique<ThemeStyle>();
+    configure();
+  }
+  ~DashboardBodyTest() override {
+    window.reset();
+    settle();
+  }
+
+  void storeSession(const std::string& user, const std::string& app, DateTime start, std::int64_t seconds) {
+    runUntilComplete(repository().localDatabase().upsert(AppSession{.id = Uuid::v4(),
+                                                                    .userId = user,
+                                                                    .appName = app,
+                                                                    .category = std::make_shared<const Category>(kCoding),
+                                                                    .startTime = start,
+                                                                    .endTime = start + std::chrono::seconds(seconds),
+                                                                    .durationSeconds = seconds}));
+  }
+
+  void show() {
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1100, 720);
+    host = Gtk::make_managed<ToastHost>();
+    body = Gtk::make_managed<DashboardBody>(graph(), tourKeys);
+    host->add(*body);
+    window->add(*host);
+    testing::showAndWait(*window);
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return shown("dashboard-page");
+    }));
+    pump();
+  }
+
+  bool shown(const std::string& name) {
+    Gtk::Widget* w = findByName(*window, name);
+    return w && w->get_mapped();
+  }
+  std::string text(const std::string& name) {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, name));
+    return label ? label->get_text().raw() : "<none>";
+  }
+  int refreshes() { return graph().read(dashboardRefreshProvider); }
+  std::size_t blockRows() {
+    return runUntilComplete(repository().get<models::HourlyCategoryAggregate>(ReadPolicy::localOnly)).size();
+  }
+  Gtk::ScrolledWindow& page() { return *dynamic_cast<Gtk::ScrolledWindow*>(findByName(*window, "dashboard-page")); }
+  double pageOffset() { return page().get_vadjustment()->get_value(); }
+
+  // The screen point of a time of today on the timeline (whole-day view unless zoomed), halfway down.
+  std::pair<int, int> onTimeline(double minutesOfDay) {
+    Gtk::DrawingArea& area = body->timeline().area();
+    int ox = 0, oy = 0, ax = 0, ay = 0;
+    window->get_window()->get_origin(ox, oy);
+    area.translate_coordinates(*window, 0, 0, ax, ay);
+    const auto& v = body->timeline().viewport();
+    const double fraction = (minutesOfDay - v.start()) / v.span();
+    return {ox + ax + static_cast<int>(fraction * area.get_allocated_width()), oy + ay + area.get_allocated_height() / 2};
+  }
+  std::pair<int, int> onWidget(const std::string& name, int dx, int dy) {
+    Gtk::Widget* w = findByName(*window, name);
+    int ox = 0, oy = 0, x = 0, y = 0;
+    window->get_window()->get_origin(ox, oy);
+    w->translate_coordinates(*window, 0, 0, x, y);
+    return {ox + x + dx, oy + y + dy};
+  }
+  static std::string at(std::pair<int, int> p) { return std::to_string(p.first) + " " + std::to_string(p.second); }
+
+  std::unique_ptr<ThemeStyle> theme;
+  std::unique_ptr<Gtk::Window> window;
+  ToastHost* host = nullptr;
+  DashboardBody* body = nullptr;
+  DashboardTourKeys tourKeys;
+};
+
+TEST_F(DashboardBodyTest, ADayWithoutSessionsShowsEveryCardWithItsEmptyTextAndAScoreOfZero) {
+  show();
+  for (const char* card : {"dashboard-timeline-card", "dashboard-doughnut-card", "dashboard-focus-card",
+                           "dashboard-top-apps-card", "dashboard-top-websites-card", "dashboard-refresh"})
+    EXPECT_TRUE(shown(card)) << card;
+  EXPECT_TRUE(shown("macro-doughnut-empty"));
+  EXPECT_FALSE(shown("macro-doughnut"));
+  EXPECT_EQ(text("macro-doughnut-empty"), "No active usage logged today");
+  EXPECT_TRUE(shown("top-apps-empty"));
+  EXPECT_TRUE(shown("top-websites-empty"));
+  EXPECT_EQ(text("focus-metric-score"), "0 / 100");
+  EXPECT_EQ(text("focus-band"), "Getting Started");
+  EXPECT_EQ(text("focus-metric-total"), "0s");
+  EXPECT_FALSE(body->timeline().hoveredBlock().has_value());
+  EXPECT_EQ(tourKeys.timeline, findByName(*window, "dashboard-timeline-card"));
+  EXPECT_EQ(tourKeys.topApps, findByName(*window, "dashboard-top-apps-card"));
+}
+
+// The effective categories failed to load: the page goes on with an empty map.
+TEST_F(DashboardBodyTest, WithAnEmptyCategoryMapTheSessionsOwnCategoriesCount) {
+  storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+  auto drop = [](sqlite::Connection& c) { c.exec("DROP TABLE UserCategorySetting"); };
+  runUntilComplete(testing::onDatabase(repository().localDatabase().database(), drop));
+  show();
+  ASSERT_TRUE(graph().read(effectiveCategoriesProvider).hasError());
+  const MacroDistribution& d = body->doughnut().distribution();
+  ASSERT_EQ(d.groups.size(), 1u);
+  EXPECT_EQ(d.groups[0].group, "Deep Work");
+  EXPECT_EQ(d.totalSeconds, 1800);
+  EXPECT_TRUE(shown("macro-doughnut"));
+  EXPECT_EQ(text("focus-metric-score"), "100 / 100");
+  EXPECT_EQ(text("focus-metric-focus"), "30m");
+  EXPECT_TRUE(shown("top-apps-row-0"));
+  EXPECT_FALSE(shown("top-apps-empty"));
+}
+
+TEST_F(DashboardBodyTest, PullingTheTopRebuildsTodayOnlyForAUserAndRefreshesEitherWay) {
+  struct Case {
+    bool signedIn;
+    bool rebuilt;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.signedIn ? "signed in" : "signed out");
+    const std::string user = c.signedIn ? signUp() : "local";
+    storeSession(user, "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+    show();
+    const int before = refreshes();
+    // The page's own signal, as GTK emits it when the page is pulled past its top.
+    g_signal_emit_by_name(page().gobj(), "edge-overshot", GTK_POS_TOP);
+    EXPECT_EQ(shown("dashboard-pull-spinner"), c.signedIn);  // signed out it is all done at once
+    settle();
+    pump();
+    EXPECT_EQ(refreshes(), before + 1);
+    EXPECT_EQ(blockRows() > 0, c.rebuilt);
+    EXPECT_FALSE(shown("dashboard-pull-spinner"));
+    window.reset();
+    settle();
+  }
+}
+
+TEST_F(DashboardBodyTest, TheWheelOverTheChartZoomsItAndLeavesThePageWhereItIs) {
+  storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+  show();
+  ASSERT_GT(page().get_vadjustment()->get_upper(), page().get_vadjustment()->get_page_size()) << "page must scroll";
+
+  xdotool("mousemove " + at(onTimeline(9 * 60 + 15)) + " click 4 click 4 click 5");
+  ASSERT_TRUE(pumpUntil([&] { return body->timeline().viewport().span() < 1440; }));
+  pumpUntil([] { return false; }, 300ms);
+  EXPECT_LT(body->timeline().viewport().span(), 1440);
+  EXPECT_EQ(pageOffset(), 0);
+
+  // The same wheel over the header moves the page: the chart took the events above.
+  xdotool("mousemove " + at(onWidget("dashboard-title", 10, 10)) + " click 5 click 5");
+  EXPECT_TRUE(pumpUntil([&] { return pageOffset() > 0; }));
+}
+
+TEST_F(DashboardBodyTest, HoverShowsTheBlocksTooltipAndAClickOpensTheSheetThatTheScrimCloses) {
+  storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+  show();
+  const auto point = onTimeline(9 * 60 + 15);
+  xdotool("mousemove " + at(point));
+  ASSERT_TRUE(pumpUntil([&] { return shown("timeline-tooltip"); }));
+  ASSERT_TRUE(body->timeline().hoveredBlock().has_value());
+  EXPECT_EQ(body->timeline().hoveredBlock()->totalDurationSeconds(), 1800);
+
+  xdotool("click 1");
+  ASSERT_TRUE(pumpUntil([&] { return shown("session-detail-sheet"); }));
+  EXPECT_EQ(text("session-detail-title"), "Code");
+
+  xdotool("mousemove " + at(onWidget("dashboard-title", 10, 10)) + " click 1");
+  EXPECT_TRUE(pumpUntil([&] { return !shown("session-detail-scrim"); }));
+  EXPECT_FALSE(body->sheet()->isOpen());
+}
+
+}  // namespace
+}  // namespace tovra

@@ -1,0 +1,64 @@
+// tovra-demo-seeder [--dir DIR] [--user-id ID]
+//
+// Writes today's demo day (demo_day.h) into the app's local records database in DIR (default: the
+// app's application-support directory). Run it while the app is not running. The records stay on this
+// device: nothing is queued for upload.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/core/async/run_until_complete.h"
+#include "app/core/sqlite/database.h"
+#include "app/platform/desktop/app_support_dir.h"
+#include "app/store/local_record_store.h"
+#include "app/store/records_database.h"
+#include "tools/demo-seeder/demo_day.h"
+
+using namespace tovra;
+
+namespace {
+
+Task<int> seed(std::filesystem::path dir, std::optional<std::string> userId) {
+  std::shared_ptr<sqlite::Database> db = co_await openRecordsDatabase(dir);
+  co_await migrateRecordsDatabase(db);
+  demo::DemoDay day = demo::demoDay(DateTime::now(), userId);
+  auto write = [day](sqlite::Connection& c) {
+    LocalRecordStore store(c);
+    for (const auto& category : day.categories) store.upsert(category);
+    for (const auto& session : day.sessions) store.upsert(session);
+    for (const auto& task : day.tasks) store.upsert(task);
+    return static_cast<int>(day.sessions.size());
+  };
+  co_return co_await db->run(std::move(write));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::filesystem::path> dir;
+  std::optional<std::string> userId;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (arg == "--user-id" && i + 1 < argc) {
+      userId = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: tovra-demo-seeder [--dir DIR] [--user-id ID]\n");
+      return 2;
+    }
+  }
+  try {
+    const std::filesystem::path target = dir ? *dir : appSupportDir();
+    std::filesystem::create_directories(target);
+    const int sessions = runUntilComplete(seed(target, userId));
+    std::printf("Seeded the demo day: %d sessions in %s\n", sessions, target.c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tovra-demo-seeder: %s\n", e.what());
+    return 1;
+  }
+}
