@@ -41,7 +41,7 @@ namespace {
 Glib::RefPtr<Pango::Layout> layoutFor(Gtk::Widget& widget, const std::string& text, TextStyle style) {
   auto layout = widget.create_pango_layout(text);
   Pango::FontDescription font = widget.get_style_context()->get_font();
-  font.set_size(static_cast<int>(style.sizePt * PANGO_SCALE));
+  font.set_absolute_size(style.sizePt * PANGO_SCALE);  // logical pixels, as the CSS sizes
   font.set_weight(style.bold ? Pango::WEIGHT_BOLD : style.semiBold ? Pango::WEIGHT_SEMIBOLD : Pango::WEIGHT_NORMAL);
   layout->set_font_description(font);
   return layout;

@@ -21,7 +21,7 @@ void setColour(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::RGBA& colour,
 void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height, double radius);
 
 struct TextStyle {
-  double sizePt = 12;
+  double sizePt = 12;  // logical pixels
   bool bold = false;
   bool semiBold = false;
 };
