@@ -309,6 +309,20 @@ TEST_F(CalendarModelTest, EventsAppearOnceAndOnlyAnOfflineFailureSetsTheFlag) {
   EXPECT_FALSE(model->snapshot().showsDetails());
 }
 
+TEST_F(CalendarModelTest, AFailedActionIsLoggedUnderTheScreensTagAndRaisesNoRefresh) {
+  store(scheduled("block", DateTime::local(2026, 3, 5, 9, 0), DateTime::local(2026, 3, 5, 9, 45)));
+  auto journal = std::make_shared<testing::SyncJournal>();
+  auto service = std::make_shared<testing::RecordingSyncIntegration>("todoist", journal);
+  service->onScheduled = [](models::Task) -> Task<models::Task> { throw std::runtime_error("unreadable reply"); };
+  start({service});
+  const int before = refreshes();
+  model->run(model->rescheduleTo(*storedTask("block"), DateTime::local(2026, 3, 5, 11, 0)));
+  testing::settle();
+  EXPECT_EQ(refreshes(), before);
+  EXPECT_EQ(logs.matching("[CalendarView]").size(), 1u);
+  EXPECT_EQ(storedTask("block")->scheduledStart, DateTime::local(2026, 3, 5, 11, 0));  // the save stands
+}
+
 TEST_F(CalendarModelTest, AManualRefreshPullsEveryServiceAtOnceThenRefreshesOnce) {
   auto journal = std::make_shared<testing::SyncJournal>();
   std::vector<std::shared_ptr<TaskSyncIntegration>> integrations;
