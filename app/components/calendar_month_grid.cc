@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kCss = R"css(
 .month-weekday { font-size: 10px; color: @tovra_text_muted; padding: 6px 0; }
 .month-cell { border-top: 1px solid alpha(@tovra_divider, 0.6); border-left: 1px solid alpha(@tovra_divider, 0.6); }
-.month-day { padding: 3px; }
 .month-day:hover { background-color: alpha(@tovra_primary, 0.04); }
 .month-day-number { font-size: 11px; font-weight: 600; min-width: 20px; min-height: 20px; border-radius: 10px; }
 .month-day-number.today { background-color: @tovra_primary; color: @tovra_on_primary; }
@@ -75,6 +74,7 @@ void CalendarMonthGrid::update(const DateTime& now, const DateTime& month, const
       return true;
     });
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 1);
+    column->property_margin() = 3;  // an event box draws no CSS padding
     auto* number = Gtk::make_managed<Gtk::Label>(std::to_string(d));
     number->get_style_context()->add_class("month-day-number");
     number->set_halign(Gtk::ALIGN_CENTER);
