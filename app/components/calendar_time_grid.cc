@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
@@ -294,7 +295,6 @@ void CalendarTimeGrid::_rebuildCanvas() {
     add(Placed::Kind::now, now, static_cast<int>(i), "");
   }
   _canvas.show_all();
-  _placedWidth = -1;
   _canvas.queue_resize();
 }
 
@@ -320,7 +320,6 @@ void CalendarTimeGrid::Canvas::on_size_allocate(Gtk::Allocation& allocation) {
 
 // Children get their allocations straight from the geometry, so a new width never queues a resize.
 void CalendarTimeGrid::_place(int width) {
-  _placedWidth = width;
   const double columnWidth = _columnWidth(width);
   auto allocate = [](Gtk::Widget* widget, double x, double y, double w, double h) {
     Gtk::Allocation a(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
@@ -372,14 +371,23 @@ void CalendarTimeGrid::_place(int width) {
   }
 }
 
-// After the next frame, once the scrolled area knows its height.
+// After the next frame has been laid out and drawn, once the scrolled area knows its height.
 void CalendarTimeGrid::_scrollToNowSoon() {
   _scroller.add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
-    auto adjustment = _scroller.get_vadjustment();
-    if (!_scroller.get_mapped() || adjustment->get_page_size() <= 0) return true;
-    adjustment->set_value(grid::scrollOffsetForNow(_inputs.now, adjustment->get_page_size()));
+    _scrollAfterFrame.disconnect();
+    _scrollAfterFrame = Glib::signal_idle().connect([this] {
+      auto adjustment = _scroller.get_vadjustment();
+      if (!_scroller.get_mapped() || adjustment->get_page_size() <= 0) {
+        _scrollToNowSoon();
+        return false;
+      }
+      adjustment->set_value(grid::scrollOffsetForNow(_inputs.now, adjustment->get_page_size()));
+      return false;
+    });
     return false;
   });
 }
+
+CalendarTimeGrid::~CalendarTimeGrid() { _scrollAfterFrame.disconnect(); }
 
 }  // namespace tovra

@@ -17,6 +17,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/scrolledwindow.h>
+#include <sigc++/connection.h>
 
 #include "app/core/time/date_time.h"
 #include "app/models/app_session.h"
@@ -43,6 +44,7 @@ struct TimeGridActions {
 class CalendarTimeGrid : public Gtk::Box {
  public:
   explicit CalendarTimeGrid(TimeGridActions actions);
+  ~CalendarTimeGrid() override;
 
   void update(TimeGridInputs inputs);
 
@@ -91,7 +93,7 @@ class CalendarTimeGrid : public Gtk::Box {
   Gtk::ScrolledWindow _scroller;
   Canvas _canvas;
   std::vector<Placed> _placed;
-  int _placedWidth = -1;
+  sigc::connection _scrollAfterFrame;
 };
 
 }  // namespace tovra

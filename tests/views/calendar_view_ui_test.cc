@@ -68,6 +68,14 @@ class CalendarViewTest : public testing::ProviderGraphTest {
     Gtk::Widget* widget = findByName(*window, name);
     return widget && widget->get_mapped() ? widget : nullptr;
   }
+  // Shown and given its place (a new child of the grid is mapped before the layout allocates it).
+  Gtk::Widget* placed(const std::string& name) {
+    testing::pumpUntil([&] {
+      Gtk::Widget* widget = shown(name);
+      return widget && widget->get_allocation().get_x() >= 0;
+    });
+    return shown(name);
+  }
   void click(const std::string& name) {
     auto* button = dynamic_cast<Gtk::Button*>(findByName(*window, name));
     ASSERT_NE(button, nullptr) << name;
@@ -106,6 +114,7 @@ TEST_F(CalendarViewTest, EachWeekBlockIsAllocatedWhereTheGridGeometryPutsIt) {
   click("calendar-view-week");
 
   for (int i = 0; i < 7; ++i) EXPECT_NE(shown("week-day-header-" + std::to_string(i)), nullptr) << i;
+  ASSERT_NE(placed("day-column-6"), nullptr);
   ASSERT_NE(shown("calendar-week-grid"), nullptr);
   const auto columns = view->timeGrid()->columns();
   ASSERT_EQ(columns.size(), 7u);
@@ -116,7 +125,7 @@ TEST_F(CalendarViewTest, EachWeekBlockIsAllocatedWhereTheGridGeometryPutsIt) {
   for (const auto& column : columns) {
     EXPECT_EQ(column.widget->get_allocation().get_x(), static_cast<int>(std::floor(column.left))) << column.index;
     for (const auto& block : time_grid::taskBlocks(column.day, time_grid::tasksStartingOn(column.day, tasks), column.width, false)) {
-      Gtk::Widget* widget = shown("scheduled-task-" + *block.task.id);
+      Gtk::Widget* widget = placed("scheduled-task-" + *block.task.id);
       ASSERT_NE(widget, nullptr) << *block.task.id;
       const Gtk::Allocation a = widget->get_allocation();
       EXPECT_EQ(a.get_x(), static_cast<int>(std::floor(column.left + block.rect.left))) << *block.task.id;
@@ -128,7 +137,7 @@ TEST_F(CalendarViewTest, EachWeekBlockIsAllocatedWhereTheGridGeometryPutsIt) {
   }
   EXPECT_EQ(checked, 4);
   // The late block is in Friday's column only, down to the foot of the grid.
-  const Gtk::Allocation late = shown("scheduled-task-late")->get_allocation();
+  const Gtk::Allocation late = placed("scheduled-task-late")->get_allocation();
   EXPECT_GE(late.get_x(), static_cast<int>(columns[5].left));
   EXPECT_LT(late.get_x(), static_cast<int>(columns[6].left));
   EXPECT_EQ(late.get_y() + late.get_height(), 1440);
@@ -174,12 +183,18 @@ TEST_F(CalendarViewTest, TheHeaderNavigatesPeriodsAndModes) {
 TEST_F(CalendarViewTest, TheNowLineSitsInTodaysColumnAtTheCurrentMinute) {
   show();
   click("calendar-view-week");
-  Gtk::Widget* line = shown("calendar-now-indicator");
+  Gtk::Widget* line = placed("calendar-now-indicator");
   ASSERT_NE(line, nullptr);
   const auto columns = view->timeGrid()->columns();
   ASSERT_EQ(columns.size(), 7u);
   EXPECT_EQ(line->get_allocation().get_x(), static_cast<int>(std::floor(columns[4].left)));  // Thursday
   EXPECT_EQ(line->get_allocation().get_y(), 600 - 4);
+  // Opened on today's week, the grid is scrolled so that 10:00 sits in the middle.
+  auto adjustment = view->timeGrid()->scroller().get_vadjustment();
+  const double page = adjustment->get_page_size();
+  ASSERT_GT(page, 0);
+  testing::pumpUntil([&] { return adjustment->get_value() > 0; });
+  EXPECT_DOUBLE_EQ(adjustment->get_value(), time_grid::scrollOffsetForNow(DateTime::local(2026, 3, 5, 10, 0), page));
   // Another week has no now line.
   click("calendar-next-period");
   EXPECT_EQ(shown("calendar-now-indicator"), nullptr);
