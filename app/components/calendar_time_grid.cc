@@ -178,10 +178,9 @@ CalendarTimeGrid::CalendarTimeGrid(TimeGridActions actions)
   _header.set_name("calendar-week-header");
   _header.set_no_show_all(true);
   pack_start(_header, Gtk::PACK_SHRINK);
-  auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
-  divider->set_name("calendar-week-header-divider");
-  divider->set_no_show_all(true);
-  pack_start(*divider, Gtk::PACK_SHRINK);
+  _headerDivider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  _headerDivider->set_no_show_all(true);
+  pack_start(*_headerDivider, Gtk::PACK_SHRINK);
   _scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   _scroller.add(_canvas);
   _canvas.set_size(1, static_cast<guint>(grid::kGridHeight));
@@ -206,7 +205,7 @@ void CalendarTimeGrid::_rebuildHeader() {
   for (Gtk::Widget* child : _header.get_children()) _header.remove(*child), delete child;
   const bool week = _inputs.days.size() > 1;
   _header.set_visible(week);
-  if (auto* divider = dynamic_cast<Gtk::Separator*>(get_children().at(1))) divider->set_visible(week);
+  _headerDivider->set_visible(week);
   if (!week) return;
   auto* blank = new Gtk::Box();
   blank->set_size_request(static_cast<int>(grid::kLabelColumnWidth), -1);

@@ -90,6 +90,7 @@ class CalendarTimeGrid : public Gtk::Box {
   TimeGridInputs _inputs;
   bool _hasInputs = false;
   Gtk::Box _header;
+  Gtk::Widget* _headerDivider = nullptr;
   Gtk::ScrolledWindow _scroller;
   Canvas _canvas;
   std::vector<Placed> _placed;

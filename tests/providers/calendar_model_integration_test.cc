@@ -309,6 +309,20 @@ TEST_F(CalendarModelTest, EventsAppearOnceAndOnlyAnOfflineFailureSetsTheFlag) {
   EXPECT_FALSE(model->snapshot().showsDetails());
 }
 
+TEST_F(CalendarModelTest, TheTourIsDueOnceOutsideTestModeUntilCompleted) {
+  start();
+  {
+    testing::ScopedEnv testMode("TOVRA_TEST_MODE", "1");
+    EXPECT_FALSE(model->tourDue());
+  }
+  testing::ScopedEnv noTestMode("TOVRA_TEST_MODE", std::nullopt);
+  EXPECT_TRUE(model->tourDue());
+  model->completeTour();
+  testing::settle();
+  EXPECT_FALSE(model->tourDue());
+  EXPECT_EQ(preferences->getBool("has_completed_tour_calendar"), true);
+}
+
 TEST_F(CalendarModelTest, AFailedActionIsLoggedUnderTheScreensTagAndRaisesNoRefresh) {
   store(scheduled("block", DateTime::local(2026, 3, 5, 9, 0), DateTime::local(2026, 3, 5, 9, 45)));
   auto journal = std::make_shared<testing::SyncJournal>();
