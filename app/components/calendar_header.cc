@@ -1,6 +1,9 @@
 #include "app/components/calendar_header.h"
 
+#include <algorithm>
 #include <utility>
+
+#include <glibmm/main.h>
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -29,6 +32,8 @@ constexpr const char* kCss = R"css(
 #calendar-view-switcher button.current { background-color: @tovra_divider; color: @tovra_text; font-weight: 600; }
 )css";
 
+constexpr int kSpacing = 12;
+
 constexpr CalendarViewMode kModes[] = {CalendarViewMode::day, CalendarViewMode::week, CalendarViewMode::month,
                                        CalendarViewMode::year};
 
@@ -44,9 +49,15 @@ Gtk::Button* iconButton(const char* name, const char* icon) {
 }  // namespace
 
 CalendarHeader::CalendarHeader(CalendarHeaderActions actions)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12), _actions(std::move(actions)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), _actions(std::move(actions)) {
   installComponentStyle("calendar-header", kCss);
   set_name("calendar-header");
+  _line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, kSpacing);
+  _secondLine = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  _secondLine->set_margin_top(8);
+  _secondLine->set_no_show_all(true);
+  pack_start(*_line, Gtk::PACK_SHRINK);
+  pack_start(*_secondLine, Gtk::PACK_SHRINK);
   const auto& texts = t().calendar;
 
   auto* titleBlock = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -64,7 +75,8 @@ CalendarHeader::CalendarHeader(CalendarHeaderActions actions)
   titleBlock->pack_start(*titleLine, Gtk::PACK_SHRINK);
   titleBlock->pack_start(*_below, Gtk::PACK_SHRINK);
   titleBlock->set_valign(Gtk::ALIGN_CENTER);
-  pack_start(*titleBlock, Gtk::PACK_EXPAND_WIDGET);
+  _title = titleBlock;
+  _line->pack_start(*titleBlock, Gtk::PACK_EXPAND_WIDGET);
 
   _offline = Gtk::make_managed<Gtk::Image>();
   _offline->set_from_icon_name("network-offline-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
@@ -72,7 +84,7 @@ CalendarHeader::CalendarHeader(CalendarHeaderActions actions)
   _offline->set_name("calendar-events-offline");
   _offline->set_tooltip_text(texts.events_offline);
   _offline->set_no_show_all(true);
-  pack_start(*_offline, Gtk::PACK_SHRINK);
+  _line->pack_start(*_offline, Gtk::PACK_SHRINK);
 
   auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   controls->set_valign(Gtk::ALIGN_CENTER);
@@ -127,7 +139,48 @@ CalendarHeader::CalendarHeader(CalendarHeaderActions actions)
   controls->pack_start(*previous, Gtk::PACK_SHRINK);
   controls->pack_start(*today, Gtk::PACK_SHRINK);
   controls->pack_start(*next, Gtk::PACK_SHRINK);
-  pack_start(*controls, Gtk::PACK_SHRINK);
+  _controls = controls;
+  _line->pack_start(*controls, Gtk::PACK_SHRINK);
+}
+
+CalendarHeader::~CalendarHeader() { _relayout.disconnect(); }
+
+// Narrower than one line when the controls may go below the title.
+void CalendarHeader::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  if (_wrapped) return;
+  int titleMin = 0, titleNat = 0, controlsMin = 0, controlsNat = 0;
+  _title->get_preferred_width(titleMin, titleNat);
+  _controls->get_preferred_width(controlsMin, controlsNat);
+  minimum = std::max(0, minimum - std::min(titleMin, controlsMin) - kSpacing);
+}
+
+// The controls move below the title when one line cannot hold both, and back when it can.
+void CalendarHeader::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  int minimum = 0, title = 0, offline = 0, controls = 0;
+  _title->get_preferred_width(minimum, title);
+  if (_offline->get_visible()) _offline->get_preferred_width(minimum, offline);
+  _controls->get_preferred_width(minimum, controls);
+  const int needed = title + controls + kSpacing + (offline > 0 ? offline + kSpacing : 0);
+  const bool wrap = _line->get_allocated_width() < needed;
+  if (wrap == _wrapped || _relayout.connected()) return;
+  // Not while the toolkit allocates: moving a child asks for a new layout.
+  _relayout = Glib::signal_idle().connect([this, wrap] {
+    _wrapped = wrap;
+    Gtk::Box& from = wrap ? *_line : *_secondLine;
+    Gtk::Box& to = wrap ? *_secondLine : *_line;
+    _controls->reference();  // the move must not destroy them
+    from.remove(*_controls);
+    if (wrap) {
+      to.pack_end(*_controls, Gtk::PACK_SHRINK);
+    } else {
+      to.pack_start(*_controls, Gtk::PACK_SHRINK);
+    }
+    _controls->unreference();
+    _secondLine->set_visible(wrap);
+    return false;
+  });
 }
 
 void CalendarHeader::update(const CalendarHeaderState& state) {

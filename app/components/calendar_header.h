@@ -1,7 +1,8 @@
 // CalendarHeader: the top bar of the calendar's middle column — the period's title (with the ISO week
 // in day and week mode), an offline icon while calendar events cannot be read, and the controls:
-// manual sync (a spinner while it runs), the view switcher, previous, Today and next. It changes
-// nothing itself: every control calls its action.
+// manual sync (a spinner while it runs), the view switcher, previous, Today and next, on the title's
+// line or, when that is too narrow, on a second line. It changes nothing itself: every control calls
+// its action.
 //
 // Widget names: "calendar-header", "calendar-title-main", "calendar-title-second", "calendar-title-below",
 // "calendar-events-offline", "calendar-refresh-button", "calendar-refresh-spinner",
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include <gtkmm/box.h>
+#include <sigc++/connection.h>
 
 #include "app/core/time/date_time.h"
 #include "app/services/calendar_dates.h"
@@ -43,10 +45,17 @@ struct CalendarHeaderActions {
 class CalendarHeader : public Gtk::Box {
  public:
   explicit CalendarHeader(CalendarHeaderActions actions);
+  ~CalendarHeader() override;
 
   void update(const CalendarHeaderState& state);
   // The tour's anchor.
   Gtk::Widget& viewSwitcher() { return *_switcher; }
+  // The controls stand on a second line (the header is too narrow for one).
+  bool wrapped() const { return _wrapped; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
 
  private:
   CalendarHeaderActions _actions;
@@ -59,6 +68,12 @@ class CalendarHeader : public Gtk::Box {
   Gtk::Spinner* _spinner = nullptr;
   Gtk::Box* _switcher = nullptr;
   Gtk::Button* _segments[4] = {};
+  Gtk::Box* _line = nullptr;
+  Gtk::Box* _secondLine = nullptr;
+  Gtk::Widget* _title = nullptr;
+  Gtk::Widget* _controls = nullptr;
+  bool _wrapped = false;
+  sigc::connection _relayout;
 };
 
 }  // namespace tovra

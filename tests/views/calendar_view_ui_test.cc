@@ -47,9 +47,9 @@ class CalendarViewTest : public testing::ProviderGraphTest {
         models::Task{.id = id, .title = id, .status = "scheduled", .scheduledStart = start, .scheduledEnd = end}));
   }
 
-  void show() {
+  void show(int width = 1280) {
     window = std::make_unique<Gtk::Window>();
-    window->set_default_size(1280, 760);
+    window->set_default_size(width, 760);
     auto* overlay = Gtk::make_managed<Gtk::Overlay>();
     view = Gtk::make_managed<CalendarView>(graph());
     overlay->add(*view);
@@ -178,6 +178,25 @@ TEST_F(CalendarViewTest, TheHeaderNavigatesPeriodsAndModes) {
   EXPECT_EQ(text("calendar-title-main"), "5 March ");
   EXPECT_NE(shown("calendar-details-panel"), nullptr);
   EXPECT_NE(shown("calendar-day-grid"), nullptr);
+}
+
+TEST_F(CalendarViewTest, TheControlsWrapBelowTheTitleOnlyWhenOneLineIsTooNarrow) {
+  auto controlsBelowTitle = [&] {
+    Gtk::Widget* title = placed("calendar-title-main");
+    Gtk::Widget* next = placed("calendar-next-period");
+    int x = 0, y = 0;
+    next->translate_coordinates(*title, 0, 0, x, y);
+    return y >= title->get_allocated_height();
+  };
+  show(1280);
+  EXPECT_FALSE(controlsBelowTitle());
+  window.reset();
+  settle();
+  show(900);
+  testing::pumpUntil(controlsBelowTitle);
+  EXPECT_TRUE(controlsBelowTitle());
+  click("calendar-view-week");  // the moved controls still act
+  EXPECT_EQ(text("calendar-title-below"), "Week 10");
 }
 
 TEST_F(CalendarViewTest, TheNowLineSitsInTodaysColumnAtTheCurrentMinute) {
