@@ -10,7 +10,7 @@ build=${BUILD_DIR:-build/run}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_BUILD_TESTS=OFF -DTOVRA_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --target tovra tovra_app tovra-dev-backend tovra-demo-seeder
+cmake --build "$build" --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press
 
 listening() { (exec 3<>/dev/tcp/127.0.0.1/54321) 2>/dev/null; }
 backend_pid=""

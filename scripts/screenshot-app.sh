@@ -5,8 +5,8 @@
 #
 #   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE
 #
-# SCREEN: dashboard reports calendar categories integrations settings profile tour ("tour" is the
-# dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
+# SCREEN: dashboard reports calendar calendar-day calendar-week calendar-month calendar-year categories
+# integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
 set -euo pipefail
 
 build=$1 file=$2 screen=$3 look=$4 mode=$5
@@ -143,7 +143,7 @@ rail_x=26
 case "$screen" in
   dashboard | tour) rail_y="" ;;
   reports) rail_y=$((inset + 44 + 22)) ;;
-  calendar) rail_y=$((inset + 2 * 44 + 22)) ;;
+  calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories) rail_y=$((inset + 3 * 44 + 22)) ;;
   integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
@@ -156,6 +156,28 @@ if [ -n "$rail_y" ]; then
   xdotool mousemove 1919 1079  # off the window: no hover highlight or tooltip in the picture
 fi
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended"
+# The calendar's mode: its view-switcher segment, pressed through the accessibility bus.
+case "$screen" in
+  calendar-day) segment=Day ;;
+  calendar-week) segment=Week ;;
+  calendar-month) segment=Month ;;
+  calendar-year) segment=Year ;;
+  *) segment="" ;;
+esac
+if [ -n "$segment" ]; then
+  sleep 0.5
+  "$build/tovra-ui-press" "$segment" >>"$app_log" 2>&1 || fail "the calendar's $segment segment could not be pressed"
+fi
+# The time grid opens at the current time; the picture shows the demo day's working hours instead: the
+# wheel over the grid, to the top and then down to about 8 AM.
+if [ "$screen" = calendar-day ] || [ "$screen" = calendar-week ]; then
+  sleep 0.5
+  width=$(xwininfo -id "$id" | sed -n "s/.*Width: *//p")
+  xdotool mousemove --window "$id" $((width / 2)) $((height / 2))
+  xdotool click --repeat 40 --delay 10 4
+  xdotool click --repeat 7 --delay 30 5
+  xdotool mousemove 1919 1079
+fi
 
 # 5. Settle, then the picture.
 sleep 1.5

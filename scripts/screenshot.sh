@@ -8,8 +8,9 @@
 # The real app, signed in to the demo account of a fresh local development backend on 127.0.0.1:54321
 # (which must be free: stop the backend of scripts/run.sh first), named app-<screen>-<look>-<mode>.png:
 #   scripts/screenshot.sh --app [--screen NAME] [--look L] [--mode M] [--out DIR] [--build DIR]
-# Screens: dashboard (default), reports, calendar, categories, integrations, settings, profile, tour (the
-# dashboard with the guided tour not yet done). The build directory defaults to build/run (what
+# Screens: dashboard (default), reports, calendar (its day view), calendar-day, calendar-week,
+# calendar-month, calendar-year, categories, integrations, settings, profile, tour (the dashboard with
+# the guided tour not yet done). The calendar's modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
 # tools/demo-seeder is written into the app's database before the picture.
@@ -52,12 +53,15 @@ if [ -n "$app" ]; then
   build=${build:-$root/build/run}
   screen=${screen:-dashboard}
   case "$screen" in
-    dashboard | reports | calendar | categories | integrations | settings | profile | tour) ;;
+    dashboard | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
+    categories | integrations | settings | profile | tour) ;;
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
-  for f in tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder; do
+  needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
+  [[ "$screen" == calendar-* ]] && needed+=(tovra-ui-press)
+  for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
-      echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder)" >&2
+      echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2
       exit 1
     }
   done

@@ -3,12 +3,16 @@
 // value.
 #pragma once
 
+#include <memory>
+
 #include "app/platform/state/notifier.h"
 #include "app/platform/state/notifier_provider.h"
 
 namespace tovra {
 
-class DashboardRefreshNotifier final : public Notifier<int> {
+// Shared, so that work outliving a screen can still raise the counter after it awaited.
+class DashboardRefreshNotifier final : public Notifier<int>,
+                                       public std::enable_shared_from_this<DashboardRefreshNotifier> {
  public:
   DashboardRefreshNotifier() : Notifier(0) {}
   // Synchronous: watchers hear of it before it returns.

@@ -23,7 +23,6 @@
 #include "app/models/category.h"
 #include "app/models/daily_summary.h"
 #include "app/models/hourly_category_aggregate.h"
-#include "app/models/task.h"
 #include "app/models/project.h"
 #include "app/models/project_assignment_rule.h"
 #include "app/models/task.h"
@@ -65,8 +64,6 @@ extern const FutureProvider<std::vector<std::string>> uniqueDomainsProvider;
 extern const FutureProviderFamily<YearActivity, int> yearActivityProvider;
 // By date (its calendar fields as held); none without a signed-in user, without a row, or on failure.
 extern const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider;
-// By the day's local midnight: the tasks whose scheduled window overlaps that day.
-extern const FutureProviderFamily<std::vector<models::Task>, DateTime> tasksForDayProvider;
 
 // The tasks whose window overlaps the local day named by the date's calendar fields as held, from its
 // midnight to the next (a task ending exactly at that midnight is not in it).

@@ -25,6 +25,7 @@
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/supabase_service.h"
 #include "app/services/tracking_service.h"
+#include "app/views/calendar_view.h"
 #include "app/views/dashboard_body.h"
 #include "app/views/screen_placeholder.h"
 
@@ -194,6 +195,7 @@ void DashboardView::_showContent() {
 Gtk::Widget* DashboardView::_buildMainContent() {
   const ScreenInfo& screen = screenFor(_shell->selectedIndex());
   if (screen.index == Shell::kDashboard) return Gtk::make_managed<DashboardBody>(_container, _tourKeys);
+  if (screen.index == Shell::kCalendar) return Gtk::make_managed<CalendarView>(_container);
   return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
 }
 

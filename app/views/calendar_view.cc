@@ -1,0 +1,221 @@
+#include "app/views/calendar_view.h"
+
+#include <utility>
+#include <vector>
+
+#include <glibmm/main.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/settings.h>
+
+#include "app/components/calendar_all_day_strip.h"
+#include "app/components/calendar_header.h"
+#include "app/components/calendar_month_grid.h"
+#include "app/components/calendar_time_grid.h"
+#include "app/components/calendar_year_grid.h"
+#include "app/components/coach_mark_overlay.h"
+#include "app/components/component_style.h"
+#include "app/components/resizable_sidebar.h"
+#include "app/components/time_picker_dialog.h"
+#include "app/providers/calendar_layout_notifier.h"
+#include "app/providers/calendar_model.h"
+
+namespace tovra {
+
+namespace {
+
+constexpr const char* kCss = R"css(
+#calendar-view { background-color: @tovra_window_bg; }
+#calendar-side-panel, #calendar-details-panel { background-color: @tovra_surface; }
+)css";
+
+bool themeIsDark() { return Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value(); }
+
+Gtk::Box* sideArea(const char* name) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  box->set_name(name);
+  return box;
+}
+
+}  // namespace
+
+CalendarView::CalendarView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0) {
+  installComponentStyle("calendar-view", kCss);
+  set_name("calendar-view");
+
+  CalendarModel::View hooks;
+  hooks.changed = [this] { _rebuildSoon(); };
+  hooks.pickTime = [this](int hour, int minute, std::function<void(int, int)> onPicked) {
+    openTimePicker(*this, hour, minute, std::move(onPicked));
+  };
+  _model = CalendarModel::create(container, std::move(hooks));
+  const CalendarLayoutState widths = container.read(calendarLayoutProvider);
+
+  _left = Gtk::make_managed<ResizableSidebar>(
+      widths.leftWidth, CalendarLayoutNotifier::kLeftMin, CalendarLayoutNotifier::kLeftMax,
+      [this](double width) { _model->setLeftWidth(width); }, *sideArea("calendar-side-panel"), ResizeHandleEdge::trailing,
+      "calendar-left-resize-handle");
+  pack_start(*_left, Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
+
+  auto* middle = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  CalendarHeaderActions actions;
+  actions.onToday = [this] { _model->today(); };
+  actions.onPrevious = [this] { _model->navigate(-1); };
+  actions.onNext = [this] { _model->navigate(+1); };
+  actions.onModeChanged = [this](CalendarViewMode mode) { _model->setMode(mode); };
+  actions.onRefresh = [this] { _model->run(_model->refresh()); };
+  _header = Gtk::make_managed<CalendarHeader>(std::move(actions));
+  middle->pack_start(*_header, Gtk::PACK_SHRINK);
+  middle->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
+  _centre = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  middle->pack_start(*_centre, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*middle, Gtk::PACK_EXPAND_WIDGET);
+
+  _rightDivider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
+  _rightDivider->set_no_show_all(true);
+  pack_start(*_rightDivider, Gtk::PACK_SHRINK);
+  _right = Gtk::make_managed<ResizableSidebar>(
+      widths.rightWidth, CalendarLayoutNotifier::kRightMin, CalendarLayoutNotifier::kRightMax,
+      [this](double width) { _model->setRightWidth(width); }, *sideArea("calendar-details-panel"),
+      ResizeHandleEdge::leading, "calendar-right-resize-handle");
+  for (Gtk::Widget* child : _right->get_children()) child->show_all();
+  _right->set_no_show_all(true);  // shown by mode
+  pack_start(*_right, Gtk::PACK_SHRINK);
+
+  _rebuild();
+
+  // The tour waits for the first frame, then for the loop to be free.
+  _firstDraw = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        _firstDraw.disconnect();
+        std::weak_ptr<CalendarModel> model = _model;
+        Glib::signal_idle().connect_once([this, model] {
+          if (auto m = model.lock(); m && m->isMounted()) _showTourIfDue();
+        });
+        return false;
+      },
+      true);
+}
+
+CalendarView::~CalendarView() {
+  _pending.disconnect();
+  _firstDraw.disconnect();
+  _model->unmount();
+  if (auto tour = _tour.lock()) tour->abandon();
+}
+
+void CalendarView::_rebuildSoon() {
+  if (_pending.connected()) return;
+  _pending = Glib::signal_idle().connect([this] {
+    _rebuild();
+    return false;
+  });
+}
+
+void CalendarView::_clearCentre() {
+  for (Gtk::Widget* child : _centre->get_children()) gtk_widget_destroy(child->gobj());
+  _gridPart = nullptr;
+  _strip = nullptr;
+  _grid = nullptr;
+  _month = nullptr;
+  _year = nullptr;
+}
+
+void CalendarView::_rebuild() {
+  _pending.disconnect();
+  const CalendarSnapshot s = _model->snapshot();
+  _header->update({s.mode, s.selectedDay, s.eventsOffline, s.refreshing});
+  _left->setWidth(s.widths.leftWidth);
+  _right->setWidth(s.widths.rightWidth);
+  _right->set_visible(s.showsDetails());
+  _rightDivider->set_visible(s.showsDetails());
+
+  switch (s.mode) {
+    case CalendarViewMode::day:
+    case CalendarViewMode::week: {
+      // The grid lives on across day and week mode and across days.
+      if (!_grid) {
+        _clearCentre();
+        _gridPart = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+        _strip = Gtk::make_managed<CalendarAllDayStrip>();
+        TimeGridActions actions;
+        actions.onTaskTap = [this](const models::Task& task) { _model->selectTask(task); };
+        actions.onDayTap = [this](const DateTime& day) { _model->selectDay(day, CalendarViewMode::day); };
+        _grid = Gtk::make_managed<CalendarTimeGrid>(std::move(actions));
+        _gridPart->pack_start(*_strip, Gtk::PACK_SHRINK);
+        _gridPart->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
+        _gridPart->pack_start(*_grid, Gtk::PACK_EXPAND_WIDGET);
+        _centre->pack_start(*_gridPart, Gtk::PACK_EXPAND_WIDGET);
+        _gridPart->show_all();
+      }
+      _strip->update(s.allDayEvents());
+      TimeGridInputs inputs;
+      inputs.days = s.visibleDays;
+      inputs.gridKey = s.mode == CalendarViewMode::day ? "calendar-day-grid" : "calendar-week-grid";
+      inputs.now = s.now;
+      inputs.tasks = s.tasks;
+      inputs.sessions = s.sessions;
+      inputs.events = s.timedEvents();
+      if (s.shownTask) inputs.selectedTaskId = s.shownTask->id;
+      _grid->update(std::move(inputs));
+      break;
+    }
+    case CalendarViewMode::month:
+      if (!_month) {
+        _clearCentre();
+        MonthGridActions actions;
+        actions.onDayTap = [this](const DateTime& day) { _model->selectDay(day, CalendarViewMode::day); };
+        actions.onDropOnDay = [this](const models::Task& task, const DateTime& day) { _model->scheduleOnDay(task, day); };
+        _month = Gtk::make_managed<CalendarMonthGrid>(std::move(actions));
+        _centre->pack_start(*_month, Gtk::PACK_EXPAND_WIDGET);
+        _month->show_all();
+      }
+      _month->update(s.now, s.dayStart, s.tasks);
+      break;
+    case CalendarViewMode::year:
+      if (!_year) {
+        _clearCentre();
+        _year = Gtk::make_managed<CalendarYearGrid>(
+            [this](const DateTime& day) { _model->selectDay(day, CalendarViewMode::day); });
+        _centre->pack_start(*_year, Gtk::PACK_EXPAND_WIDGET);
+        _year->show_all();
+      }
+      _year->update(s.now, s.dayStart.year(), s.activity);
+      break;
+  }
+}
+
+void CalendarView::_showTourIfDue() {
+  if (_tour.lock() || !_model->tourDue()) return;
+  Gtk::Overlay* host = nullptr;
+  for (Gtk::Widget* w = get_parent(); w && !host; w = w->get_parent()) host = dynamic_cast<Gtk::Overlay*>(w);
+  if (!host) return;
+  const bool dark = themeIsDark();
+  std::vector<TourTarget> targets;
+  targets.push_back(buildTourTarget(CalloutSide::bottom,
+                                    "Switch how you view your schedule \u2014 zoom into a single day or step back for the "
+                                    "month at a glance.",
+                                    "view_switcher", dark, _header->viewSwitcher(), "Day, Week, Month, Year"));
+  // The add-task field, the task list and the mini month join with the side panel.
+  if (_grid)
+    targets.push_back(buildTourTarget(CalloutSide::top,
+                                      "Drop a backlog task here to schedule it, then drag or resize the block whenever "
+                                      "your plan changes.",
+                                      "calendar_grid", dark, *_grid, "Drag tasks onto your day"));
+  std::weak_ptr<CalendarModel> model = _model;
+  auto complete = [model] {
+    if (auto m = model.lock()) m->completeTour();
+  };
+  auto tour = buildCoachMarkTour(
+      complete,
+      [complete] {
+        complete();
+        return true;
+      },
+      std::move(targets));
+  tour->show(*host);
+  _tour = tour;
+}
+
+}  // namespace tovra
