@@ -3,13 +3,14 @@
 # inside scripts/test-session.sh (throw-away HOME, private D-Bus and keyring, Xvfb + openbox); use
 # scripts/screenshot.sh --app rather than calling it directly.
 #
-#   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE
+#   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE [LANG]
 #
-# SCREEN: dashboard reports calendar calendar-day calendar-week calendar-month calendar-year categories
+# SCREEN: dashboard onboarding reports calendar calendar-day calendar-week calendar-month calendar-year categories
 # integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
+# LANG: en (default) de es fr it. "onboarding" is the first-run flow's first page, the language choice.
 set -euo pipefail
 
-build=$1 file=$2 screen=$3 look=$4 mode=$5
+build=$1 file=$2 screen=$3 look=$4 mode=$5 lang=${6:-en}
 port=54321  # the address the app is built to reach: http://127.0.0.1:54321
 
 scratch=$(mktemp -d "$HOME/screenshot-XXXXXX")
@@ -61,20 +62,22 @@ done
 [ -n "$account" ] || fail "the development backend did not start on port $port"
 read -r email password <<<"$account"
 
-# 2. Preferences as the app reads them at start: first run done, the look and mode, English. Every
-# screen's own tour is marked done so it does not cover the screen.
+# 2. Preferences as the app reads them at start: first run done (but for "onboarding"), the look, mode
+# and language. Every screen's own tour is marked done so it does not cover the screen.
 support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
 tour_done=true
 [ "$screen" = tour ] && tour_done=false
+onboarding_done=true
+[ "$screen" = onboarding ] && onboarding_done=false
 (
   umask 077
   cat >"$support/preferences.json" <<EOF
-{"has_completed_onboarding":true,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
+{"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
-"selected_language":"en"}
+"selected_language":"$lang"}
 EOF
 )
 
@@ -141,7 +144,7 @@ inset=24
 [ "$look" = macos ] && inset=38
 rail_x=26
 case "$screen" in
-  dashboard | tour) rail_y="" ;;
+  dashboard | tour | onboarding) rail_y="" ;;
   reports) rail_y=$((inset + 44 + 22)) ;;
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories) rail_y=$((inset + 3 * 44 + 22)) ;;

@@ -7,8 +7,10 @@
 #
 # The real app, signed in to the demo account of a fresh local development backend on 127.0.0.1:54321
 # (which must be free: stop the backend of scripts/run.sh first), named app-<screen>-<look>-<mode>.png:
-#   scripts/screenshot.sh --app [--screen NAME] [--look L] [--mode M] [--out DIR] [--build DIR]
-# Screens: dashboard (default), reports, calendar (its day view), calendar-day, calendar-week,
+#   scripts/screenshot.sh --app [--screen NAME] [--lang CODE] [--look L] [--mode M] [--out DIR] [--build DIR]
+# --lang en|de|es|fr|it sets the interface language (default en) and names the file
+# app-<screen>-<lang>-<look>-<mode>.png. Screens: dashboard (default), onboarding (its first page, the
+# language choice), reports, calendar (its day view), calendar-day, calendar-week,
 # calendar-month, calendar-year, categories, integrations, settings, profile, tour (the dashboard with
 # the guided tour not yet done). The calendar's modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
@@ -25,6 +27,7 @@ build=""
 out="$PWD/screenshots"
 app=""
 screen=""
+lang=""
 looks=(linux)
 modes=(light)
 toast=info
@@ -35,6 +38,7 @@ while [ $# -gt 0 ]; do
     --build) build=$(realpath "$2"); shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;;
     --screen) screen=$2; shift 2 ;;
+    --lang) lang=$2; shift 2 ;;
     --look) looks=("$2"); shift 2 ;;
     --mode) modes=("$2"); shift 2 ;;
     --toast) toast=$2; shift 2 ;;
@@ -42,6 +46,8 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
+case "$lang" in "" | en | de | es | fr | it) ;; *) echo "unknown language: $lang" >&2; exit 2 ;; esac
+[ -z "$lang" ] || [ -n "$app" ] || { echo "--lang needs --app: the previews are in English" >&2; exit 2; }
 for look in "${looks[@]}"; do
   case "$look" in linux | windows | macos) ;; *) echo "unknown look: $look" >&2; exit 2 ;; esac
 done
@@ -53,7 +59,7 @@ if [ -n "$app" ]; then
   build=${build:-$root/build/run}
   screen=${screen:-dashboard}
   case "$screen" in
-    dashboard | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
+    dashboard | onboarding | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     categories | integrations | settings | profile | tour) ;;
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
@@ -76,7 +82,7 @@ if [ -n "$app" ]; then
   for look in "${looks[@]}"; do
     for mode in "${modes[@]}"; do
       ASAN_OPTIONS=detect_leaks=0 "$here/test-session.sh" "$here/screenshot-app.sh" \
-        "$build" "$out/app-$screen-$look-$mode.png" "$screen" "$look" "$mode"
+        "$build" "$out/app-$screen${lang:+-$lang}-$look-$mode.png" "$screen" "$look" "$mode" "${lang:-en}"
     done
   done
   exit 0
