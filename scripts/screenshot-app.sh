@@ -125,10 +125,13 @@ unset password account
 "$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" >>"$app_log" 2>&1 || fail "the demo seeder failed"
 seen=$(wc -l <"$backend_log")
 start_app
-# Signed in again when the shell asks the backend for its data.
+# Signed in again when the shell asks the backend for its data (the onboarding asks for none: when it
+# stores the user's preferences).
+signed_in_request="^GET /rest/v1/[^ ]* 200$"
+[ "$screen" = onboarding ] && signed_in_request="^POST /rest/v1/user_preferences 20[01]$"
 back=""
 for _ in $(seq 150); do
-  if tail -n "+$((seen + 1))" "$backend_log" | grep -q "^GET /rest/v1/[^ ]* 200$"; then back=yes; break; fi
+  if tail -n "+$((seen + 1))" "$backend_log" | grep -q "$signed_in_request"; then back=yes; break; fi
   kill -0 "$app_pid" 2>/dev/null || fail "the app ended at its second start"
   sleep 0.1
 done
