@@ -14,6 +14,8 @@
 #include "app/components/sidebar_activity_rail.h"
 #include "app/components/toast_host.h"
 #include "app/core/async/spawn.h"
+#include "app/i18n/locale_settings.h"
+#include "app/providers/locale_state_notifier.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -76,6 +78,36 @@ class DashboardViewTest : public testing::ProviderGraphTest {
   ToastHost* host = nullptr;
   DashboardView* view = nullptr;
 };
+
+// A language chosen while the shell is up reaches the rail and the screen at once, not at the next start.
+TEST_F(DashboardViewTest, ChoosingALanguageRedrawsTheRailAndTheDashboardAtOnce) {
+  struct BackToEnglish {
+    ~BackToEnglish() { runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en)); }
+  } backToEnglish;
+  runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
+  signUp("ann@example.com");
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  show();
+  arrive();
+  auto title = [&] {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, "dashboard-title"));
+    return label && label->get_mapped() ? std::string(label->get_text()) : std::string();
+  };
+  auto railTip = [&](int index) {
+    Gtk::Widget* tile = findByName(*window, "rail-item-" + std::to_string(index));
+    return tile ? std::string(tile->get_tooltip_text()) : std::string();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return title() == "Dashboard"; }));
+  ASSERT_EQ(railTip(1), "Reports");
+
+  runUntilComplete(graph().read(localeStateProvider.notifier()).setLocale(AppLocale::fr));
+  testing::pump();
+
+  EXPECT_EQ(title(), "Tableau de bord");
+  EXPECT_EQ(railTip(0), "Tableau de bord");
+  EXPECT_EQ(railTip(1), "Rapports");
+  EXPECT_TRUE(highlighted("rail-item-0"));
+}
 
 TEST_F(DashboardViewTest, TheRailWithoutProjectsShowsTheChosenScreen) {
   signUp("ann@example.com");
