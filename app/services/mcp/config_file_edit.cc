@@ -1,6 +1,5 @@
 #include "app/services/mcp/config_file_edit.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "app/core/async/worker.h"
+#include "app/platform/prefs/atomic_file.h"
 
 namespace tovra {
 namespace {
@@ -53,42 +53,15 @@ mode_t modeFor(const std::filesystem::path& path) {
   return 0666 & ~mask;
 }
 
-void replaceAtomically(const std::filesystem::path& path, const std::string& text) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) fail("Could not write", path, errno);
-  auto abandon = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    fail("Could not write", path, error);
-  };
-  for (std::size_t written = 0; written < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) abandon(n < 0 ? errno : EIO);
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, modeFor(path)) != 0) abandon(errno);
-  if (::fsync(fd) != 0) abandon(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    fail("Could not write", path, error);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    fail("Could not write", path, error);
-  }
-}
-
 }  // namespace
 
 Task<void> editConfigFile(std::filesystem::path path, ConfigChange change) {
   auto edit = [path, change] {
     std::lock_guard<std::mutex> guard(lockFor(path));
     std::optional<std::string> next = change(readIfExists(path));
-    if (next) replaceAtomically(path, *next);
+    if (!next) return;
+    if (std::optional<std::string> why = writeFileAtomically(path, *next, modeFor(path)))
+      throw std::runtime_error("Could not write " + path.string() + ": " + *why);
   };
   co_await onWorker(std::move(edit));
 }
