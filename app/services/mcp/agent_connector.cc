@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/async/capture_failure.h"
+#include "app/core/log/error_text.h"
 #include "app/services/mcp/agent_config_edits.h"
 #include "app/services/mcp/config_file_edit.h"
 
@@ -20,16 +21,6 @@ std::string trimmed(const std::string& text) {
   if (start == std::string::npos) return {};
   const std::size_t end = text.find_last_not_of(" \t\r\n\f\v");
   return text.substr(start, end - start + 1);
-}
-
-std::string describe(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown error";
-  }
 }
 
 AgentConnectResult connected() { return AgentConnectResult{std::nullopt, AgentConnectStatus::connected}; }
@@ -56,7 +47,7 @@ std::string AgentConnector::claudeCodeAddCommand(const std::string& serverName, 
 
 Task<AgentConnectResult> AgentConnector::connect(McpAgent agent, std::string serverName, std::string url) {
   Captured<AgentConnectResult> outcome = co_await captureFailure(_connect(agent, std::move(serverName), std::move(url)));
-  if (outcome.failure) co_return AgentConnectResult{describe(outcome.failure), AgentConnectStatus::failed};
+  if (outcome.failure) co_return AgentConnectResult{errorText(outcome.failure), AgentConnectStatus::failed};
   co_return std::move(*outcome.value);
 }
 

@@ -1,11 +1,10 @@
 #include "app/services/mcp/mcp_request_handler.h"
 
-#include <exception>
 #include <utility>
 #include <variant>
 
 #include "app/core/async/capture_failure.h"
-#include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
 #include "app/services/mcp/mcp_message_reader.h"
 #include "app/services/mcp/mcp_request_guard.h"
 #include "app/services/mcp/mcp_task_server.h"
@@ -56,14 +55,7 @@ Task<LoopbackResponse> answerMcpRequest(std::shared_ptr<McpTaskServer> handler, 
   Captured<LoopbackResponse> outcome =
       co_await captureFailure(answerMessage(std::move(handler), std::move(std::get<nlohmann::ordered_json>(message))));
   if (!outcome.failure) co_return std::move(*outcome.value);
-  std::string description = "Unknown error";
-  try {
-    std::rethrow_exception(outcome.failure);
-  } catch (const std::exception& e) {
-    description = e.what();
-  } catch (...) {
-  }
-  AppLogger::warning(kTag, "Failed to handle MCP request", description);
+  logFailure(kTag, "Failed to handle MCP request", outcome.failure);
   co_return emptyResponse(500);
 }
 

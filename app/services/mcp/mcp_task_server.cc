@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/async/capture_failure.h"
+#include "app/core/log/error_text.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/time/date_time.h"
 #include "app/services/mcp/mcp_exception.h"
@@ -33,16 +34,6 @@ class ToolError : public std::runtime_error {
 constexpr std::int64_t kDefaultBlockMinutes = 30;
 // Far beyond any real block, and small enough that start + minutes can never overflow.
 constexpr std::int64_t kMaxBlockMinutes = 1'000'000'000;
-
-std::string describe(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown error";
-  }
-}
 
 // The member, or null when it is absent or null.
 const Json* member(const Json& object, const char* key) {
@@ -208,7 +199,7 @@ Task<std::optional<McpTaskServer::Json>> McpTaskServer::handle(Json message) {
     }
     co_return errorAnswer(std::move(id), code, text);
   }
-  co_return errorAnswer(std::move(id), McpException::kInternalError, "Internal error: " + describe(outcome.failure));
+  co_return errorAnswer(std::move(id), McpException::kInternalError, "Internal error: " + errorText(outcome.failure));
 }
 
 Task<McpTaskServer::Json> McpTaskServer::_dispatch(std::string method, Json message) {
@@ -235,7 +226,7 @@ Task<McpTaskServer::Json> McpTaskServer::_callTool(std::string name, Json argume
   Captured<Json> outcome = co_await captureFailure(_runTool(name, std::move(arguments)));
   if (!outcome.failure) co_return toolResult(*outcome.value);
   if (failureIs<McpException>(outcome.failure)) std::rethrow_exception(outcome.failure);
-  co_return toolError(describe(outcome.failure));
+  co_return toolError(errorText(outcome.failure));
 }
 
 // The tool's payload; a ToolError or any other failure becomes a tool error, an McpException passes.
