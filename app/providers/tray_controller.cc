@@ -55,12 +55,8 @@ Task<void> TrayController::init() {
   _tray->onCompleteTask = [weak](std::string taskId) {
     if (auto self = weak.lock()) spawn(self->_completeTaskWithId(std::move(taskId)), kTag);
   };
-  _tray->onCreateTask = [weak] {
-    if (auto self = weak.lock()) self->_openAt(AppSection::calendar);
-  };
-  _tray->onOpenSettings = [weak] {
-    if (auto self = weak.lock()) self->_openAt(AppSection::settings);
-  };
+  _tray->onCreateTask = bound(weak, [](auto self) { return self->_openAt(AppSection::calendar); });
+  _tray->onOpenSettings = bound(weak, [](auto self) { return self->_openAt(AppSection::settings); });
   _tray->onOpenApp = [weak] {
     if (auto self = weak.lock()) spawn(self->_window->showWindow(), kTag);
   };
@@ -148,9 +144,12 @@ Task<void> TrayController::_complete(models::Task task) {
   if (failure) AppLogger::warning(kTag, "Failed to complete task from tray", errorText(failure));
 }
 
-void TrayController::_openAt(AppSection section) {
+// A task, like every click's action: reading the graph throws once it is gone.
+Task<void> TrayController::_openAt(AppSection section) {
   spawn(_window->showWindow(), kTag);
-  _ref.read(pendingNavigationProvider.notifier()).set(section);
+  Ref ref = _ref;
+  ref.read(pendingNavigationProvider.notifier()).set(section);
+  co_return;
 }
 
 Task<void> TrayController::_quit() {

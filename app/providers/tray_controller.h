@@ -47,7 +47,7 @@ class TrayController : public std::enable_shared_from_this<TrayController> {
   Task<void> _completeCurrentTask();
   Task<void> _completeTaskWithId(std::string taskId);
   Task<void> _complete(models::Task task);
-  void _openAt(AppSection section);
+  Task<void> _openAt(AppSection section);
   Task<void> _quit();
 
   Ref _ref;
