@@ -157,6 +157,8 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
   void _subscribe();
   std::string _effectiveSource();
   std::vector<models::Task> _visibleTasks();
+  // The write, then a raise of the refresh counter once it is stored.
+  Task<void> _refreshedAfter(Task<models::Task> write);
 
   ProviderContainer& _container;
   View _view;
