@@ -361,16 +361,14 @@ Task<void> CalendarModel::refresh() {
 
 Task<void> CalendarModel::scheduleAsCopyAt(models::Task task, std::string copyId, DateTime start) {
   Service service = _container.read(taskServiceProvider);
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
   const DateTime snapped = TaskService::snapToGrid(start);
   if (TaskService::isExternalCardChip(task))
-    return refreshAfter(importAndSchedule(std::move(service), std::move(task), std::move(copyId), snapped), refresher);
-  return refreshAfter(scheduleCopy(std::move(service), std::move(task), std::move(copyId), snapped), refresher);
+    return _refreshedAfter(importAndSchedule(std::move(service), std::move(task), std::move(copyId), snapped));
+  return _refreshedAfter(scheduleCopy(std::move(service), std::move(task), std::move(copyId), snapped));
 }
 
 Task<void> CalendarModel::rescheduleTo(models::Task task, DateTime start) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(scheduleKeepingLength(_container.read(taskServiceProvider), std::move(task), start), refresher);
+  return _refreshedAfter(scheduleKeepingLength(_container.read(taskServiceProvider), std::move(task), start));
 }
 
 Task<void> CalendarModel::resizeTo(models::Task task, DateTime end) {
@@ -393,50 +391,42 @@ void CalendarModel::scheduleOnDay(models::Task task, DateTime day) {
     const CivilFields d = day.toLocal().fields();
     const DateTime start = DateTime::local(d.year, d.month, d.day, h, m);
     Service service = self->_container.read(taskServiceProvider);
-    Refresher refresher = self->_container.read(dashboardRefreshProvider.notifier()).shared_from_this();
     if (TaskService::isExternalCardChip(task)) {
-      self->run(refreshAfter(importAndSchedule(std::move(service), task, Uuid::v4(), start), refresher));
+      self->run(self->_refreshedAfter(importAndSchedule(std::move(service), task, Uuid::v4(), start)));
     } else if (task.statusEnum() == models::TaskStatus::backlog) {
-      self->run(refreshAfter(scheduleCopy(std::move(service), task, Uuid::v4(), start), refresher));
+      self->run(self->_refreshedAfter(scheduleCopy(std::move(service), task, Uuid::v4(), start)));
     } else {
-      self->run(refreshAfter(scheduleKeepingLength(std::move(service), task, start), refresher));
+      self->run(self->_refreshedAfter(scheduleKeepingLength(std::move(service), task, start)));
     }
   });
 }
 
 Task<void> CalendarModel::rescheduleTask(models::Task task, DateTime start, DateTime end) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->scheduleTask(std::move(task), start, end), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->scheduleTask(std::move(task), start, end));
 }
 
 Task<void> CalendarModel::renameTask(models::Task task, std::string title) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->renameTask(std::move(task), std::move(title)), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->renameTask(std::move(task), std::move(title)));
 }
 
 Task<void> CalendarModel::changeCategory(models::Task task, std::shared_ptr<const models::Category> category) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->updateCategory(std::move(task), std::move(category)), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->updateCategory(std::move(task), std::move(category)));
 }
 
 Task<void> CalendarModel::changePlanned(models::Task task, std::int64_t minutes) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->setPlannedDuration(std::move(task), minutes), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->setPlannedDuration(std::move(task), minutes));
 }
 
 Task<void> CalendarModel::complete(models::Task task) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->completeTask(std::move(task)), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->completeTask(std::move(task)));
 }
 
 Task<void> CalendarModel::reopen(models::Task task) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->reopenTask(std::move(task)), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->reopenTask(std::move(task)));
 }
 
 Task<void> CalendarModel::unschedule(models::Task task) {
-  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
-  return refreshAfter(_container.read(taskServiceProvider)->unscheduleTask(std::move(task)), refresher);
+  return _refreshedAfter(_container.read(taskServiceProvider)->unscheduleTask(std::move(task)));
 }
 
 Task<void> CalendarModel::submitNewTask(std::string text) {
@@ -446,6 +436,10 @@ Task<void> CalendarModel::submitNewTask(std::string text) {
   std::string title = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
   Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
   return createThenClear(_container.read(taskServiceProvider), std::move(title), weak_from_this(), std::move(refresher));
+}
+
+Task<void> CalendarModel::_refreshedAfter(Task<models::Task> write) {
+  return refreshAfter(std::move(write), _container.read(dashboardRefreshProvider.notifier()).shared_from_this());
 }
 
 void CalendarModel::run(Task<void> action) { spawn(std::move(action), kTag); }

@@ -94,7 +94,7 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
 
   CalendarViewMode mode() const { return _mode; }
   const DateTime& selectedDay() const { return _selectedDay; }
-  DateTime dayStart() const { return calendar_dates::dayStart(_selectedDay); }
+  DateTime dayStart() const { return _selectedDay.startOfLocalDay(); }
   const std::optional<std::string>& selectedTaskId() const { return _selectedTaskId; }
   const std::string& backlogSource() const { return _backlogSource; }
   bool refreshing() const { return _refreshing; }
@@ -157,6 +157,8 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
   void _subscribe();
   std::string _effectiveSource();
   std::vector<models::Task> _visibleTasks();
+  // The write, then a raise of the refresh counter once it is stored.
+  Task<void> _refreshedAfter(Task<models::Task> write);
 
   ProviderContainer& _container;
   View _view;

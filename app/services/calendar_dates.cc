@@ -2,13 +2,8 @@
 
 namespace tovra::calendar_dates {
 
-DateTime dayStart(const DateTime& t) {
-  const CivilFields f = t.toLocal().fields();
-  return DateTime::local(f.year, f.month, f.day);
-}
-
 DateTime weekStart(const DateTime& day) {
-  const DateTime midnight = dayStart(day);
+  const DateTime midnight = day.startOfLocalDay();
   // weekday: Monday 1 .. Sunday 7; Sunday is the first day of the screen's week.
   return midnight.addDays(-(midnight.weekday() % 7));
 }
@@ -16,7 +11,7 @@ DateTime weekStart(const DateTime& day) {
 std::vector<DateTime> visibleDays(CalendarViewMode mode, const DateTime& day) {
   switch (mode) {
     case CalendarViewMode::day:
-      return {dayStart(day)};
+      return {day.startOfLocalDay()};
     case CalendarViewMode::week: {
       const DateTime first = weekStart(day);
       std::vector<DateTime> days;
@@ -41,7 +36,7 @@ DateTime nextMonthStart(const DateTime& day) {
 }
 
 DateTime navigate(CalendarViewMode mode, const DateTime& day, int step) {
-  const DateTime midnight = dayStart(day);
+  const DateTime midnight = day.startOfLocalDay();
   const CivilFields f = midnight.fields();
   switch (mode) {
     case CalendarViewMode::day:
@@ -57,7 +52,7 @@ DateTime navigate(CalendarViewMode mode, const DateTime& day, int step) {
 }
 
 int isoWeekNumber(const DateTime& day) {
-  const DateTime midnight = dayStart(day);
+  const DateTime midnight = day.startOfLocalDay();
   const DateTime thursday = midnight.addDays(4 - midnight.weekday());
   const CivilFields t = thursday.fields();
   const auto ordinal = civil::daysFromCivil(t.year, t.month, t.day) - civil::daysFromCivil(t.year, 1, 1);

@@ -13,8 +13,6 @@ enum class CalendarViewMode { day, week, month, year };
 
 namespace calendar_dates {
 
-// Local midnight of the calendar day `t` falls on, read in local time.
-DateTime dayStart(const DateTime& t);
 // The Sunday on or before `day`'s calendar day, at local midnight.
 DateTime weekStart(const DateTime& day);
 // Day: the day alone; week: the seven days from weekStart; month and year: none.

@@ -74,13 +74,15 @@ Task<void> deleteAfterPushes(PartsPtr parts, models::Task task) {
   co_await parts->repository->remove(std::move(task));
 }
 
-bool linksTo(const models::Task& task, const models::ExternalTaskCard& card) {
-  return task.externalProvider == card.provider && task.externalEventId == card.id;
+// The task already imported from `card`, if any.
+std::optional<models::Task> linkedTask(std::vector<models::Task> tasks, const models::ExternalTaskCard& card) {
+  for (models::Task& task : tasks)
+    if (task.externalProvider == card.provider && task.externalEventId == card.id) return std::move(task);
+  return std::nullopt;
 }
 
-Task<std::optional<models::Task>> importCard(PartsPtr parts, models::ExternalTaskCard card) {
-  for (const models::Task& task : co_await visibleTasks(parts))
-    if (linksTo(task, card)) co_return std::nullopt;
+// Saves a new backlog task linked to `card`.
+Task<models::Task> saveImported(PartsPtr parts, models::ExternalTaskCard card) {
   const DateTime now = DateTime::now();
   models::Task imported{.id = Uuid::v4(),
                 .userId = parts->userId(),
@@ -94,17 +96,17 @@ Task<std::optional<models::Task>> importCard(PartsPtr parts, models::ExternalTas
   co_return co_await parts->repository->upsert(std::move(imported));
 }
 
+Task<std::optional<models::Task>> importCard(PartsPtr parts, models::ExternalTaskCard card) {
+  std::vector<models::Task> tasks = co_await visibleTasks(parts);
+  if (linkedTask(std::move(tasks), card)) co_return std::nullopt;
+  co_return co_await saveImported(parts, std::move(card));
+}
+
 Task<models::Task> importAndSchedule(PartsPtr parts, models::ExternalTaskCard card, std::string copyId, DateTime start,
                                     DateTime end) {
-  std::optional<models::Task> source = co_await importCard(parts, card);
-  if (!source) {
-    for (models::Task& task : co_await visibleTasks(parts)) {
-      if (!linksTo(task, card)) continue;
-      source = std::move(task);
-      break;
-    }
-  }
-  if (!source) throw std::runtime_error("No task is linked to the imported card");
+  std::vector<models::Task> tasks = co_await visibleTasks(parts);
+  std::optional<models::Task> source = linkedTask(std::move(tasks), card);
+  if (!source) source = co_await saveImported(parts, std::move(card));
   co_return co_await saveAndPush(parts, TaskService::withScheduledCopy(*source, start, end, std::move(copyId)), Push::scheduled);
 }
 
