@@ -20,13 +20,6 @@ std::int64_t wholeSecondsBetween(const DateTime& from, const DateTime& to) {
   return (to.microsecondsSinceEpoch() - from.microsecondsSinceEpoch()) / 1'000'000;
 }
 
-std::size_t characterCount(const std::string& text) {
-  std::size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 // The names joined with ">", dropping the oldest while the text is over the limit and more than one is left.
 std::string screenFlow(const std::deque<std::string>& history) {
   std::size_t first = 0;
@@ -36,7 +29,9 @@ std::string screenFlow(const std::deque<std::string>& history) {
       if (i > first) joined += '>';
       joined += history[i];
     }
-    if (characterCount(joined) <= AnalyticsService::kMaxValueLength || history.size() - first <= 1) return joined;
+    // Within the limit exactly when cutting to it keeps the whole text.
+    const bool fits = utf8Prefix(joined, AnalyticsService::kMaxValueLength).size() == joined.size();
+    if (fits || history.size() - first <= 1) return joined;
     ++first;
   }
 }

@@ -68,10 +68,18 @@ TEST_F(AnalyticsServiceTest, TheFlowKeepsTheLastFiveScreensAndDropsTheOldestToFi
     std::string sequence;
   };
   const std::string a30(30, 'a'), b30(30, 'b'), c30(30, 'c'), d30(30, 'd'), e30(30, 'e');
+  auto thirtyTimes = [](const std::string& character) {
+    std::string out;
+    for (int i = 0; i < 30; ++i) out += character;
+    return out;
+  };
+  const std::string ae30 = thirtyTimes("ä"), oe30 = thirtyTimes("ö"), ue30 = thirtyTimes("ü");
   const Case cases[] = {
       {"six screens: the first gives way", {"S1", "S2", "S3", "S4", "S5", "S6"}, "S2>S3>S4>S5>S6", "#6"},
       {"five of 30 characters: the last three fit (92)", {a30, b30, c30, d30, e30}, c30 + ">" + d30 + ">" + e30, "#5"},
       {"one of 150 characters: cut to 100", {std::string(150, 'x')}, std::string(100, 'x'), "#1"},
+      {"three of 30 two-byte characters: counted in characters, all fit (92)", {ae30, oe30, ue30},
+       ae30 + ">" + oe30 + ">" + ue30, "#3"},
   };
   for (const Case& c : cases) {
     testing::RecordingAnalyticsClient fresh;

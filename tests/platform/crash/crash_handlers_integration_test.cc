@@ -15,36 +15,28 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/platform/crash/crash_record.h"
 #include "app/platform/crash/crash_reporter.h"
+#include "tests/platform/crash/stand_in_crash_service.h"
 #include "tests/support/program_run.h"
-#include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
-constexpr const char* kEnvelopePath = "/api/42/envelope/";
-
-Json eventOf(const LoopbackRequest& request) {
-  const std::string& body = request.body;
-  const std::size_t first = body.find('\n');
-  const std::size_t second = body.find('\n', first + 1);
-  const std::size_t third = body.find('\n', second + 1);
-  return Json::parse(body.substr(second + 1, third - second - 1));
-}
+using testing::eventOf;
+using testing::kEnvelopePath;
 
 class CrashRecordTest : public ::testing::Test {
  protected:
   CrashRecordTest() {
-    server.on("POST", kEnvelopePath, [](const LoopbackRequest&) { return LoopbackResponse::json(200, R"({"id":"x"})"); });
+    testing::acceptEnvelopes(server);
   }
   ~CrashRecordTest() override {
     runUntilComplete(CrashReporter::initialize("test", ""));
     CrashHandlers::uninstall();
   }
 
-  std::string dsn() const { return "http://" + std::string(kKey) + "@127.0.0.1:" + std::to_string(server.port()) + "/42"; }
+  std::string dsn() const { return testing::crashDsn(server.port()); }
   std::filesystem::path crashDir() const { return dir / "crash"; }
   bool recordLeft() const { return std::filesystem::exists(crashDir() / kCrashRecordFile); }
 

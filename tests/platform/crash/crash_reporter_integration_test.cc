@@ -7,23 +7,14 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/worker.h"
 #include "app/core/log/app_logger.h"
-#include "tests/support/stand_in_server.h"
+#include "tests/platform/crash/stand_in_crash_service.h"
 
 namespace tovra {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
-constexpr const char* kEnvelopePath = "/api/42/envelope/";
-
-// The event item of an envelope (its third line).
-Json eventOf(const LoopbackRequest& request) {
-  const std::string& body = request.body;
-  const std::size_t first = body.find('\n');
-  const std::size_t second = body.find('\n', first + 1);
-  const std::size_t third = body.find('\n', second + 1);
-  return Json::parse(body.substr(second + 1, third - second - 1));
-}
+using testing::eventOf;
+using testing::kEnvelopePath;
 
 std::vector<std::string> breadcrumbMessages(const Json& event) {
   std::vector<std::string> out;
@@ -37,14 +28,14 @@ class CrashReporterTest : public ::testing::Test {
     AppLogger::setConsoleSink([this](AppLogger::Level, const std::string& line, const std::string*) {
       console.push_back(line);
     });
-    server.on("POST", kEnvelopePath, [](const LoopbackRequest&) { return LoopbackResponse::json(200, R"({"id":"x"})"); });
+    testing::acceptEnvelopes(server);
     runUntilComplete(CrashReporter::initialize("test", dsn()));
   }
   void TearDown() override {
     runUntilComplete(CrashReporter::initialize("test", ""));
     AppLogger::setConsoleSink(nullptr);
   }
-  std::string dsn() const { return "http://" + std::string(kKey) + "@127.0.0.1:" + std::to_string(server.port()) + "/42"; }
+  std::string dsn() const { return testing::crashDsn(server.port()); }
 
   testing::StandInServer server;
   std::vector<std::string> console;
@@ -66,7 +57,7 @@ TEST_F(CrashReporterTest, AnErrorLineArrivesWithBreadcrumbsAndUser) {
   EXPECT_EQ(request.header("Content-Type"), "application/x-sentry-envelope");
   const std::string auth = request.header("X-Sentry-Auth").value_or("");
   EXPECT_TRUE(auth.starts_with("Sentry sentry_version=7, sentry_client=tovra.crash/")) << auth;
-  EXPECT_TRUE(auth.ends_with(std::string(", sentry_key=") + kKey)) << auth;
+  EXPECT_TRUE(auth.ends_with(std::string(", sentry_key=") + testing::kCrashKey)) << auth;
 
   const Json event = eventOf(request);
   EXPECT_EQ(event["level"], "error");
@@ -110,8 +101,7 @@ TEST_F(CrashReporterTest, FailuresToSendStayInside) {
 
   // Nobody listening at all.
   testing::StandInServer* gone = new testing::StandInServer();
-  const std::string deadDsn =
-      "http://" + std::string(kKey) + "@127.0.0.1:" + std::to_string(gone->port()) + "/42";
+  const std::string deadDsn = testing::crashDsn(gone->port());
   delete gone;
   runUntilComplete(CrashReporter::initialize("test", deadDsn));
   EXPECT_NO_THROW(runUntilComplete(CrashReporter::recordError("boom", std::nullopt, "[T] boom")));
