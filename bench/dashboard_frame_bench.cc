@@ -69,16 +69,29 @@ const Day& day() {
   return *d;
 }
 
+// What the body computes from the day before it paints.
+struct Computed {
+  TodayMetrics metrics;
+  MacroDistribution groups;
+  std::vector<TopActivity> apps;
+  std::vector<TopActivity> sites;
+  std::vector<models::SessionBlock> blocks;
+
+  explicit Computed(const Day& d)
+      : metrics(ChartDataHelper::calculateTodayMetrics(d.sessions, &d.categories)),
+        groups(MacroDistribution::of(d.sessions, &d.categories)),
+        apps(topActivities(d.sessions, TopActivitiesType::apps, &d.categories)),
+        sites(topActivities(d.sessions, TopActivitiesType::websites, &d.categories)),
+        blocks(models::SessionBlock::groupWithTasks(d.sessions, d.tasks)) {}
+};
+
 void BM_DashboardFrame(benchmark::State& state) {
   const Day& d = day();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 720);
   cairo_t* cr = cairo_create(surface);
   for (auto _ : state) {
-    const TodayMetrics metrics = ChartDataHelper::calculateTodayMetrics(d.sessions, &d.categories);
-    const MacroDistribution groups = MacroDistribution::of(d.sessions, &d.categories);
-    const auto apps = topActivities(d.sessions, TopActivitiesType::apps, &d.categories);
-    const auto sites = topActivities(d.sessions, TopActivitiesType::websites, &d.categories);
-    const auto blocks = models::SessionBlock::groupWithTasks(d.sessions, d.tasks);
+    const Computed c(d);
+    const auto& [metrics, groups, apps, sites, blocks] = c;
     std::vector<models::SessionBlock> taskBlocks;
     for (const auto& b : blocks)
       if (b.task()) taskBlocks.push_back(b);
@@ -116,12 +129,9 @@ namespace {
 void BM_DashboardComputations(benchmark::State& state) {
   const Day& d = day();
   for (auto _ : state) {
-    const TodayMetrics metrics = ChartDataHelper::calculateTodayMetrics(d.sessions, &d.categories);
-    const MacroDistribution groups = MacroDistribution::of(d.sessions, &d.categories);
-    const auto apps = topActivities(d.sessions, TopActivitiesType::apps, &d.categories);
-    const auto sites = topActivities(d.sessions, TopActivitiesType::websites, &d.categories);
-    const auto blocks = models::SessionBlock::groupWithTasks(d.sessions, d.tasks);
-    benchmark::DoNotOptimize(apps.size() + sites.size() + blocks.size() + groups.groups.size() + metrics.score);
+    const Computed c(d);
+    benchmark::DoNotOptimize(c.apps.size() + c.sites.size() + c.blocks.size() + c.groups.groups.size() +
+                             c.metrics.score);
   }
 }
 BENCHMARK(BM_DashboardComputations)->Unit(benchmark::kMillisecond);

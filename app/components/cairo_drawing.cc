@@ -53,22 +53,14 @@ double textWidth(cairo_t* cr, const std::string& text, const TextStyle& style) {
 }
 
 double drawText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& style) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_new();
-  pango_font_description_set_family(font, "sans-serif");
-  pango_font_description_set_absolute_size(font, style.sizePx * PANGO_SCALE);
-  pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  PangoLayout* layout = layoutOf(cr, text, style);
   int width = 0;
-  int height = 0;
-  pango_layout_get_pixel_size(layout, &width, &height);
+  pango_layout_get_pixel_size(layout, &width, nullptr);
   double left = x;
   if (style.align == TextAlign::centre) left = x - width / 2.0;
   if (style.align == TextAlign::right) left = x - width;
   cairo_move_to(cr, left, y);
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
   g_object_unref(layout);
   return width;
 }

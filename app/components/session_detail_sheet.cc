@@ -207,7 +207,7 @@ void SessionDetailSheet::_build() {
   _saveButton->set_name("session-detail-save");
   _saveButton->set_sensitive(false);
   _saveButton->signal_clicked().connect([weak] {
-    if (auto self = weak.lock()) spawn(_save(self), kTag);
+    if (auto self = weak.lock()) spawn(self->save(), kTag);
   });
   sheet->pack_start(*_saveButton, Gtk::PACK_SHRINK);
 
@@ -277,7 +277,9 @@ void SessionDetailSheet::choose(const models::Category& category) {
   _showCategories();
 }
 
-Task<void> SessionDetailSheet::save() { return _save(shared_from_this()); }
+Task<void> SessionDetailSheet::save() {
+  return _saving.run([self = shared_from_this()] { return _save(self); });
+}
 
 Task<void> SessionDetailSheet::_save(std::shared_ptr<SessionDetailSheet> self) {
   if (!self->_selected) co_return;

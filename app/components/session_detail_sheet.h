@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/models/app_session.h"
 #include "app/models/category.h"
@@ -41,7 +42,7 @@ class SessionDetailSheet : public std::enable_shared_from_this<SessionDetailShee
   bool isOpen() const { return _scrim != nullptr; }
   void close();
   void choose(const models::Category& category);
-  // What the save button does; completes when the save has ended.
+  // What the save button does; a save asked for while one runs joins it. Completes when the save has ended.
   Task<void> save();
 
  private:
@@ -60,6 +61,7 @@ class SessionDetailSheet : public std::enable_shared_from_this<SessionDetailShee
   Gtk::MenuButton* _choice = nullptr;
   Gtk::Button* _saveButton = nullptr;
   std::vector<ProviderSubscription> _subscriptions;
+  SingleFlight<void> _saving;
 };
 
 }  // namespace tovra

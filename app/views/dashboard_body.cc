@@ -18,7 +18,9 @@
 #include "app/components/today_focus_metrics.h"
 #include "app/components/top_activities_list.h"
 #include "app/components/window_overlay.h"
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
+#include "app/core/log/log_failure.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/dashboard_pull_refresh.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -219,17 +221,18 @@ void DashboardBody::_openSession(const models::AppSession& session) {
   _sheet = SessionDetailSheet::open(*overlay, _container, session, prefersDark());
 }
 
-Task<void> DashboardBody::pullToRefresh() { return _pull(this, _alive); }
+Task<void> DashboardBody::pullToRefresh() {
+  return _pullFlight.run([this] { return _pull(this, _alive); });
+}
 
 Task<void> DashboardBody::_pull(DashboardBody* self, std::shared_ptr<bool> alive) {
-  if (self->_pulling) co_return;
-  self->_pulling = true;
   self->_pullSpinner->show();
   self->_pullSpinner->start();
   ProviderContainer* container = &self->_container;
-  co_await pullToRefreshDashboard(container);
+  std::exception_ptr failure = co_await captureFailure(pullToRefreshDashboard(container));
+  logFailure(kTag, "Failed to refresh the dashboard", failure);
   if (!*alive) co_return;
-  self->_pulling = false;
+  // Stopped on failure too, or a failed pull would leave it turning for good.
   self->_pullSpinner->stop();
   self->_pullSpinner->hide();
 }

@@ -16,6 +16,7 @@
 
 #include <gtkmm/box.h>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/time/date_time.h"
 #include "app/models/app_session.h"
@@ -47,7 +48,7 @@ class DashboardBody : public Gtk::Box {
   DailyTimelineChart& timeline() { return *_timeline; }
   MacroDoughnutChart& doughnut() { return *_doughnut; }
   std::shared_ptr<SessionDetailSheet> sheet() const { return _sheet; }
-  // What pulling the page down does; completes when its work has ended.
+  // What pulling the page down does; a pull while one runs joins it. Completes when its work has ended.
   Task<void> pullToRefresh();
 
  private:
@@ -71,7 +72,7 @@ class DashboardBody : public Gtk::Box {
   TopActivitiesList* _topWebsites = nullptr;
   std::shared_ptr<SessionDetailSheet> _sheet;
   DateTime _day;
-  bool _pulling = false;
+  SingleFlight<void> _pullFlight;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   std::vector<ProviderSubscription> _subscriptions;
   std::optional<ProviderSubscription> _tasksSubscription;

@@ -198,6 +198,23 @@ TEST_F(SessionDetailSheetTest, SavingABrowserSessionWritesTheDomainRuleRefreshes
   EXPECT_EQ(text("app-toast-message"), "Activity \"Firefox\" mapped to \"Shopping\"");
 }
 
+// A second click before the first save has read the stored rules must not write a second rule.
+TEST_F(SessionDetailSheetTest, ADoubleClickOnSaveWritesOneRule) {
+  userId = signUp();
+  const int before = refreshes();
+  open(session("Firefox", "github.com | Pull requests", std::nullopt));
+  choose(kShopping);
+  auto* button = dynamic_cast<Gtk::Button*>(findByName(*window, "session-detail-save"));
+  ASSERT_NE(button, nullptr);
+  button->clicked();
+  button->clicked();
+  settle();
+  pump();
+
+  EXPECT_EQ(rules().size(), 1u);
+  EXPECT_EQ(refreshes(), before + 1);
+}
+
 TEST_F(SessionDetailSheetTest, RemappingReplacesTheUsersRuleAndLeavesPatternAndOtherUsersRules) {
   userId = signUp();
   const std::string earlier = Uuid::v4(), patterned = Uuid::v4(), foreign = Uuid::v4();

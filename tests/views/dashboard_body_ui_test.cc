@@ -186,6 +186,19 @@ TEST_F(DashboardBodyTest, PullingTheTopRebuildsTodayOnlyForAUserAndRefreshesEith
   }
 }
 
+// A caller told the pull is done must find it done, even when it asked while the page's own pull ran.
+TEST_F(DashboardBodyTest, APullAskedForWhileOneRunsEndsWithIt) {
+  storeSession(signUp(), "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+  show();
+  const int before = refreshes();
+  g_signal_emit_by_name(page().gobj(), "edge-overshot", GTK_POS_TOP);
+  ASSERT_TRUE(shown("dashboard-pull-spinner"));
+  runUntilComplete(body->pullToRefresh());
+  EXPECT_FALSE(shown("dashboard-pull-spinner"));
+  EXPECT_GT(blockRows(), 0u);
+  EXPECT_EQ(refreshes(), before + 1);
+}
+
 TEST_F(DashboardBodyTest, TheWheelOverTheChartZoomsItAndLeavesThePageWhereItIs) {
   storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
   show();
