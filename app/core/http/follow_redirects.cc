@@ -69,28 +69,25 @@ bool sameOrigin(std::string_view a, std::string_view b) {
   return first && second && *first == *second;
 }
 
-Task<HttpResponse> sendFollowingRedirects(std::shared_ptr<HttpClient> http, HttpRequest request, int maxRedirects) {
-  const std::string firstUrl = request.url;
-  request.followRedirects = false;
-  for (int hop = 0;; ++hop) {
-    HttpRequest sent = request;
-    HttpResponse response = co_await http->send(std::move(sent));
-    if (!isRedirect(response.status) || hop >= maxRedirects) co_return response;
-    const std::optional<std::string> location = response.header("Location");
-    if (!location) co_return response;
-    const std::optional<std::string> next = resolve(request.url, *location);
-    if (!next || !isHttp(originOf(*next))) co_return response;
+std::optional<HttpRequest> redirectedRequest(const HttpRequest& sent, const HttpResponse& response,
+                                             std::string_view firstUrl) {
+  if (!isRedirect(response.status)) return std::nullopt;
+  const std::optional<std::string> location = response.header("Location");
+  if (!location) return std::nullopt;
+  std::optional<std::string> next = resolve(sent.url, *location);
+  if (!next || !isHttp(originOf(*next))) return std::nullopt;
 
-    const bool becomesGet = response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST");
-    if (becomesGet) {
-      request.method = "GET";
-      request.body.clear();
-      std::erase_if(request.headers, [](const auto& h) { return strcasecmp(h.first.c_str(), "Content-Type") == 0; });
-    }
-    if (!sameOrigin(firstUrl, *next))
-      std::erase_if(request.headers, [](const auto& h) { return carriesCredentials(h.first); });
-    request.url = *next;
+  HttpRequest request = sent;
+  const bool becomesGet = response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST");
+  if (becomesGet) {
+    request.method = "GET";
+    request.body.clear();
+    std::erase_if(request.headers, [](const auto& h) { return strcasecmp(h.first.c_str(), "Content-Type") == 0; });
   }
+  if (!sameOrigin(firstUrl, *next))
+    std::erase_if(request.headers, [](const auto& h) { return carriesCredentials(h.first); });
+  request.url = std::move(*next);
+  return request;
 }
 
 }  // namespace tovra

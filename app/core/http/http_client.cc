@@ -9,6 +9,7 @@
 #include "app/build_settings.h"
 #include "app/core/async/completer.h"
 #include "app/core/async/main_loop.h"
+#include "app/core/http/follow_redirects.h"
 #include "app/core/http/url.h"
 #include "app/core/log/app_logger.h"
 
@@ -138,10 +139,22 @@ HttpClient::~HttpClient() {
 }
 
 Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  const std::string firstUrl = request.url;
+  for (int hop = 0;; ++hop) {
+    HttpRequest sent = request;
+    HttpResponse response = co_await _sendOnce(std::move(sent));
+    if (hop >= request.maxRedirects) co_return response;
+    std::optional<HttpRequest> next = redirectedRequest(request, response, firstUrl);
+    if (!next) co_return response;
+    request = std::move(*next);
+  }
+}
+
+Task<HttpResponse> HttpClient::_sendOnce(HttpRequest request) {
   SoupMessage* message = isHttpUrl(request.url) ? soup_message_new(request.method.c_str(), request.url.c_str()) : nullptr;
   if (!message) throw std::invalid_argument("Not an http(s) URL: " + redactUrlForLog(request.url));
 
-  if (!request.followRedirects) soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+  soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
   std::optional<std::string> contentType;
   for (const auto& [name, value] : request.headers) {

@@ -33,8 +33,9 @@ struct HttpRequest {
   HttpHeaders headers;  // sent in this order; a Content-Type here types the body
   std::string body;     // bytes
   std::optional<Duration> timeout;  // the whole exchange; the client's default when unset
-  // Off: a 3xx comes back as the response (see follow_redirects.h for following them by hand).
-  bool followRedirects = true;
+  // Redirects the client follows, each hop a request of its own with credentials kept to the first
+  // request's origin (follow_redirects.h); past the limit the 3xx comes back as the response.
+  int maxRedirects = 5;
 };
 
 struct HttpResponse {
@@ -74,6 +75,9 @@ class HttpClient {
   Task<HttpResponse> send(HttpRequest request);
 
  private:
+  // One exchange; a 3xx is the response.
+  Task<HttpResponse> _sendOnce(HttpRequest request);
+
   Options _options;
   SoupSession* _session;
   // Cancellables of the requests in flight (each holds a reference), shared with their callbacks.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/core/async/capture_failure.h"
-#include "app/core/http/follow_redirects.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/backup/backup_exception.h"
@@ -63,7 +62,7 @@ Task<HttpResponse> OnlineBackupDestination::authorizedSend(HttpRequest request) 
 }
 
 Task<HttpResponse> OnlineBackupDestination::_guardedSend(HttpRequest request) {
-  Captured<HttpResponse> sent = co_await captureFailure(sendFollowingRedirects(_http, std::move(request)));
+  Captured<HttpResponse> sent = co_await captureFailure(_http->send(std::move(request)));
   if (sent.failure) {
     try {
       std::rethrow_exception(sent.failure);

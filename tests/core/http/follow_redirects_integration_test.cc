@@ -1,4 +1,5 @@
-// Redirects followed hop by hop: the method a redirect asks for, and credentials only on their origin.
+// Redirects the client follows hop by hop: the method a redirect asks for, and credentials only on their
+// origin.
 #include "app/core/http/follow_redirects.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(FollowRedirects, KeepsOrDropsMethodBodyAndCredentialsAsTheRedirectSays) {
     origin.enqueue("POST", "/start", redirect(c.status, (c.toOtherOrigin ? other.baseUrl() : std::string()) + "/next?x=1"));
     target.enqueue(c.method, "/next", LoopbackResponse::text(200, "arrived"));
 
-    const HttpResponse response = runUntilComplete(sendFollowingRedirects(http, authorizedPost(origin.baseUrl() + "/start")));
+    const HttpResponse response = runUntilComplete(http->send(authorizedPost(origin.baseUrl() + "/start")));
     EXPECT_EQ(response.body, "arrived");
     ASSERT_EQ(target.requestsTo(c.method, "/next").size(), 1u);
     const LoopbackRequest arrived = target.requestsTo(c.method, "/next")[0];
@@ -62,7 +63,8 @@ TEST(FollowRedirects, StopsAtTheLimitWithTheRedirectItself) {
   server.on("GET", "/loop", [](const LoopbackRequest&) { return redirect(302, "/loop"); });
   HttpRequest request;
   request.url = server.baseUrl() + "/loop";
-  const HttpResponse response = runUntilComplete(sendFollowingRedirects(std::make_shared<HttpClient>(), request, 3));
+  request.maxRedirects = 3;
+  const HttpResponse response = runUntilComplete(HttpClient().send(request));
   EXPECT_EQ(response.status, 302);
   EXPECT_EQ(server.requests().size(), 4u);
 }
