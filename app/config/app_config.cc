@@ -33,6 +33,14 @@ AppConfig AppConfig::builtIn() {
   c.dropboxContentUrl = build_settings::kDropboxContentUrl;
   c.googleDriveApiUrl = build_settings::kGoogleDriveApiUrl;
   c.microsoftGraphUrl = build_settings::kMicrosoftGraphUrl;
+  c.githubClientId = build_settings::kGithubClientId;
+  c.trelloAppKey = build_settings::kTrelloAppKey;
+  c.googleIntegrationClientId = build_settings::kGoogleIntegrationClientId;
+  c.googleIntegrationClientSecret = build_settings::kGoogleIntegrationClientSecret;
+  c.githubWebUrl = build_settings::kGithubWebUrl;
+  c.trelloWebUrl = build_settings::kTrelloWebUrl;
+  c.googleAccountsUrl = build_settings::kGoogleAccountsUrl;
+  c.googleOAuthUrl = build_settings::kGoogleOAuthUrl;
   return c;
 }
 

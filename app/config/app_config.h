@@ -37,6 +37,15 @@ struct AppConfig {
   std::string dropboxContentUrl;
   std::string googleDriveApiUrl;
   std::string microsoftGraphUrl;
+  // The integration sign-ins: app registrations (empty disables that sign-in) and the services' hosts.
+  std::string githubClientId;
+  std::string trelloAppKey;
+  std::string googleIntegrationClientId;
+  std::string googleIntegrationClientSecret;
+  std::string githubWebUrl;
+  std::string trelloWebUrl;
+  std::string googleAccountsUrl;
+  std::string googleOAuthUrl;
 
   // The configuration this build carries.
   static AppConfig builtIn();
