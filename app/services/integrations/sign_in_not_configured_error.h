@@ -1,0 +1,16 @@
+// Thrown at once, before any request, by a sign-in whose app registration (client id, key or secret)
+// this build does not carry.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tovra {
+
+class SignInNotConfiguredError : public std::runtime_error {
+ public:
+  explicit SignInNotConfiguredError(const std::string& service)
+      : std::runtime_error(service + " sign-in is not configured in this build") {}
+};
+
+}  // namespace tovra
