@@ -1,0 +1,61 @@
+// The chosen two-way sync targets of Trello (a board) and GitHub (a repository, "owner/name"). The
+// initial state is the stored choice; neither offers a way to clear it.
+//
+// Choosing a Trello board stores it (and its first open list, or removes the list key when it has
+// none), then starts a pull of the board without waiting and raises the app-wide refresh when the pull
+// ends. Choosing a GitHub repository stores it; no pull and no refresh follow.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/async/task.h"
+#include "app/platform/state/notifier.h"
+
+namespace tovra {
+
+// One board of the Trello target list.
+struct TrelloBoardChoice {
+  std::optional<std::string> firstListId;
+  std::string id;
+  std::string name;
+};
+
+struct TrelloTargetPort {
+  std::function<Task<void>(std::string boardId, std::optional<std::string> listId)> setDualSyncBoard;
+  std::function<Task<void>()> pullRemoteChanges;
+};
+
+class TrelloDualSyncTargetNotifier final : public Notifier<std::optional<std::string>>,
+                                           public std::enable_shared_from_this<TrelloDualSyncTargetNotifier> {
+ public:
+  // `storedBoardId`: "trello_dual_sync_board_id".
+  TrelloDualSyncTargetNotifier(TrelloTargetPort port, std::function<void()> refresh,
+                               std::optional<std::string> storedBoardId)
+      : Notifier(std::move(storedBoardId)), _port(std::move(port)), _refresh(std::move(refresh)) {}
+
+  // A failure to store the choice reaches the caller and changes nothing.
+  Task<void> select(TrelloBoardChoice board);
+
+ private:
+  TrelloTargetPort _port;
+  std::function<void()> _refresh;
+};
+
+class GithubDualSyncTargetNotifier final : public Notifier<std::optional<std::string>>,
+                                           public std::enable_shared_from_this<GithubDualSyncTargetNotifier> {
+ public:
+  // `storedRepo`: "github_dual_sync_repo".
+  GithubDualSyncTargetNotifier(std::function<Task<void>(std::string fullName)> setDualSyncRepo,
+                               std::optional<std::string> storedRepo)
+      : Notifier(std::move(storedRepo)), _setDualSyncRepo(std::move(setDualSyncRepo)) {}
+
+  Task<void> select(std::string fullName);
+
+ private:
+  std::function<Task<void>(std::string)> _setDualSyncRepo;
+};
+
+}  // namespace tovra

@@ -1,0 +1,12 @@
+#include "app/providers/integrations/integration_connection_state.h"
+
+namespace tovra {
+
+std::string connectionStatusText(IntegrationConnection kind, ConnectionStatus status) {
+  const char* value = "disconnected";
+  if (status == ConnectionStatus::connecting) value = "connecting";
+  if (status == ConnectionStatus::connected) value = "connected";
+  return std::string(traitsOf(kind).statusName) + "." + value;
+}
+
+}  // namespace tovra
