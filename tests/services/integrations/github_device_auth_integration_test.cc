@@ -145,6 +145,20 @@ TEST_F(GithubDeviceAuthTest, ACancelDuringAWaitEndsWithoutAnotherRequest) {
   EXPECT_TRUE(pollSeconds.empty()) << "nothing is sent after the cancel";
 }
 
+TEST_F(GithubDeviceAuthTest, PollingWaitsThroughTheInjectedWait) {
+  answerDeviceCode(R"(,"interval":2)");
+  tokenAnswers = {LoopbackResponse::json(200, R"({"error":"slow_down"})"),
+                  LoopbackResponse::json(200, R"({"access_token":"t"})")};
+  auto waits = std::make_shared<std::vector<Duration>>();
+  GithubDeviceAuth injected(kClientId, server.baseUrl(), http, [waits](Duration d) {
+    waits->push_back(d);
+    return ready();
+  });
+  EXPECT_EQ(runUntilComplete(signIn(std::move(injected))), "t");
+  EXPECT_EQ(*waits, (std::vector<Duration>{std::chrono::seconds(2), std::chrono::seconds(7)}));
+  EXPECT_EQ(pollSeconds, (std::vector<std::int64_t>{0, 0})) << "no timer of its own";
+}
+
 TEST_F(GithubDeviceAuthTest, ARefusedOrIncompleteDeviceCodeAnswerFailsBegin) {
   struct Case {
     LoopbackResponse answer;
