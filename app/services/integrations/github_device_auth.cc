@@ -92,9 +92,13 @@ GithubDeviceAuth::GithubDeviceAuth(std::string clientId, std::string host, std::
 
 Task<PendingGithubAuthorization> GithubDeviceAuth::begin() {
   if (_clientId.empty()) throw GithubDeviceAuthException("no client id configured");
-  const QueryParameters codeForm = {{"client_id", _clientId}, {"scope", kScope}};
-  HttpRequest request = formPost(_host + "/login/device/code", codeForm);
+  // Copies: nothing of this object is touched after the wait.
+  const std::string clientId = _clientId;
+  const std::string host = _host;
+  Wait wait = _wait;
   std::shared_ptr<HttpClient> http = _http;
+  const QueryParameters codeForm = {{"client_id", clientId}, {"scope", kScope}};
+  HttpRequest request = formPost(host + "/login/device/code", codeForm);
   const HttpResponse response = co_await http->send(std::move(request));
   if (response.status != 200)
     throw GithubDeviceAuthException("device-code request failed (" + std::to_string(response.status) + ")");
@@ -109,8 +113,9 @@ Task<PendingGithubAuthorization> GithubDeviceAuth::begin() {
   const Duration interval = intervalField(*answer).value_or(kDefaultInterval);
 
   auto flow = std::make_shared<PendingGithubAuthorization::Flow>();
-  QueryParameters tokenForm = {{"client_id", _clientId}, {"device_code", *deviceCode}, {"grant_type", kDeviceGrant}};
-  spawn(pollForToken(http, _wait, _host + "/login/oauth/access_token", std::move(tokenForm), interval, flow), kTag);
+  QueryParameters tokenForm = {{"client_id", clientId}, {"device_code", *deviceCode}, {"grant_type", kDeviceGrant}};
+  spawn(pollForToken(http, std::move(wait), host + "/login/oauth/access_token", std::move(tokenForm), interval, flow),
+        kTag);
   co_return PendingGithubAuthorization(std::move(*userCode), std::move(*verificationUri), flow);
 }
 
