@@ -41,6 +41,10 @@ AppConfig AppConfig::builtIn() {
   c.trelloWebUrl = build_settings::kTrelloWebUrl;
   c.googleAccountsUrl = build_settings::kGoogleAccountsUrl;
   c.googleOAuthUrl = build_settings::kGoogleOAuthUrl;
+  c.googleApisUrl = build_settings::kGoogleApisUrl;
+  c.gmailApiUrl = build_settings::kGmailApiUrl;
+  c.microsoftLoginUrl = build_settings::kMicrosoftLoginUrl;
+  c.microsoftClientId = build_settings::kMicrosoftClientId;
   return c;
 }
 

@@ -46,6 +46,10 @@ struct AppConfig {
   std::string trelloWebUrl;
   std::string googleAccountsUrl;
   std::string googleOAuthUrl;
+  std::string googleApisUrl;
+  std::string gmailApiUrl;
+  std::string microsoftLoginUrl;
+  std::string microsoftClientId;
 
   // The configuration this build carries.
   static AppConfig builtIn();

@@ -132,4 +132,14 @@ Task<std::optional<GoogleOAuthTokens>> GoogleOAuthLoopback::refresh(std::string 
   co_return tokens;
 }
 
+Task<TokenRefreshOutcome> GoogleOAuthLoopback::refreshGrant(std::string refreshToken) {
+  if (_client.clientId.empty() || _client.clientSecret.empty()) co_return TokenRefreshOutcome::failed(0);
+  const QueryParameters form = {{"client_id", _client.clientId},
+                                {"client_secret", _client.clientSecret},
+                                {"refresh_token", refreshToken},
+                                {"grant_type", "refresh_token"}};
+  HttpRequest request = formPost(_client.oauthHost + "/token", form);
+  co_return co_await requestTokenRefresh(_http, std::move(request), std::move(refreshToken));
+}
+
 }  // namespace tovra

@@ -18,6 +18,7 @@
 #include "app/core/async/scheduler.h"
 #include "app/core/async/task.h"
 #include "app/services/integrations/google_oauth_tokens.h"
+#include "app/services/integrations/token_refresh_outcome.h"
 
 namespace tovra {
 
@@ -65,6 +66,9 @@ class GoogleOAuthLoopback {
   // None for any status but 200 or a malformed answer (and without a client configured); a transport
   // failure reaches the caller.
   Task<std::optional<GoogleOAuthTokens>> refresh(std::string refreshToken);
+  // The same request, told apart: a refused grant from any other answer and from no answer. Without a
+  // client configured: failed, no request.
+  Task<TokenRefreshOutcome> refreshGrant(std::string refreshToken);
 
   // The page the browser shows when it comes back.
   static std::string responseHtml(bool gotCode);

@@ -1,0 +1,122 @@
+#include "app/services/integrations/gmail_multi_account_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/async/capture_failure.h"
+#include "app/core/http/http_client.h"
+#include "app/core/http/url.h"
+#include "app/services/integrations/authorized_json_read.h"
+#include "app/services/integrations/gmail_account_store.h"
+#include "app/services/integrations/integration_revocations.h"
+#include "app/services/integrations/oauth_form.h"
+#include "app/services/integrations/task_card_parsers.h"
+#include "app/services/integrations/task_import_exception.h"
+
+namespace tovra {
+namespace {
+
+TaskImportException importFailure(const AuthorizedReadError& error) {
+  switch (error.kind()) {
+    case AuthorizedReadError::Kind::notConnected:
+      return {TaskImportErrorType::unauthorized, "Gmail account is not connected"};
+    case AuthorizedReadError::Kind::revoked:
+      return {TaskImportErrorType::unauthorized, "Gmail authorization was revoked"};
+    case AuthorizedReadError::Kind::api:
+      return {TaskImportErrorType::api, "Gmail API error " + std::to_string(error.status())};
+    case AuthorizedReadError::Kind::offline: break;
+  }
+  return {TaskImportErrorType::offline, error.what()};
+}
+
+}  // namespace
+
+GmailMultiAccountService::GmailMultiAccountService(GmailAccountStore& store, GoogleOAuthClient client, Hosts hosts,
+                                                   std::shared_ptr<HttpClient> http,
+                                                   IntegrationRevocations* revocations)
+    : _store(store),
+      _oauthHost(client.oauthHost),
+      _hosts(std::move(hosts)),
+      _http(http ? std::move(http) : std::make_shared<HttpClient>()),
+      _loopback(std::move(client), _http),
+      _revocations(revocations) {}
+
+std::vector<IntegrationAccount> GmailMultiAccountService::listAccounts() const { return _store.listAccounts(); }
+
+Task<GoogleAccountConnectionAttempt> GmailMultiAccountService::beginConnectAccount() {
+  GmailAccountStore* store = &_store;
+  AddGoogleAccount add = [store](std::string access, std::string name, std::int64_t expiresIn,
+                                 std::optional<std::string> refresh) {
+    return store->addAccount(std::move(access), std::move(name), expiresIn, std::move(refresh));
+  };
+  co_return co_await beginGoogleAccountConnection(_loopback, _http, _hosts.apis, "gmail.readonly", std::move(add));
+}
+
+Task<void> GmailMultiAccountService::disconnectAccount(std::string accountId) {
+  const std::optional<std::string> refreshToken = co_await _store.refreshToken(accountId);
+  if (refreshToken) {
+    HttpRequest revoke = formPost(_oauthHost + "/revoke", {{"token", *refreshToken}});
+    co_await captureFailure(_http->send(std::move(revoke)));
+  }
+  co_await _store.removeAccount(accountId);
+}
+
+Task<TokenRefreshOutcome> GmailMultiAccountService::_refreshAccessToken(std::string accountId) {
+  const std::optional<std::string> refreshToken = co_await _store.refreshToken(accountId);
+  if (!refreshToken) co_return TokenRefreshOutcome::missing();
+  TokenRefreshOutcome outcome = co_await _loopback.refreshGrant(*refreshToken);
+  if (outcome.kind == TokenRefreshOutcome::Kind::token)
+    co_await _store.saveTokens(accountId, outcome.tokens->accessToken, outcome.tokens->expiresIn,
+                               outcome.tokens->refreshToken);
+  co_return outcome;
+}
+
+Task<void> GmailMultiAccountService::_forget(std::string accountId) {
+  co_await _store.removeAccount(accountId);
+  if (_revocations) _revocations->publish({kProviderId, accountId});
+}
+
+Task<nlohmann::json> GmailMultiAccountService::_getJson(std::string accountId, std::string url) {
+  TokenUpkeep upkeep;
+  // The stored token as it is: its expiry is not consulted, a 401 brings the refresh.
+  upkeep.stored = [this, accountId]() -> Task<StoredAccessToken> {
+    co_return StoredAccessToken{co_await _store.accessToken(accountId), false};
+  };
+  upkeep.refresh = [this, accountId] { return _refreshAccessToken(accountId); };
+  upkeep.forget = [this, accountId] { return _forget(accountId); };
+  Captured<nlohmann::json> read = co_await captureFailure(readAuthorizedJson(_http, std::move(url), {}, upkeep));
+  if (read.failure && failureIs<AuthorizedReadError>(read.failure)) {
+    try {
+      std::rethrow_exception(read.failure);
+    } catch (const AuthorizedReadError& error) {
+      throw importFailure(error);
+    }
+  }
+  if (read.failure) std::rethrow_exception(read.failure);
+  co_return std::move(*read.value);
+}
+
+Task<std::vector<models::ExternalTaskCard>> GmailMultiAccountService::fetchImportableCards(std::string accountId) {
+  std::vector<models::ExternalTaskCard> cards;
+  const std::string messages = _hosts.gmail + "/gmail/v1/users/me/messages";
+  std::optional<std::string> pageToken;
+  do {
+    QueryParameters query = {{"q", "is:starred"}, {"maxResults", "50"}};
+    if (pageToken) query.push_back({"pageToken", *pageToken});
+    const nlohmann::json list = co_await _getJson(accountId, appendQuery(messages, query));
+    if (const auto entries = list.find("messages"); entries != list.end() && entries->is_array()) {
+      for (const nlohmann::json& entry : *entries) {
+        // Ids go into the path encoded: an id is outside input.
+        const std::string url = appendQuery(messages + "/" + encodeUriComponent(entry.at("id").get<std::string>()),
+                                            {{"format", "metadata"}, {"metadataHeaders", "Subject"}});
+        const nlohmann::json message = co_await _getJson(accountId, url);
+        cards.push_back(cardFromGmailJson(message));
+      }
+    }
+    pageToken.reset();
+    if (const auto next = list.find("nextPageToken"); next != list.end() && next->is_string())
+      pageToken = next->get<std::string>();
+  } while (pageToken);
+  co_return cards;
+}
+
+}  // namespace tovra
