@@ -1,0 +1,226 @@
+// The Google Calendar accounts against a stand-in Google (API and token hosts), on virtual time in
+// Europe/Berlin: the day cache, the calendar and event pages, and what each refresh outcome does to the
+// account.
+#include "app/services/integrations/google_calendar_multi_account_service.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/async/run_until_complete.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/core/http/http_client.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/calendar_integration_exception.h"
+#include "app/services/integrations/google_account_store.h"
+#include "app/services/integrations/integration_revocations.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/fake_credential_store.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stand_in_server.h"
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+using models::ExternalCalendarEvent;
+using testing::StandInServer;
+using Type = CalendarIntegrationErrorType;
+
+constexpr const char* kCalendarList = "/calendar/v3/users/me/calendarList";
+constexpr const char* kPrimaryEvents = "/calendar/v3/calendars/ada@example.com/events";
+
+// A closed port: what a token host that cannot be reached looks like.
+std::string unreachableHost() {
+  LoopbackServer probe;
+  return "http://127.0.0.1:" + std::to_string(probe.port());
+}
+
+class GoogleCalendarServiceTest : public ::testing::Test {
+ protected:
+  GoogleCalendarMultiAccountService& service(std::optional<std::string> oauthHost = std::nullopt) {
+    _service = std::make_unique<GoogleCalendarMultiAccountService>(
+        store, GoogleOAuthClient{"client-id", "client-secret", google.baseUrl(), oauthHost.value_or(google.baseUrl())},
+        GoogleCalendarMultiAccountService::Hosts{google.baseUrl()}, http, &revocations);
+    return *_service;
+  }
+
+  void selectPrimaryCalendar() {
+    google.on("GET", kCalendarList, [](const LoopbackRequest&) {
+      return LoopbackResponse::json(
+          200, R"({"items":[{"id":"ada@example.com","selected":true,"backgroundColor":"#123456"},)"
+               R"({"id":"holidays","selected":false},{"id":"other"}]})");
+    });
+  }
+
+  void answerEvents(std::string body) {
+    google.on("GET", kPrimaryEvents, [body](const LoopbackRequest&) { return LoopbackResponse::json(200, body); });
+  }
+
+  std::vector<ExternalCalendarEvent> fetch(const DateTime& date) {
+    return runUntilComplete(_service->fetchEventsForDay(accountId, date));
+  }
+
+  testing::ScopedTimeZone zone{"Europe/Berlin"};
+  VirtualScheduler scheduler{DateTime::utc(2024, 3, 10, 8).microsecondsSinceEpoch()};
+  ScopedScheduler scoped{scheduler};
+  testing::LogCapture log;
+  testing::TempDir dir;
+  std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
+  std::shared_ptr<testing::FakeCredentialStore> credentials = std::make_shared<testing::FakeCredentialStore>();
+  GoogleAccountStore store{*preferences, credentials};
+  StandInServer google;
+  std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>();
+  IntegrationRevocations revocations;
+  std::vector<IntegrationRevocation> heard;
+  Stream<IntegrationRevocation>::Subscription listening =
+      revocations.listen([this](const IntegrationRevocation& r) { heard.push_back(r); });
+  std::string accountId =
+      runUntilComplete(store.addAccount("ya29.stored", "ada@example.com", 3600, std::string("1//refresh"))).id;
+  std::unique_ptr<GoogleCalendarMultiAccountService> _service;
+};
+
+TEST_F(GoogleCalendarServiceTest, ADayIsReadFromSelectedCalendarsPageByPageAndKeptFor300Seconds) {
+  service();
+  selectPrimaryCalendar();
+  google.on("GET", kPrimaryEvents, [](const LoopbackRequest& request) {
+    if (!request.queryValue("pageToken"))
+      return LoopbackResponse::json(
+          200, R"({"items":[)"
+               R"({"id":"late","summary":"Late","start":{"dateTime":"2024-03-10T15:00:00+01:00"},"end":{"dateTime":"2024-03-10T16:00:00+01:00"}},)"
+               R"({"id":"gone","status":"cancelled","start":{"dateTime":"2024-03-10T09:00:00+01:00"},"end":{"dateTime":"2024-03-10T10:00:00+01:00"}},)"
+               R"({"id":"night","start":{"dateTime":"2024-03-09T23:00:00+01:00"},"end":{"dateTime":"2024-03-10T01:00:00+01:00"}},)"
+               R"({"id":"tomorrow","start":{"dateTime":"2024-03-11T00:00:00+01:00"},"end":{"dateTime":"2024-03-11T01:00:00+01:00"}}],)"
+               R"("nextPageToken":"p 2"})");
+    return LoopbackResponse::json(
+        200, R"({"items":[{"id":"day","start":{"date":"2024-03-10"},"end":{"date":"2024-03-11"}}]})");
+  });
+
+  const std::vector<ExternalCalendarEvent> events = fetch(DateTime::local(2024, 3, 10, 13));
+  std::vector<std::string> ids;
+  for (const auto& event : events) ids.push_back(event.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"night", "day", "late"})) << "cancelled and next-day items are left out";
+  EXPECT_EQ(events[2].colorHex, "#123456");
+
+  const auto pages = google.requestsTo("GET", kPrimaryEvents);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].rawQuery,
+            "timeMin=2024-03-09T23%3A00%3A00.000Z&timeMax=2024-03-10T23%3A00%3A00.000Z&singleEvents=true"
+            "&orderBy=startTime&maxResults=250");
+  EXPECT_EQ(pages[1].rawQuery, pages[0].rawQuery + "&pageToken=p%202");
+  EXPECT_EQ(pages[0].header("Authorization"), "Bearer ya29.stored");
+  EXPECT_EQ(google.requestsTo("GET", kCalendarList)[0].rawQuery, "");
+
+  const std::size_t sent = google.requests().size();
+  scheduler.advance(std::chrono::seconds(299));
+  EXPECT_EQ(fetch(DateTime::local(2024, 3, 10, 20)), events);
+  EXPECT_EQ(google.requests().size(), sent) << "answered from the cache";
+  scheduler.advance(std::chrono::seconds(1));
+  fetch(DateTime::local(2024, 3, 10));
+  EXPECT_EQ(google.requests().size(), 2 * sent) << "an answer 300 s old is fetched again";
+}
+
+TEST_F(GoogleCalendarServiceTest, NoSelectedCalendarGivesAnEmptyDayThatIsCachedToo) {
+  service();
+  google.on("GET", kCalendarList,
+            [](const LoopbackRequest&) { return LoopbackResponse::json(200, R"({"items":[{"id":"x"}]})"); });
+  EXPECT_TRUE(fetch(DateTime::local(2024, 3, 10)).empty());
+  EXPECT_TRUE(fetch(DateTime::local(2024, 3, 10)).empty());
+  EXPECT_EQ(google.requests().size(), 1u);
+}
+
+TEST_F(GoogleCalendarServiceTest, OnlyARefusedGrantForgetsTheAccount) {
+  struct Case {
+    const char* name;
+    std::optional<LoopbackResponse> refresh;  // none: the token host cannot be reached
+    bool storedRefreshToken;
+    std::optional<LoopbackResponse> retry;
+    std::optional<Type> type;  // none: the day comes back
+    std::string message;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"refreshed and retried", LoopbackResponse::json(200, R"({"access_token":"ya29.new","expires_in":3599})"), true,
+       LoopbackResponse::json(200, R"({"items":[]})"), std::nullopt, "", true},
+      {"grant refused", LoopbackResponse::json(400, R"({"error":"invalid_grant"})"), true, std::nullopt,
+       Type::unauthorized, "Google Calendar authorization was revoked", false},
+      {"token host down", LoopbackResponse::json(503, "{}"), true, std::nullopt, Type::api,
+       "Google Calendar API error 503", true},
+      {"token host unreachable", std::nullopt, true, std::nullopt, Type::offline, "", true},
+      {"fresh token refused too", LoopbackResponse::json(200, R"({"access_token":"ya29.new"})"), true,
+       LoopbackResponse::json(401, "{}"), Type::api, "Google Calendar API error 401", true},
+      {"no refresh token", std::nullopt, false, std::nullopt, Type::unauthorized,
+       "Google Calendar account is not connected", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    google.clearRequests();
+    heard.clear();
+    accountId = runUntilComplete(store.addAccount("ya29.stored", "ada@example.com", 3600,
+                                                  c.storedRefreshToken ? std::optional<std::string>("1//refresh")
+                                                                       : std::nullopt))
+                    .id;
+    service(c.refresh || !c.storedRefreshToken ? std::nullopt : std::optional(unreachableHost()));
+    google.enqueue("GET", kCalendarList, LoopbackResponse::json(401, "{}"));
+    if (c.refresh) google.enqueue("POST", "/token", *c.refresh);
+    if (c.retry) google.enqueue("GET", kCalendarList, *c.retry);
+
+    const auto failure = testing::thrown<CalendarIntegrationException>(
+        _service->fetchEventsForDay(accountId, DateTime::local(2024, 3, 10)));
+    ASSERT_EQ(failure.has_value(), c.type.has_value());
+    if (failure) {
+      EXPECT_EQ(failure->type(), *c.type);
+      if (!c.message.empty()) EXPECT_EQ(std::string(failure->what()), c.message);
+    }
+    bool listed = false;
+    for (const auto& account : store.listAccounts()) listed = listed || account.id == accountId;
+    EXPECT_EQ(listed, c.kept);
+    EXPECT_EQ(heard.size(), c.kept ? 0u : 1u);
+    if (!c.kept) EXPECT_EQ(heard[0].providerId, "google_calendar");
+    if (!c.kept) EXPECT_EQ(heard[0].accountId, accountId);
+    if (c.retry) EXPECT_EQ(google.requestsTo("GET", kCalendarList).back().header("Authorization"), "Bearer ya29.new");
+  }
+  for (const auto& line : log.lines)
+    for (const char* secret : {"ya29", "1//refresh", "client-secret"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(GoogleCalendarServiceTest, AnExpiredTokenIsRefreshedBeforeTheFirstRequest) {
+  service();
+  scheduler.advance(std::chrono::seconds(3600));  // now equals the expiry
+  google.enqueue("POST", "/token", LoopbackResponse::json(200, R"({"access_token":"ya29.new"})"));
+  google.on("GET", kCalendarList, [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
+  EXPECT_TRUE(fetch(DateTime::local(2024, 3, 10)).empty());
+  ASSERT_EQ(google.requests().size(), 2u);
+  EXPECT_EQ(google.requests()[0].path, "/token");
+  EXPECT_EQ(google.requests()[1].header("Authorization"), "Bearer ya29.new");
+  EXPECT_EQ(runUntilComplete(store.accessToken(accountId)), "ya29.new");
+  EXPECT_EQ(runUntilComplete(store.refreshToken(accountId)), "1//refresh") << "kept when none comes back";
+}
+
+TEST_F(GoogleCalendarServiceTest, DisconnectRevokesWhereItCanAndForgetsTheAccountAndItsDays) {
+  service();
+  selectPrimaryCalendar();
+  answerEvents(R"({"items":[]})");
+  fetch(DateTime::local(2024, 3, 10));
+  google.enqueue("POST", "/revoke", LoopbackResponse::json(500, "{}"));
+  runUntilComplete(_service->disconnectAccount(accountId));
+  ASSERT_EQ(google.requestsTo("POST", "/revoke").size(), 1u);
+  EXPECT_EQ(google.requestsTo("POST", "/revoke")[0].body, "token=1%2F%2Frefresh");
+  EXPECT_TRUE(store.listAccounts().empty()) << "a failed revoke still removes the account";
+  const auto failure = testing::thrown<CalendarIntegrationException>(
+      _service->fetchEventsForDay(accountId, DateTime::local(2024, 3, 10)));
+  ASSERT_TRUE(failure) << "the cached day went with the account";
+  EXPECT_EQ(std::string(failure->what()), "Google Calendar account is not connected");
+
+  const std::string bare = runUntilComplete(store.addAccount("ya29.b", "bo@example.com", 3600, std::nullopt)).id;
+  google.clearRequests();
+  runUntilComplete(_service->disconnectAccount(bare));
+  EXPECT_TRUE(google.requests().empty()) << "no refresh token, no revoke request";
+  EXPECT_TRUE(store.listAccounts().empty());
+}
+
+}  // namespace
+}  // namespace tovra
