@@ -79,7 +79,9 @@ Task<nlohmann::json> GmailMultiAccountService::_getJson(std::string accountId, s
   TokenUpkeep upkeep;
   // The stored token as it is: its expiry is not consulted, a 401 brings the refresh.
   upkeep.stored = [this, accountId]() -> Task<StoredAccessToken> {
-    co_return StoredAccessToken{co_await _store.accessToken(accountId), false};
+    StoredAccessToken stored;
+    stored.token = co_await _store.accessToken(accountId);
+    co_return stored;
   };
   upkeep.refresh = [this, accountId] { return _refreshAccessToken(accountId); };
   upkeep.forget = [this, accountId] { return _forget(accountId); };

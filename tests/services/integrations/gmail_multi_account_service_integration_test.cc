@@ -1,0 +1,119 @@
+// The Gmail accounts against a stand-in Google (Gmail and token hosts): starred messages as cards, the
+// token sent as stored until a 401, and the message id kept inside its path segment.
+#include "app/services/integrations/gmail_multi_account_service.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/async/run_until_complete.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/core/http/http_client.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/gmail_account_store.h"
+#include "app/services/integrations/integration_revocations.h"
+#include "app/services/integrations/task_import_exception.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/fake_credential_store.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stand_in_server.h"
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+using models::ExternalTaskCard;
+using testing::StandInServer;
+
+constexpr const char* kMessages = "/gmail/v1/users/me/messages";
+
+class GmailServiceTest : public ::testing::Test {
+ protected:
+  std::vector<ExternalTaskCard> fetch() { return runUntilComplete(service.fetchImportableCards(accountId)); }
+
+  VirtualScheduler scheduler{DateTime::utc(2024, 3, 10, 8).microsecondsSinceEpoch()};
+  ScopedScheduler scoped{scheduler};
+  testing::LogCapture log;
+  testing::TempDir dir;
+  std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
+  std::shared_ptr<testing::FakeCredentialStore> credentials = std::make_shared<testing::FakeCredentialStore>();
+  GmailAccountStore store{*preferences, credentials};
+  StandInServer google;
+  IntegrationRevocations revocations;
+  std::vector<IntegrationRevocation> heard;
+  Stream<IntegrationRevocation>::Subscription listening =
+      revocations.listen([this](const IntegrationRevocation& r) { heard.push_back(r); });
+  GmailMultiAccountService service{store,
+                                   GoogleOAuthClient{"client-id", "client-secret", google.baseUrl(), google.baseUrl()},
+                                   GmailMultiAccountService::Hosts{google.baseUrl(), google.baseUrl()},
+                                   std::make_shared<HttpClient>(), &revocations};
+  // Long expired: Gmail sends it anyway.
+  std::string accountId =
+      runUntilComplete(store.addAccount("ya29.stored", "ada@example.com", -60, std::string("1//refresh"))).id;
+};
+
+TEST_F(GmailServiceTest, StarredMessagesBecomeCardsAcrossPagesWithTheIdEncodedInThePath) {
+  // Sent raw, "?c" would start the query and the path would end at "/a/b".
+  google.enqueue("GET", kMessages,
+                 LoopbackResponse::json(200, R"({"messages":[{"id":"a/b?c"},{"id":"m2"}],"nextPageToken":"n"})"));
+  google.enqueue("GET", kMessages, LoopbackResponse::json(200, R"({"resultSizeEstimate":0})"));
+  google.on("GET", std::string(kMessages) + "/a/b?c", [](const LoopbackRequest&) {
+    return LoopbackResponse::json(
+        200, R"({"id":"a/b?c","snippet":"see you","payload":{"headers":[{"name":"Subject","value":"Lunch"}]}})");
+  });
+  google.on("GET", std::string(kMessages) + "/m2",
+            [](const LoopbackRequest&) { return LoopbackResponse::json(200, R"({"id":"m2"})"); });
+
+  EXPECT_EQ(fetch(), (std::vector<ExternalTaskCard>{{"a/b?c", "gmail", "Lunch", "see you", std::nullopt},
+                                                    {"m2", "gmail", "", std::nullopt, std::nullopt}}));
+  const auto& sent = google.requests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].rawQuery, "q=is%3Astarred&maxResults=50");
+  EXPECT_EQ(sent[1].rawQuery, "format=metadata&metadataHeaders=Subject");
+  EXPECT_EQ(sent[3].rawQuery, "q=is%3Astarred&maxResults=50&pageToken=n");
+  EXPECT_EQ(sent[0].header("Authorization"), "Bearer ya29.stored") << "the stored token, expired or not";
+
+}
+
+TEST_F(GmailServiceTest, NoMessagesArrayIsAnEmptyList) {
+  google.enqueue("GET", kMessages, LoopbackResponse::json(200, R"({"resultSizeEstimate":0})"));
+  EXPECT_TRUE(fetch().empty());
+}
+
+TEST_F(GmailServiceTest, A401BringsOneRefreshAndOneRetryAndOnlyARefusedGrantForgets) {
+  google.enqueue("GET", kMessages, LoopbackResponse::json(401, "{}"));
+  google.enqueue("POST", "/token", LoopbackResponse::json(200, R"({"access_token":"ya29.new","expires_in":60})"));
+  google.enqueue("GET", kMessages, LoopbackResponse::json(200, "{}"));
+  EXPECT_TRUE(fetch().empty());
+  ASSERT_EQ(google.requests().size(), 3u);
+  EXPECT_EQ(google.requests()[2].header("Authorization"), "Bearer ya29.new");
+  EXPECT_EQ(runUntilComplete(store.accessToken(accountId)), "ya29.new");
+  EXPECT_EQ(runUntilComplete(store.refreshToken(accountId)), "1//refresh");
+
+  google.enqueue("GET", kMessages, LoopbackResponse::json(401, "{}"));
+  google.enqueue("POST", "/token", LoopbackResponse::json(502, "{}"));
+  auto failure = testing::thrown<TaskImportException>(service.fetchImportableCards(accountId));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->toString(), "TaskImportException(api): Gmail API error 502");
+  EXPECT_EQ(store.listAccounts().size(), 1u);
+
+  google.enqueue("GET", kMessages, LoopbackResponse::json(401, "{}"));
+  google.enqueue("POST", "/token", LoopbackResponse::json(400, R"({"error":"invalid_grant"})"));
+  failure = testing::thrown<TaskImportException>(service.fetchImportableCards(accountId));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->toString(), "TaskImportException(unauthorized): Gmail authorization was revoked");
+  EXPECT_TRUE(store.listAccounts().empty());
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].providerId, "gmail");
+
+  failure = testing::thrown<TaskImportException>(service.fetchImportableCards(accountId));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->toString(), "TaskImportException(unauthorized): Gmail account is not connected");
+  for (const auto& line : log.lines)
+    for (const char* secret : {"ya29", "1//refresh", "client-secret"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace tovra
