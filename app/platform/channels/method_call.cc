@@ -20,7 +20,7 @@ std::string describe(MethodCallFailure::Kind kind, const std::string& code, cons
 }  // namespace
 
 MethodCallFailure::MethodCallFailure(Kind kind, std::string code, const std::string& message)
-    : std::runtime_error(describe(kind, code, message)), _kind(kind), _code(std::move(code)) {}
+    : std::runtime_error(describe(kind, code, message)), _kind(kind), _code(std::move(code)), _message(message) {}
 
 Task<EncodableValue> invokeMethod(MethodChannel& channel, std::string method, EncodableValue arguments) {
   Completer<MethodResponse> reply;

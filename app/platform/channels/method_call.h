@@ -22,10 +22,13 @@ class MethodCallFailure : public std::runtime_error {
   MethodCallFailure(Kind kind, std::string code, const std::string& message);
   Kind kind() const { return _kind; }
   const std::string& code() const { return _code; }
+  // The error reply's own message; empty when it gave none.
+  const std::string& message() const { return _message; }
 
  private:
   Kind _kind;
   std::string _code;
+  std::string _message;
 };
 
 Task<EncodableValue> invokeMethod(MethodChannel& channel, std::string method, EncodableValue arguments = {});
