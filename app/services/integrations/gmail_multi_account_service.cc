@@ -85,7 +85,8 @@ Task<nlohmann::json> GmailMultiAccountService::_getJson(std::string accountId, s
   };
   upkeep.refresh = [this, accountId] { return _refreshAccessToken(accountId); };
   upkeep.forget = [this, accountId] { return _forget(accountId); };
-  Captured<nlohmann::json> read = co_await captureFailure(readAuthorizedJson(_http, std::move(url), {}, upkeep));
+  const HttpHeaders noHeaders;
+  Captured<nlohmann::json> read = co_await captureFailure(readAuthorizedJson(_http, std::move(url), noHeaders, upkeep));
   if (read.failure && failureIs<AuthorizedReadError>(read.failure)) {
     try {
       std::rethrow_exception(read.failure);

@@ -115,7 +115,8 @@ Task<nlohmann::json> GoogleCalendarMultiAccountService::_getJson(std::string acc
   upkeep.stored = [this, accountId] { return validAccessToken(accountId); };
   upkeep.refresh = [this, accountId] { return refreshAccessToken(accountId); };
   upkeep.forget = [this, accountId] { return _forget(accountId); };
-  Captured<nlohmann::json> read = co_await captureFailure(readAuthorizedJson(_http, std::move(url), {}, upkeep));
+  const HttpHeaders noHeaders;
+  Captured<nlohmann::json> read = co_await captureFailure(readAuthorizedJson(_http, std::move(url), noHeaders, upkeep));
   if (read.failure && failureIs<AuthorizedReadError>(read.failure)) {
     try {
       std::rethrow_exception(read.failure);
