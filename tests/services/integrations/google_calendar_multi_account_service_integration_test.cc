@@ -13,6 +13,7 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/http_client.h"
+#include "app/core/http/url.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/integrations/google_account_store.h"
@@ -198,6 +199,65 @@ TEST_F(GoogleCalendarServiceTest, AnExpiredTokenIsRefreshedBeforeTheFirstRequest
   EXPECT_EQ(google.requests()[1].header("Authorization"), "Bearer ya29.new");
   EXPECT_EQ(runUntilComplete(store.accessToken(accountId)), "ya29.new");
   EXPECT_EQ(runUntilComplete(store.refreshToken(accountId)), "1//refresh") << "kept when none comes back";
+
+  // A token whose expiry is not stored is no token.
+  preferences->remove("google_calendar_expires_at_" + accountId);
+  scheduler.advance(std::chrono::seconds(300));
+  const auto failure = testing::thrown<CalendarIntegrationException>(
+      _service->fetchEventsForDay(accountId, DateTime::local(2024, 3, 10)));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(std::string(failure->what()), "Google Calendar account is not connected");
+}
+
+// Plays the browser: follows the consent address back to the listener with a code.
+Task<std::optional<IntegrationAccount>> connectThroughBrowser(GoogleCalendarMultiAccountService* service,
+                                                              std::shared_ptr<HttpClient> browser,
+                                                              std::string* authorizationUrl) {
+  GoogleAccountConnectionAttempt attempt = co_await service->beginConnectAccount();
+  *authorizationUrl = attempt.authorizationUrl;
+  QueryParameters query = parseQuery(attempt.authorizationUrl.substr(attempt.authorizationUrl.find('?') + 1));
+  std::string redirect, state;
+  for (const auto& [key, value] : query) {
+    if (key == "redirect_uri") redirect = value;
+    if (key == "state") state = value;
+  }
+  HttpRequest back;
+  back.url = redirect + "?code=4%2F0Aauth&state=" + encodeUriComponent(state);
+  co_await browser->send(std::move(back));
+  co_return co_await attempt.account();
+}
+
+TEST_F(GoogleCalendarServiceTest, AConnectedAccountIsStoredUnderItsEmailOnlyWhenGoogleGivesOne) {
+  struct Case {
+    LoopbackResponse userInfo;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {LoopbackResponse::json(200, R"({"email":"bo@example.com","verified_email":true})"), true},
+      {LoopbackResponse::json(200, R"({"id":"1"})"), false},
+      {LoopbackResponse::json(403, R"({"email":"bo@example.com"})"), false},
+  };
+  service();
+  for (const Case& c : cases) {
+    const std::size_t before = store.listAccounts().size();
+    google.enqueue("POST", "/token",
+                   LoopbackResponse::json(200, R"({"access_token":"ya29.fresh","refresh_token":"1//fresh"})"));
+    google.enqueue("GET", "/oauth2/v2/userinfo", c.userInfo);
+    std::string address;
+    const std::optional<IntegrationAccount> account =
+        runUntilComplete(connectThroughBrowser(_service.get(), std::make_shared<HttpClient>(), &address));
+    EXPECT_EQ(account.has_value(), c.stored);
+    EXPECT_EQ(store.listAccounts().size(), before + (c.stored ? 1 : 0));
+    if (account) {
+      EXPECT_EQ(account->displayName, "bo@example.com");
+      EXPECT_EQ(runUntilComplete(store.refreshToken(account->id)), "1//fresh");
+    }
+    EXPECT_NE(address.find("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcalendar.events+"
+                           "https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fuserinfo.email"),
+              std::string::npos)
+        << address.substr(0, address.find('?'));
+    EXPECT_EQ(google.requestsTo("GET", "/oauth2/v2/userinfo").back().header("Authorization"), "Bearer ya29.fresh");
+  }
 }
 
 TEST_F(GoogleCalendarServiceTest, DisconnectRevokesWhereItCanAndForgetsTheAccountAndItsDays) {
