@@ -74,7 +74,8 @@ Task<std::vector<models::ExternalCalendarEvent>> AppleCalendarService::fetchEven
     if (error->code() == "UNAUTHORIZED") {
       _preferences.remove(kConnectedKey);
       if (_revocations) _revocations->publish({kProviderId, std::nullopt});
-      throw CalendarIntegrationException(CalendarIntegrationErrorType::unauthorized, "Apple Calendar access was revoked");
+      throw CalendarIntegrationException(CalendarIntegrationErrorType::unauthorized,
+                                         "Apple Calendar access was revoked");
     }
     throw CalendarIntegrationException(CalendarIntegrationErrorType::api,
                                        error->message().empty() ? "Apple Calendar error (" + error->code() + ")"

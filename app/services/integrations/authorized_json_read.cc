@@ -32,7 +32,9 @@ Task<std::string> refreshedToken(TokenUpkeep upkeep) {
   const TokenRefreshOutcome outcome = co_await upkeep.refresh();
   switch (outcome.kind) {
     case TokenRefreshOutcome::Kind::token: co_return outcome.tokens->accessToken;
-    case TokenRefreshOutcome::Kind::refused: co_await upkeep.forget(); throw AuthorizedReadError(Kind::revoked, outcome.status, "revoked");
+    case TokenRefreshOutcome::Kind::refused:
+      co_await upkeep.forget();
+      throw AuthorizedReadError(Kind::revoked, outcome.status, "revoked");
     case TokenRefreshOutcome::Kind::failed: throw AuthorizedReadError(Kind::api, outcome.status, "refresh failed");
     case TokenRefreshOutcome::Kind::offline: throw AuthorizedReadError(Kind::offline, 0, outcome.message);
     case TokenRefreshOutcome::Kind::missing: break;

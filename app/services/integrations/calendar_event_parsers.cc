@@ -42,7 +42,8 @@ DateTime graphUtc(std::string text, const char* what) {
 
 }  // namespace
 
-models::ExternalCalendarEvent eventFromGoogleJson(const nlohmann::json& item, std::optional<std::string> calendarColor) {
+models::ExternalCalendarEvent eventFromGoogleJson(const nlohmann::json& item,
+                                                 std::optional<std::string> calendarColor) {
   const nlohmann::json& start = objectOrEmpty(item, "start");
   const nlohmann::json& end = objectOrEmpty(item, "end");
   models::ExternalCalendarEvent event;

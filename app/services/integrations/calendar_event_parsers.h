@@ -20,7 +20,8 @@ class CalendarEventFormatError : public std::runtime_error {
 
 // One item of a Google event list; all-day when "start" has no "dateTime" ("date" then makes local
 // midnights). `calendarColor` is the calendar's background colour.
-models::ExternalCalendarEvent eventFromGoogleJson(const nlohmann::json& item, std::optional<std::string> calendarColor);
+models::ExternalCalendarEvent eventFromGoogleJson(const nlohmann::json& item,
+                                                 std::optional<std::string> calendarColor);
 // One Graph calendar-view event read with times in UTC; an all-day event's date is a local midnight.
 models::ExternalCalendarEvent eventFromOutlookJson(const nlohmann::json& item);
 // One map of the calendar channel's event list ("startMs"/"endMs" required).

@@ -32,7 +32,8 @@ Task<std::optional<IntegrationAccount>> awaitAccount(PendingGoogleAuthorization 
   if (!tokens) co_return std::nullopt;
   std::optional<std::string> email = co_await fetchGoogleEmail(http, apisHost, tokens->accessToken);
   if (!email) co_return std::nullopt;
-  IntegrationAccount account = co_await addAccount(tokens->accessToken, *email, tokens->expiresIn, tokens->refreshToken);
+  IntegrationAccount account =
+      co_await addAccount(tokens->accessToken, *email, tokens->expiresIn, tokens->refreshToken);
   co_return account;
 }
 

@@ -27,7 +27,8 @@ using AddGoogleAccount = std::function<Task<IntegrationAccount>(std::string acce
                                                                 std::int64_t expiresInSeconds,
                                                                 std::optional<std::string> refreshToken)>;
 
-// `scope`: the integration's own scope ("calendar.events"); the e-mail scope is added. `apisHost` answers the user info.
+// `scope`: the integration's own scope ("calendar.events"); the e-mail scope is added. `apisHost`
+// answers the user info.
 Task<GoogleAccountConnectionAttempt> beginGoogleAccountConnection(GoogleOAuthLoopback& loopback,
                                                                   std::shared_ptr<HttpClient> http,
                                                                   std::string apisHost, std::string scope,

@@ -24,7 +24,9 @@ struct TokenRefreshOutcome {
   static TokenRefreshOutcome granted(GoogleOAuthTokens tokens) { return {Kind::token, std::move(tokens), 200, {}}; }
   static TokenRefreshOutcome refused(int status) { return {Kind::refused, std::nullopt, status, {}}; }
   static TokenRefreshOutcome failed(int status) { return {Kind::failed, std::nullopt, status, {}}; }
-  static TokenRefreshOutcome offline(std::string message) { return {Kind::offline, std::nullopt, 0, std::move(message)}; }
+  static TokenRefreshOutcome offline(std::string message) {
+    return {Kind::offline, std::nullopt, 0, std::move(message)};
+  }
   static TokenRefreshOutcome missing() { return {Kind::missing, std::nullopt, 0, {}}; }
 };
 
