@@ -103,6 +103,11 @@ Gtk::Button* choiceButton(const std::string& name, const std::vector<Choice>& ch
   }
   menu->show_all();
   menu->attach_to_widget(*button);
+  // The menu lives in a window of its own; it goes with its button.
+  g_signal_connect(button->gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer menu) {
+                     gtk_widget_destroy(GTK_WIDGET(menu));
+                   }),
+                   menu->gobj());
   button->signal_clicked().connect([button, menu] {
     menu->popup_at_widget(button, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
   });
@@ -131,19 +136,41 @@ Gtk::Label* pill(const std::string& name, const std::string& text) {
 }  // namespace
 
 CalendarDetailsPanel::CalendarDetailsPanel(DetailsActions actions)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), _actions(std::move(actions)), _alive(std::make_shared<bool>(true)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      _actions(std::move(actions)),
+      _column(Gtk::ORIENTATION_VERTICAL, 0),
+      _identity(Gtk::ORIENTATION_VERTICAL, 4),
+      _scheduleSlot(Gtk::ORIENTATION_VERTICAL, 0),
+      _rest(Gtk::ORIENTATION_VERTICAL, 0),
+      _alive(std::make_shared<bool>(true)) {
   installComponentStyle("calendar-details-panel", kCss);
   set_name("task-details-panel");
+  _empty.set_text(t().calendar.details_empty);
+  _empty.get_style_context()->add_class("details-empty");
+  _empty.set_line_wrap(true);
+  _empty.set_max_width_chars(24);  // wraps inside the panel's width instead of widening it
+  _empty.set_justify(Gtk::JUSTIFY_CENTER);
+  _empty.set_valign(Gtk::ALIGN_CENTER);
+  _empty.set_no_show_all(true);
+  pack_start(_empty, Gtk::PACK_EXPAND_WIDGET);
+  _scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  _scroller.set_no_show_all(true);
+  _identity.set_name("task-details-identity-card");
+  _identity.get_style_context()->add_class("details-card");
   _title.set_name("task-details-title");
   _title.set_has_frame(false);
+  _identity.pack_start(_title, Gtk::PACK_SHRINK);
+  _identity.pack_start(_scheduleSlot, Gtk::PACK_SHRINK);
+  _column.pack_start(_identity, Gtk::PACK_SHRINK);
+  _column.pack_start(_rest, Gtk::PACK_SHRINK);
+  _scroller.add(_column);
+  _column.show_all();
+  pack_start(_scroller, Gtk::PACK_EXPAND_WIDGET);
   _title.signal_activate().connect([this] { submitTitle(); });
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { _watchWindow(); });
 }
 
-CalendarDetailsPanel::~CalendarDetailsPanel() {
-  *_alive = false;
-  if (_title.get_parent()) dynamic_cast<Gtk::Container*>(_title.get_parent())->remove(_title);
-}
+CalendarDetailsPanel::~CalendarDetailsPanel() { *_alive = false; }
 
 // A press anywhere in the window outside the focused title submits it; caught on the way down, before
 // the widget under the pointer acts on it.
@@ -213,34 +240,18 @@ void CalendarDetailsPanel::editSchedule() {
 }
 
 void CalendarDetailsPanel::_rebuild() {
-  if (_title.get_parent()) dynamic_cast<Gtk::Container*>(_title.get_parent())->remove(_title);
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  for (Gtk::Widget* child : _scheduleSlot.get_children()) gtk_widget_destroy(child->gobj());
+  for (Gtk::Widget* child : _rest.get_children()) gtk_widget_destroy(child->gobj());
+  _empty.set_visible(!_in.task);
+  _scroller.set_visible(_in.task.has_value());
+  if (!_in.task) return;
 
-  if (!_in.task) {
-    auto* empty = Gtk::make_managed<Gtk::Label>(t().calendar.details_empty);
-    empty->get_style_context()->add_class("details-empty");
-    empty->set_line_wrap(true);
-    empty->set_justify(Gtk::JUSTIFY_CENTER);
-    empty->set_valign(Gtk::ALIGN_CENTER);
-    pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);
-    show_all();
-    return;
-  }
   const models::Task& task = *_in.task;
   const bool window = rules::hasWindow(task);
   const TaskStatus status = task.statusEnum();
   const CategoryMap* byId = _in.categoriesById ? &*_in.categoriesById : nullptr;
+  Gtk::Box* column = &_rest;
 
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  scroller->add(*column);
-  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-
-  auto* identity = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  identity->set_name("task-details-identity-card");
-  identity->get_style_context()->add_class("details-card");
-  identity->pack_start(_title, Gtk::PACK_SHRINK);
   if (window) {
     auto* schedule = Gtk::make_managed<Gtk::EventBox>();
     schedule->set_name("task-details-datetime");
@@ -261,9 +272,9 @@ void CalendarDetailsPanel::_rebuild() {
       editSchedule();
       return true;
     });
-    identity->pack_start(*schedule, Gtk::PACK_SHRINK);
+    _scheduleSlot.pack_start(*schedule, Gtk::PACK_SHRINK);
+    _scheduleSlot.show_all();
   }
-  column->pack_start(*identity, Gtk::PACK_SHRINK);
 
   auto* metrics = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   metrics->set_name("task-details-metrics-card");
@@ -363,7 +374,7 @@ void CalendarDetailsPanel::_rebuild() {
   if (task.scheduledStart)
     action("task-details-unschedule-button", t().calendar.unschedule_tooltip, "edit-undo-symbolic", false,
            _actions.onUnschedule);
-  show_all();
+  _rest.show_all();
 }
 
 }  // namespace tovra

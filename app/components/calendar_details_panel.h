@@ -24,6 +24,8 @@
 #include <glibmm/refptr.h>
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "app/core/time/date_time.h"
 #include "app/models/app_session.h"
@@ -75,8 +77,14 @@ class CalendarDetailsPanel : public Gtk::Box {
   DetailsActions _actions;
   DetailsInputs _in;
   std::optional<std::string> _shownId;
+  // Kept across builds, so that the title keeps the keyboard focus while the task is rebuilt.
+  Gtk::Label _empty;
+  Gtk::ScrolledWindow _scroller;
+  Gtk::Box _column;
+  Gtk::Box _identity;
   Gtk::Entry _title;
-  Gtk::Box* _body = nullptr;
+  Gtk::Box _scheduleSlot;
+  Gtk::Box _rest;
   Glib::RefPtr<Gtk::GestureMultiPress> _windowPress;
   Gtk::Widget* _watched = nullptr;
   std::shared_ptr<bool> _alive;

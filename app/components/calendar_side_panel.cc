@@ -143,6 +143,8 @@ CalendarSidePanel::CalendarSidePanel(SidePanelActions actions, CalendarDragContr
     label->set_xalign(0);
     row->pack_start(*label, Gtk::PACK_SHRINK);
     button->add(*row);
+    row->show_all();
+    button->set_no_show_all(true);  // shown by the connected sources only
     button->signal_clicked().connect([this, source] {
       if (_actions.onImport) _actions.onImport(source);
     });
@@ -266,6 +268,7 @@ void CalendarSidePanel::_rebuildList() {
   if (value.hasError()) {
     auto* label = Gtk::make_managed<Gtk::Label>("Error: " + errorText(value.error()));
     label->set_line_wrap(true);
+    label->set_max_width_chars(24);
     centred(label);
   } else if (!value.hasValue()) {
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
@@ -275,6 +278,7 @@ void CalendarSidePanel::_rebuildList() {
     auto* label = Gtk::make_managed<Gtk::Label>(empty);
     label->get_style_context()->add_class("calendar-list-empty");
     label->set_line_wrap(true);
+    label->set_max_width_chars(24);
     label->set_justify(Gtk::JUSTIFY_CENTER);
     centred(label);
   } else {
