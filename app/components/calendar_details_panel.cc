@@ -362,7 +362,7 @@ void CalendarDetailsPanel::_rebuild() {
     row->pack_start(*image, Gtk::PACK_SHRINK);
     row->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
     button->add(*row);
-    button->get_style_context()->add_class(filled ? "suggested-action" : "details-outlined");
+    button->get_style_context()->add_class(filled ? "filled" : "outlined");
     button->get_style_context()->add_class("details-action");
     button->signal_clicked().connect([call, task] {
       if (call) call(task);

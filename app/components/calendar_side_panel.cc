@@ -92,13 +92,9 @@ CalendarSidePanel::CalendarSidePanel(SidePanelActions actions, CalendarDragContr
   for (auto [button, done] : {std::pair{&_backlogSegment, false}, std::pair{&_doneSegment, true}}) {
     pill->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
     // A tap reports the segment even when it is the chosen one; the look follows the inputs.
-    button->signal_button_release_event().connect(
-        [this, done = done](GdkEventButton* event) {
-          if (event->button != 1) return false;
-          if (_actions.onShowCompletedChanged) _actions.onShowCompletedChanged(done);
-          return true;
-        },
-        false);
+    button->signal_clicked().connect([this, done = done] {
+      if (!_updating && _actions.onShowCompletedChanged) _actions.onShowCompletedChanged(done);
+    });
     button->signal_toggled().connect([this, button = button, done = done] {
       if (_updating) return;
       _updating = true;

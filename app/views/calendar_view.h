@@ -43,6 +43,7 @@ class CalendarView : public Gtk::Box {
   CalendarModel& model() { return *_model; }
   // Only in day and week mode.
   CalendarTimeGrid* timeGrid() { return _grid; }
+  CalendarDragController& dragController() { return *_drag; }
   std::shared_ptr<CoachMarkOverlay> tour() const { return _tour.lock(); }
 
  private:
