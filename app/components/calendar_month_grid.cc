@@ -77,6 +77,9 @@ const std::pair<Gtk::Widget*, DateTime>* CalendarMonthGrid::_cellAt(double x, do
 }
 
 void CalendarMonthGrid::_tint(Gtk::Widget* under) {
+  _hovered.reset();
+  for (const auto& cell : _cells)
+    if (cell.first == under) _hovered = cell.second;
   for (const auto& cell : _cells) {
     auto style = cell.first->get_style_context();
     if (cell.first == under)
@@ -143,6 +146,9 @@ void CalendarMonthGrid::update(const DateTime& now, const DateTime& month, const
     cell->add(*column);
   }
   _weeks.show_all();
+  for (const auto& cell : _cells)
+    if (_hovered && cell.second.microsecondsSinceEpoch() == _hovered->microsecondsSinceEpoch())
+      cell.first->get_style_context()->add_class("drop-hover");
 }
 
 void CalendarMonthGrid::dropOnDay(const models::Task& task, const DateTime& day) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,7 @@ class CalendarMonthGrid : public Gtk::Box {
   CalendarDragController* _drag = nullptr;
   int _target = 0;
   std::vector<std::pair<Gtk::Widget*, DateTime>> _cells;
+  std::optional<DateTime> _hovered;  // kept across rebuilds while a task hovers
 };
 
 }  // namespace tovra

@@ -194,7 +194,10 @@ void CalendarSidePanel::update(SidePanelInputs inputs) {
     button->set_visible(connected);
   }
   _imports.set_visible(true);
-  _rebuildList();
+  if (_rowDragged)
+    _listAfterDrag = true;
+  else
+    _rebuildList();
   _rebuildMonth();
 }
 
@@ -229,8 +232,15 @@ Gtk::Widget* CalendarSidePanel::_row(const models::Task& task, bool draggable, i
       auto fade = [this, id](double opacity) {
         if (Gtk::Widget* left = findChild(*_listArea, "backlog-task-" + id)) left->set_opacity(opacity);
       };
-      spec.started = [fade] { fade(0.4); };
-      spec.ended = [fade] { fade(1.0); };
+      spec.started = [this, fade] {
+        _rowDragged = true;
+        fade(0.4);
+      };
+      spec.ended = [this, fade] {
+        _rowDragged = false;
+        fade(1.0);
+        if (_listAfterDrag) _rebuildList();
+      };
       return spec;
     });
   }
@@ -238,7 +248,7 @@ Gtk::Widget* CalendarSidePanel::_row(const models::Task& task, bool draggable, i
 }
 
 void CalendarSidePanel::_rebuildList() {
-  for (Gtk::Widget* child : _listArea->get_children()) gtk_widget_destroy(child->gobj());
+  _listAfterDrag = false;
   const backlog_panel::Parts parts = backlog_panel::partsFor(_in.showCompleted, _in.source, _in.connectedSources);
   AsyncValue<std::vector<models::Task>> value;
   std::string empty;
@@ -256,6 +266,24 @@ void CalendarSidePanel::_rebuildList() {
       empty = t().calendar.no_source_tasks;
       break;
   }
+  std::string shown = std::to_string(static_cast<int>(parts.list)) + "|" + std::to_string(value.hasValue()) +
+                      std::to_string(value.hasError()) + "|" + _in.selectedTaskId.value_or("") + "\n";
+  if (value.hasError()) shown += errorText(value.error());
+  if (value.hasValue())
+    for (const auto& task : *value.valueOrNull()) {
+      auto copies = _in.copyCounts.find(task.id.value_or(""));
+      // Everything a row shows or carries into a drop.
+      shown += task.id.value_or("") + "\t" + task.title + "\t" + task.status + "\t" +
+               std::to_string(copies == _in.copyCounts.end() ? 0 : copies->second) + "\t" +
+               std::to_string(task.estimatedDurationMinutes.value_or(-1)) + "\t" +
+               std::to_string(task.scheduledStart ? task.scheduledStart->microsecondsSinceEpoch() : 0) + "\t" +
+               std::to_string(task.scheduledEnd ? task.scheduledEnd->microsecondsSinceEpoch() : 0) + "\t" +
+               std::to_string(task.category && task.category->id ? *task.category->id : -1) + "\n";
+    }
+  if (shown == _listShown && !_listArea->get_children().empty()) return;
+  _listShown = std::move(shown);
+  for (Gtk::Widget* child : _listArea->get_children()) gtk_widget_destroy(child->gobj());
+
   auto centred = [this](Gtk::Widget* widget) {
     widget->set_valign(Gtk::ALIGN_CENTER);
     widget->set_halign(Gtk::ALIGN_CENTER);

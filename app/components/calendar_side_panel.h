@@ -74,6 +74,9 @@ class CalendarSidePanel : public Gtk::Box {
   CalendarDragController::TargetId _target = 0;
   SidePanelInputs _in;
   bool _updating = false;
+  std::string _listShown;  // what the list was built from; the same again keeps its rows (and a press on them)
+  bool _rowDragged = false;
+  bool _listAfterDrag = false;  // a new list waits while a row is dragged (its rebuild would end the drag)
   Gtk::ToggleButton _backlogSegment;
   Gtk::ToggleButton _doneSegment;
   Gtk::ComboBoxText _sources;

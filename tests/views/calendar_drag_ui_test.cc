@@ -156,14 +156,19 @@ TEST_F(CalendarDragTest, ARowOverAMonthCellTintsItAndItsDropAsksForATimeThatCanc
   ASSERT_NE(row, nullptr);
   ASSERT_NE(cell, nullptr);
   dragBetween(*row, 40, 10, *cell, 20, 20, false);
-  pumpUntil([&] { return cell->get_style_context()->has_class("drop-hover"); });
-  EXPECT_TRUE(cell->get_style_context()->has_class("drop-hover"));
+  // The screen may rebuild its cells meanwhile; the tint stays on the day.
+  auto tinted = [&] {
+    Gtk::Widget* now = findByName(*window, "month-day-10");
+    return now && now->get_style_context()->has_class("drop-hover");
+  };
+  pumpUntil(tinted);
+  EXPECT_TRUE(tinted());
   const std::size_t before = stored().size();
   release();
   pumpUntil([&] { return findInAnyWindow("time-picker-cancel") != nullptr; });
   auto* cancel = dynamic_cast<Gtk::Button*>(findInAnyWindow("time-picker-cancel"));
   ASSERT_NE(cancel, nullptr);
-  EXPECT_FALSE(cell->get_style_context()->has_class("drop-hover"));
+  EXPECT_FALSE(tinted());
   cancel->clicked();
   arrive();
   EXPECT_EQ(stored().size(), before);
