@@ -512,14 +512,15 @@ void CalendarTimeGrid::_attachBlock(Gtk::Widget& block, const models::Task& task
     const int height = block.get_allocated_height();
     const bool selected = _inputs.selectedTaskId == id;
     spec.feedback = [this, task, width, height, selected] {
-      auto* feedback = new Painted([this, task, selected](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w,
-                                                          double fw, double fh) {
+      // As wide as the block; the pill may reach beyond it.
+      auto* feedback = new Painted([this, task, selected, width](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w,
+                                                                 double, double fh) {
         const auto m = std::chrono::minutes(_dragMinutes);
         paintPill(cr, w, timePillText(*task.scheduledStart + m, *task.scheduledEnd + m));
         cr->save();
         cr->translate(0, kPillLift);
         cr->push_group();
-        paintBlock(cr, w, fw, fh - kPillLift, task, selected, 0);
+        paintBlock(cr, w, width, fh - kPillLift, task, selected, 0);
         cr->pop_group_to_source();
         cr->paint_with_alpha(0.9);
         cr->restore();
