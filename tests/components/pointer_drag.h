@@ -29,13 +29,16 @@ inline void xdo(const std::string& args) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
-// Presses at (x, y) and moves by (dx, dy) in a few steps, keeping the button down.
+// Presses at (x, y) and moves by (dx, dy) in a few steps, keeping the button down; the app reads
+// each step before the next, as it would from a hand.
 inline void pressAndMove(int x, int y, int dx, int dy) {
-  std::string args = "mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1";
-  for (int step = 1; step <= 4; ++step)
-    args += " mousemove " + std::to_string(x + dx * step / 4) + " " + std::to_string(y + dy * step / 4);
-  xdo(args);
-  pumpUntil([] { return false; }, std::chrono::milliseconds(150));
+  xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  pumpUntil([] { return false; }, std::chrono::milliseconds(60));
+  for (int step = 1; step <= 4; ++step) {
+    xdo("mousemove " + std::to_string(x + dx * step / 4) + " " + std::to_string(y + dy * step / 4));
+    pumpUntil([] { return false; }, std::chrono::milliseconds(60));
+  }
+  pumpUntil([] { return false; }, std::chrono::milliseconds(100));
 }
 
 inline void release() {

@@ -1,5 +1,5 @@
 // Dragging tasks on the calendar screen over the provider graph and its store, with real pointer
-// events: a backlog row dropped 607 pixels down becomes a stored 10:00-10:30 copy drawn at once while
+// events: a block dragged 47 pixels is stored 45 minutes later; a backlog row dropped 607 pixels down becomes a stored 10:00-10:30 copy drawn at once while
 // the row stays with its ×1 badge; a block dropped on the side panel goes back to the backlog; a row
 // over a month cell tints it and its drop asks for a time (cancelled: nothing is stored); quick-add
 // keeps blank text and stores a trimmed title.
@@ -122,6 +122,27 @@ TEST_F(CalendarDragTest, ARowDropped607PixelsDownIsDrawnAtOnceAndStoredAsA1000To
   auto* badge = dynamic_cast<Gtk::Label*>(shown("backlog-copy-badge-plan"));
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->get_text(), "\u00d71");
+}
+
+TEST_F(CalendarDragTest, ABlockDragged47PixelsIsStoredAt1045To1145) {
+  store(models::Task{.id = "work", .title = "Work", .status = "scheduled", .scheduledStart = DateTime::local(2026, 3, 5, 10, 0),
+                     .scheduledEnd = DateTime::local(2026, 3, 5, 11, 0)});
+  show();
+  Gtk::Widget* block = shown("scheduled-task-work");
+  ASSERT_NE(block, nullptr);
+  dragBetween(*block, 20, 10, *block, 20, 57);
+  auto storedStart = [&] {
+    settle();
+    for (const auto& task : stored())
+      if (task.id == "work") return task.scheduledStart->microsecondsSinceEpoch();
+    return std::int64_t{0};
+  };
+  pumpUntil([&] { return storedStart() == DateTime::local(2026, 3, 5, 10, 45).microsecondsSinceEpoch(); });
+  for (const auto& task : stored())
+    if (task.id == "work") {
+      EXPECT_EQ(task.scheduledStart->microsecondsSinceEpoch(), DateTime::local(2026, 3, 5, 10, 45).microsecondsSinceEpoch());
+      EXPECT_EQ(task.scheduledEnd->microsecondsSinceEpoch(), DateTime::local(2026, 3, 5, 11, 45).microsecondsSinceEpoch());
+    }
 }
 
 TEST_F(CalendarDragTest, ABlockDroppedOnTheSidePanelGoesBackToTheBacklog) {
