@@ -15,11 +15,11 @@
 namespace tovra {
 
 struct CalendarDragController::State {
-  std::function<std::optional<DragSpec>()>* begin = nullptr;
+  std::function<std::optional<DragOffer>()>* begin = nullptr;
   Gtk::Widget* source = nullptr;
   Gtk::Widget* toplevel = nullptr;
   Gtk::Overlay* overlay = nullptr;
-  std::optional<DragSpec> spec;
+  std::optional<DragOffer> offer;
   bool refused = false;  // the source said no at the threshold
   double pressX = 0, pressY = 0;  // in the source
   int pressWinX = 0, pressWinY = 0;  // in the toplevel
@@ -38,13 +38,13 @@ CalendarDragController::~CalendarDragController() {
   }
 }
 
-void CalendarDragController::attach(Gtk::Widget& source, std::function<std::optional<DragSpec>()> begin) {
+void CalendarDragController::attach(Gtk::Widget& source, std::function<std::optional<DragOffer>()> begin) {
   source.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK | Gdk::POINTER_MOTION_MASK);
   Glib::RefPtr<Gtk::GestureDrag> gesture = Gtk::GestureDrag::create(source);
   gesture->set_button(GDK_BUTTON_PRIMARY);
   // Before the source's own handlers, which stop the event.
   gesture->set_propagation_phase(Gtk::PHASE_CAPTURE);
-  auto held = std::make_shared<std::function<std::optional<DragSpec>()>>(std::move(begin));
+  auto held = std::make_shared<std::function<std::optional<DragOffer>()>>(std::move(begin));
   std::weak_ptr<bool> alive = _alive;
   Gtk::GestureDrag* raw = gesture.get();
   gesture->signal_drag_begin().connect([this, alive, raw, held, &source](double x, double y) {
@@ -75,8 +75,8 @@ void CalendarDragController::removeTarget(TargetId id) {
 }
 
 void CalendarDragController::_begin(Gtk::GestureDrag&, Gtk::Widget& source,
-                                    std::function<std::optional<DragSpec>()>& begin, double x, double y) {
-  if (_state && _state->spec) return;  // one drag at a time
+                                    std::function<std::optional<DragOffer>()>& begin, double x, double y) {
+  if (_state && _state->offer) return;  // one drag at a time
   _state = std::make_unique<State>();
   _state->begin = &begin;
   _state->source = &source;
@@ -91,20 +91,20 @@ void CalendarDragController::_update(double dx, double dy) {
   if (!_state || _state->refused) return;
   _state->dx = dx;
   _state->dy = dy;
-  if (!_state->spec) {
+  if (!_state->offer) {
     if (!gtk_drag_check_threshold(_state->source->gobj(), static_cast<int>(_state->pressX), static_cast<int>(_state->pressY),
                                   static_cast<int>(_state->pressX + dx), static_cast<int>(_state->pressY + dy)))
       return;
-    _state->spec = (*_state->begin)();
-    if (!_state->spec) {
+    _state->offer = (*_state->begin)();
+    if (!_state->offer) {
       _state->refused = true;
       return;
     }
     _active = true;
-    if (_state->spec->started) _state->spec->started();
+    if (_state->offer->started) _state->offer->started();
     _state->overlay = windowOverlayOf(*_state->source);
-    if (_state->overlay && _state->spec->feedback) {
-      _state->feedback = _state->spec->feedback();
+    if (_state->overlay && _state->offer->feedback) {
+      _state->feedback = _state->offer->feedback();
       _state->feedback->set_halign(Gtk::ALIGN_START);
       _state->feedback->set_valign(Gtk::ALIGN_START);
       _state->overlay->add_overlay(*_state->feedback);
@@ -113,7 +113,7 @@ void CalendarDragController::_update(double dx, double dy) {
     }
   }
   _place();
-  if (_state->spec->moved) _state->spec->moved(dx, dy);
+  if (_state->offer->moved) _state->offer->moved(dx, dy);
 
   const std::optional<std::size_t> index =
       _targetAt(*_state->toplevel, _state->pressWinX + _state->dx, _state->pressWinY + _state->dy);
@@ -124,11 +124,11 @@ void CalendarDragController::_update(double dx, double dy) {
   _state->hovered = id;
   if (index) {
     DropTarget& target = _targets[*index].second;
-    if (target.hover && (!target.accepts || target.accepts(_state->spec->task))) {
+    if (target.hover && (!target.accepts || target.accepts(_state->offer->task))) {
       int x = 0, y = 0;
       _state->toplevel->translate_coordinates(*target.widget, static_cast<int>(_state->pressWinX + _state->dx),
                                               static_cast<int>(_state->pressWinY + _state->dy), x, y);
-      target.hover(_state->spec->task, x, y);
+      target.hover(_state->offer->task, x, y);
     }
   }
 }
@@ -139,11 +139,11 @@ void CalendarDragController::_place() {
   _state->toplevel->translate_coordinates(*_state->overlay, _state->pressWinX, _state->pressWinY, ox, oy);
   double left = ox + _state->dx;
   double top = oy + _state->dy;
-  if (_state->spec->anchor == DragSpec::Anchor::grabOffset) {
+  if (_state->offer->anchor == DragOffer::Anchor::grabOffset) {
     left -= _state->pressX;
     top -= _state->pressY;
   }
-  top += _state->spec->feedbackOffsetY;
+  top += _state->offer->feedbackOffsetY;
   _state->feedback->set_margin_start(std::max(0, static_cast<int>(left)));
   _state->feedback->set_margin_top(std::max(0, static_cast<int>(top)));
 }
@@ -163,7 +163,7 @@ std::optional<std::size_t> CalendarDragController::_targetAt(Gtk::Widget& toplev
 void CalendarDragController::_end(bool dropped) {
   if (!_state) return;
   std::unique_ptr<State> state = std::move(_state);
-  if (!state->spec) return;
+  if (!state->offer) return;
   if (state->feedback) {
     static_cast<Gtk::Container*>(state->overlay)->remove(*state->feedback);
     delete state->feedback;
@@ -173,11 +173,11 @@ void CalendarDragController::_end(bool dropped) {
   if (dropped) {
     if (auto index = _targetAt(*state->toplevel, state->pressWinX + state->dx, state->pressWinY + state->dy)) {
       DropTarget& target = _targets[*index].second;
-      if (target.drop && (!target.accepts || target.accepts(state->spec->task))) {
+      if (target.drop && (!target.accepts || target.accepts(state->offer->task))) {
         int x = 0, y = 0;
         state->toplevel->translate_coordinates(*target.widget, static_cast<int>(state->pressWinX + state->dx),
                                                static_cast<int>(state->pressWinY + state->dy), x, y);
-        drop = [handler = target.drop, task = state->spec->task, x, y] { handler(task, x, y); };
+        drop = [handler = target.drop, task = state->offer->task, x, y] { handler(task, x, y); };
       }
     }
   }
@@ -186,7 +186,7 @@ void CalendarDragController::_end(bool dropped) {
       if (tid == *state->hovered && target.leave) target.leave();
   // After the gesture has returned: the drop may rebuild the widget that carries it.
   std::weak_ptr<bool> alive = _alive;
-  Glib::signal_idle().connect_once([this, alive, drop = std::move(drop), ended = std::move(state->spec->ended)] {
+  Glib::signal_idle().connect_once([this, alive, drop = std::move(drop), ended = std::move(state->offer->ended)] {
     auto live = alive.lock();
     if (!live || !*live) return;
     if (drop) drop();

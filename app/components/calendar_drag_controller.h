@@ -24,7 +24,7 @@ class Widget;
 
 namespace tovra {
 
-struct DragSpec {
+struct DragOffer {
   models::Task task;
   // The feedback's top-left: at the pointer, or where the source's own top-left was under it.
   enum class Anchor { pointer, grabOffset } anchor = Anchor::pointer;
@@ -56,7 +56,7 @@ class CalendarDragController {
 
   // `begin` gives the drag of this press, or none when the source is not draggable now. The gesture
   // lives as long as the source.
-  void attach(Gtk::Widget& source, std::function<std::optional<DragSpec>()> begin);
+  void attach(Gtk::Widget& source, std::function<std::optional<DragOffer>()> begin);
 
   using TargetId = int;
   TargetId addTarget(DropTarget target);
@@ -67,7 +67,7 @@ class CalendarDragController {
 
  private:
   struct State;
-  void _begin(Gtk::GestureDrag& gesture, Gtk::Widget& source, std::function<std::optional<DragSpec>()>& begin, double x,
+  void _begin(Gtk::GestureDrag& gesture, Gtk::Widget& source, std::function<std::optional<DragOffer>()>& begin, double x,
               double y);
   void _update(double dx, double dy);
   void _end(bool dropped);

@@ -217,11 +217,11 @@ Gtk::Widget* CalendarSidePanel::_row(const models::Task& task, bool draggable, i
     return true;
   });
   if (draggable) {
-    _drag.attach(*row, [this, task, chip, id]() -> std::optional<DragSpec> {
-      DragSpec spec;
-      spec.task = task;
-      spec.anchor = DragSpec::Anchor::pointer;
-      spec.feedback = [chip] {
+    _drag.attach(*row, [this, task, chip, id]() -> std::optional<DragOffer> {
+      DragOffer offer;
+      offer.task = task;
+      offer.anchor = DragOffer::Anchor::pointer;
+      offer.feedback = [chip] {
         auto* frame = new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0);
         frame->set_name("calendar-drag-feedback");
         frame->get_style_context()->add_class("calendar-drag-feedback");
@@ -232,16 +232,16 @@ Gtk::Widget* CalendarSidePanel::_row(const models::Task& task, bool draggable, i
       auto fade = [this, id](double opacity) {
         if (Gtk::Widget* left = findChild(*_listArea, "backlog-task-" + id)) left->set_opacity(opacity);
       };
-      spec.started = [this, fade] {
+      offer.started = [this, fade] {
         _rowDragged = true;
         fade(0.4);
       };
-      spec.ended = [this, fade] {
+      offer.ended = [this, fade] {
         _rowDragged = false;
         fade(1.0);
         if (_listAfterDrag) _rebuildList();
       };
-      return spec;
+      return offer;
     });
   }
   return row;

@@ -503,15 +503,15 @@ WriteEnded CalendarTimeGrid::_ended(const std::string& id) {
 void CalendarTimeGrid::_attachBlock(Gtk::Widget& block, const models::Task& task) {
   if (!task.scheduledStart || !task.scheduledEnd) return;
   const std::string id = task.id.value_or("");
-  _drag->attach(block, [this, task, id, &block]() -> std::optional<DragSpec> {
-    DragSpec spec;
-    spec.task = task;
-    spec.anchor = DragSpec::Anchor::grabOffset;
-    spec.feedbackOffsetY = -kPillLift;
+  _drag->attach(block, [this, task, id, &block]() -> std::optional<DragOffer> {
+    DragOffer offer;
+    offer.task = task;
+    offer.anchor = DragOffer::Anchor::grabOffset;
+    offer.feedbackOffsetY = -kPillLift;
     const int width = block.get_allocated_width();
     const int height = block.get_allocated_height();
     const bool selected = _inputs.selectedTaskId == id;
-    spec.feedback = [this, task, width, height, selected] {
+    offer.feedback = [this, task, width, height, selected] {
       // As wide as the block; the pill may reach beyond it.
       auto* feedback = new Painted([this, task, selected, width](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w,
                                                                  double, double fh) {
@@ -530,25 +530,25 @@ void CalendarTimeGrid::_attachBlock(Gtk::Widget& block, const models::Task& task
       _dragFeedback = feedback;
       return feedback;
     };
-    spec.started = [this, id] {
+    offer.started = [this, id] {
       _draggingTaskId = id;
       _dragMinutes = 0;
       for (const Placed& placed : _placed)
         if (placed.kind == Placed::Kind::block && placed.id == id) placed.widget->set_opacity(kDraggedOpacity);
     };
-    spec.moved = [this](double, double dy) {
+    offer.moved = [this](double, double dy) {
       const std::int64_t minutes = calendar_drag::snapMinutes(dy);
       if (minutes == _dragMinutes) return;
       _dragMinutes = minutes;
       if (_dragFeedback) _dragFeedback->queue_draw();  // only the pill changes
     };
-    spec.ended = [this] {
+    offer.ended = [this] {
       _draggingTaskId.reset();
       _dragFeedback = nullptr;
       _rebuildAfterGesture = false;
       _rebuildCanvas();
     };
-    return spec;
+    return offer;
   });
 }
 

@@ -180,9 +180,9 @@ TEST(CalendarSidePanel, ABlockDroppedOnThePanelIsUnscheduledAndABacklogRowDroppe
   w.overlay.add_overlay(*blockSource);
   blockSource->show();
   w.drag.attach(*blockSource, [] {
-    DragSpec spec;
-    spec.task = models::Task{.id = "block", .title = "block", .status = "completed"};
-    return std::optional<DragSpec>(spec);
+    DragOffer offer;
+    offer.task = models::Task{.id = "block", .title = "block", .status = "completed"};
+    return std::optional<DragOffer>(offer);
   });
   pump();
   Gtk::Widget* row = w.shown("backlog-task-write");
