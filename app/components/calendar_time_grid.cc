@@ -12,13 +12,19 @@
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 
+#include <gtkmm/gesturedrag.h>
+
+#include "app/components/calendar_drag_controller.h"
 #include "app/components/calendar_paint.h"
 #include "app/components/component_style.h"
 #include "app/core/time/date_format.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/calendar_dates.h"
 #include "app/services/calendar_text.h"
+#include "app/core/ids/uuid.h"
+#include "app/services/calendar_drag_math.h"
 #include "app/services/chart_data_helper.h"
+#include "app/services/task_service.h"
 #include "app/services/time_grid_geometry.h"
 
 namespace tovra {
@@ -37,6 +43,11 @@ constexpr const char* kCss = R"css(
 
 constexpr double kRingWidth = 2;
 constexpr double kShadowRoom = 6;
+constexpr double kPillLift = 22;    // the time pill's top above the block's
+constexpr double kPillHeight = 16;
+constexpr double kGripAbove = 9;    // the grip's touch area around the block's bottom edge
+constexpr double kGripBelow = 5;
+constexpr double kDraggedOpacity = 0.3;
 
 // A canvas child drawn by a function; told of a press-and-release of the first button.
 class Painted : public Gtk::DrawingArea {
@@ -159,6 +170,23 @@ void paintNow(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&, double widt
   cr->fill();
 }
 
+// A black label with white semi-bold text, over a dragged or resized block.
+void paintPill(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, const std::string& text) {
+  Gdk::RGBA white;
+  white.set_rgba(1, 1, 1, 1);
+  const TextStyle style{.sizePt = 10, .semiBold = true};
+  const double width = lineWidth(widget, text, style) + 12;
+  roundedRect(cr, 0, 0, width, kPillHeight, 4);
+  cr->set_source_rgba(0, 0, 0, 0.87);
+  cr->fill();
+  drawLine(cr, widget, text, 6, 1.5, width - 12, style, white);
+}
+
+std::string timePillText(const DateTime& start, const DateTime& end) {
+  const DateFormat jm("jm");
+  return jm.format(start.toLocal()) + " \u2013 " + jm.format(end.toLocal());
+}
+
 bool daysMatch(const std::vector<DateTime>& a, const std::vector<DateTime>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -168,11 +196,13 @@ bool daysMatch(const std::vector<DateTime>& a, const std::vector<DateTime>& b) {
 
 }  // namespace
 
-CalendarTimeGrid::CalendarTimeGrid(TimeGridActions actions)
+CalendarTimeGrid::CalendarTimeGrid(TimeGridActions actions, CalendarDragController* drag)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       _actions(std::move(actions)),
       _header(Gtk::ORIENTATION_HORIZONTAL, 0),
-      _canvas(*this) {
+      _canvas(*this),
+      _drag(drag),
+      _alive(std::make_shared<bool>(true)) {
   installComponentStyle("calendar-time-grid", kCss);
   set_name("calendar-time-grid");
   _header.set_name("calendar-week-header");
@@ -185,15 +215,29 @@ CalendarTimeGrid::CalendarTimeGrid(TimeGridActions actions)
   _scroller.add(_canvas);
   _canvas.set_size(1, static_cast<guint>(grid::kGridHeight));
   pack_start(_scroller, Gtk::PACK_EXPAND_WIDGET);
+  if (_drag) {
+    // The visible part of the grid; the drop finds the column and the minute under the pointer.
+    DropTarget target;
+    target.widget = &_scroller;
+    target.drop = [this](const models::Task& task, double x, double y) { _drop(task, x, y); };
+    _target = _drag->addTarget(std::move(target));
+  }
 }
 
 void CalendarTimeGrid::update(TimeGridInputs inputs) {
   const bool newDays = !_hasInputs || !daysMatch(_inputs.days, inputs.days);
+  _stored = inputs.tasks;
+  _overrides.receive(_stored);
+  inputs.tasks = _overrides.apply(_stored);
   _inputs = std::move(inputs);
   _hasInputs = true;
   _canvas.set_name(_inputs.gridKey);
   _rebuildHeader();
-  _rebuildCanvas();
+  // A rebuild now would take the dragged block or the grip, and with it the gesture.
+  if (_draggingTaskId || _resizingTaskId)
+    _rebuildAfterGesture = true;
+  else
+    _rebuildCanvas();
   if (newDays) {
     const bool todayShown = std::any_of(_inputs.days.begin(), _inputs.days.end(),
                                         [&](const DateTime& d) { return calendar_dates::sameDay(d, _inputs.now); });
@@ -272,11 +316,26 @@ void CalendarTimeGrid::_rebuildCanvas() {
             paintBlock(cr, w, width, height, task, selected, tracked);
           },
           [this, task] {
+            if (_drag && _drag->active()) return;  // the release that ended a drag
             if (_actions.onTaskTap) _actions.onTaskTap(task);
           });
       block->set_name("scheduled-task-" + id);
       if (task.statusEnum() != models::TaskStatus::scheduled) block->set_opacity(0.55);
       add(Placed::Kind::block, block, static_cast<int>(i), id);
+      if (_drag) _attachBlock(*block, task);
+      if (_drag && selected) {
+        auto* grip = new Painted([](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget&, double width, double) {
+          roundedRect(cr, width / 2 - 18, kGripAbove - 3, 36, 6, 3);
+          cr->set_source_rgba(1, 1, 1, 0.7);
+          cr->fill_preserve();
+          cr->set_source_rgba(0, 0, 0, 0.26);
+          cr->set_line_width(0.5);
+          cr->stroke();
+        });
+        grip->set_name("resize-handle-" + id);
+        add(Placed::Kind::grip, grip, static_cast<int>(i), id);
+        _attachGrip(*grip, task);
+      }
     }
     for (const auto& event : grid::eventsOverlapping(days[i], _inputs.events)) {
       auto* widget = new Painted([event](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w, double width,
@@ -325,12 +384,17 @@ void CalendarTimeGrid::_place(int width) {
                       std::max(1, static_cast<int>(std::round(w))), std::max(1, static_cast<int>(std::round(h))));
     widget->size_allocate(a);
   };
-  // The task blocks of each column, by task id, at this width.
+  // The task blocks of each column, by task id, at this width; a block being resized ends where the
+  // grip is.
+  std::vector<models::Task> tasks = _inputs.tasks;
+  if (_resizingTaskId)
+    for (auto& task : tasks)
+      if (task.id == _resizingTaskId && task.scheduledEnd) task.scheduledEnd = *task.scheduledEnd + std::chrono::minutes(_resizeMinutes);
   std::vector<std::map<std::string, grid::Rect>> blocks(_inputs.days.size());
   for (std::size_t i = 0; i < _inputs.days.size(); ++i) {
     const DateTime& day = _inputs.days[i];
     const bool hasEvents = !grid::eventsOverlapping(day, _inputs.events).empty();
-    for (const auto& block : grid::taskBlocks(day, grid::tasksStartingOn(day, _inputs.tasks), columnWidth, hasEvents))
+    for (const auto& block : grid::taskBlocks(day, grid::tasksStartingOn(day, tasks), columnWidth, hasEvents))
       blocks[i][block.task.id.value_or("")] = block.rect;
   }
   for (const Placed& placed : _placed) {
@@ -366,6 +430,13 @@ void CalendarTimeGrid::_place(int width) {
       case Placed::Kind::now:
         allocate(placed.widget, left, grid::nowLineTop(day, _inputs.now), columnWidth, 8);
         break;
+      case Placed::Kind::grip: {
+        const grid::Rect& r = blocks[placed.column][placed.id];
+        allocate(placed.widget, left + r.left, r.top + r.height - kGripAbove, r.width, kGripAbove + kGripBelow);
+        if (_resizePill && _resizingTaskId == placed.id)
+          allocate(_resizePill, left + r.left, r.top - kPillLift, std::max(r.width, 160.0), kPillHeight);
+        break;
+      }
     }
   }
 }
@@ -387,6 +458,195 @@ void CalendarTimeGrid::_scrollToNowSoon() {
   });
 }
 
-CalendarTimeGrid::~CalendarTimeGrid() { _scrollAfterFrame.disconnect(); }
+CalendarTimeGrid::~CalendarTimeGrid() {
+  *_alive = false;
+  _scrollAfterFrame.disconnect();
+  if (_drag) _drag->removeTarget(_target);
+}
+
+std::string CalendarTimeGrid::pillText() const {
+  const std::optional<std::string>& id = _draggingTaskId ? _draggingTaskId : _resizingTaskId;
+  if (!id) return {};
+  const models::Task* task = _shownTask(*id);
+  if (!task || !task->scheduledStart || !task->scheduledEnd) return {};
+  if (_draggingTaskId) {
+    const auto m = std::chrono::minutes(_dragMinutes);
+    return timePillText(*task->scheduledStart + m, *task->scheduledEnd + m);
+  }
+  return timePillText(*task->scheduledStart, *task->scheduledEnd + std::chrono::minutes(_resizeMinutes));
+}
+
+const models::Task* CalendarTimeGrid::_shownTask(const std::string& id) const {
+  for (const auto& task : _inputs.tasks)
+    if (task.id == id) return &task;
+  return nullptr;
+}
+
+void CalendarTimeGrid::_showOverrides() {
+  _inputs.tasks = _overrides.apply(_stored);
+  if (_draggingTaskId || _resizingTaskId)
+    _rebuildAfterGesture = true;
+  else
+    _rebuildCanvas();
+}
+
+WriteEnded CalendarTimeGrid::_ended(const std::string& id) {
+  std::weak_ptr<bool> alive = _alive;
+  return [this, alive, id](bool failed) {
+    auto live = alive.lock();
+    if (!live || !*live) return;
+    _overrides.writeEnded(id, failed);
+    if (failed) _showOverrides();
+  };
+}
+
+void CalendarTimeGrid::_attachBlock(Gtk::Widget& block, const models::Task& task) {
+  if (!task.scheduledStart || !task.scheduledEnd) return;
+  const std::string id = task.id.value_or("");
+  _drag->attach(block, [this, task, id, &block]() -> std::optional<DragOffer> {
+    DragOffer offer;
+    offer.task = task;
+    offer.anchor = DragOffer::Anchor::grabOffset;
+    offer.feedbackOffsetY = -kPillLift;
+    const int width = block.get_allocated_width();
+    const int height = block.get_allocated_height();
+    const bool selected = _inputs.selectedTaskId == id;
+    offer.feedback = [this, task, width, height, selected] {
+      // As wide as the block; the pill may reach beyond it.
+      auto* feedback = new Painted([this, task, selected, width](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w,
+                                                                 double, double fh) {
+        const auto m = std::chrono::minutes(_dragMinutes);
+        paintPill(cr, w, timePillText(*task.scheduledStart + m, *task.scheduledEnd + m));
+        cr->save();
+        cr->translate(0, kPillLift);
+        cr->push_group();
+        paintBlock(cr, w, width, fh - kPillLift, task, selected, 0);
+        cr->pop_group_to_source();
+        cr->paint_with_alpha(0.9);
+        cr->restore();
+      });
+      feedback->set_name("calendar-time-pill");
+      feedback->set_size_request(std::max(width, 170), height + static_cast<int>(kPillLift));
+      _dragFeedback = feedback;
+      return feedback;
+    };
+    offer.started = [this, id] {
+      _draggingTaskId = id;
+      _dragMinutes = 0;
+      for (const Placed& placed : _placed)
+        if (placed.kind == Placed::Kind::block && placed.id == id) placed.widget->set_opacity(kDraggedOpacity);
+    };
+    offer.moved = [this](double, double dy) {
+      const std::int64_t minutes = calendar_drag::snapMinutes(dy);
+      if (minutes == _dragMinutes) return;
+      _dragMinutes = minutes;
+      if (_dragFeedback) _dragFeedback->queue_draw();  // only the pill changes
+    };
+    offer.ended = [this] {
+      _draggingTaskId.reset();
+      _dragFeedback = nullptr;
+      _rebuildAfterGesture = false;
+      _rebuildCanvas();
+    };
+    return offer;
+  });
+}
+
+void CalendarTimeGrid::_drop(const models::Task& task, double x, double y) {
+  int cx = 0, cy = 0;
+  _scroller.translate_coordinates(_canvas, static_cast<int>(x), static_cast<int>(y), cx, cy);
+  const double contentX = cx + _scroller.get_hadjustment()->get_value();
+  const double contentY = cy + _scroller.get_vadjustment()->get_value();
+  std::optional<Column> column;
+  for (const Column& c : columns())
+    if (contentX >= c.left && contentX < c.left + c.width) column = c;
+  if (!column) return;
+
+  if (task.scheduledStart && task.scheduledEnd && task.id && task.id == _draggingTaskId) {
+    const DateTime start = calendar_drag::movedStart(*task.scheduledStart, column->day, _dragMinutes);
+    const DateTime end = start + (*task.scheduledEnd - *task.scheduledStart);
+    _overrides.put(TaskService::withSchedule(task, start, end));
+    _inputs.tasks = _overrides.apply(_stored);
+    // The drag's end rebuilds the grid right after this.
+    if (_actions.onMove) _actions.onMove(task, start, _ended(*task.id));
+    return;
+  }
+  const DateTime pointed = calendar_drag::dropStart(column->day, contentY);
+  const std::string copyId = Uuid::v4();
+  const DateTime start = TaskService::snapToGrid(pointed);
+  _overrides.put(TaskService::withScheduledCopy(task, start, start + std::chrono::minutes(calendar_drag::copyMinutes(task)), copyId));
+  _showOverrides();
+  if (_actions.onScheduleCopy) _actions.onScheduleCopy(task, copyId, pointed, _ended(copyId));
+}
+
+void CalendarTimeGrid::_attachGrip(Gtk::Widget& grip, const models::Task& task) {
+  if (!task.scheduledStart || !task.scheduledEnd) return;
+  grip.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
+  Glib::RefPtr<Gtk::GestureDrag> gesture = Gtk::GestureDrag::create(grip);
+  gesture->set_button(GDK_BUTTON_PRIMARY);
+  gesture->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  const std::string id = task.id.value_or("");
+  std::weak_ptr<bool> alive = _alive;
+  auto live = [alive] {
+    auto a = alive.lock();
+    return a && *a;
+  };
+  gesture->signal_drag_begin().connect([this, live, id, task](double, double) {
+    if (!live()) return;
+    _resizingTaskId = id;
+    _resizeDy = 0;
+    _resizeMinutes = 0;
+    _resizePill = new Painted([this, task](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w, double, double) {
+      paintPill(cr, w, timePillText(*task.scheduledStart, *task.scheduledEnd + std::chrono::minutes(_resizeMinutes)));
+    });
+    _resizePill->set_name("calendar-time-pill");
+    _canvas.put(*_resizePill, 0, 0);
+    _resizePill->show();
+    _place(_canvas.get_allocated_width());
+  });
+  gesture->signal_drag_update().connect([this, live, task](double, double dy) {
+    if (!live() || !_resizingTaskId) return;
+    _resizeDy = dy;
+    _resizeMinutes =
+        calendar_drag::resizeMinutes(_resizeDy, calendar_drag::windowMinutes(*task.scheduledStart, *task.scheduledEnd));
+    _place(_canvas.get_allocated_width());
+    if (_resizePill) _resizePill->queue_draw();
+    _canvas.queue_draw();
+  });
+  gesture->signal_drag_end().connect([this, live](double, double) {
+    if (live()) _endResize(false);
+  });
+  gesture->signal_cancel().connect([this, live](GdkEventSequence*) {
+    if (live()) _endResize(true);
+  });
+  g_object_set_data_full(G_OBJECT(grip.gobj()), "tovra-resize-gesture", gesture->gobj_copy(), g_object_unref);
+}
+
+void CalendarTimeGrid::_endResize(bool cancelled) {
+  if (!_resizingTaskId) return;
+  const std::string id = *_resizingTaskId;
+  const std::int64_t minutes = _resizeMinutes;
+  _resizingTaskId.reset();
+  _resizeMinutes = 0;
+  if (_resizePill) {
+    _canvas.remove(*_resizePill);
+    delete _resizePill;
+    _resizePill = nullptr;
+  }
+  std::optional<models::Task> task;
+  if (const models::Task* shown = _shownTask(id)) task = *shown;
+  // After the gesture has returned: the rebuild takes the grip that carries it.
+  std::weak_ptr<bool> alive = _alive;
+  Glib::signal_idle().connect_once([this, alive, cancelled, minutes, task, id] {
+    auto live = alive.lock();
+    if (!live || !*live) return;
+    const bool write = !cancelled && task && task->scheduledStart && task->scheduledEnd && minutes != 0;
+    if (write) _overrides.put(TaskService::withSchedule(*task, *task->scheduledStart, *task->scheduledEnd + std::chrono::minutes(minutes)));
+    _rebuildAfterGesture = false;
+    _inputs.tasks = _overrides.apply(_stored);
+    _rebuildCanvas();
+    if (write && _actions.onResize) _actions.onResize(*task, *task->scheduledEnd + std::chrono::minutes(minutes), _ended(id));
+  });
+}
 
 }  // namespace tovra

@@ -7,9 +7,17 @@
 // time_grid geometry whenever the width changes: "day-column-<i>", "scheduled-task-<id>",
 // "task-focus-ring-<id>", "external-event-<id>", "calendar-now-indicator"; the week header's cells are
 // "week-day-header-<i>". Opening days that include today scrolls the current time to the middle.
+//
+// With a drag controller, every block drags (5-minute steps; the column under the pointer decides the
+// day), rows of the side panel drop onto the columns as copies, and the selected block has a grip
+// ("resize-handle-<id>") that moves its end. What a drop or a resize wrote shows at once as an
+// optimistic version until the stored tasks catch up (OptimisticTasks); the pill over a dragged or
+// resized block is "calendar-time-pill".
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +31,14 @@
 #include "app/models/app_session.h"
 #include "app/models/external_calendar_event.h"
 #include "app/models/task.h"
+#include "app/services/optimistic_tasks.h"
 
 namespace tovra {
+
+class CalendarDragController;
+
+// Told once the write behind an optimistic version has ended, and whether it failed.
+using WriteEnded = std::function<void(bool failed)>;
 
 struct TimeGridInputs {
   std::vector<DateTime> days;  // local midnights: one, or seven from Sunday
@@ -39,11 +53,18 @@ struct TimeGridInputs {
 struct TimeGridActions {
   std::function<void(const models::Task&)> onTaskTap;
   std::function<void(const DateTime&)> onDayTap;
+  // A block moved to a new start (its length kept).
+  std::function<void(const models::Task&, const DateTime& start, WriteEnded)> onMove;
+  // A row dropped at `start` (not snapped) to become a copy under `copyId`.
+  std::function<void(const models::Task&, const std::string& copyId, const DateTime& start, WriteEnded)> onScheduleCopy;
+  // The selected block's end moved.
+  std::function<void(const models::Task&, const DateTime& end, WriteEnded)> onResize;
 };
 
 class CalendarTimeGrid : public Gtk::Box {
  public:
-  explicit CalendarTimeGrid(TimeGridActions actions);
+  // Without a controller nothing drags.
+  explicit CalendarTimeGrid(TimeGridActions actions, CalendarDragController* drag = nullptr);
   ~CalendarTimeGrid() override;
 
   void update(TimeGridInputs inputs);
@@ -58,6 +79,8 @@ class CalendarTimeGrid : public Gtk::Box {
   };
   std::vector<Column> columns() const;
   Gtk::Layout& canvas() { return _canvas; }
+  // What the time pill says while a block is dragged or resized, else empty.
+  std::string pillText() const;
   Gtk::ScrolledWindow& scroller() { return _scroller; }
 
  private:
@@ -74,7 +97,7 @@ class CalendarTimeGrid : public Gtk::Box {
 
   // A child of the canvas and what decides its place.
   struct Placed {
-    enum class Kind { labels, column, ring, block, event, now } kind;
+    enum class Kind { labels, column, ring, block, event, now, grip } kind;
     Gtk::Widget* widget;
     int column = 0;
     std::string id;  // the task's or the event's
@@ -85,6 +108,13 @@ class CalendarTimeGrid : public Gtk::Box {
   void _place(int width);
   double _columnWidth(int width) const;
   void _scrollToNowSoon();
+  void _showOverrides();
+  void _drop(const models::Task& task, double x, double y);
+  void _attachBlock(Gtk::Widget& block, const models::Task& task);
+  void _attachGrip(Gtk::Widget& grip, const models::Task& task);
+  void _endResize(bool cancelled);
+  WriteEnded _ended(const std::string& id);
+  const models::Task* _shownTask(const std::string& id) const;
 
   TimeGridActions _actions;
   TimeGridInputs _inputs;
@@ -95,6 +125,22 @@ class CalendarTimeGrid : public Gtk::Box {
   Canvas _canvas;
   std::vector<Placed> _placed;
   sigc::connection _scrollAfterFrame;
+
+  CalendarDragController* _drag = nullptr;
+  int _target = 0;
+  std::vector<models::Task> _stored;  // as handed in; _inputs.tasks has the optimistic versions laid over
+  OptimisticTasks _overrides;
+  bool _rebuildAfterGesture = false;
+  // Block drag.
+  std::optional<std::string> _draggingTaskId;
+  std::int64_t _dragMinutes = 0;
+  Gtk::Widget* _dragFeedback = nullptr;
+  // Resize.
+  std::optional<std::string> _resizingTaskId;
+  double _resizeDy = 0;
+  std::int64_t _resizeMinutes = 0;
+  Gtk::Widget* _resizePill = nullptr;
+  std::shared_ptr<bool> _alive;
 };
 
 }  // namespace tovra

@@ -108,6 +108,12 @@ Task<void> pullAll(std::shared_ptr<CalendarModel> model, std::vector<std::shared
 
 Task<void> nothing() { co_return; }
 
+Task<void> reporting(Task<void> action, std::function<void(bool failed)> ended) {
+  const std::exception_ptr failure = co_await captureFailure(std::move(action));
+  if (failure) logFailure(CalendarModel::kTag, "task action failed", failure);
+  if (ended) ended(failure != nullptr);
+}
+
 }  // namespace
 
 std::vector<models::ExternalCalendarEvent> CalendarSnapshot::timedEvents() const {
@@ -198,6 +204,10 @@ void CalendarModel::_subscribe() {
       break;
   }
   if (todayVisible) next.push_back(_container.listen(todaySessionsProvider, heard));
+  if (_mode == CalendarViewMode::day || _mode == CalendarViewMode::week) {
+    next.push_back(_container.listen(categoriesProvider, heard));
+    next.push_back(_container.listen(effectiveCategoriesProvider, heard));
+  }
   for (const DateTime& day : days) next.push_back(_container.listen(externalEventsForDayProvider(day), heard));
   _subscriptions = std::move(next);
 }
@@ -299,6 +309,11 @@ CalendarSnapshot CalendarModel::snapshot() {
   }
   if (!s.shownTask) s.shownTask = TaskService::nearestTask(s.tasks, s.now);
 
+  if (s.showsDetails()) {
+    s.categories = valueOr(_container.read(categoriesProvider));
+    const auto byId = _container.read(effectiveCategoriesProvider);
+    if (byId.hasValue()) s.categoriesById = *byId.valueOrNull();
+  }
   s.widths = _container.read(calendarLayoutProvider);
   if (_mode == CalendarViewMode::year) s.activity = valueOr(_container.read(yearActivityProvider(s.dayStart.year())));
   return s;
@@ -443,6 +458,10 @@ Task<void> CalendarModel::_refreshedAfter(Task<models::Task> write) {
 }
 
 void CalendarModel::run(Task<void> action) { spawn(std::move(action), kTag); }
+
+void CalendarModel::run(Task<void> action, std::function<void(bool failed)> ended) {
+  spawn(reporting(std::move(action), std::move(ended)), kTag);
+}
 
 bool CalendarModel::tourDue() {
   if (!_mounted || std::getenv("TOVRA_TEST_MODE")) return false;

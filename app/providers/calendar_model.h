@@ -53,6 +53,8 @@ struct CalendarSnapshot {
   TaskCopyCounts copyCounts;
   std::vector<models::Task> tasks;  // of the visible range; the last list read while loading or failed
   std::vector<models::AppSession> sessions;             // today's, while today is visible
+  std::vector<models::Category> categories;              // for the details panel's choices
+  std::optional<CategoryMap> categoriesById;             // none while loading
   std::vector<models::ExternalCalendarEvent> events;    // of the visible days, each id once
   bool eventsOffline = false;
   std::optional<models::Task> shownTask;
@@ -142,6 +144,8 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
   Task<void> submitNewTask(std::string text);
   // Starts an action; its failure is logged under kTag.
   void run(Task<void> action);
+  // The same, and then tells whether it failed (the grid's optimistic versions go by that).
+  void run(Task<void> action, std::function<void(bool failed)> ended);
 
   // Once, after the first frame: whether the tour is due (shown, not in test mode, not completed).
   bool tourDue();

@@ -9,6 +9,10 @@
 #include <gtkmm/settings.h>
 
 #include "app/components/calendar_all_day_strip.h"
+#include "app/components/calendar_date_picker.h"
+#include "app/components/calendar_details_panel.h"
+#include "app/components/calendar_drag_controller.h"
+#include "app/components/calendar_side_panel.h"
 #include "app/components/calendar_header.h"
 #include "app/components/calendar_month_grid.h"
 #include "app/components/calendar_time_grid.h"
@@ -49,11 +53,23 @@ CalendarView::CalendarView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
     openTimePicker(*this, hour, minute, std::move(onPicked));
   };
   _model = CalendarModel::create(container, std::move(hooks));
+  _drag = std::make_unique<CalendarDragController>();
   const CalendarLayoutState widths = container.read(calendarLayoutProvider);
 
+  SidePanelActions side;
+  side.onSourceChanged = [this](const std::string& source) { _model->setBacklogSource(source); };
+  side.onShowCompletedChanged = [this](bool done) { _model->setShowDone(done); };
+  side.onTaskTap = [this](const models::Task& task) { _model->selectTask(task); };
+  side.onTitleChanged = [this](const std::string& text) { _model->setNewTaskTitle(text); };
+  side.onSubmitTitle = [this](const std::string& text) { _model->run(_model->submitNewTask(text)); };
+  side.onUnschedule = [this](const models::Task& task) { _model->run(_model->unschedule(task)); };
+  side.onSelectDay = [this](const DateTime& day) { _model->selectDay(day); };
+  _side = Gtk::make_managed<CalendarSidePanel>(std::move(side), *_drag);
+  auto* leftArea = sideArea("calendar-side-panel");
+  leftArea->pack_start(*_side, Gtk::PACK_EXPAND_WIDGET);
   _left = Gtk::make_managed<ResizableSidebar>(
       widths.leftWidth, CalendarLayoutNotifier::kLeftMin, CalendarLayoutNotifier::kLeftMax,
-      [this](double width) { _model->setLeftWidth(width); }, *sideArea("calendar-side-panel"), ResizeHandleEdge::trailing,
+      [this](double width) { _model->setLeftWidth(width); }, *leftArea, ResizeHandleEdge::trailing,
       "calendar-left-resize-handle");
   pack_start(*_left, Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
@@ -75,10 +91,33 @@ CalendarView::CalendarView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
   _rightDivider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
   _rightDivider->set_no_show_all(true);
   pack_start(*_rightDivider, Gtk::PACK_SHRINK);
+  DetailsActions details;
+  details.onComplete = [this](const models::Task& task) { _model->run(_model->complete(task)); };
+  details.onUnschedule = [this](const models::Task& task) { _model->run(_model->unschedule(task)); };
+  details.onReopen = [this](const models::Task& task) { _model->run(_model->reopen(task)); };
+  details.onRename = [this](const models::Task& task, const std::string& title) { _model->run(_model->renameTask(task, title)); };
+  details.onReschedule = [this](const models::Task& task, const DateTime& start, const DateTime& end) {
+    _model->run(_model->rescheduleTask(task, start, end));
+  };
+  details.onCategoryChanged = [this](const models::Task& task, std::shared_ptr<const models::Category> category) {
+    _model->run(_model->changeCategory(task, std::move(category)));
+  };
+  details.onPlannedChanged = [this](const models::Task& task, std::int64_t minutes) {
+    _model->run(_model->changePlanned(task, minutes));
+  };
+  details.pickDate = [](Gtk::Widget& anchor, const DateTime& initial, std::function<void(int, int, int)> onPicked) {
+    openDatePicker(anchor, initial, DateTime::local(2000, 1, 1), DateTime::local(2100, 1, 1), std::move(onPicked));
+  };
+  details.pickTime = [](Gtk::Widget& anchor, int hour, int minute, std::function<void(int, int)> onPicked) {
+    openTimePicker(anchor, hour, minute, std::move(onPicked));
+  };
+  _details = Gtk::make_managed<CalendarDetailsPanel>(std::move(details));
+  auto* rightArea = sideArea("calendar-details-panel");
+  rightArea->pack_start(*_details, Gtk::PACK_EXPAND_WIDGET);
   _right = Gtk::make_managed<ResizableSidebar>(
       widths.rightWidth, CalendarLayoutNotifier::kRightMin, CalendarLayoutNotifier::kRightMax,
-      [this](double width) { _model->setRightWidth(width); }, *sideArea("calendar-details-panel"),
-      ResizeHandleEdge::leading, "calendar-right-resize-handle");
+      [this](double width) { _model->setRightWidth(width); }, *rightArea, ResizeHandleEdge::leading,
+      "calendar-right-resize-handle");
   for (Gtk::Widget* child : _right->get_children()) child->show_all();
   _right->set_no_show_all(true);  // shown by mode
   pack_start(*_right, Gtk::PACK_SHRINK);
@@ -103,6 +142,8 @@ CalendarView::~CalendarView() {
   _firstDraw.disconnect();
   _model->unmount();
   if (auto tour = _tour.lock()) tour->abandon();
+  // The parts unregister from the drag controller as they go, so they go before it.
+  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
 }
 
 void CalendarView::_rebuildSoon() {
@@ -131,6 +172,29 @@ void CalendarView::_rebuild() {
   _right->set_visible(s.showsDetails());
   _rightDivider->set_visible(s.showsDetails());
 
+  SidePanelInputs side;
+  side.now = s.now;
+  side.backlog = s.backlog;
+  side.completed = s.completed;
+  side.connectedSources = s.connectedSources;
+  side.source = s.source;
+  side.sourceTasks = s.sourceTasks;
+  side.copyCounts = s.copyCounts;
+  side.showCompleted = s.showDone;
+  side.selectedTaskId = s.selectedTaskId;
+  side.title = _model->newTaskTitle();
+  side.selectedDay = s.selectedDay;
+  _side->update(std::move(side));
+  if (s.showsDetails()) {
+    DetailsInputs details;
+    details.task = s.shownTask;
+    details.sessions = s.sessions;
+    details.categories = s.categories;
+    details.categoriesById = s.categoriesById;
+    details.now = s.now;
+    _details->update(std::move(details));
+  }
+
   switch (s.mode) {
     case CalendarViewMode::day:
     case CalendarViewMode::week: {
@@ -142,7 +206,17 @@ void CalendarView::_rebuild() {
         TimeGridActions actions;
         actions.onTaskTap = [this](const models::Task& task) { _model->selectTask(task); };
         actions.onDayTap = [this](const DateTime& day) { _model->selectDay(day, CalendarViewMode::day); };
-        _grid = Gtk::make_managed<CalendarTimeGrid>(std::move(actions));
+        actions.onMove = [this](const models::Task& task, const DateTime& start, WriteEnded ended) {
+          _model->run(_model->rescheduleTo(task, start), std::move(ended));
+        };
+        actions.onScheduleCopy = [this](const models::Task& task, const std::string& copyId, const DateTime& start,
+                                        WriteEnded ended) {
+          _model->run(_model->scheduleAsCopyAt(task, copyId, start), std::move(ended));
+        };
+        actions.onResize = [this](const models::Task& task, const DateTime& end, WriteEnded ended) {
+          _model->run(_model->resizeTo(task, end), std::move(ended));
+        };
+        _grid = Gtk::make_managed<CalendarTimeGrid>(std::move(actions), _drag.get());
         _gridPart->pack_start(*_strip, Gtk::PACK_SHRINK);
         _gridPart->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
         _gridPart->pack_start(*_grid, Gtk::PACK_EXPAND_WIDGET);
@@ -167,7 +241,7 @@ void CalendarView::_rebuild() {
         MonthGridActions actions;
         actions.onDayTap = [this](const DateTime& day) { _model->selectDay(day, CalendarViewMode::day); };
         actions.onDropOnDay = [this](const models::Task& task, const DateTime& day) { _model->scheduleOnDay(task, day); };
-        _month = Gtk::make_managed<CalendarMonthGrid>(std::move(actions));
+        _month = Gtk::make_managed<CalendarMonthGrid>(std::move(actions), _drag.get());
         _centre->pack_start(*_month, Gtk::PACK_EXPAND_WIDGET);
         _month->show_all();
       }
@@ -197,7 +271,18 @@ void CalendarView::_showTourIfDue() {
                                     "Switch how you view your schedule \u2014 zoom into a single day or step back for the "
                                     "month at a glance.",
                                     "view_switcher", dark, _header->viewSwitcher(), "Day, Week, Month, Year"));
-  // The add-task field, the task list and the mini month join with the side panel.
+  targets.push_back(buildTourTarget(CalloutSide::right,
+                                    "Type a title and hit enter to drop it straight into your backlog \u2014 no dialogs, no "
+                                    "friction.",
+                                    "add_task", dark, _side->quickAddField(), "Add a task in seconds"));
+  targets.push_back(buildTourTarget(CalloutSide::right,
+                                    "Unscheduled tasks wait here until you drag them onto the calendar to give them a time "
+                                    "slot.",
+                                    "task_list", dark, _side->taskList(), "Your backlog lives here"));
+  targets.push_back(buildTourTarget(CalloutSide::right,
+                                    "Click a date to hop straight there instead of paging through the calendar one day at a "
+                                    "time.",
+                                    "mini_month", dark, _side->miniMonth(), "Jump to any day"));
   if (_grid)
     targets.push_back(buildTourTarget(CalloutSide::top,
                                       "Drop a backlog task here to schedule it, then drag or resize the block whenever "

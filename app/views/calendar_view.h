@@ -5,7 +5,8 @@
 //
 // Widget names: "calendar-view", "calendar-side-panel" and "calendar-details-panel" (the side areas'
 // contents), the resize handles "calendar-left-resize-handle" and "calendar-right-resize-handle", and
-// the parts' own names.
+// the parts' own names. Tasks drag between the side panel, the time grid and the month grid through
+// one CalendarDragController.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,9 @@ class Separator;
 namespace tovra {
 
 class CalendarAllDayStrip;
+class CalendarDetailsPanel;
+class CalendarDragController;
+class CalendarSidePanel;
 class CalendarHeader;
 class CalendarModel;
 class CalendarMonthGrid;
@@ -39,6 +43,7 @@ class CalendarView : public Gtk::Box {
   CalendarModel& model() { return *_model; }
   // Only in day and week mode.
   CalendarTimeGrid* timeGrid() { return _grid; }
+  CalendarDragController& dragController() { return *_drag; }
   std::shared_ptr<CoachMarkOverlay> tour() const { return _tour.lock(); }
 
  private:
@@ -48,6 +53,9 @@ class CalendarView : public Gtk::Box {
   void _clearCentre();
 
   std::shared_ptr<CalendarModel> _model;
+  std::unique_ptr<CalendarDragController> _drag;
+  CalendarSidePanel* _side = nullptr;
+  CalendarDetailsPanel* _details = nullptr;
   ResizableSidebar* _left = nullptr;
   ResizableSidebar* _right = nullptr;
   Gtk::Separator* _rightDivider = nullptr;

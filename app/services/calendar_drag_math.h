@@ -1,0 +1,36 @@
+// The time grid's drag, drop and resize arithmetic: 60 pixels an hour, moves and resizes in 5-minute
+// steps, rows dropped at the pointer's minute and snapped to the quarter hour by the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "app/core/time/date_time.h"
+#include "app/models/task.h"
+
+namespace tovra::calendar_drag {
+
+inline constexpr std::int64_t kLatestStartMinute = 1435;  // 23:55: a moved block never starts at 24:00
+inline constexpr std::int64_t kShortestMinutes = 15;
+inline constexpr std::int64_t kLongestResizeMinutes = 1440;
+inline constexpr std::int64_t kCopyMinutes = 30;
+
+// Pixels to minutes in 5-minute steps, halves away from zero.
+std::int64_t snapMinutes(double pixels);
+
+// A block dragged by `dragMinutes` and dropped in `day`'s column: the old start's time of day (seconds
+// dropped) plus the drag, held within 00:00..23:55, on that day.
+DateTime movedStart(const DateTime& oldStart, const DateTime& day, std::int64_t dragMinutes);
+
+// A row dropped `y` pixels below the top of `day`'s column: that day at y rounded to the minute.
+DateTime dropStart(const DateTime& day, double y);
+// The length of the copy a dropped row becomes: its estimate, else 30 minutes.
+std::int64_t copyMinutes(const models::Task& task);
+
+// The change of the end while resizing a window of that many whole minutes by `dy` pixels: 5-minute
+// steps, never less than 15 minutes left, never more than 24 hours later. A stored end so far before the
+// start that both bounds cross gives the lower bound (the end becomes start + 15 minutes).
+std::int64_t resizeMinutes(double dy, std::int64_t windowMinutes);
+// The window's length in whole minutes (partial minutes dropped).
+std::int64_t windowMinutes(const DateTime& start, const DateTime& end);
+
+}  // namespace tovra::calendar_drag
