@@ -175,7 +175,13 @@ case "$screen" in
 esac
 if [ -n "$segment" ]; then
   sleep 0.5
-  "$build/tovra-ui-press" "$segment" >>"$app_log" 2>&1 || fail "the $segment segment could not be pressed"
+  # The reports' chips appear once the screen's data has loaded.
+  pressed=""
+  for _ in 1 2 3 4 5 6; do
+    if "$build/tovra-ui-press" "$segment" >>"$app_log" 2>&1; then pressed=yes; break; fi
+    sleep 0.5
+  done
+  [ -n "$pressed" ] || fail "the $segment segment could not be pressed"
 fi
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
 # wheel over the grid, to the top and then down to about 8 AM.
