@@ -100,6 +100,7 @@ std::shared_ptr<ReportsModel::Request> ReportsModel::_requestFor(
   request->range = report_ranges::rangeFor(_selected, _interval);
   request->previous = report_ranges::previousRange(request->range, _interval);
   _request = request;
+  ++_requestsStarted;
   spawn(_load(weak_from_this(), request, _container.read(appRepositoryProvider)), kTag);
   return request;
 }

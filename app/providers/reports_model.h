@@ -72,6 +72,8 @@ class ReportsModel : public std::enable_shared_from_this<ReportsModel> {
   const DateTime& selected() const { return _selected; }
 
   ReportsSnapshot snapshot();
+  // How many data requests were started; a build with the same inputs starts none.
+  int requestsStarted() const { return _requestsStarted; }
 
   void setInterval(ReportInterval interval);
   void shift(int delta);
@@ -100,6 +102,7 @@ class ReportsModel : public std::enable_shared_from_this<ReportsModel> {
   ReportInterval _interval = ReportInterval::daily;
   DateTime _selected;
   std::shared_ptr<Request> _request;
+  int _requestsStarted = 0;
   std::optional<std::pair<DateRange, DateTime>> _subscribedFor;
   std::vector<ProviderSubscription> _subscriptions;
   std::vector<ProviderSubscription> _rangeSubscriptions;
