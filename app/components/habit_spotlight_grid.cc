@@ -105,6 +105,7 @@ void HabitSpotlightGrid::_render(List* target) {
     row->set_name("habit-" + kind + "-row-" + std::to_string(i - first));
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* label = Gtk::make_managed<Gtk::Label>(name);
+    label->set_name("habit-name");
     label->get_style_context()->add_class("habit-name");
     label->set_xalign(0);
     label->set_ellipsize(Pango::ELLIPSIZE_END);

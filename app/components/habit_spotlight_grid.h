@@ -2,7 +2,7 @@
 // "Period Top Website Domains", five entries a page. New lists start again at page one.
 //
 // Widget names, with <kind> "apps" or "domains": "habit-<kind>-card", "habit-<kind>-row-<n>" (n from 0
-// on the page), "habit-<kind>-empty", "habit-<kind>-previous", "habit-<kind>-next", "habit-<kind>-page".
+// on the page) with its "habit-name", "habit-<kind>-empty", "habit-<kind>-previous", "habit-<kind>-next", "habit-<kind>-page".
 #pragma once
 
 #include <cstdint>

@@ -90,6 +90,7 @@ ReportsInsightsPanel::ReportsInsightsPanel() : Gtk::Box(Gtk::ORIENTATION_VERTICA
       suffix->set_name("insight-suffix-" + n);
       suffix->get_style_context()->add_class("insight-suffix");
       suffix->set_valign(Gtk::ALIGN_BASELINE);
+      suffix->set_ellipsize(Pango::ELLIPSIZE_END);  // so that narrow widths can take two columns
       bottom->pack_start(*suffix, Gtk::PACK_SHRINK);
     }
     card->pack_start(*top, Gtk::PACK_SHRINK);
