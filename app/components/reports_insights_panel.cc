@@ -17,7 +17,7 @@ constexpr const char* kCss = R"css(
   padding: 20px; }
 .reports-panel-title { font-weight: bold; font-size: 15px; }
 .insight-card { background-color: alpha(@tovra_text, 0.03); border: 1px solid @tovra_divider; border-radius: 10px;
-  padding: 12px 14px; }
+  padding: 12px 12px; }
 .insight-title { font-size: 11px; font-weight: bold; color: @tovra_text_muted; }
 .insight-value { font-size: 16px; font-weight: 900; }
 .insight-value.long { font-size: 12px; }
@@ -67,7 +67,7 @@ ReportsInsightsPanel::ReportsInsightsPanel() : Gtk::Box(Gtk::ORIENTATION_VERTICA
     auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     card->set_name("insight-card-" + n);
     card->get_style_context()->add_class("insight-card");
-    auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     auto* heading = Gtk::make_managed<Gtk::Label>(kInfo[i].title);
     heading->get_style_context()->add_class("insight-title");
     heading->set_xalign(0);
