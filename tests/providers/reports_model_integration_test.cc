@@ -1,6 +1,7 @@
 // The reports' model over the app's provider graph and the development backend: one data request per
 // date, interval and today's list; the figures of the stored rows; generating the AI summary, which
-// replaces the day's row on success, keeps it on failure and asks nothing without a user.
+// replaces the day's row on success, keeps it on failure and asks nothing without a user; a refresh
+// without a user rebuilds nothing and loads again.
 #include "app/providers/reports_model.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,23 @@ TEST_F(ReportsModelTest, NobodySignedInAsksTheBackendNothing) {
   EXPECT_TRUE(backend.requestsTo("POST", "/functions/v1/").empty());
   EXPECT_TRUE(backend.requestsTo("DELETE", "/rest/v1/").empty());
   EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(ReportsModelTest, ARefreshWithoutAUserRebuildsNothingAndLoadsAgain) {
+  const auto coding = std::make_shared<const models::Category>(
+      models::Category{.id = 1, .displayName = "Coding", .isFocusCategory = true});
+  runUntilComplete(repository().localDatabase().upsert(models::AppSession{
+      .id = Uuid::v4(), .appName = "Code", .category = coding, .startTime = DateTime::local(2026, 3, 7, 9, 0),
+      .endTime = DateTime::local(2026, 3, 7, 10, 0), .durationSeconds = 3600}));
+  make();
+  loaded();
+  EXPECT_EQ(model->requestsStarted(), 1);
+  runUntilComplete(model->refresh());
+  settle();
+  const ReportsSnapshot s = loaded();
+  EXPECT_EQ(model->requestsStarted(), 2);
+  EXPECT_TRUE(runUntilComplete(repository().get<models::HourlyCategoryAggregate>(ReadPolicy::localOnly)).empty());
+  EXPECT_EQ(s.insights.totalHours, 1);  // today's figures are live from its sessions
 }
 
 }  // namespace
