@@ -5,7 +5,7 @@
 #
 #   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE [LANG]
 #
-# SCREEN: dashboard onboarding reports calendar calendar-day calendar-week calendar-month calendar-year categories
+# SCREEN: dashboard onboarding reports reports-weekly reports-monthly reports-yearly calendar calendar-day calendar-week calendar-month calendar-year categories
 # integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
 # LANG: en (default) de es fr it. "onboarding" is the first-run flow's first page, the language choice.
 set -euo pipefail
@@ -148,7 +148,7 @@ inset=24
 rail_x=26
 case "$screen" in
   dashboard | tour | onboarding) rail_y="" ;;
-  reports) rail_y=$((inset + 44 + 22)) ;;
+  reports | reports-*) rail_y=$((inset + 44 + 22)) ;;
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories) rail_y=$((inset + 3 * 44 + 22)) ;;
   integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
@@ -168,11 +168,20 @@ case "$screen" in
   calendar-week) segment=Week ;;
   calendar-month) segment=Month ;;
   calendar-year) segment=Year ;;
+  reports-weekly) segment=Weekly ;;
+  reports-monthly) segment=Monthly ;;
+  reports-yearly) segment=Yearly ;;
   *) segment="" ;;
 esac
 if [ -n "$segment" ]; then
   sleep 0.5
-  "$build/tovra-ui-press" "$segment" >>"$app_log" 2>&1 || fail "the calendar's $segment segment could not be pressed"
+  # The reports' chips appear once the screen's data has loaded.
+  pressed=""
+  for _ in 1 2 3 4 5 6; do
+    if "$build/tovra-ui-press" "$segment" >>"$app_log" 2>&1; then pressed=yes; break; fi
+    sleep 0.5
+  done
+  [ -n "$pressed" ] || fail "the $segment segment could not be pressed"
 fi
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
 # wheel over the grid, to the top and then down to about 8 AM.

@@ -10,9 +10,9 @@
 #   scripts/screenshot.sh --app [--screen NAME] [--lang CODE] [--look L] [--mode M] [--out DIR] [--build DIR]
 # --lang en|de|es|fr|it sets the interface language (default en) and names the file
 # app-<screen>-<lang>-<look>-<mode>.png. Screens: dashboard (default), onboarding (its first page, the
-# language choice), reports, calendar (its day view), calendar-day, calendar-week,
+# language choice), reports (its daily view), reports-weekly, reports-monthly, reports-yearly, calendar (its day view), calendar-day, calendar-week,
 # calendar-month, calendar-year, categories, integrations, settings, profile, tour (the dashboard with
-# the guided tour not yet done). The calendar's modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
+# the guided tour not yet done). The calendar's and the reports' modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
 # tools/demo-seeder is written into the app's database before the picture.
@@ -60,11 +60,12 @@ if [ -n "$app" ]; then
   screen=${screen:-dashboard}
   case "$screen" in
     dashboard | onboarding | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
+    reports-weekly | reports-monthly | reports-yearly) ;;
     categories | integrations | settings | profile | tour) ;;
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == reports-* ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

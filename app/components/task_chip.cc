@@ -70,6 +70,7 @@ TaskChip::TaskChip(const TaskChipInputs& in) : Gtk::Box(Gtk::ORIENTATION_VERTICA
   auto* title = Gtk::make_managed<Gtk::Label>();
   const std::string escaped = Glib::Markup::escape_text(in.task.title);
   title->set_markup(in.isCompleted ? "<s>" + escaped + "</s>" : escaped);
+  title->set_name("task-chip-title");
   title->get_style_context()->add_class("task-chip-title");
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   title->set_xalign(0);
@@ -77,6 +78,7 @@ TaskChip::TaskChip(const TaskChipInputs& in) : Gtk::Box(Gtk::ORIENTATION_VERTICA
   texts->pack_start(*title, Gtk::PACK_SHRINK);
   if (in.subtitle) {
     auto* subtitle = Gtk::make_managed<Gtk::Label>(*in.subtitle);
+    subtitle->set_name("task-chip-subtitle");
     subtitle->get_style_context()->add_class("task-chip-subtitle");
     subtitle->set_ellipsize(Pango::ELLIPSIZE_END);
     subtitle->set_xalign(0);

@@ -27,6 +27,7 @@
 #include "app/services/tracking_service.h"
 #include "app/views/calendar_view.h"
 #include "app/views/dashboard_body.h"
+#include "app/views/reports_view.h"
 #include "app/views/screen_placeholder.h"
 
 namespace tovra {
@@ -196,6 +197,7 @@ Gtk::Widget* DashboardView::_buildMainContent() {
   const ScreenInfo& screen = screenFor(_shell->selectedIndex());
   if (screen.index == Shell::kDashboard) return Gtk::make_managed<DashboardBody>(_container, _tourKeys);
   if (screen.index == Shell::kCalendar) return Gtk::make_managed<CalendarView>(_container);
+  if (screen.index == Shell::kReports) return Gtk::make_managed<ReportsView>(_container);
   return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
 }
 

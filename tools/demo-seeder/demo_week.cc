@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/core/ids/uuid.h"
+#include "tools/demo-seeder/demo_history.h"
 
 namespace tovra::demo {
 
@@ -92,11 +93,22 @@ DemoWeek demoWeek(const DateTime& day, const std::optional<std::string>& userId,
     out.tasks.push_back(std::move(task));
   }
 
-  // Working days of the year before the demo day: between one and seven hours, in a fixed pattern.
-  for (DateTime d = DateTime::local(f.year, 1, 1); d < midnight; d = d.addDays(1)) {
+  // Working days of the year before the demo day: between one and seven hours, in a fixed pattern. The
+  // last eight weeks have their own sessions and blocks (demo_history.h).
+  const DateTime historyStart = midnight.addDays(-kHistoryDays);
+  for (DateTime d = DateTime::local(f.year - 1, f.month, 1); d < historyStart; d = d.addDays(1)) {
     const CivilFields c = d.fields();
     if (c.weekday >= 6) continue;
     const int hours = 1 + (c.day * 7 + c.month * 3) % 7;
+    // Blocks cycle through Coding, Design, Writing (focus) and Planning: three in four are focus.
+    const int focusHours = hours - hours / 4;
+    out.summaries.push_back(models::DailySummary{.id = idOf("summary/" + std::to_string(c.year) + "-" +
+                                                            std::to_string(c.month) + "-" + std::to_string(c.day)),
+                                                 .userId = userId,
+                                                 .date = d,
+                                                 .efficiencyScore = 45.0 + (c.day * 5 + c.month * 11) % 45,
+                                                 .focusSeconds = focusHours * 3600LL,
+                                                 .switchCount = 2 + (c.day + c.month) % 9});
     for (int h = 0; h < hours; ++h) {
       const DateTime block = DateTime::local(c.year, c.month, c.day, 9 + h).toUtc();
       out.aggregates.push_back(models::HourlyCategoryAggregate{

@@ -1,6 +1,6 @@
 // tovra-demo-seeder [--dir DIR] [--user-id ID]
 //
-// Writes today's demo day (demo_day.h) and its week (demo_week.h) into the app's local records database in DIR (default: the
+// Writes today's demo day (demo_day.h), its week (demo_week.h) and the eight weeks before (demo_history.h) into the app's local records database in DIR (default: the
 // app's application-support directory). Run it while the app is not running. The records stay on this
 // device: nothing is queued for upload.
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "app/store/local_record_store.h"
 #include "app/store/records_database.h"
 #include "tools/demo-seeder/demo_day.h"
+#include "tools/demo-seeder/demo_history.h"
 #include "tools/demo-seeder/demo_week.h"
 
 using namespace tovra;
@@ -27,13 +28,20 @@ Task<int> seed(std::filesystem::path dir, std::optional<std::string> userId) {
   co_await migrateRecordsDatabase(db);
   demo::DemoDay day = demo::demoDay(DateTime::now(), userId);
   demo::DemoWeek week = demo::demoWeek(DateTime::now(), userId, day.categories);
-  auto write = [day, week](sqlite::Connection& c) {
+  demo::DemoHistory history = demo::demoHistory(DateTime::now(), userId, day.categories);
+  std::vector<models::HourlyCategoryAggregate> todayBlocks = demo::blockAggregates(day.sessions, userId, day.categories);
+  auto write = [day, week, history, todayBlocks](sqlite::Connection& c) {
     LocalRecordStore store(c);
     for (const auto& category : day.categories) store.upsert(category);
     for (const auto& session : day.sessions) store.upsert(session);
     for (const auto& task : day.tasks) store.upsert(task);
     for (const auto& task : week.tasks) store.upsert(task);
     for (const auto& aggregate : week.aggregates) store.upsert(aggregate);
+    for (const auto& summary : week.summaries) store.upsert(summary);
+    for (const auto& session : history.sessions) store.upsert(session);
+    for (const auto& aggregate : history.aggregates) store.upsert(aggregate);
+    for (const auto& summary : history.summaries) store.upsert(summary);
+    for (const auto& aggregate : todayBlocks) store.upsert(aggregate);
     return static_cast<int>(day.sessions.size());
   };
   co_return co_await db->run(std::move(write));

@@ -1,0 +1,117 @@
+// A yearly report over a records database file: 730 days of block aggregates (three categories ×
+// 40 blocks a day), read and split into the current and previous range, then the category data, the
+// trend, the insight values and the habit lists that one build of the screen computes.
+// Target: median under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/async/run_until_complete.h"
+#include "app/core/ids/uuid.h"
+#include "app/core/log/app_logger.h"
+#include "app/models/category.h"
+#include "app/models/daily_summary.h"
+#include "app/models/hourly_category_aggregate.h"
+#include "app/platform/credentials/credential_store.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/report_category_data.h"
+#include "app/services/report_data_loader.h"
+#include "app/services/report_habits.h"
+#include "app/services/report_insights.h"
+#include "app/services/report_trend.h"
+#include "app/store/app_repository.h"
+#include "app/store/data_storage_preference.h"
+
+namespace {
+
+using namespace tovra;
+using models::Category;
+
+class NoCredentials final : public CredentialStore {
+ public:
+  Task<std::optional<std::string>> read(std::string) override { co_return std::nullopt; }
+  Task<void> write(std::string, std::string) override { co_return; }
+  Task<void> remove(std::string) override { co_return; }
+};
+
+struct World {
+  std::filesystem::path dir;
+  std::unique_ptr<PreferencesStore> preferences;
+  NoCredentials credentials;
+  CategoryMap categories;
+  std::vector<models::DailySummary> summaries;
+};
+
+World& world() {
+  static World* w = [] {
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    AppLogger::setConsoleSink([](AppLogger::Level, const std::string&, const std::string*) {});
+    auto* made = new World();
+    char pattern[] = "/tmp/tovra-reports-bench-XXXXXX";
+    made->dir = mkdtemp(pattern);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(world().dir, ignored);
+    });
+    made->preferences = PreferencesStore::open(made->dir / "preferences.json");
+    DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
+    auto& environment = AppRepository::environment();
+    environment.applicationSupportDirectoryProvider = [dir = made->dir / "support"] { return dir; };
+    environment.preferences = made->preferences.get();
+    environment.credentials = &made->credentials;
+    runUntilComplete(AppRepository::configure("bench-key", "http://127.0.0.1:9"));
+    AppRepository& repository = AppRepository::instance();
+
+    const std::vector<Category> seeds = {
+        {.id = 1, .displayName = "Coding", .isFocusCategory = true},
+        {.id = 2, .displayName = "Email", .isWorkCategory = true},
+        {.id = 3, .displayName = "Social"},
+    };
+    for (const Category& c : seeds) made->categories.put(*c.id, c);
+    std::vector<models::HourlyCategoryAggregate> rows;
+    const DateTime today = DateTime::now().startOfLocalDay();
+    for (int back = 1; back <= 730; ++back) {
+      const DateTime day = today.addDays(-back);
+      for (int block = 0; block < 40; ++block) {
+        const DateTime start = day + std::chrono::minutes(8 * 60 + block * 15);
+        for (const Category& c : seeds)
+          rows.push_back({.id = Uuid::v4(), .category = std::make_shared<const Category>(c), .hour = start.toUtc(),
+                          .durationSeconds = 200 + block});
+      }
+      made->summaries.push_back({.date = day, .efficiencyScore = 50, .focusSeconds = 3 * 3600, .switchCount = 6});
+    }
+    runUntilComplete(repository.localDatabase().upsertAll(std::move(rows)));
+    return made;
+  }();
+  return *w;
+}
+
+void BM_YearlyReport(benchmark::State& state) {
+  World& w = world();
+  std::shared_ptr<AppRepository> repository = AppRepository::instance().shared_from_this();
+  const DateTime now = DateTime::now();
+  const std::vector<models::AppSession> today;
+  const ReportToday context{now, &today, &w.categories, nullptr};
+  for (auto _ : state) {
+    const ReportRange range = report_ranges::rangeFor(now, ReportInterval::yearly);
+    const ReportRange previous = report_ranges::previousRange(range, ReportInterval::yearly);
+    ReportData data = runUntilComplete(loadReportData(repository, range, previous, nullptr, now));
+    const PeriodCategoryData current = report_category_data::compile(data.currentAggs, w.categories);
+    benchmark::DoNotOptimize(report_category_data::compile(data.previousAggs, w.categories));
+    benchmark::DoNotOptimize(report_trend::points(ReportInterval::yearly, now, range, w.summaries, context));
+    const auto days = report_insights::insightDays(ReportInterval::yearly, now, range, w.summaries, context);
+    benchmark::DoNotOptimize(
+        report_insights::compute(ReportInterval::yearly, now, days, current, data.currentAggs, w.categories, context));
+    benchmark::DoNotOptimize(report_habits::compute(data.currentSessions));
+  }
+}
+BENCHMARK(BM_YearlyReport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
