@@ -1,5 +1,6 @@
 // One request to the agent server on arbitrary bytes: the first byte picks the method, path, Host and
 // Origin (mostly a well-formed agent request), the rest is the body, handled over a throwaway task store.
+// One method choice takes the Origin from the body's first line instead, so its parsing is fuzzed too.
 // Only the statuses the endpoint documents may come back, never 500 (the task server never fails), and
 // every JSON answer must parse.
 #include <glib.h>
@@ -80,6 +81,12 @@ LoopbackRequest requestFor(uint8_t shape, std::string body) {
   request.path = ((shape >> 2) & 0x03) == 0x03 ? "/mcp/" : "/mcp";
   if (const char* host = kHosts[(shape >> 4) & 0x03]) request.headers.emplace_back("Host", host);
   if (const char* origin = kOrigins[(shape >> 6) & 0x03]) request.headers.emplace_back("Origin", origin);
+  if ((shape & 0x03) == 0x02) {
+    const std::size_t lineEnd = body.find('\n');
+    std::erase_if(request.headers, [](const auto& header) { return header.first == "Origin"; });
+    request.headers.emplace_back("Origin", body.substr(0, lineEnd));
+    body = lineEnd == std::string::npos ? std::string() : body.substr(lineEnd + 1);
+  }
   request.body = std::move(body);
   return request;
 }

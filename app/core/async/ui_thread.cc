@@ -26,7 +26,7 @@ bool onUiThread() {
 
 namespace detail {
 
-void assertOnUiThread(std::source_location where) {
+void assertOnUiThread(SourceLocation where) {
   if (onUiThread()) return;
   std::fprintf(stderr, "%s:%u: %s must run on the UI thread, but was called from another thread\n",
                where.file_name(), static_cast<unsigned>(where.line()), where.function_name());

@@ -9,7 +9,7 @@
 // builds (NDEBUG) the assertion is compiled out.
 #pragma once
 
-#include <source_location>
+#include "app/core/async/source_location.h"
 
 namespace tovra {
 
@@ -23,7 +23,7 @@ bool onUiThread();
 
 namespace detail {
 // Aborts, naming `where`'s function, unless called on the UI thread.
-void assertOnUiThread(std::source_location where);
+void assertOnUiThread(SourceLocation where);
 }  // namespace detail
 
 }  // namespace tovra
@@ -31,5 +31,5 @@ void assertOnUiThread(std::source_location where);
 #ifdef NDEBUG
 #define TOVRA_ASSERT_UI_THREAD() ((void)0)
 #else
-#define TOVRA_ASSERT_UI_THREAD() ::tovra::detail::assertOnUiThread(std::source_location::current())
+#define TOVRA_ASSERT_UI_THREAD() ::tovra::detail::assertOnUiThread(::tovra::SourceLocation::current())
 #endif
