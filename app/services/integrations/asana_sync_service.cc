@@ -44,7 +44,9 @@ bool succeededWith(const SyncResponse& answer, std::initializer_list<int> status
 
 AsanaSyncService::AsanaSyncService(Dependencies dependencies, std::shared_ptr<CredentialStore> credentials,
                                    std::string baseUrl)
-    : TaskSyncServiceBase(std::move(dependencies)), _credentials(std::move(credentials)), _baseUrl(std::move(baseUrl)) {}
+    : TaskSyncServiceBase(std::move(dependencies)),
+      _credentials(std::move(credentials)),
+      _baseUrl(std::move(baseUrl)) {}
 
 Task<std::optional<std::string>> AsanaSyncService::_credential() {
   std::shared_ptr<CredentialStore> credentials = _credentials;

@@ -42,7 +42,8 @@ bool isSafeSite(const std::string& site) {
 nlohmann::ordered_json adfDocument(const std::string& text) {
   nlohmann::ordered_json node{{"type", "text"}, {"text", text}};
   nlohmann::ordered_json paragraph{{"type", "paragraph"}, {"content", nlohmann::ordered_json::array({node})}};
-  return nlohmann::ordered_json{{"type", "doc"}, {"version", 1}, {"content", nlohmann::ordered_json::array({paragraph})}};
+  return nlohmann::ordered_json{
+      {"type", "doc"}, {"version", 1}, {"content", nlohmann::ordered_json::array({paragraph})}};
 }
 
 void addIssueFields(nlohmann::ordered_json& fields, const models::Task& task) {
@@ -153,7 +154,8 @@ Task<RemoteFetch> JiraSyncService::_fetchItems(std::string credential, std::stri
     const nlohmann::json& issues = reply.at("issues");
     if (!issues.is_array()) throw nlohmann::json::type_error::create(302, "issues is not a list", &issues);
     const std::int64_t total = reply.at("total").get<std::int64_t>();
-    for (const nlohmann::json& issue : issues) items.push_back(RemoteItem{.id = idText(issue.at("id")), .fields = issue});
+    for (const nlohmann::json& issue : issues)
+      items.push_back(RemoteItem{.id = idText(issue.at("id")), .fields = issue});
     start += static_cast<std::int64_t>(issues.size());
     if (issues.empty() || start >= total) break;
   }

@@ -61,7 +61,9 @@ const nlohmann::json& objectAt(const nlohmann::json& parent, const char* key) {
 
 LinearSyncService::LinearSyncService(Dependencies dependencies, std::shared_ptr<CredentialStore> credentials,
                                      std::string baseUrl)
-    : TaskSyncServiceBase(std::move(dependencies)), _credentials(std::move(credentials)), _baseUrl(std::move(baseUrl)) {}
+    : TaskSyncServiceBase(std::move(dependencies)),
+      _credentials(std::move(credentials)),
+      _baseUrl(std::move(baseUrl)) {}
 
 Task<std::optional<std::string>> LinearSyncService::_credential() {
   std::shared_ptr<CredentialStore> credentials = _credentials;

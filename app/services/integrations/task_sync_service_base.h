@@ -86,7 +86,8 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   virtual Task<bool> _clearItemDate(std::string credential, models::Task task);
   virtual Task<bool> _deleteItem(std::string credential, models::Task task) = 0;
   // The new item's id, or none when the create failed.
-  virtual Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) = 0;
+  virtual Task<std::optional<std::string>> _createItem(std::string credential, std::string target,
+                                                       models::Task task) = 0;
   virtual Unschedule _unscheduleKind() const = 0;
   virtual Task<RemoteFetch> _fetchItems(std::string credential, std::string target) = 0;
   virtual bool _isDone(const RemoteItem& item) const = 0;

@@ -35,7 +35,8 @@ nlohmann::ordered_json taskBody(const models::Task& task) {
   body["content"] = task.title;
   body["due_datetime"] = sync_times::utcIsoText(*task.scheduledStart);
   // Whole minutes: the seconds past the last one are dropped.
-  body["duration"] = std::chrono::duration_cast<std::chrono::minutes>(*task.scheduledEnd - *task.scheduledStart).count();
+  const Duration length = *task.scheduledEnd - *task.scheduledStart;
+  body["duration"] = std::chrono::duration_cast<std::chrono::minutes>(length).count();
   body["duration_unit"] = "minute";
   return body;
 }
@@ -48,7 +49,9 @@ bool statusIs(const SyncResponse& answer, int a, int b = 0) {
 
 TodoistSyncService::TodoistSyncService(Dependencies dependencies, std::shared_ptr<CredentialStore> credentials,
                                        std::string baseUrl)
-    : TaskSyncServiceBase(std::move(dependencies)), _credentials(std::move(credentials)), _baseUrl(std::move(baseUrl)) {}
+    : TaskSyncServiceBase(std::move(dependencies)),
+      _credentials(std::move(credentials)),
+      _baseUrl(std::move(baseUrl)) {}
 
 Task<std::optional<std::string>> TodoistSyncService::_credential() {
   std::shared_ptr<CredentialStore> credentials = _credentials;

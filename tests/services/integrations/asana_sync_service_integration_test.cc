@@ -137,7 +137,8 @@ TEST_F(AsanaSyncTest, APullOverEveryWorkspaceAppliesDueTimesAndLeavesTasksWithou
   expectRequest(server.requests()[0],
                 ExpectedRequest{"GET", "/api/1.0/users/me", "", "Bearer pat-1", std::nullopt, std::nullopt, ""});
   expectRequest(server.requests()[1],
-                ExpectedRequest{"GET", "/api/1.0/tasks", tasksQuery("w1"), "Bearer pat-1", std::nullopt, std::nullopt, ""});
+                ExpectedRequest{"GET", "/api/1.0/tasks", tasksQuery("w1"), "Bearer pat-1", std::nullopt,
+                                std::nullopt, ""});
   EXPECT_EQ(server.requests()[2].rawQuery, tasksQuery("w2"));
   auto tasks = stored();
   EXPECT_EQ(tasks["estimated"].title, "Estimated");
@@ -175,7 +176,8 @@ TEST_F(AsanaSyncTest, AWorkspaceThatFailsWritesNothingEvenForTasksAlreadyListed)
 }
 
 TEST_F(AsanaSyncTest, FailuresLeaveTasksAndTheTokenAloneAndAnUnreadableReplyReachesTheCaller) {
-  const Task startOnly = store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = ten});
+  const Task startOnly =
+      store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = ten});
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(startOnly)).externalProvider, std::nullopt);
   EXPECT_TRUE(server.requests().empty());
 

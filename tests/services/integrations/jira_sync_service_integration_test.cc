@@ -51,7 +51,9 @@ class JiraSyncTest : public testing::TaskTrackerSyncTest {
                       .scheduledEnd = halfPastMidnight, .externalProvider = "jira", .externalEventId = issueId,
                       .externalSyncedAt = syncedAt});
   }
-  void answerSearch(int status, const std::string& body) { server.enqueue("GET", kSearch, LoopbackResponse::json(status, body)); }
+  void answerSearch(int status, const std::string& body) {
+    server.enqueue("GET", kSearch, LoopbackResponse::json(status, body));
+  }
   PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"Europe/Berlin"};
@@ -79,8 +81,8 @@ TEST_F(JiraSyncTest, ACreateCarriesTheEndsLocalDateAndTheNotesAsOneTextNodeAndAn
                                 R"({"type":"doc","version":1,"content":[{"type":"paragraph","content":)"
                                 R"([{"type":"text","text":"first\nsecond"}]}]},"duedate":"2025-03-08",)"
                                 R"("issuetype":{"name":"Task"}}})"});
-  expectRequest(server.requests()[1], ExpectedRequest{"PUT", "/rest/api/3/issue/10/1?x", "", kAuthorization, kJson, kJson,
-                                                      R"({"fields":{"summary":"Write","duedate":"2025-03-08"}})"});
+  expectRequest(server.requests()[1], ExpectedRequest{"PUT", "/rest/api/3/issue/10/1?x", "", kAuthorization, kJson,
+                                                      kJson, R"({"fields":{"summary":"Write","duedate":"2025-03-08"}})"});
   EXPECT_EQ(created.externalEventId, "10/1?x");
   EXPECT_TRUE(CreatedRemoteItems(preferences.get(), "jira").contains("10/1?x"));
   EXPECT_EQ(updated.externalSyncedAt, now);
@@ -113,7 +115,8 @@ TEST_F(JiraSyncTest, TheSearchIsPagedUntilTheTotalOrAnEmptyPage) {
   EXPECT_EQ(pull(), PullOutcome::pulled());
 
   ASSERT_EQ(server.requests().size(), 5u);
-  expectRequest(server.requests()[0], ExpectedRequest{"GET", kSearch, searchQuery(0), kAuthorization, std::nullopt, kJson, ""});
+  expectRequest(server.requests()[0],
+                ExpectedRequest{"GET", kSearch, searchQuery(0), kAuthorization, std::nullopt, kJson, ""});
   EXPECT_EQ(server.requests()[1].rawQuery, searchQuery(50));
   EXPECT_EQ(server.requests()[2].rawQuery, searchQuery(100));
   EXPECT_EQ(server.requests()[3].rawQuery, searchQuery(0));
@@ -177,7 +180,8 @@ TEST_F(JiraSyncTest, AnUnsafeSiteOrProjectKeySendsNothing) {
 }
 
 TEST_F(JiraSyncTest, FailuresLeaveTasksAndCredentialsAloneAndAnUnreadableReplyReachesTheCaller) {
-  const Task startOnly = store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = eleven});
+  const Task startOnly =
+      store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = eleven});
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(startOnly)).externalProvider, std::nullopt);
   EXPECT_TRUE(server.requests().empty());
 

@@ -46,7 +46,9 @@ class LinearSyncTest : public testing::TaskTrackerSyncTest {
                       .scheduledEnd = halfPastEleven, .externalProvider = "linear", .externalEventId = issueId,
                       .externalSyncedAt = syncedAt});
   }
-  void answer(int status, const std::string& body) { server.enqueue("POST", "/graphql", LoopbackResponse::json(status, body)); }
+  void answer(int status, const std::string& body) {
+    server.enqueue("POST", "/graphql", LoopbackResponse::json(status, body));
+  }
   PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"UTC"};
@@ -79,7 +81,8 @@ TEST_F(LinearSyncTest, ACreateIsAssignedToTheViewerAndDueOnTheEndsLocalDateInAny
   ASSERT_EQ(server.requests().size(), 4u);
   expectRequest(server.requests()[0], graphql(R"("query { viewer { id } }")", ""));
   expectRequest(server.requests()[1],
-                graphql(kCreate, R"({"input":{"teamId":"team-1","title":"Write","dueDate":"2025-03-07","assigneeId":"me-1"}})"));
+                graphql(kCreate, R"({"input":{"teamId":"team-1","title":"Write","dueDate":"2025-03-07",)"
+                                 R"("assigneeId":"me-1"}})"));
   for (int i : {2, 3})
     expectRequest(server.requests()[i],
                   graphql(kUpdate, R"({"id":"iss-1","input":{"title":"Write","description":"a\nb","dueDate":"2025-03-07"}})"));
@@ -151,7 +154,8 @@ TEST_F(LinearSyncTest, GraphqlErrorsAreFailuresEvenBesideData) {
 }
 
 TEST_F(LinearSyncTest, FailuresLeaveTasksAndTheKeyAloneAndAnUnreadableReplyReachesTheCaller) {
-  const Task startOnly = store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = ten});
+  const Task startOnly =
+      store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = ten});
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(startOnly)).externalProvider, std::nullopt);
   EXPECT_TRUE(server.requests().empty());
 

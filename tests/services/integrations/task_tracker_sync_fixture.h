@@ -56,7 +56,8 @@ class TaskTrackerSyncTest : public RepositoryTest {
   models::Task store(models::Task task) { return runUntilComplete(repository().upsert(std::move(task))); }
   std::map<std::string, models::Task> stored() {
     std::map<std::string, models::Task> out;
-    for (models::Task& t : runUntilComplete(repository().get<models::Task>(ReadPolicy::localOnly))) out[*t.id] = std::move(t);
+    for (models::Task& t : runUntilComplete(repository().get<models::Task>(ReadPolicy::localOnly)))
+      out[*t.id] = std::move(t);
     return out;
   }
   void setNow(DateTime t) { clock.setNowMicros(t.microsecondsSinceEpoch()); }

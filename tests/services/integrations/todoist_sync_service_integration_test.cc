@@ -135,7 +135,8 @@ TEST_F(TodoistSyncTest, APullAppliesChangedItemsByTheirKindAndStoresTheTokenForT
   EXPECT_EQ(tasks["date-only"].title, "date-only");
   EXPECT_EQ(tasks["date-only"].externalSyncedAt, synced);
   EXPECT_EQ(tasks["deleted"].status, "backlog");
-  EXPECT_FALSE(tasks["deleted"].externalProvider || tasks["deleted"].externalEventId || tasks["deleted"].scheduledStart);
+  EXPECT_FALSE(tasks["deleted"].externalProvider || tasks["deleted"].externalEventId ||
+               tasks["deleted"].scheduledStart);
   EXPECT_EQ(tasks["checked"].status, "completed");
   EXPECT_TRUE(tasks["checked"].completedAt->isAtSameMomentAs(DateTime::utc(2025, 5, 31, 16, 0)));
   EXPECT_EQ(tasks["stale"].title, "stale");
@@ -173,7 +174,8 @@ TEST_F(TodoistSyncTest, TheSyncTokenIsSentForItsOwnAccountOnlyAndAFailedPullKeep
 }
 
 TEST_F(TodoistSyncTest, FailuresLeaveTasksAndTheTokenAloneAndAnUnreadableReplyReachesTheCaller) {
-  const Task startOnly = store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = nine});
+  const Task startOnly =
+      store(Task{.id = "s", .userId = "ann", .title = "s", .status = "scheduled", .scheduledStart = nine});
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(startOnly)).externalProvider, std::nullopt);
   EXPECT_TRUE(server.requests().empty());
 
