@@ -52,7 +52,7 @@ void addIssueFields(nlohmann::ordered_json& fields, const models::Task& task) {
   fields["duedate"] = sync_times::localDateText(*task.scheduledEnd);
 }
 
-bool statusIs(const SyncResponse& answer, int a, int b) {
+bool statusIs(const SyncResponse& answer, int a, int b = 0) {
   return answer.response && (answer.response->status == a || answer.response->status == b);
 }
 
@@ -149,7 +149,7 @@ Task<RemoteFetch> JiraSyncService::_fetchItems(std::string credential, std::stri
     const std::string query =
         buildQuery({{"jql", jql}, {"startAt", std::to_string(start)}, {"fields", "summary,status,updated"}});
     const SyncResponse page = co_await _send("GET", "/rest/api/3/search?" + query, credential, std::nullopt);
-    if (!statusIs(page, 200, 200)) co_return RemoteFetch::failed(page.failureReason());
+    if (!statusIs(page, 200)) co_return RemoteFetch::failed(page.failureReason());
     const nlohmann::json reply = nlohmann::json::parse(page.response->body);
     const nlohmann::json& issues = reply.at("issues");
     if (!issues.is_array()) throw nlohmann::json::type_error::create(302, "issues is not a list", &issues);
