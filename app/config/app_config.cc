@@ -45,6 +45,9 @@ AppConfig AppConfig::builtIn() {
   c.gmailApiUrl = build_settings::kGmailApiUrl;
   c.microsoftLoginUrl = build_settings::kMicrosoftLoginUrl;
   c.microsoftClientId = build_settings::kMicrosoftClientId;
+  c.asanaApiUrl = build_settings::kAsanaApiUrl;
+  c.todoistApiUrl = build_settings::kTodoistApiUrl;
+  c.linearApiUrl = build_settings::kLinearApiUrl;
   return c;
 }
 

@@ -50,6 +50,10 @@ struct AppConfig {
   std::string gmailApiUrl;
   std::string microsoftLoginUrl;
   std::string microsoftClientId;
+  // Hosts of the two-way task sync services (Jira's is the site the user connected).
+  std::string asanaApiUrl;
+  std::string todoistApiUrl;
+  std::string linearApiUrl;
 
   // The configuration this build carries.
   static AppConfig builtIn();

@@ -74,7 +74,7 @@ std::optional<DateTime> FakeSyncService::_modifiedAt(const RemoteItem& item) con
   return sync_times::parseRemoteTime(item.fields.at("modified_at").get<std::string>());
 }
 
-models::Task FakeSyncService::_applyItem(models::Task task, const RemoteItem& item) const {
+std::optional<models::Task> FakeSyncService::_applyItem(models::Task task, const RemoteItem& item) const {
   if (item.fields.contains("title")) task.title = item.fields.at("title").get<std::string>();
   if (item.fields.contains("due")) {
     const std::optional<DateTime> due = sync_times::parseRemoteTime(item.fields.at("due").get<std::string>());

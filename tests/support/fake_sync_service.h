@@ -48,7 +48,7 @@ class FakeSyncService final : public TaskSyncServiceBase {
   Task<RemoteFetch> _fetchItems(std::string credential, std::string target) override;
   bool _isDone(const RemoteItem& item) const override;
   std::optional<DateTime> _modifiedAt(const RemoteItem& item) const override;
-  models::Task _applyItem(models::Task task, const RemoteItem& item) const override;
+  std::optional<models::Task> _applyItem(models::Task task, const RemoteItem& item) const override;
   Task<PullOutcome> _pull() override;
 
  private:

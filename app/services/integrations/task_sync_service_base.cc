@@ -102,7 +102,9 @@ std::optional<models::Task> TaskSyncServiceBase::_pulledChange(const models::Tas
   }
   const std::optional<DateTime> modified = _modifiedAt(item);
   if (modified && task.externalSyncedAt && !(*modified > *task.externalSyncedAt)) return std::nullopt;
-  return _relinked(_applyItem(task, item), item.id);
+  std::optional<models::Task> applied = _applyItem(task, item);
+  if (!applied) return std::nullopt;
+  return _relinked(std::move(*applied), item.id);
 }
 
 Task<bool> TaskSyncServiceBase::_clearItemDate(std::string, models::Task) { co_return false; }
@@ -118,6 +120,15 @@ std::optional<std::string> TaskSyncServiceBase::_textPreference(const std::strin
 
 bool TaskSyncServiceBase::_flagPreference(const std::string& key) const {
   return _dependencies.preferences && _dependencies.preferences->getBool(key).value_or(false);
+}
+
+void TaskSyncServiceBase::_setTextPreference(const std::string& key, const std::optional<std::string>& value) {
+  if (!_dependencies.preferences) return;
+  if (value) {
+    _dependencies.preferences->setString(key, *value);
+  } else {
+    _dependencies.preferences->remove(key);
+  }
 }
 
 Task<models::Task> TaskSyncServiceBase::_store(models::Task task) {

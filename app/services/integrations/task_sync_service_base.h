@@ -86,14 +86,16 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   virtual Task<bool> _clearItemDate(std::string credential, models::Task task);
   virtual Task<bool> _deleteItem(std::string credential, models::Task task) = 0;
   // The new item's id, or none when the create failed.
-  virtual Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) = 0;
+  virtual Task<std::optional<std::string>> _createItem(std::string credential, std::string target,
+                                                       models::Task task) = 0;
   virtual Unschedule _unscheduleKind() const = 0;
   virtual Task<RemoteFetch> _fetchItems(std::string credential, std::string target) = 0;
   virtual bool _isDone(const RemoteItem& item) const = 0;
   // None when the item has none or it does not parse.
   virtual std::optional<DateTime> _modifiedAt(const RemoteItem& item) const = 0;
-  // The task with the item's fields the service maps (the title always; a missing title keeps the local one).
-  virtual models::Task _applyItem(models::Task task, const RemoteItem& item) const = 0;
+  // The task with the item's fields the service maps (the title always; a missing title keeps the local one),
+  // or none when the item changes nothing (the task is then not even re-linked).
+  virtual std::optional<models::Task> _applyItem(models::Task task, const RemoteItem& item) const = 0;
   virtual bool _isLinkedHere(const models::Task& task) const;
   // Whether unlinking also clears externalAccountId.
   virtual bool _clearsAccountOnUnlink() const { return false; }
@@ -103,6 +105,8 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   // A text preference counts as set when it holds any value; a flag only when true.
   std::optional<std::string> _textPreference(const std::string& key) const;
   bool _flagPreference(const std::string& key) const;
+  // Writes a text preference, or removes it for none; nothing without a preferences store.
+  void _setTextPreference(const std::string& key, const std::optional<std::string>& value);
   // Stores the task; gives what the store gave back.
   Task<models::Task> _store(models::Task task);
   // The task re-linked to this service's item, synced now.
