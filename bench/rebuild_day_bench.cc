@@ -94,9 +94,10 @@ World& world() {
           Project{.id = Uuid::v4(), .userId = kUser, .displayName = "Project " + std::to_string(i), .colorHex = "#123456"}))));
     }
 
-    // 2,000 sessions of 5 to 40 seconds between 08:00 and about 20:00 yesterday, over 40 applications
+    // 2,000 sessions of 5 to 40 seconds between 08:00 and about 20:00 today (the day a pull rebuilds and
+    // re-reads; later hours may lie ahead of the clock, which changes nothing here), over 40 applications
     // (a quarter of them browser windows on 30 sites).
-    made->day = DateTime::now().startOfLocalDay().addDays(-1);
+    made->day = DateTime::now().startOfLocalDay();
     std::mt19937 random(42);
     std::vector<AppSession> sessions;
     DateTime cursor = made->day + std::chrono::hours(8);
