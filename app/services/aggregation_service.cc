@@ -120,10 +120,16 @@ Task<std::vector<AppSession>> sessionsStartingIn(std::shared_ptr<AppRepository> 
 
 Task<std::vector<AppSession>> sessionsReachingInto(std::shared_ptr<AppRepository> repository, std::string userId,
                                                    DateTime dayStart, DateTime after) {
-  RecordQuery query = RecordQuery::whereEquals("userId", userId)
-                          .withinTime({.field = "endTime", .from = after + std::chrono::microseconds(1), .orMissing = true})
-                          .withinTime({.field = "startTime", .to = dayStart});
-  co_return co_await repository->get<AppSession>(std::move(query), ReadPolicy::localOnly);
+  const TimeCondition startedBefore{.field = "startTime", .to = dayStart};
+  RecordQuery ended = RecordQuery::whereEquals("userId", userId)
+                          .withinTime({.field = "endTime", .from = after + std::chrono::microseconds(1)})
+                          .withinTime(startedBefore);
+  std::vector<AppSession> sessions = co_await repository->get<AppSession>(std::move(ended), ReadPolicy::localOnly);
+  // Without an end stored, the duration tells; those are few (the running session).
+  RecordQuery open = RecordQuery::whereEquals("userId", userId).andEquals("endTime", nullptr).withinTime(startedBefore);
+  std::vector<AppSession> running = co_await repository->get<AppSession>(std::move(open), ReadPolicy::localOnly);
+  sessions.insert(sessions.end(), std::make_move_iterator(running.begin()), std::make_move_iterator(running.end()));
+  co_return sessions;
 }
 
 // Steps after the lock: everything that may fail.
@@ -158,6 +164,9 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
   }
   std::vector<AppSession> earlier = co_await sessionsReachingInto(repository, userId, dayStart, input.range.start);
   sessions.insert(sessions.end(), std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()));
+  // Store order, as one read of the whole table gave them: it breaks ties between equal starts.
+  std::sort(sessions.begin(), sessions.end(),
+            [](const AppSession& a, const AppSession& b) { return a.caskId.value_or(0) < b.caskId.value_or(0); });
   std::erase_if(sessions, [&](const AppSession& session) { return !input.range.touches(session); });
   input.sessions = std::move(sessions);
   input.removedSessions = std::move(removedSessions);

@@ -132,10 +132,11 @@ Task<std::optional<models::Task>> taskById(PartsPtr parts, std::string id) {
 }
 
 Task<std::vector<models::Task>> tasksInRange(PartsPtr parts, DateTime from, DateTime to) {
-  // The windows that overlap [from, to): starting before its end and ending after its start.
+  // The windows that overlap [from, to): ending after its start (past tasks pile up, so this is the
+  // narrower side) and starting before its end.
   RecordQuery overlapping;
-  overlapping.withinTime({.field = "scheduledStart", .to = to})
-      .withinTime({.field = "scheduledEnd", .from = from + std::chrono::microseconds(1)});
+  overlapping.withinTime({.field = "scheduledEnd", .from = from + std::chrono::microseconds(1)})
+      .withinTime({.field = "scheduledStart", .to = to});
   std::vector<models::Task> tasks = co_await visibleTasks(parts, std::move(overlapping));
   std::erase_if(tasks, [&](const models::Task& t) { return !hasWindow(t) || !(*t.scheduledStart < to) || !(*t.scheduledEnd > from); });
   co_return tasks;

@@ -1,5 +1,6 @@
 #include "app/store/local_record_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -58,7 +59,7 @@ std::optional<DateTime> storedTime(const sqlite::Value& value) {
 }  // namespace
 
 bool TimeCondition::holds(const std::optional<DateTime>& value) const {
-  if (!value) return orMissing;
+  if (!value) return false;
   const std::int64_t at = compared(*value, compare);
   if (from && at < compared(*from, compare)) return false;
   if (to && at >= compared(*to, compare)) return false;
@@ -150,7 +151,8 @@ std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::v
   }
   std::vector<std::string> windowColumns;
   for (const TimeCondition& window : within) {
-    const std::string column = columnOf(window.field);
+    // "+" keeps the index off every window but the first: left to itself SQLite may walk a wide one.
+    const std::string column = (windowColumns.empty() ? "" : "+") + columnOf(window.field);
     windowColumns.emplace_back(*adapter.localColumnOf(window.field));
     std::string range;
     if (window.from) {
@@ -163,16 +165,26 @@ std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::v
     }
     if (range.empty()) range = column + " IS NOT NULL";
     clause();
-    sql += window.orMissing ? "(" + range + " OR " + column + " IS NULL)" : "(" + range + ")";
+    sql += "(" + range + ")";
   }
-  // Store order, whichever index serves the conditions.
-  sql += " ORDER BY _cask_id";
   // With windows the limit counts only the rows that pass the exact comparison below.
   if (limit && within.empty()) {
-    sql += " LIMIT ?";
+    sql += " ORDER BY _cask_id LIMIT ?";
     values.push_back(std::int64_t{*limit});
   }
   std::vector<sqlite::Row> rows = _connection.query(sql, values);
+  // Store order, whichever index served the conditions; sorted here, as SQLite would sort whole rows.
+  auto key = [](const sqlite::Row& row) { return row.getInt("_cask_id").value_or(0); };
+  if (!std::is_sorted(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); })) {
+    std::vector<std::pair<std::int64_t, std::size_t>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) order.emplace_back(key(rows[i]), i);
+    std::sort(order.begin(), order.end());
+    std::vector<sqlite::Row> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& [k, i] : order) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+  }
   if (within.empty()) return rows;
   std::vector<sqlite::Row> kept;
   for (sqlite::Row& row : rows) {

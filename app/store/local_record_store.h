@@ -34,8 +34,9 @@ struct FieldCondition {
   sqlite::Value value;
 };
 
-// A half-open window on a time field of a local query: from <= value < to, an absent side unbounded.
-// With `orMissing`, rows whose field is empty match as well.
+// A half-open window on a time field of a local query: from <= value < to, an absent side unbounded; a
+// row whose field is empty never matches. Of several windows, the first is the one an index may serve,
+// so it should be the narrowest.
 struct TimeCondition {
   // instant: the moments compare. wallClock: the clock readings compare as written, a local time by its
   // local reading and a UTC time by its UTC one (what a time's own calendar fields show).
@@ -44,7 +45,6 @@ struct TimeCondition {
   std::string field;
   std::optional<DateTime> from;
   std::optional<DateTime> to;
-  bool orMissing = false;
   Compare compare = Compare::instant;
 
   bool holds(const std::optional<DateTime>& value) const;

@@ -82,7 +82,6 @@ TEST_F(TimeWindowReadTest, AWindowReturnsExactlyTheRowsTheInMemoryFilterKeeps) {
       {"open below", {.field = "startTime", .to = day}},
       {"open above", {.field = "startTime", .from = next - microseconds(1)}},
       {"by end, ended after the start", {.field = "endTime", .from = day + microseconds(1)}},
-      {"by end, or still running", {.field = "endTime", .from = day + microseconds(1), .orMissing = true}},
       {"an empty window", {.field = "startTime", .from = day, .to = day}},
   };
   for (const Case& c : cases) {
@@ -121,6 +120,10 @@ TEST_F(TimeWindowReadTest, TheDayReadsUseTheirIndexes) {
   };
   EXPECT_NE(plan("SELECT * FROM AppSession WHERE user_id = ? AND (start_time >= ? AND start_time < ?)")
                 .find("index_AppSession_on_user_id_start_time"),
+            std::string::npos);
+  // The sessions reaching into a day from before it: only the first window may take an index.
+  EXPECT_NE(plan("SELECT * FROM AppSession WHERE user_id = ? AND (end_time >= ?) AND (+start_time < ?)")
+                .find("index_AppSession_on_user_id_end_time"),
             std::string::npos);
   EXPECT_NE(plan("SELECT * FROM HourlyAppAggregate WHERE user_id = ? AND (hour >= ? AND hour < ?)")
                 .find("index_HourlyAppAggregate_on_user_id_hour"),

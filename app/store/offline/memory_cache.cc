@@ -10,7 +10,7 @@ std::string MemoryCache::_key(const RecordQuery& query) {
     return time ? nlohmann::ordered_json(time->microsecondsSinceEpoch()) : nlohmann::ordered_json(nullptr);
   };
   for (const auto& window : query.within)
-    key.push_back({window.field, micros(window.from), micros(window.to), window.orMissing,
+    key.push_back({window.field, micros(window.from), micros(window.to),
                    window.compare == TimeCondition::Compare::wallClock});
   return key.dump();
 }
