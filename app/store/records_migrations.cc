@@ -194,6 +194,7 @@ std::vector<Migration> buildMigrations() {
     Commands c;
     c.push_back(CreateIndexCommand{"AppSession", {"user_id", "start_time"}});
     c.push_back(CreateIndexCommand{"AppSession", {"user_id", "end_time"}});
+    index(c, "AppSession", "start_time");  // the day views read every user's sessions
     for (const char* table : {"HourlyCategoryAggregate", "HourlyAppAggregate", "HourlyProjectAggregate"})
       c.push_back(CreateIndexCommand{table, {"user_id", "hour"}});
     index(c, "Task", "scheduled_start");

@@ -121,6 +121,9 @@ TEST_F(TimeWindowReadTest, TheDayReadsUseTheirIndexes) {
   EXPECT_NE(plan("SELECT * FROM AppSession WHERE user_id = ? AND (start_time >= ? AND start_time < ?)")
                 .find("index_AppSession_on_user_id_start_time"),
             std::string::npos);
+  EXPECT_NE(plan("SELECT * FROM AppSession WHERE ? IS NOT NULL AND (start_time >= ? AND start_time < ?)")
+                .find("index_AppSession_on_start_time"),
+            std::string::npos);
   // The sessions reaching into a day from before it: only the first window may take an index.
   EXPECT_NE(plan("SELECT * FROM AppSession WHERE user_id = ? AND (end_time >= ?) AND (+start_time < ?)")
                 .find("index_AppSession_on_user_id_end_time"),
