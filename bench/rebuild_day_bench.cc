@@ -94,13 +94,19 @@ World& world() {
           Project{.id = Uuid::v4(), .userId = kUser, .displayName = "Project " + std::to_string(i), .colorHex = "#123456"}))));
     }
 
-    // 2,000 sessions of 5 to 40 seconds between 08:00 and about 20:00 yesterday, over 40 applications
+    // 2,000 sessions of 5 to 40 seconds between 08:00 and about 20:00 today (the day a pull rebuilds and
+    // re-reads; later hours may lie ahead of the clock, which changes nothing here), over 40 applications
     // (a quarter of them browser windows on 30 sites).
-    made->day = DateTime::now().startOfLocalDay().addDays(-1);
+    // TOVRA_BENCH_HISTORY_DAYS=N stores the same day N times before it as well: what a device holds after
+    // a while, which whole-table reads would pay for on every pull.
+    made->day = DateTime::now().startOfLocalDay();
+    const char* historyDays = std::getenv("TOVRA_BENCH_HISTORY_DAYS");
+    const int days = 1 + (historyDays ? std::atoi(historyDays) : 0);
     std::mt19937 random(42);
     std::vector<AppSession> sessions;
-    DateTime cursor = made->day + std::chrono::hours(8);
-    for (int i = 0; i < 2000; ++i) {
+    DateTime cursor;
+    for (int i = 0; i < 2000 * days; ++i) {
+      if (i % 2000 == 0) cursor = made->day.addDays(-(days - 1 - i / 2000)) + std::chrono::hours(8);
       const int app = static_cast<int>(random() % 40);
       const bool browser = app < 10;
       const std::int64_t seconds = 5 + static_cast<std::int64_t>(random() % 36);

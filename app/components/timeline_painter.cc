@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/components/bar_stamps.h"
 #include "app/components/cairo_drawing.h"
 #include "app/services/timeline_geometry.h"
 
@@ -161,6 +162,7 @@ void TimelinePainter::paint(cairo_t* cr, double W, double h) const {
   if (sessions) {
     cairo_set_line_width(cr, 1);
     BarRuns runs(cr);
+    const std::optional<BarStamps> stamps = BarStamps::forContext(cr);
     const HoveredKeys hovered(hoveredBlock);
     for (const auto& session : *sessions) {
       if (!timeline::isCounted(session)) continue;
@@ -169,7 +171,13 @@ void TimelinePainter::paint(cairo_t* cr, double W, double h) const {
       if (xe < 0 || xs > W) continue;
       double opacity = 0.82;
       if (hoveredBlock) opacity = hovered.holds(session) ? 1.0 : 0.15;
-      runs.add(xs, std::max(xe - xs - 1, 2.0), H, barColor(session, categories), opacity);
+      const double width = std::max(xe - xs - 1, 2.0);
+      if (stamps && BarStamps::takes(width)) {
+        runs.flush();
+        stamps->paint(xs, width, H, barColor(session, categories), opacity);
+      } else {
+        runs.add(xs, width, H, barColor(session, categories), opacity);
+      }
     }
     runs.flush();
   }

@@ -17,6 +17,7 @@
 #include "app/providers/service_providers.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/effective_categories.h"
+#include "app/services/sessions_dated_on.h"
 #include "app/services/supabase_service.h"
 #include "app/services/task_service.h"
 #include "app/services/url_domain.h"
@@ -157,8 +158,9 @@ const FutureProvider<std::vector<models::AppSession>> todaySessionsProvider(
     [](Ref ref) -> Task<std::vector<models::AppSession>> {
       ref.watch(dashboardRefreshProvider);
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
-      auto sessions = co_await localSessions(std::move(repository));
-      co_return data_providers::sessionsOfToday(std::move(sessions), DateTime::now());
+      const DateTime now = DateTime::now();
+      auto sessions = co_await repository->get<models::AppSession>(sessionsDatedOn(now.toLocal()), ReadPolicy::localOnly);
+      co_return data_providers::sessionsOfToday(std::move(sessions), now);
     },
     {.name = "todaySessionsProvider"});
 

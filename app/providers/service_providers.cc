@@ -23,8 +23,8 @@
 namespace tovra {
 namespace {
 
-Task<std::vector<models::AppSession>> allLocalSessions(std::shared_ptr<AppRepository> repository) {
-  co_return co_await repository->get<models::AppSession>(ReadPolicy::localOnly);
+Task<std::vector<models::AppSession>> localSessions(std::shared_ptr<AppRepository> repository, RecordQuery query) {
+  co_return co_await repository->get<models::AppSession>(std::move(query), ReadPolicy::localOnly);
 }
 
 // Holds the reporter for as long as a report runs, even past the provider's disposal.
@@ -69,7 +69,7 @@ const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider(
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
       Ref categories = ref;
       auto reporter = std::make_shared<DailyUsageReporter>(
-          *preferences, [repository] { return allLocalSessions(repository); },
+          *preferences, [repository](RecordQuery query) { return localSessions(repository, std::move(query)); },
           [categories] { return categories.read(effectiveCategoriesProvider.future()); }, AnalyticsService::instance());
       std::weak_ptr<DailyUsageReporter> weak = reporter;
       auto timer = std::make_shared<PeriodicTimer>(std::chrono::hours(1), [weak] {

@@ -105,9 +105,31 @@ RowFunctions<HourlyProjectAggregate> projectFunctions(std::shared_ptr<BlockTexts
 // The user's stored rows of one type whose block is covered.
 template <class R>
 Task<std::vector<R>> storedRows(std::shared_ptr<AppRepository> repository, std::string userId, CoveredRange range) {
-  std::vector<R> rows = co_await repository->get<R>(ReadPolicy::localOnly);
-  std::erase_if(rows, [&](const R& row) { return row.userId != userId || !range.holdsBlock(row.hour); });
-  co_return rows;
+  RecordQuery query = RecordQuery::whereEquals("userId", userId).withinTime({.field = "hour", .from = range.start, .to = range.end});
+  co_return co_await repository->get<R>(std::move(query), ReadPolicy::localOnly);
+}
+
+// The user's sessions that may touch the covered blocks of the day starting at `dayStart`: those that
+// start from the day's midnight up to `reach`, and those that start before it and end after `after`
+// (or have no end stored).
+Task<std::vector<AppSession>> sessionsStartingIn(std::shared_ptr<AppRepository> repository, std::string userId,
+                                                 DateTime from, DateTime to) {
+  RecordQuery query = RecordQuery::whereEquals("userId", userId).withinTime({.field = "startTime", .from = from, .to = to});
+  co_return co_await repository->get<AppSession>(std::move(query), ReadPolicy::localOnly);
+}
+
+Task<std::vector<AppSession>> sessionsReachingInto(std::shared_ptr<AppRepository> repository, std::string userId,
+                                                   DateTime dayStart, DateTime after) {
+  const TimeCondition startedBefore{.field = "startTime", .to = dayStart};
+  RecordQuery ended = RecordQuery::whereEquals("userId", userId)
+                          .withinTime({.field = "endTime", .from = after + std::chrono::microseconds(1)})
+                          .withinTime(startedBefore);
+  std::vector<AppSession> sessions = co_await repository->get<AppSession>(std::move(ended), ReadPolicy::localOnly);
+  // Without an end stored, the duration tells; those are few (the running session).
+  RecordQuery open = RecordQuery::whereEquals("userId", userId).andEquals("endTime", nullptr).withinTime(startedBefore);
+  std::vector<AppSession> running = co_await repository->get<AppSession>(std::move(open), ReadPolicy::localOnly);
+  sessions.insert(sessions.end(), std::make_move_iterator(running.begin()), std::make_move_iterator(running.end()));
+  co_return sessions;
 }
 
 // Steps after the lock: everything that may fail.
@@ -131,15 +153,20 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
 
   // The day's sessions decide how far the covered blocks reach; every session touching them counts,
   // also one that started the day before.
-  std::vector<AppSession> sessions = co_await repository->get<AppSession>(ReadPolicy::localOnly);
-  std::erase_if(sessions, [&](const AppSession& session) { return session.userId != userId; });
+  const DateTime nextDay = dayStart.addDays(1).startOfLocalDay();
+  std::vector<AppSession> sessions = co_await sessionsStartingIn(repository, userId, dayStart, nextDay);
   std::erase_if(removedSessions, [&](const AppSession& session) { return session.userId != userId; });
   input.range = coveredRangeOfDay(dayStart, sessions, removedSessions);
-  const DateTime nextDay = dayStart.addDays(1).startOfLocalDay();
-  const bool anyOnDay = std::any_of(sessions.begin(), sessions.end(), [&](const AppSession& session) {
-    return session.startTime >= dayStart && session.startTime < nextDay;
-  });
-  if (!anyOnDay) AppLogger::debug(kTag, "No sessions found for " + dayLabel + ". Keeping its existing aggregates.");
+  if (sessions.empty()) AppLogger::debug(kTag, "No sessions found for " + dayLabel + ". Keeping its existing aggregates.");
+  if (input.range.end > nextDay) {
+    std::vector<AppSession> later = co_await sessionsStartingIn(repository, userId, nextDay, input.range.end);
+    sessions.insert(sessions.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+  }
+  std::vector<AppSession> earlier = co_await sessionsReachingInto(repository, userId, dayStart, input.range.start);
+  sessions.insert(sessions.end(), std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()));
+  // Store order, as one read of the whole table gave them: it breaks ties between equal starts.
+  std::sort(sessions.begin(), sessions.end(),
+            [](const AppSession& a, const AppSession& b) { return a.caskId.value_or(0) < b.caskId.value_or(0); });
   std::erase_if(sessions, [&](const AppSession& session) { return !input.range.touches(session); });
   input.sessions = std::move(sessions);
   input.removedSessions = std::move(removedSessions);

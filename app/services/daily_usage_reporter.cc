@@ -14,6 +14,7 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/analytics_service.h"
 #include "app/services/chart_data_helper.h"
+#include "app/services/sessions_dated_on.h"
 
 namespace tovra {
 namespace {
@@ -39,7 +40,7 @@ struct DayReport {
 };
 
 Task<void> report(DayReport job) {
-  std::vector<models::AppSession> sessions = co_await job.loadSessions();
+  std::vector<models::AppSession> sessions = co_await job.loadSessions(sessionsDatedOn(job.day));
   const CivilFields day = job.day.fields();
   // A session that starts before midnight counts wholly for its start day.
   std::erase_if(sessions, [&day](const models::AppSession& s) { return !sameCalendarDay(s.startTime.fields(), day); });

@@ -9,6 +9,7 @@
 #include "app/core/async/task.h"
 #include "app/models/app_session.h"
 #include "app/services/category_map.h"
+#include "app/store/offline/record_query.h"
 
 namespace tovra {
 
@@ -20,7 +21,8 @@ class DailyUsageReporter {
   static constexpr const char* kTag = "DailyUsageReporter";
   static constexpr const char* kLastDayKey = "analytics_daily_summary_last_day";
 
-  using SessionLoader = std::function<Task<std::vector<models::AppSession>>()>;
+  // Reads the sessions the query names.
+  using SessionLoader = std::function<Task<std::vector<models::AppSession>>(RecordQuery)>;
   using CategoryLoader = std::function<Task<CategoryMap>()>;
 
   DailyUsageReporter(PreferencesStore& preferences, SessionLoader loadSessions, CategoryLoader loadCategories,

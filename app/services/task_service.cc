@@ -33,9 +33,9 @@ std::string statusName(TaskStatus status) { return std::string(models::taskStatu
 
 bool hasWindow(const models::Task& task) { return task.scheduledStart && task.scheduledEnd; }
 
-// Every stored task the signed-in user may see, in store order.
-Task<std::vector<models::Task>> visibleTasks(PartsPtr parts) {
-  std::vector<models::Task> tasks = co_await parts->repository->get<models::Task>(ReadPolicy::localOnly);
+// Every stored task the query names that the signed-in user may see, in store order.
+Task<std::vector<models::Task>> visibleTasks(PartsPtr parts, RecordQuery query = {}) {
+  std::vector<models::Task> tasks = co_await parts->repository->get<models::Task>(std::move(query), ReadPolicy::localOnly);
   const std::optional<std::string> userId = parts->userId();
   std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId); });
   co_return tasks;
@@ -112,8 +112,11 @@ Task<models::Task> importAndSchedule(PartsPtr parts, models::ExternalTaskCard ca
 
 Task<std::vector<models::Task>> revertStale(PartsPtr parts) {
   const DateTime midnight = DateTime::now().startOfLocalDay();
+  RecordQuery endedBefore;
+  endedBefore.withinTime({.field = "scheduledEnd", .to = midnight});
+  std::vector<models::Task> tasks = co_await visibleTasks(parts, std::move(endedBefore));
   std::vector<models::Task> saved;
-  for (models::Task task : co_await visibleTasks(parts)) {
+  for (models::Task& task : tasks) {
     if (task.statusEnum() != TaskStatus::scheduled) continue;
     if (!task.scheduledEnd || !(*task.scheduledEnd < midnight)) continue;
     task.status = statusName(TaskStatus::backlog);
@@ -129,7 +132,12 @@ Task<std::optional<models::Task>> taskById(PartsPtr parts, std::string id) {
 }
 
 Task<std::vector<models::Task>> tasksInRange(PartsPtr parts, DateTime from, DateTime to) {
-  std::vector<models::Task> tasks = co_await visibleTasks(parts);
+  // The windows that overlap [from, to): ending after its start (past tasks pile up, so this is the
+  // narrower side) and starting before its end.
+  RecordQuery overlapping;
+  overlapping.withinTime({.field = "scheduledEnd", .from = from + std::chrono::microseconds(1)})
+      .withinTime({.field = "scheduledStart", .to = to});
+  std::vector<models::Task> tasks = co_await visibleTasks(parts, std::move(overlapping));
   std::erase_if(tasks, [&](const models::Task& t) { return !hasWindow(t) || !(*t.scheduledStart < to) || !(*t.scheduledEnd > from); });
   co_return tasks;
 }

@@ -1,5 +1,7 @@
 #include "app/store/local_record_store.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "app/store/store_transaction.h"
@@ -12,7 +14,57 @@ namespace {
 
 std::string quotedName(std::string_view name) { return "`" + std::string(name) + "`"; }
 
+// Times are stored as ISO text, in local wall-clock form or in UTC ("…Z"), so the text order follows
+// the wall clocks, and the instants only roughly: a stored local wall clock lies within a zone offset
+// (−12 h … +14 h) of its instant. The SQL bounds are widened past that, so the index narrows the rows to
+// a superset, and each row is then compared exactly.
+constexpr auto kInstantMargin = std::chrono::hours(15);
+constexpr auto kWallClockMargin = std::chrono::minutes(1);
+
+// The clock reading of `time` as written, counted as if it were UTC.
+std::int64_t wallClockMicros(const DateTime& time) {
+  if (time.isUtc()) return time.microsecondsSinceEpoch();
+  return time.microsecondsSinceEpoch() + time.timeZoneOffset().count();
+}
+
+std::int64_t compared(const DateTime& time, TimeCondition::Compare compare) {
+  return compare == TimeCondition::Compare::wallClock ? wallClockMicros(time) : time.microsecondsSinceEpoch();
+}
+
+// A bound as stored text, without a zone so that local and UTC texts of the same reading both compare.
+std::string textBound(std::int64_t wallMicros) {
+  std::string text = DateTime::fromMicrosecondsSinceEpoch(wallMicros, true).toIso8601String();
+  if (!text.empty() && text.back() == 'Z') text.pop_back();
+  return text;
+}
+
+std::string lowerText(const DateTime& bound, TimeCondition::Compare compare) {
+  if (compare == TimeCondition::Compare::wallClock)
+    return textBound(wallClockMicros(bound) - DateTime::Duration(kWallClockMargin).count());
+  return textBound(bound.microsecondsSinceEpoch() - DateTime::Duration(kInstantMargin).count());
+}
+
+std::string upperText(const DateTime& bound, TimeCondition::Compare compare) {
+  if (compare == TimeCondition::Compare::wallClock)
+    return textBound(wallClockMicros(bound) + DateTime::Duration(kWallClockMargin).count());
+  return textBound(bound.microsecondsSinceEpoch() + DateTime::Duration(kInstantMargin).count());
+}
+
+std::optional<DateTime> storedTime(const sqlite::Value& value) {
+  auto* text = std::get_if<std::string>(&value);
+  if (!text) return std::nullopt;
+  return DateTime::tryParse(*text);
+}
+
 }  // namespace
+
+bool TimeCondition::holds(const std::optional<DateTime>& value) const {
+  if (!value) return false;
+  const std::int64_t at = compared(*value, compare);
+  if (from && at < compared(*from, compare)) return false;
+  if (to && at >= compared(*to, compare)) return false;
+  return true;
+}
 
 AnyRecord LocalRecordStore::upsertAny(AnyRecord record) {
   return std::visit([this](auto r) -> AnyRecord { return upsert(std::move(r)); }, std::move(record));
@@ -73,27 +125,75 @@ std::int64_t LocalRecordStore::_writeRow(RecordType type, const LocalRow& row, s
 }
 
 std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::vector<FieldCondition>& where,
-                                                   std::optional<int> limit) {
+                                                   std::optional<int> limit, const std::vector<TimeCondition>& within) {
   const AdapterDescription& adapter = adapterDescription(type);
   std::string sql = "SELECT * FROM " + quotedName(adapter.localTable);
   std::vector<sqlite::Value> values;
-  for (std::size_t i = 0; i < where.size(); ++i) {
-    auto column = adapter.localColumnOf(where[i].field);
-    if (!column)
-      throw std::invalid_argument(std::string(adapter.localTable) + " has no local column for " + where[i].field);
-    sql += i == 0 ? " WHERE " : " AND ";
-    if (std::holds_alternative<std::nullptr_t>(where[i].value)) {
-      sql += quotedName(*column) + " IS NULL";
+  auto columnOf = [&](const std::string& field) {
+    auto column = adapter.localColumnOf(field);
+    if (!column) throw std::invalid_argument(std::string(adapter.localTable) + " has no local column for " + field);
+    return quotedName(*column);
+  };
+  bool first = true;
+  auto clause = [&] {
+    sql += first ? " WHERE " : " AND ";
+    first = false;
+  };
+  for (const FieldCondition& condition : where) {
+    const std::string column = columnOf(condition.field);
+    clause();
+    if (std::holds_alternative<std::nullptr_t>(condition.value)) {
+      sql += column + " IS NULL";
     } else {
-      sql += quotedName(*column) + " = ?";
-      values.push_back(where[i].value);
+      sql += column + " = ?";
+      values.push_back(condition.value);
     }
   }
-  if (limit) {
-    sql += " LIMIT ?";
+  std::vector<std::string> windowColumns;
+  for (const TimeCondition& window : within) {
+    // "+" keeps the index off every window but the first: left to itself SQLite may walk a wide one.
+    const std::string column = (windowColumns.empty() ? "" : "+") + columnOf(window.field);
+    windowColumns.emplace_back(*adapter.localColumnOf(window.field));
+    std::string range;
+    if (window.from) {
+      range = column + " >= ?";
+      values.push_back(lowerText(*window.from, window.compare));
+    }
+    if (window.to) {
+      range += (range.empty() ? "" : " AND ") + column + " < ?";
+      values.push_back(upperText(*window.to, window.compare));
+    }
+    if (range.empty()) range = column + " IS NOT NULL";
+    clause();
+    sql += "(" + range + ")";
+  }
+  // With windows the limit counts only the rows that pass the exact comparison below.
+  if (limit && within.empty()) {
+    sql += " ORDER BY _cask_id LIMIT ?";
     values.push_back(std::int64_t{*limit});
   }
-  return _connection.query(sql, values);
+  std::vector<sqlite::Row> rows = _connection.query(sql, values);
+  // Store order, whichever index served the conditions; sorted here, as SQLite would sort whole rows.
+  auto key = [](const sqlite::Row& row) { return row.getInt("_cask_id").value_or(0); };
+  if (!std::is_sorted(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); })) {
+    std::vector<std::pair<std::int64_t, std::size_t>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) order.emplace_back(key(rows[i]), i);
+    std::sort(order.begin(), order.end());
+    std::vector<sqlite::Row> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& [k, i] : order) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
+  }
+  if (within.empty()) return rows;
+  std::vector<sqlite::Row> kept;
+  for (sqlite::Row& row : rows) {
+    if (limit && static_cast<int>(kept.size()) >= *limit) break;
+    bool holds = true;
+    for (std::size_t i = 0; holds && i < within.size(); ++i) holds = within[i].holds(storedTime(row[windowColumns[i]]));
+    if (holds) kept.push_back(std::move(row));
+  }
+  return kept;
 }
 
 std::vector<std::int64_t> LocalRecordStore::_keysOfId(RecordType type, const sqlite::Value& id) {

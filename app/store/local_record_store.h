@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/core/sqlite/sqlite.h"
+#include "app/core/time/date_time.h"
 #include "app/models/record_adapter.h"
 
 namespace tovra {
@@ -31,6 +32,22 @@ namespace tovra {
 struct FieldCondition {
   std::string field;
   sqlite::Value value;
+};
+
+// A half-open window on a time field of a local query: from <= value < to, an absent side unbounded; a
+// row whose field is empty never matches. Of several windows, the first is the one an index may serve,
+// so it should be the narrowest.
+struct TimeCondition {
+  // instant: the moments compare. wallClock: the clock readings compare as written, a local time by its
+  // local reading and a UTC time by its UTC one (what a time's own calendar fields show).
+  enum class Compare { instant, wallClock };
+
+  std::string field;
+  std::optional<DateTime> from;
+  std::optional<DateTime> to;
+  Compare compare = Compare::instant;
+
+  bool holds(const std::optional<DateTime>& value) const;
 };
 
 class LocalRecordStore final : public models::LocalAssociations {
@@ -43,11 +60,12 @@ class LocalRecordStore final : public models::LocalAssociations {
   R upsert(R record);
   models::AnyRecord upsertAny(models::AnyRecord record);
 
-  // The records whose fields equal the values given (all conditions must hold), at most `limit`.
-  // Throws std::invalid_argument for a field that has no local column; RecordReadError for a row that
-  // cannot be read.
+  // The records whose fields equal the values given and whose time fields lie in the windows given
+  // (all conditions must hold), at most `limit`. Throws std::invalid_argument for a field that has no
+  // local column; RecordReadError for a row that cannot be read.
   template <class R>
-  std::vector<R> get(const std::vector<FieldCondition>& where = {}, std::optional<int> limit = std::nullopt);
+  std::vector<R> get(const std::vector<FieldCondition>& where = {}, std::optional<int> limit = std::nullopt,
+                     const std::vector<TimeCondition>& within = {});
 
   template <class R>
   std::optional<R> findByCaskId(std::int64_t caskId);
@@ -85,7 +103,8 @@ class LocalRecordStore final : public models::LocalAssociations {
   };
 
   std::int64_t _writeRow(models::RecordType type, const models::LocalRow& row, std::optional<std::int64_t> key);
-  std::vector<sqlite::Row> _select(models::RecordType type, const std::vector<FieldCondition>& where, std::optional<int> limit);
+  std::vector<sqlite::Row> _select(models::RecordType type, const std::vector<FieldCondition>& where,
+                                   std::optional<int> limit, const std::vector<TimeCondition>& within);
   int _deleteRows(models::RecordType type, const std::vector<std::int64_t>& keys);
   std::vector<std::int64_t> _keysOfId(models::RecordType type, const sqlite::Value& id);
   void _inTransaction(const std::function<void()>& fn);
@@ -108,10 +127,11 @@ R LocalRecordStore::upsert(R record) {
 }
 
 template <class R>
-std::vector<R> LocalRecordStore::get(const std::vector<FieldCondition>& where, std::optional<int> limit) {
+std::vector<R> LocalRecordStore::get(const std::vector<FieldCondition>& where, std::optional<int> limit,
+                                     const std::vector<TimeCondition>& within) {
   ReadScope scope(*this);
   std::vector<R> records;
-  for (const auto& row : _select(models::recordTypeOf<R>(), where, limit)) {
+  for (const auto& row : _select(models::recordTypeOf<R>(), where, limit, within)) {
     // While a row is read, a chain of links that comes back to it ends there.
     ResolvingMark mark(*this, models::recordTypeOf<R>(), row);
     records.push_back(models::RecordAdapter<R>::fromLocalRow(row, *this));

@@ -189,6 +189,18 @@ std::vector<Migration> buildMigrations() {
     index(c, "ProjectAssignmentRule", "user_id");
     all.push_back({20261019041048, std::move(c)});
   }
+  {
+    // The day reads: a user's sessions, aggregates and tasks by time.
+    Commands c;
+    c.push_back(CreateIndexCommand{"AppSession", {"user_id", "start_time"}});
+    c.push_back(CreateIndexCommand{"AppSession", {"user_id", "end_time"}});
+    index(c, "AppSession", "start_time");  // the day views read every user's sessions
+    for (const char* table : {"HourlyCategoryAggregate", "HourlyAppAggregate", "HourlyProjectAggregate"})
+      c.push_back(CreateIndexCommand{table, {"user_id", "hour"}});
+    index(c, "Task", "scheduled_start");
+    index(c, "Task", "scheduled_end");
+    all.push_back({20261215020000, std::move(c)});
+  }
 
   for (std::int64_t version :
        {20260621173405, 20260621181527, 20260622173305, 20260622181704, 20260623092655, 20260623171809,

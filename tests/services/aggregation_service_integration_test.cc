@@ -222,6 +222,25 @@ TEST_F(AggregationTest, ASessionFrom2350BelongsToItsStartDayAndBringsTheNextBloc
   EXPECT_EQ(takeWrites(), Strings{});
 }
 
+// Sessions from the evening before reach the day's blocks: one with its end stored, one still running
+// (no end, its duration so far), and one of another user that must not count.
+TEST_F(AggregationTest, SessionsFromTheEveningBeforeCountInTheDaysFirstBlockWithOrWithoutAnEnd) {
+  start();
+  store(session("Code", kCoding, DateTime::local(2026, 3, 4, 23, 50), minutes(20)));
+  AppSession running = session("Mail", kEmail, DateTime::local(2026, 3, 4, 23, 55), minutes(15));
+  running.endTime.reset();
+  store(running);
+  AppSession foreign = session("Chat", kSocial, DateTime::local(2026, 3, 4, 23, 40), minutes(30));
+  foreign.userId = "someone-else";
+  store(foreign);
+  setNow(DateTime::local(2026, 3, 5, 0, 10));
+
+  rebuild(DateTime::local(2026, 3, 5, 0, 5));
+
+  EXPECT_EQ(appRows(), (std::map<std::string, std::int64_t>{{"2026-03-04T23:00:00.000Z/Code//" + std::to_string(kCoding), 600},
+                                                            {"2026-03-04T23:00:00.000Z/Mail//" + std::to_string(kEmail), 600}}));
+}
+
 TEST_F(AggregationTest, ASecondRebuildOfAnUnchangedDayWritesNothing) {
   start();
   store(session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), minutes(10)));

@@ -105,7 +105,7 @@ TEST(DailyUsageReporter, ReportsThePreviousLocalDayOnceFromTheSessionsThatStarte
     AnalyticsService analytics(client);
     const std::vector<AppSession> sessions = c.sessions;
     DailyUsageReporter reporter(
-        *preferences, [sessions]() -> Task<std::vector<AppSession>> { co_return sessions; },
+        *preferences, [sessions](RecordQuery) -> Task<std::vector<AppSession>> { co_return sessions; },
         []() -> Task<CategoryMap> { co_return categoryMap(); }, analytics);
 
     runUntilComplete(reporter.reportYesterday());
@@ -128,7 +128,7 @@ TEST(DailyUsageReporter, WithoutConsentTheDayIsMarkedButNothingSent) {
   analytics.restoreEnabled(false);
   DailyUsageReporter reporter(
       *preferences,
-      []() -> Task<std::vector<AppSession>> {
+      [](RecordQuery) -> Task<std::vector<AppSession>> {
         co_return std::vector<AppSession>{session(DateTime::local(2026, 3, 5, 9, 0), 3600, kDevelopment)};
       },
       []() -> Task<CategoryMap> { co_return categoryMap(); }, analytics);
@@ -152,7 +152,7 @@ TEST(DailyUsageReporter, AFailedLoadIsLoggedAndLeavesTheDayForTheNextRun) {
   auto failing = std::make_shared<bool>(true);
   DailyUsageReporter reporter(
       *preferences,
-      [failing]() -> Task<std::vector<AppSession>> {
+      [failing](RecordQuery) -> Task<std::vector<AppSession>> {
         if (*failing) throw std::runtime_error("database closed");
         co_return std::vector<AppSession>{session(DateTime::local(2026, 3, 5, 9, 0), 3600, kDevelopment)};
       },

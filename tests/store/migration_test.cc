@@ -93,10 +93,10 @@ std::vector<std::int64_t> allVersionsAscending() {
 TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
   auto c = Connection::open(":memory:");
   auto applied = applyMigrations(c, recordsMigrations());
-  ASSERT_EQ(applied.size(), 38u);
+  ASSERT_EQ(applied.size(), 39u);
   EXPECT_EQ(applied, allVersionsAscending());
   EXPECT_EQ(applied.front(), 20260621111611);
-  EXPECT_EQ(applied.back(), 20261019041048);
+  EXPECT_EQ(applied.back(), 20261215020000);
   EXPECT_EQ(recordedVersions(c), applied);
 
   const std::string key = "_cask_id INTEGER PRIMARY KEY";
@@ -108,7 +108,10 @@ TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
                     "project_Project_cask_id INTEGER"},
         .uniqueColumns = {"id"},
         .references = {{"project_Project_cask_id", "Project(_cask_id)"}},
-        .indexes = {{"index_AppSession_on_id", "UNIQUE (id)"}}}},
+        .indexes = {{"index_AppSession_on_id", "UNIQUE (id)"},
+                    {"index_AppSession_on_user_id_start_time", "(user_id, start_time)"},
+                    {"index_AppSession_on_user_id_end_time", "(user_id, end_time)"},
+                    {"index_AppSession_on_start_time", "(start_time)"}}}},
       {"CategorizationRequest",
        {.columns = {key, "id VARCHAR", "app_name VARCHAR", "url_domain VARCHAR", "window_title VARCHAR",
                     "created_at DATETIME"},
@@ -131,17 +134,20 @@ TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
        {.columns = {key, "id VARCHAR", "user_id VARCHAR", "category_Category_cask_id INTEGER", "hour DATETIME",
                     "duration_seconds INTEGER", "switch_count INTEGER"},
         .uniqueColumns = {"id"},
-        .references = {{"category_Category_cask_id", "Category(_cask_id)"}}}},
+        .references = {{"category_Category_cask_id", "Category(_cask_id)"}},
+        .indexes = {{"index_HourlyCategoryAggregate_on_user_id_hour", "(user_id, hour)"}}}},
       {"HourlyAppAggregate",
        {.columns = {key, "id VARCHAR", "user_id VARCHAR", "app_name VARCHAR", "url_domain VARCHAR",
                     "category_Category_cask_id INTEGER", "hour DATETIME", "duration_seconds INTEGER"},
         .uniqueColumns = {"id"},
-        .references = {{"category_Category_cask_id", "Category(_cask_id)"}}}},
+        .references = {{"category_Category_cask_id", "Category(_cask_id)"}},
+        .indexes = {{"index_HourlyAppAggregate_on_user_id_hour", "(user_id, hour)"}}}},
       {"HourlyProjectAggregate",
        {.columns = {key, "id VARCHAR", "user_id VARCHAR", "project_Project_cask_id INTEGER", "hour DATETIME",
                     "duration_seconds INTEGER"},
         .uniqueColumns = {"id"},
-        .references = {{"project_Project_cask_id", "Project(_cask_id)"}}}},
+        .references = {{"project_Project_cask_id", "Project(_cask_id)"}},
+        .indexes = {{"index_HourlyProjectAggregate_on_user_id_hour", "(user_id, hour)"}}}},
       {"Task",
        {.columns = {key, "id VARCHAR", "user_id VARCHAR", "title VARCHAR", "notes VARCHAR", "status VARCHAR",
                     "scheduled_start DATETIME", "scheduled_end DATETIME", "estimated_duration_minutes INTEGER",
@@ -149,7 +155,9 @@ TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
                     "external_event_id VARCHAR", "created_at DATETIME", "updated_at DATETIME",
                     "external_account_id VARCHAR", "external_synced_at DATETIME", "source_task_Task_cask_id INTEGER",
                     "source_task_id VARCHAR", "project_Project_cask_id INTEGER"},
-        .references = {{"source_task_Task_cask_id", "Task(_cask_id)"}, {"project_Project_cask_id", "Project(_cask_id)"}}}},
+        .references = {{"source_task_Task_cask_id", "Task(_cask_id)"}, {"project_Project_cask_id", "Project(_cask_id)"}},
+        .indexes = {{"index_Task_on_scheduled_start", "(scheduled_start)"},
+                    {"index_Task_on_scheduled_end", "(scheduled_end)"}}}},
       {"UserCategorySetting",
        {.columns = {key, "id VARCHAR", "user_id VARCHAR", "category_id INTEGER", "is_work_category BOOLEAN",
                     "is_focus_category BOOLEAN", "is_distraction_category BOOLEAN", "created_at DATETIME",
@@ -193,7 +201,7 @@ TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
 }
 
 TEST(RecordsMigrations, StartingPointsRunOnlyWhatIsMissing) {
-  const std::int64_t kLast = 20261019041048;
+  const std::int64_t kLast = 20261215020000;
   struct Case {
     const char* name;
     std::optional<std::int64_t> stoppedAt;  // none: empty database
@@ -202,9 +210,10 @@ TEST(RecordsMigrations, StartingPointsRunOnlyWhatIsMissing) {
   };
   const Case cases[] = {
       {"empty database", std::nullopt, std::nullopt, allVersionsAscending()},
-      {"restored older backup", 20260916125253, std::nullopt, {kLast}},
+      {"restored older backup", 20260916125253, std::nullopt, {20261019041048, kLast}},
       {"stopped before the aggregate switch count", 20260718183924, std::nullopt,
-       {20260914104701, 20260916125253, kLast}},
+       {20260914104701, 20260916125253, 20261019041048, kLast}},
+      {"made before the day indexes", 20261019041048, std::nullopt, {kLast}},
       {"up to date", kLast, std::nullopt, {}},
       {"written by a newer version", kLast, 20991231235959, {}},
   };

@@ -26,7 +26,9 @@ Task<Json> BackendProvider::fetchRows(models::RecordType type, RecordQuery query
     if (!column) throw std::invalid_argument("No backend column for " + condition.field);
     request.eq(std::string(*column), condition.value);
   }
-  if (query.limit) request.limit(*query.limit);
+  // Time windows are left to the local read after hydration: fetching more rows is harmless, and with
+  // a window the limit is not the backend's to apply.
+  if (query.limit && query.within.empty()) request.limit(*query.limit);
   co_return co_await request.execute();
 }
 

@@ -6,6 +6,12 @@ std::string MemoryCache::_key(const RecordQuery& query) {
   nlohmann::ordered_json key = nlohmann::ordered_json::array();
   for (const auto& condition : query.where) key.push_back({condition.field, condition.value});
   key.push_back(query.limit ? nlohmann::ordered_json(*query.limit) : nlohmann::ordered_json(nullptr));
+  auto micros = [](const std::optional<DateTime>& time) {
+    return time ? nlohmann::ordered_json(time->microsecondsSinceEpoch()) : nlohmann::ordered_json(nullptr);
+  };
+  for (const auto& window : query.within)
+    key.push_back({window.field, micros(window.from), micros(window.to),
+                   window.compare == TimeCondition::Compare::wallClock});
   return key.dump();
 }
 

@@ -25,7 +25,7 @@ std::vector<FieldCondition> localConditions(const RecordQuery& query) {
 }
 
 std::optional<std::string> singleConditionKey(models::RecordType type, const RecordQuery& query) {
-  if (query.where.size() != 1) return std::nullopt;
+  if (query.where.size() != 1 || !query.within.empty()) return std::nullopt;
   const auto& condition = query.where.front();
   std::string key(models::recordTypeName(type));
   key += "|" + condition.field + "|==|" + condition.value.dump() + "|";

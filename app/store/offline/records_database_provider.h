@@ -29,8 +29,9 @@ class RecordsDatabaseProvider {
   template <class R>
   Task<std::vector<R>> get(RecordQuery query = {}) {
     _requireOpen();
-    auto read = [conditions = localConditions(query), limit = query.limit](sqlite::Connection& connection) {
-      return LocalRecordStore(connection).get<R>(conditions, limit);
+    auto read = [conditions = localConditions(query), limit = query.limit,
+                 within = query.within](sqlite::Connection& connection) {
+      return LocalRecordStore(connection).get<R>(conditions, limit, within);
     };
     co_return co_await _database->run(std::move(read));
   }
