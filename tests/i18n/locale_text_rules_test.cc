@@ -385,6 +385,39 @@ TEST(LocaleTextRules, RussianIsPoliteWritesYoAndQuotesLabelsExactly) {
   }
 }
 
+// Russian is in sentence case where English capitalises every word: a later word starts with a capital
+// only after a sentence's end or an opening quote, in an abbreviation, or in the name of a calendar service
+// or of the updated terms.
+TEST(LocaleTextRules, RussianWritesSentenceCase) {
+  const std::set<std::string> kCapitalAfterBracketOrSlash = {"dashboard.uncategorized", "onboarding.role_writer",
+                                                             "onboarding.role_other"};
+  const std::set<std::string> kStartsInLowerCase = {"calendar.all_day", "calendar.untitled_event",
+                                                    "calendar.more_count"};
+  for (const Held& held : translatedTexts(AppLocale::ru)) {
+    if (allCaps(held.text) || kCapitalAfterBracketOrSlash.contains(held.path)) continue;
+    SCOPED_TRACE(held.path + ": " + held.text);
+    const gunichar first = codepoints(held.text).front();
+    const bool cyrillic = first >= 0x0400 && first <= 0x04FF;  // a Latin name keeps its own case (iCloud)
+    if (cyrillic && !kStartsInLowerCase.contains(held.path)) EXPECT_TRUE(g_unichar_isupper(first));
+    const std::vector<std::string> words = wordsOf(held.text);
+    size_t searchFrom = 0;
+    for (const std::string& word : words) {
+      const size_t at = held.text.find(word, searchFrom);
+      searchFrom = at + word.size();
+      if (at == 0 || !g_unichar_isupper(g_utf8_get_char(word.c_str())) || allCaps(word)) continue;
+      if (word[0] > 0 && word[0] < 0x80) continue;  // a Latin name
+      const size_t before = held.text.find_last_not_of(' ', at - 1);
+      if (before == std::string::npos || std::string_view(".!?\"").find(held.text[before]) != std::string_view::npos ||
+          (before >= 1 && held.text.compare(before - 1, 2, "\u00ab") == 0)) {
+        continue;
+      }
+      const bool name = word.starts_with("Календар") ||
+                        (held.path.starts_with("remote_config.") && word.starts_with("Услови"));
+      EXPECT_TRUE(name) << "capital inside a sentence: " << word;
+    }
+  }
+}
+
 // Brazilian Portuguese says "você", never "tu".
 TEST(LocaleTextRules, PortugueseSaysVoceNeverTu) {
   const std::set<std::string> kTu = {"tu", "Tu", "te", "ti", "contigo", "teu", "tua", "teus", "tuas", "Teu", "Tua"};
