@@ -10,6 +10,7 @@ packages=(
   libsecret-1-dev gnome-keyring libayatana-appindicator3-dev desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  fonts-noto-cjk
   adwaita-icon-theme xvfb xauth x11-utils xdotool openbox dbus dbus-x11 imagemagick
   firefox-esr chromium
 )

@@ -5,9 +5,10 @@
 #
 #   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE [LANG]
 #
-# SCREEN: dashboard onboarding reports reports-weekly reports-monthly reports-yearly calendar calendar-day calendar-week calendar-month calendar-year categories
+# SCREEN: dashboard onboarding onboarding-next reports reports-weekly reports-monthly reports-yearly calendar calendar-day calendar-week calendar-month calendar-year categories
 # integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
-# LANG: en (default) de es fr it. "onboarding" is the first-run flow's first page, the language choice.
+# LANG: en (default) de es fr it ja ko pt ru zh. "onboarding" is the first-run flow's first page, the language
+# choice; "onboarding-next" the page after it.
 set -euo pipefail
 
 build=$1 file=$2 screen=$3 look=$4 mode=$5 lang=${6:-en}
@@ -70,7 +71,7 @@ chmod 700 "$support"
 tour_done=true
 [ "$screen" = tour ] && tour_done=false
 onboarding_done=true
-[ "$screen" = onboarding ] && onboarding_done=false
+[[ "$screen" == onboarding* ]] && onboarding_done=false
 (
   umask 077
   cat >"$support/preferences.json" <<EOF
@@ -128,7 +129,7 @@ start_app
 # Signed in again when the shell asks the backend for its data (the onboarding asks for none: when it
 # stores the user's preferences).
 signed_in_request="^GET /rest/v1/[^ ]* 200$"
-[ "$screen" = onboarding ] && signed_in_request="^POST /rest/v1/user_preferences 20[01]$"
+[[ "$screen" == onboarding* ]] && signed_in_request="^POST /rest/v1/user_preferences 20[01]$"
 back=""
 for _ in $(seq 150); do
   if tail -n "+$((seen + 1))" "$backend_log" | grep -q "$signed_in_request"; then back=yes; break; fi
@@ -147,7 +148,7 @@ inset=24
 [ "$look" = macos ] && inset=38
 rail_x=26
 case "$screen" in
-  dashboard | tour | onboarding) rail_y="" ;;
+  dashboard | tour | onboarding | onboarding-next) rail_y="" ;;
   reports | reports-*) rail_y=$((inset + 44 + 22)) ;;
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories) rail_y=$((inset + 3 * 44 + 22)) ;;
@@ -182,6 +183,22 @@ if [ -n "$segment" ]; then
     sleep 0.5
   done
   [ -n "$pressed" ] || fail "the $segment segment could not be pressed"
+fi
+# The page after the language choice: its continue button, by the label the chosen language gives it.
+if [ "$screen" = onboarding-next ]; then
+  next=$(python3 - "$(dirname "$0")/../app/i18n/data" "$lang" <<'PY'
+import json, sys
+for lang in (sys.argv[2], "en"):
+    try:
+        text = json.load(open(f"{sys.argv[1]}/{lang}.json"))["onboarding"]["next"]
+    except (OSError, KeyError):
+        continue
+    print(text["text"] if isinstance(text, dict) else text)
+    break
+PY
+)
+  sleep 0.5
+  "$build/tovra-ui-press" "$next" >>"$app_log" 2>&1 || fail "the onboarding's \"$next\" button could not be pressed"
 fi
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
 # wheel over the grid, to the top and then down to about 8 AM.

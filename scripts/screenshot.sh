@@ -8,9 +8,10 @@
 # The real app, signed in to the demo account of a fresh local development backend on 127.0.0.1:54321
 # (which must be free: stop the backend of scripts/run.sh first), named app-<screen>-<look>-<mode>.png:
 #   scripts/screenshot.sh --app [--screen NAME] [--lang CODE] [--look L] [--mode M] [--out DIR] [--build DIR]
-# --lang en|de|es|fr|it sets the interface language (default en) and names the file
+# --lang en|de|es|fr|it|ja|ko|pt|ru|zh sets the interface language (default en) and names the file
 # app-<screen>-<lang>-<look>-<mode>.png. Screens: dashboard (default), onboarding (its first page, the
-# language choice), reports (its daily view), reports-weekly, reports-monthly, reports-yearly, calendar (its day view), calendar-day, calendar-week,
+# language choice), onboarding-next (the page after it), reports (its daily view), reports-weekly, reports-monthly,
+# reports-yearly, calendar (its day view), calendar-day, calendar-week,
 # calendar-month, calendar-year, categories, integrations, settings, profile, tour (the dashboard with
 # the guided tour not yet done). The calendar's and the reports' modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
@@ -46,7 +47,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-case "$lang" in "" | en | de | es | fr | it) ;; *) echo "unknown language: $lang" >&2; exit 2 ;; esac
+case "$lang" in "" | en | de | es | fr | it | ja | ko | pt | ru | zh) ;; *) echo "unknown language: $lang" >&2; exit 2 ;; esac
 [ -z "$lang" ] || [ -n "$app" ] || { echo "--lang needs --app: the previews are in English" >&2; exit 2; }
 for look in "${looks[@]}"; do
   case "$look" in linux | windows | macos) ;; *) echo "unknown look: $look" >&2; exit 2 ;; esac
@@ -59,13 +60,13 @@ if [ -n "$app" ]; then
   build=${build:-$root/build/run}
   screen=${screen:-dashboard}
   case "$screen" in
-    dashboard | onboarding | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
+    dashboard | onboarding | onboarding-next | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     reports-weekly | reports-monthly | reports-yearly) ;;
     categories | integrations | settings | profile | tour) ;;
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* || "$screen" == reports-* ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

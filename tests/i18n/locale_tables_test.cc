@@ -73,6 +73,12 @@ const Coverage kCoverage[] = {
                         std::string(kEnglishOnboarding)},
     {AppLocale::it, std::string(kWebsiteKeys) + std::string(kPasswordRules) + std::string(kDesktopUpdate) +
                         std::string(kEnglishOnboarding)},
+    {AppLocale::ja, std::string(kPasswordRules)},
+    {AppLocale::ko, std::string(kWebsiteKeys) + std::string(kPasswordRules) + std::string(kDesktopUpdate) +
+                        std::string(kEnglishOnboarding)},
+    {AppLocale::pt, std::string(kPasswordRules)},
+    {AppLocale::ru, ""},
+    {AppLocale::zh, std::string(kPasswordRules)},
 };
 
 // Texts no golden fixture fixes that still read exactly as in English, with the reason. None so far.
@@ -262,7 +268,8 @@ TEST(LocaleTemplates, NumbersPercentSignsAndArgumentOrder) {
 
 // What every shipped locale must keep whatever its wording.
 TEST(LocaleTemplates, SharedShapesHoldInEveryShippedLocale) {
-  for (AppLocale locale : {AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::it}) {
+  for (AppLocale locale : kAppLocales) {
+    if (locale == AppLocale::en) continue;
     auto root = rootIfShipped(locale);
     if (!root) continue;
     SCOPED_TRACE(std::string(languageCode(locale)));
@@ -284,10 +291,84 @@ TEST(LocaleTemplates, SharedShapesHoldInEveryShippedLocale) {
       EXPECT_EQ(agreement.find("{privacy}", privacy + 1), std::string::npos);
     }
   }
-  for (AppLocale locale : {AppLocale::de, AppLocale::fr}) {
+  for (AppLocale locale : {AppLocale::de, AppLocale::fr, AppLocale::ja, AppLocale::ko, AppLocale::zh}) {
     auto root = rootIfShipped(locale);
     if (!root) continue;
     EXPECT_EQ(root->categories.override_tooltip, root->categories.override_title) << languageCode(locale);
+  }
+}
+
+// Word order, counters and the full-width or ASCII forms that the Japanese, Korean, Portuguese, Russian
+// and Chinese templates put around their values.
+TEST(LocaleTemplates, AsianPortugueseAndRussianTemplatesPlaceTheirValues) {
+  auto ja = buildTranslationsSync(AppLocale::ja);
+  auto ko = buildTranslationsSync(AppLocale::ko);
+  auto pt = buildTranslationsSync(AppLocale::pt);
+  auto ru = buildTranslationsSync(AppLocale::ru);
+  auto zh = buildTranslationsSync(AppLocale::zh);
+  const std::pair<std::string, std::string> kCases[] = {
+      {(*ja)["settings.version_with_build"]->call({{"build", "87"}, {"version", "1.4.0"}}),
+       "バージョン 1.4.0（ビルド 87）"},
+      {(*ko)["settings.version_with_build"]->call({{"build", "87"}, {"version", "1.4.0"}}), "버전 1.4.0(빌드 87)"},
+      {(*zh)["settings.version_with_build"]->call({{"build", "87"}, {"version", "1.4.0"}}),
+       "版本 1.4.0（内部版本 87）"},
+      {(*ru)["settings.version_with_build"]->call({{"build", 87}, {"version", "1.4.0"}}), "Версия 1.4.0 (сборка 87)"},
+      // One template for every count, 0 and 1 included.
+      {ja->calendar.more_count({.count = 0}), "他0件"},
+      {ja->task_block.planned_count({.count = 1}), "予定 1件"},
+      {ko->task_block.completed_count({.count = 1}), "완료 1개"},
+      {ko->calendar.more_count({.count = 3}), "3개 더보기"},
+      {pt->calendar.more_count({.count = 3}), "mais 3"},
+      {pt->integrations.gmail_accounts_connected({.count = 1}), "1 conectadas"},
+      {ru->task_block.completed_count({.count = 1}), "Завершено: 1"},
+      {ru->task_block.completed_count({.count = 5}), "Завершено: 5"},
+      {ru->calendar.scheduled_copies_tooltip({.count = 2}), "Запланировано 2 раз"},
+      {ru->calendar.more_count({.count = 2}), "ещё 2"},
+      {zh->calendar.week_label({.week = 3}), "第 3 周"},
+      {zh->integrations.google_calendar_accounts_connected({.count = 2}), "已关联 2 个"},
+      // Percent signs right after the number.
+      {ja->tray.title_focus_percent({.percent = 40}), "集中度40%"},
+      {ko->tray.title_focus_percent({.percent = 40}), "집중도 40%"},
+      {pt->tray.title_focus_percent({.percent = 40}), "40% de foco"},
+      {ru->tray.title_focus_percent({.percent = 40}), "Фокус 40%"},
+      {zh->desktop_update.downloading({.percent = 40}), "正在下载更新… 40%"},
+      {pt->desktop_update.downloading({.percent = 40}), "Baixando atualização… 40%"},
+      // Category criteria: ASCII colon and space, project criteria in Japanese and Chinese full-width.
+      {ja->categories.app_criteria({.name = "Figma"}), "アプリ: Figma"},
+      {ja->projects.app_criteria({.name = "Figma"}), "アプリ：Figma"},
+      {zh->categories.regex_criteria({.regex = ".*x"}), "正则: .*x"},
+      {zh->projects.regex_criteria({.regex = ".*x"}), "正则：.*x"},
+      // The code-hosting account reads differently from the other connected accounts.
+      {ja->integrations.github_connected_as({.username = "ada"}), "ada として接続済み"},
+      {(*ja)["integrations.slack_connected_as"]->call({{"account", "ada"}}), "ada として連携中"},
+      {ko->integrations.github_connected_as({.username = "ada"}), "ada(으)로 연결됨"},
+      {zh->integrations.github_connected_as({.username = "ada"}), "已连接为 ada"},
+      {(*zh)["integrations.jira_connected_as"]->call({{"account", "ada"}}), "已关联为 ada"},
+      {zh->categories.reset_website_success({.domain = "x.io"}), zh->categories.reset_success({.appName = "x.io"})},
+      // Keys a locale leaves to English answer in English, functions included.
+      {ja->auth.password_digit, "Password must contain at least one digit"},
+      {(*pt)["auth.password_length"]->text(), "Password must be at least 6 characters"},
+      {ko->desktop_update.downloading({.percent = 5}), "Downloading update\u2026 5%"},
+      {(*ko)["categories.reset_website_success"]->call({{"domain", "x.io"}}), "Reset override for \"x.io\" to default."},
+      {ru->auth.password_symbol, "Пароль должен содержать хотя бы один специальный символ"},
+  };
+  for (const auto& [got, want] : kCases) EXPECT_EQ(got, want);
+
+  // Onboarding texts kept in English are the locale's own entries; the rest of the flow is translated.
+  for (const auto* root : {ja.get(), pt.get(), zh.get()}) {
+    EXPECT_EQ(root->ownLookup("onboarding.next")->text(), "Continue");
+    EXPECT_EQ(root->ownLookup("onboarding.back")->text(), "Back");
+    EXPECT_NE(root->onboarding.title_data_prefs, "Where should your data live?");
+  }
+  EXPECT_FALSE(ko->ownLookup("onboarding.title_language"));
+  EXPECT_EQ(ko->onboarding.title_language, "Choose Your Language");
+  EXPECT_EQ(ru->onboarding.skip, "Пропустить настройку");
+  EXPECT_FALSE(ko->ownLookup("desktop_update.checking"));
+  EXPECT_TRUE(ru->ownLookup("desktop_update.checking"));
+  for (const auto* root : {ja.get(), ko.get(), pt.get(), ru.get(), zh.get()}) {
+    EXPECT_FALSE((*root)["tray"]);
+    EXPECT_FALSE((*root)["Tray.quit"]);
+    EXPECT_FALSE((*root)["tray.quit "]);
   }
 }
 
