@@ -1,6 +1,7 @@
 #include "app/components/editor_parts.h"
 
 #include <glibmm/markup.h>
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -52,6 +53,7 @@ Gtk::Button* iconButton(const char* icon, const std::string& tooltip, const std:
   b->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
   b->set_relief(Gtk::RELIEF_NONE);
   b->set_tooltip_text(tooltip);
+  b->get_accessible()->set_name(tooltip);  // an icon alone names nothing for a screen reader
   b->set_name(name);
   b->set_valign(Gtk::ALIGN_CENTER);
   return b;

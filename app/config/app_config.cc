@@ -33,6 +33,7 @@ AppConfig AppConfig::builtIn() {
   c.dropboxContentUrl = build_settings::kDropboxContentUrl;
   c.googleDriveApiUrl = build_settings::kGoogleDriveApiUrl;
   c.microsoftGraphUrl = build_settings::kMicrosoftGraphUrl;
+  c.enableProjects = build_settings::kEnableProjects;
   return c;
 }
 

@@ -454,6 +454,7 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   card->pack_start(*actions, Gtk::PACK_SHRINK);
   dialog.add(*card);
   dialog.show_all();
+  name->grab_focus();
 }
 
 void ProjectsView::_closeDialog() {
