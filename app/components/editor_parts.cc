@@ -74,6 +74,18 @@ void destroyChildren(Gtk::Box& box) {
   for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
+Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner) {
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  card->get_style_context()->add_class(styleClass);
+  inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  inner->set_margin_start(padding);
+  inner->set_margin_end(padding);
+  inner->set_margin_top(padding);
+  inner->set_margin_bottom(padding);
+  card->pack_start(*inner, Gtk::PACK_EXPAND_WIDGET);
+  return card;
+}
+
 ActionScreen actionScreenOf(WidgetLiveness liveness) {
   return {[liveness] { return liveness.mounted(); },
           [liveness](AppToastVariant variant, std::string text) {

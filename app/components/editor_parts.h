@@ -28,6 +28,9 @@ Gtk::Button* iconButton(const char* icon, const std::string& tooltip, const std:
 // A heading with a bold text after an icon.
 Gtk::Box* iconHeading(const char* icon, const std::string& text);
 void destroyChildren(Gtk::Box& box);
+// A box drawn with `styleClass` ("card", "dialog-card") whose contents (`inner`) keep `padding` from
+// its edges (a container's border width lies outside what its style draws).
+Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner);
 
 ActionScreen actionScreenOf(WidgetLiveness liveness);
 

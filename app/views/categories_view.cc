@@ -8,6 +8,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -69,15 +70,30 @@ constexpr const char* kCss = R"css(
 
 bool themeIsDark() { return Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value(); }
 
-Gtk::Label* dotAndName(const models::Category& category, bool bold, bool struck = false) {
+Gtk::Label* dotAndName(const models::Category& category, bool bold, bool struck = false, bool colouredName = true) {
   const std::string colour = markupColour(category.colorHex);
   std::string name = Glib::Markup::escape_text(category.displayName);
   if (struck) name = "<s>" + name + "</s>";
   if (bold) name = "<b>" + name + "</b>";
+  if (colouredName) name = "<span foreground=\"" + colour + "\">" + name + "</span>";
   auto* l = Gtk::make_managed<Gtk::Label>();
-  l->set_markup("<span foreground=\"" + colour + "\">\u25CF</span>  <span foreground=\"" + colour + "\">" + name + "</span>");
+  l->set_markup("<span foreground=\"" + colour + "\">\u25CF</span>  " + name);
   l->set_xalign(0);
   return l;
+}
+
+// A globe in the colour of the website's category.
+Gtk::Image* globe(const std::string& colourText) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  const std::uint32_t argb = colourFromText(colourText);
+  Gdk::RGBA rgba;
+  rgba.set_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1.0);
+  Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon("web-browser-symbolic", 16, Gtk::IconLookupFlags(0));
+  if (info) {
+    bool wasSymbolic = false;
+    image->set(info.load_symbolic(rgba, rgba, rgba, rgba, wasSymbolic));
+  }
+  return image;
 }
 
 // A square with the item's first letter, in the category's colour (grey without one).
@@ -308,12 +324,7 @@ Gtk::Widget* CategoriesView::_itemCard(const ItemPage& page, const std::string& 
   auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   text->set_valign(Gtk::ALIGN_CENTER);
   auto* nameRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  if (!apps) {
-    auto* globe = Gtk::make_managed<Gtk::Label>();
-    const std::string colour = shownCategory ? markupColour(shownCategory->colorHex) : markupColour("");
-    globe->set_markup("<span foreground=\"" + colour + "\">\U0001F310</span>");
-    nameRow->pack_start(*globe, Gtk::PACK_SHRINK);
-  }
+  if (!apps) nameRow->pack_start(*globe(shownCategory ? shownCategory->colorHex : ""), Gtk::PACK_SHRINK);
   auto* name = Gtk::make_managed<Gtk::Label>();
   name->set_markup("<b>" + Glib::Markup::escape_text(item) + "</b>");
   name->set_xalign(0);
@@ -386,7 +397,7 @@ void CategoriesView::_fillClasses() {
     row->set_name("category-classification-" + id);
     row->get_style_context()->add_class("card");
     row->get_style_context()->add_class("categories-card");
-    row->pack_start(*dotAndName(category, true), Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*dotAndName(category, true, false, false), Gtk::PACK_EXPAND_WIDGET);
     if (setting) {
       auto* reset = iconButton("view-refresh-symbolic", t().categories.classification_reset_tooltip, "category-reset-" + id);
       reset->signal_clicked().connect([this, setting] { runScreenAction(resetClass(_writes, *setting), kTag); });
@@ -424,9 +435,9 @@ Gtk::Widget* CategoriesView::_buildRulesPage() {
   content->set_margin_top(12);
   content->set_homogeneous(false);
 
-  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  form->get_style_context()->add_class("card");
-  form->set_border_width(16);
+  Gtk::Box* form = nullptr;
+  Gtk::Box* formCard = paddedCard("card", 16, form);
+  formCard->set_valign(Gtk::ALIGN_START);
   form->pack_start(*iconHeading("list-add-symbolic", t().categories.add_rule), Gtk::PACK_SHRINK);
   auto field = [form](const std::string& caption, const char* icon, const char* name) {
     form->pack_start(*wrappedLabel(caption, "categories-muted"), Gtk::PACK_SHRINK);
@@ -436,9 +447,9 @@ Gtk::Widget* CategoriesView::_buildRulesPage() {
     form->pack_start(*entry, Gtk::PACK_SHRINK);
     return entry;
   };
-  _formApp = field(t().categories.app_name_label, "application-x-executable-symbolic", "rule-form-app-field");
+  _formApp = field(t().categories.app_name_label, "view-app-grid-symbolic", "rule-form-app-field");
   _formDomain = field(t().categories.url_domain_label, "web-browser-symbolic", "rule-form-domain-field");
-  _formRegex = field(t().categories.window_regex_label, "text-x-script-symbolic", "rule-form-regex-field");
+  _formRegex = field(t().categories.window_regex_label, "text-x-generic-symbolic", "rule-form-regex-field");
   form->pack_start(*wrappedLabel(t().categories.target_category, "categories-muted"), Gtk::PACK_SHRINK);
   _formCategory = Gtk::make_managed<DotChooser>(t().categories.target_category, [this](int index) {
     const auto categories = _categories();
@@ -459,7 +470,7 @@ Gtk::Widget* CategoriesView::_buildRulesPage() {
   form->pack_start(*create, Gtk::PACK_SHRINK);
   auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*form);
+  formScroller->add(*formCard);
 
   auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -592,6 +603,7 @@ void CategoriesView::openOverrideDialog(const models::TrackingRule& builtIn) {
   Gtk::Window& dialog = *_overrideDialog;
   dialog.set_name("override-dialog");
   dialog.set_title(t().categories.override_title);
+  dialog.set_decorated(false);
   dialog.set_modal(true);
   dialog.set_resizable(false);
   dialog.set_skip_taskbar_hint(true);
@@ -607,10 +619,9 @@ void CategoriesView::openOverrideDialog(const models::TrackingRule& builtIn) {
     return true;
   });
 
-  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  card->get_style_context()->add_class("dialog-card");
-  card->set_border_width(24);
-  card->set_size_request(420, -1);
+  Gtk::Box* card = nullptr;
+  Gtk::Box* frame = paddedCard("dialog-card", 24, card);
+  frame->set_size_request(420, -1);
   auto* title = Gtk::make_managed<Gtk::Label>();
   title->set_markup("<big><b>" + Glib::Markup::escape_text(t().categories.override_title) + "</b></big>");
   title->set_xalign(0);
@@ -666,7 +677,7 @@ void CategoriesView::openOverrideDialog(const models::TrackingRule& builtIn) {
   actions->pack_start(*cancel, Gtk::PACK_SHRINK);
   actions->pack_start(*save, Gtk::PACK_SHRINK);
   card->pack_start(*actions, Gtk::PACK_SHRINK);
-  dialog.add(*card);
+  dialog.add(*frame);
   dialog.show_all();
 }
 

@@ -120,9 +120,9 @@ ProjectsView::ProjectsView(ProviderContainer& container)
   auto* rulesContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
   rulesContent->set_name("project-rules-tab-content");
   rulesContent->set_margin_top(12);
-  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  form->get_style_context()->add_class("card");
-  form->set_border_width(16);
+  Gtk::Box* form = nullptr;
+  Gtk::Box* formCard = paddedCard("card", 16, form);
+  formCard->set_valign(Gtk::ALIGN_START);
   form->pack_start(*iconHeading("list-add-symbolic", t().projects.add_rule), Gtk::PACK_SHRINK);
   auto field = [form](const std::string& caption, const char* name) {
     form->pack_start(*wrappedLabel(caption, "projects-muted"), Gtk::PACK_SHRINK);
@@ -153,7 +153,7 @@ ProjectsView::ProjectsView(ProviderContainer& container)
   form->pack_start(*create, Gtk::PACK_SHRINK);
   auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*form);
+  formScroller->add(*formCard);
   auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   listScroller->set_hexpand(true);
@@ -346,6 +346,7 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   const std::string title = edited ? t().projects.edit_project : t().projects.add_project;
   dialog.set_name("project-dialog");
   dialog.set_title(title);
+  dialog.set_decorated(false);
   dialog.set_modal(true);
   dialog.set_resizable(false);
   dialog.set_skip_taskbar_hint(true);
@@ -362,10 +363,9 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
     return true;
   });
 
-  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  card->get_style_context()->add_class("dialog-card");
-  card->set_border_width(24);
-  card->set_size_request(420, -1);
+  Gtk::Box* card = nullptr;
+  Gtk::Box* frame = paddedCard("dialog-card", 24, card);
+  frame->set_size_request(420, -1);
   auto* heading = Gtk::make_managed<Gtk::Label>();
   heading->set_markup("<big><b>" + Glib::Markup::escape_text(title) + "</b></big>");
   heading->set_xalign(0);
@@ -452,7 +452,7 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   actions->pack_start(*cancel, Gtk::PACK_SHRINK);
   actions->pack_start(*save, Gtk::PACK_SHRINK);
   card->pack_start(*actions, Gtk::PACK_SHRINK);
-  dialog.add(*card);
+  dialog.add(*frame);
   dialog.show_all();
   name->grab_focus();
 }
