@@ -1,5 +1,5 @@
 // DotChooser: a drop-down whose entries are a dot in a colour and a name (categories, projects). With
-// no entry chosen it shows its hint. Choosing an entry, also the one shown, reports its index.
+// no entry chosen it shows its hint. Picking an entry, also the one shown, reports its index.
 #pragma once
 
 #include <functional>
@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
-#include <gtkmm/cellrenderertext.h>
-#include <gtkmm/combobox.h>
-#include <gtkmm/liststore.h>
+#include <gtkmm/menubutton.h>
+
+namespace Gtk {
+class Box;
+class Label;
+class Popover;
+}  // namespace Gtk
 
 namespace tovra {
 
@@ -18,29 +22,26 @@ struct DotEntry {
   std::string colourText;  // the stored colour text, parsed by the shared colour rule
 };
 
-class DotChooser : public Gtk::ComboBox {
+class DotChooser : public Gtk::MenuButton {
  public:
   DotChooser(std::string hint, std::function<void(int index)> onChoose);
 
   // Replaces the entries; `active` is shown as chosen, none shows the hint.
-  void setEntries(const std::vector<DotEntry>& entries, std::optional<int> active);
-  std::optional<int> active() const;
+  void setEntries(std::vector<DotEntry> entries, std::optional<int> active);
+  std::optional<int> active() const { return _active; }
   // Shows `index` as chosen without reporting it.
   void showActive(std::optional<int> index);
+  // What a click on the entry does.
+  void pick(int index);
 
  private:
-  struct Columns : Gtk::TreeModel::ColumnRecord {
-    Columns() { add(markup); add(index); }
-    Gtk::TreeModelColumn<Glib::ustring> markup;
-    Gtk::TreeModelColumn<int> index;  // -1 for the hint
-  };
-
   std::string _hint;
   std::function<void(int)> _onChoose;
-  Columns _columns;
-  Glib::RefPtr<Gtk::ListStore> _store;
-  Gtk::CellRendererText _cell;
-  bool _quiet = false;
+  std::vector<DotEntry> _entries;
+  std::optional<int> _active;
+  Gtk::Label* _shown = nullptr;
+  Gtk::Popover* _popover = nullptr;  // owned by the button
+  Gtk::Box* _list = nullptr;
 };
 
 // "#rrggbb" of the shared colour rule's result, for markup.

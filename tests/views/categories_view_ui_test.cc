@@ -100,7 +100,7 @@ class CategoriesViewTest : public testing::ProviderGraphTest {
   void choose(const std::string& chooser, int index) {
     auto* combo = named<DotChooser>(chooser);
     ASSERT_NE(combo, nullptr) << chooser;
-    combo->set_active(index + 1);  // the first row is the hint
+    combo->pick(index);
     arrive();
   }
   // Shown widgets whose name starts with `prefix`.
