@@ -197,6 +197,38 @@ TEST_F(CategoriesViewTest, TheRuleFormAsksForACategoryThenSavesAndEmpties) {
   EXPECT_NE(named("tracking-rule-" + *stored[0].id), nullptr);
 }
 
+TEST_F(CategoriesViewTest, AnOverrideStrikesTheBuiltInRuleAndDeletingItRestoresIt) {
+  preferences->setBool("has_completed_tour_categories", true);
+  userId = signUp();
+  const std::string slack = Uuid::v4();
+  runUntilComplete(repository().localDatabase().upsert(
+      TrackingRule{.id = slack, .appName = "Slack", .category = std::make_shared<const Category>(kShopping), .categoryId = 4}));
+  auto* view = show<CategoriesView>();
+  view->showTab("rules");
+  arrive();
+  click("tracking-rule-override-" + slack);
+  ASSERT_NE(view->overrideDialog(), nullptr);
+  Gtk::Window& dialog = *view->overrideDialog();
+  auto* chooser = dynamic_cast<DotChooser*>(findByName(dialog, "override-category"));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->active(), 1) << "starts on the built-in rule's category";
+  chooser->pick(0);
+  dynamic_cast<Gtk::Button*>(findByName(dialog, "override-save"))->clicked();
+  ASSERT_TRUE(testing::pumpUntil([&] { settle(); return view->overrideDialog() == nullptr; }));
+  arrive();
+  const auto stored = rules();
+  ASSERT_EQ(stored.size(), 2u);
+  const auto& mine = stored[0].id == slack ? stored[1] : stored[0];
+  EXPECT_EQ(mine.userId, userId);
+  EXPECT_FALSE(mine.urlDomain) << "an absent criterion stays absent";
+  EXPECT_NEAR(named("tracking-rule-" + slack)->get_opacity(), 0.45, 0.01);
+  EXPECT_EQ(named("tracking-rule-override-" + slack), nullptr);
+
+  click("tracking-rule-delete-" + *mine.id);
+  ASSERT_TRUE(testing::pumpUntil([&] { settle(); return named("tracking-rule-override-" + slack) != nullptr; }));
+  EXPECT_DOUBLE_EQ(named("tracking-rule-" + slack)->get_opacity(), 1.0);
+}
+
 TEST_F(CategoriesViewTest, TheProjectDialogSavesANewProjectWithTheDefaultColour) {
   userId = signUp();
   auto* view = show<ProjectsView>();
