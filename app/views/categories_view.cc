@@ -66,6 +66,7 @@ constexpr const char* kCss = R"css(
                              background-color: alpha(#FFA000, 0.2); color: #FF8F00; }
 .categories-error { color: @tovra_error; font-size: 12px; }
 .categories-card { padding: 10px 14px; }
+#override-dialog .dialog-card { border: 1px solid @tovra_divider; border-radius: 0; }
 )css";
 
 bool themeIsDark() { return Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().get_value(); }

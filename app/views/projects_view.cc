@@ -44,8 +44,9 @@ constexpr const char* kCss = R"css(
 .projects-badge-billable { color: @tovra_primary; border-color: @tovra_primary; }
 .projects-chip { font-size: 11px; padding: 1px 8px; border-radius: 8px; background-color: alpha(@tovra_text, 0.07); }
 .projects-error { color: @tovra_error; font-size: 12px; }
-.project-swatch { min-width: 28px; min-height: 28px; padding: 0; border-radius: 14px; border: 3px solid transparent; }
+.project-swatch { min-width: 28px; min-height: 28px; padding: 0; border-radius: 50%; border: 3px solid transparent; }
 .project-swatch-selected { border-color: @tovra_text; }
+#project-dialog .dialog-card { border: 1px solid @tovra_divider; border-radius: 0; }
 )css";
 
 Gtk::Label* dot(const std::string& colourText) {
