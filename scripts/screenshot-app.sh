@@ -151,7 +151,8 @@ case "$screen" in
   dashboard | tour | onboarding | onboarding-next) rail_y="" ;;
   reports | reports-*) rail_y=$((inset + 44 + 22)) ;;
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
-  categories) rail_y=$((inset + 3 * 44 + 22)) ;;
+  categories | categories-*) rail_y=$((inset + 3 * 44 + 22)) ;;
+  projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
   integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
   settings) rail_y=$((height - 22)) ;;
@@ -200,6 +201,25 @@ PY
   sleep 0.5
   "$build/tovra-ui-press" "$next" >>"$app_log" 2>&1 || fail "the onboarding's \"$next\" button could not be pressed"
 fi
+# The categories' tabs and dialog, the projects' tabs and dialogs: presses and typing, in order.
+case "$screen" in
+  categories-websites) steps=("press:Websites") ;;
+  categories-categories) steps=("press:Categories") ;;
+  categories-rules) steps=("press:Advanced Rules") ;;
+  categories-override) steps=("press:Advanced Rules" "press:Override system rule") ;;
+  projects-new) steps=("press:New Project" "type:Acme Redesign") ;;
+  projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
+  projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
+  projects-rules-empty) steps=("press:Assignment Rules") ;;
+  *) steps=() ;;
+esac
+for step in "${steps[@]}"; do
+  sleep 0.7
+  case "$step" in
+    press:*) "$build/tovra-ui-press" "${step#press:}" >>"$app_log" 2>&1 || fail "\"${step#press:}\" could not be pressed" ;;
+    type:*) xdotool type --delay 15 -- "${step#type:}" ;;
+  esac
+done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
 # wheel over the grid, to the top and then down to about 8 AM.
 if [ "$screen" = calendar-day ] || [ "$screen" = calendar-week ]; then

@@ -12,8 +12,12 @@
 # app-<screen>-<lang>-<look>-<mode>.png. Screens: dashboard (default), onboarding (its first page, the
 # language choice), onboarding-next (the page after it), reports (its daily view), reports-weekly, reports-monthly,
 # reports-yearly, calendar (its day view), calendar-day, calendar-week,
-# calendar-month, calendar-year, categories, integrations, settings, profile, tour (the dashboard with
-# the guided tour not yet done). The calendar's and the reports' modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
+# calendar-month, calendar-year, categories (its Apps tab), categories-websites, categories-categories,
+# categories-rules, categories-override (the dialog of the first built-in rule), projects,
+# projects-new, projects-edit, projects-rules (with a project), projects-rules-empty (the projects
+# screens need a build configured with -DTOVRA_ENABLE_PROJECTS=ON), integrations, settings, profile,
+# tour (the dashboard with the guided tour not yet done). The calendar's, the reports' and the categories'
+# tabs are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
 # tools/demo-seeder is written into the app's database before the picture.
@@ -63,10 +67,12 @@ if [ -n "$app" ]; then
     dashboard | onboarding | onboarding-next | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     reports-weekly | reports-monthly | reports-yearly) ;;
     categories | integrations | settings | profile | tour) ;;
+    categories-websites | categories-categories | categories-rules | categories-override) ;;
+    projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

@@ -48,6 +48,7 @@ AppConfig AppConfig::builtIn() {
   c.asanaApiUrl = build_settings::kAsanaApiUrl;
   c.todoistApiUrl = build_settings::kTodoistApiUrl;
   c.linearApiUrl = build_settings::kLinearApiUrl;
+  c.enableProjects = build_settings::kEnableProjects;
   return c;
 }
 

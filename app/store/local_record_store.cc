@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 
+#include "app/core/async/main_loop.h"
+#include "app/core/async/ui_thread.h"
+#include "app/core/log/app_logger.h"
 #include "app/store/store_transaction.h"
 
 namespace tovra {
@@ -96,6 +102,24 @@ std::optional<AnyRecord> LocalRecordStore::findAssociated(RecordType type, std::
   });
   _associationCache.emplace(key, found);
   return found;
+}
+
+// Reads repeat at every refresh: a row that stays unreadable is told once per run.
+void LocalRecordStore::_warnUnreadable(RecordType type, const sqlite::Row& row, const std::string& reason) {
+  static std::mutex mutex;
+  static std::set<std::tuple<std::string, RecordType, std::int64_t>> told;
+  const std::int64_t* key = row.has("_cask_id") ? std::get_if<std::int64_t>(&row["_cask_id"]) : nullptr;
+  {
+    std::lock_guard lock(mutex);
+    if (!told.emplace(_connection.path().string(), type, key ? *key : -1).second) return;
+  }
+  std::string message = "Skipped an unreadable " + std::string(recordTypeName(type)) + " row";
+  auto warn = [message = std::move(message), reason] { AppLogger::warning("LocalRecordStore", message, reason); };
+  // The log's sinks live on the UI thread; a read on the database's worker hands the line over.
+  if (onUiThread())
+    warn();
+  else
+    postToMain(std::move(warn));
 }
 
 void LocalRecordStore::_inTransaction(const std::function<void()>& fn) { inStoreTransaction(_connection, fn); }

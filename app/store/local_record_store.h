@@ -62,7 +62,8 @@ class LocalRecordStore final : public models::LocalAssociations {
 
   // The records whose fields equal the values given and whose time fields lie in the windows given
   // (all conditions must hold), at most `limit`. Throws std::invalid_argument for a field that has no
-  // local column; RecordReadError for a row that cannot be read.
+  // local column. A row that cannot be read (a rule whose category was deleted) is left out and kept,
+  // with one warning per row per run.
   template <class R>
   std::vector<R> get(const std::vector<FieldCondition>& where = {}, std::optional<int> limit = std::nullopt,
                      const std::vector<TimeCondition>& within = {});
@@ -108,6 +109,7 @@ class LocalRecordStore final : public models::LocalAssociations {
   int _deleteRows(models::RecordType type, const std::vector<std::int64_t>& keys);
   std::vector<std::int64_t> _keysOfId(models::RecordType type, const sqlite::Value& id);
   void _inTransaction(const std::function<void()>& fn);
+  void _warnUnreadable(models::RecordType type, const sqlite::Row& row, const std::string& reason);
 
   sqlite::Connection& _connection;
   int _readDepth = 0;
@@ -134,7 +136,11 @@ std::vector<R> LocalRecordStore::get(const std::vector<FieldCondition>& where, s
   for (const auto& row : _select(models::recordTypeOf<R>(), where, limit, within)) {
     // While a row is read, a chain of links that comes back to it ends there.
     ResolvingMark mark(*this, models::recordTypeOf<R>(), row);
-    records.push_back(models::RecordAdapter<R>::fromLocalRow(row, *this));
+    try {
+      records.push_back(models::RecordAdapter<R>::fromLocalRow(row, *this));
+    } catch (const models::RecordReadError& e) {
+      _warnUnreadable(models::recordTypeOf<R>(), row, e.what());
+    }
   }
   return records;
 }

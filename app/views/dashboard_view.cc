@@ -26,8 +26,10 @@
 #include "app/services/supabase_service.h"
 #include "app/services/tracking_service.h"
 #include "app/views/calendar_view.h"
+#include "app/views/categories_view.h"
 #include "app/views/dashboard_body.h"
 #include "app/views/reports_view.h"
+#include "app/views/projects_view.h"
 #include "app/views/screen_placeholder.h"
 
 namespace tovra {
@@ -198,6 +200,8 @@ Gtk::Widget* DashboardView::_buildMainContent() {
   if (screen.index == Shell::kDashboard) return Gtk::make_managed<DashboardBody>(_container, _tourKeys);
   if (screen.index == Shell::kCalendar) return Gtk::make_managed<CalendarView>(_container);
   if (screen.index == Shell::kReports) return Gtk::make_managed<ReportsView>(_container);
+  if (screen.index == Shell::kCategories) return Gtk::make_managed<CategoriesView>(_container);
+  if (screen.index == Shell::kProjects) return Gtk::make_managed<ProjectsView>(_container);
   return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
 }
 

@@ -333,13 +333,14 @@ TEST_F(RecordAdapterTest, MissingAndPresentAssociationsOnLocalRead) {
   withId.categoryId = 4;
   EXPECT_EQ(AppSessionAdapter::toBackendRow(withId)["category_id"], 4);
 
-  // Required associations: a rule without its category, or without its project, cannot be read.
+  // Required associations: a rule without its category, or without its project, cannot be read and is
+  // left out of the read.
   connection.execute("INSERT INTO TrackingRule (id, app_name, category_Category_cask_id) VALUES ('r1', 'Slack', 42)");
-  EXPECT_THROW(store.get<TrackingRule>(), RecordReadError);
+  EXPECT_TRUE(store.get<TrackingRule>().empty());
   connection.execute("UPDATE TrackingRule SET category_Category_cask_id = NULL");
-  EXPECT_THROW(store.get<TrackingRule>(), RecordReadError);
+  EXPECT_TRUE(store.get<TrackingRule>().empty());
   connection.execute("INSERT INTO ProjectAssignmentRule (id, app_name) VALUES ('p1', 'Figma')");
-  EXPECT_THROW(store.get<ProjectAssignmentRule>(), RecordReadError);
+  EXPECT_TRUE(store.get<ProjectAssignmentRule>().empty());
   Json rule = {{"id", "r1"}, {"app_name", "Slack"}, {"category_id", 4}};
   EXPECT_THROW(TrackingRuleAdapter::fromBackendRow(rule), RecordReadError) << "no embedded category";
 
@@ -349,6 +350,7 @@ TEST_F(RecordAdapterTest, MissingAndPresentAssociationsOnLocalRead) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].caskId, stored.caskId);
   EXPECT_EQ(found[0].categoryId, 4);
+  EXPECT_EQ(store.get<TrackingRule>().size(), 1u) << "the unreadable row is skipped, the other read";
   EXPECT_FALSE(found[0].createdAt);
 }
 
@@ -378,7 +380,7 @@ TEST_F(RecordAdapterTest, LocalRowsWithWrongKindsOrMissingRequiredValuesFail) {
       EXPECT_FALSE(sessions[0].id) << "a row without id reads as a record without id";
       EXPECT_FALSE(sessions[0].endTime);
     } else {
-      EXPECT_THROW(store.get<AppSession>(), RecordReadError);
+      EXPECT_TRUE(store.get<AppSession>().empty()) << "an unreadable row is left out";
     }
   }
 }
@@ -411,7 +413,7 @@ TEST_F(RecordAdapterTest, AggregateBlocksAreUtcAndSwitchCountsDefaultToZeroLocal
   EXPECT_THROW(HourlyCategoryAggregateAdapter::fromBackendRow(backend), RecordReadError);
 
   connection.execute("UPDATE HourlyCategoryAggregate SET hour = 'not a time'");
-  EXPECT_THROW(store.get<HourlyCategoryAggregate>(), RecordReadError);
+  EXPECT_TRUE(store.get<HourlyCategoryAggregate>().empty());
 }
 
 TEST_F(RecordAdapterTest, TaskStatusTextIsKeptButReadsAsBacklogWhenUnknown) {
@@ -430,7 +432,7 @@ TEST_F(RecordAdapterTest, TaskStatusTextIsKeptButReadsAsBacklogWhenUnknown) {
     EXPECT_EQ(read.statusEnum(), c.want) << c.status;
   }
   connection.execute("UPDATE Task SET status = NULL");
-  EXPECT_THROW(store.get<Task>(), RecordReadError);
+  EXPECT_TRUE(store.get<Task>().empty());
 }
 
 TEST_F(RecordAdapterTest, ABacklogTaskWritesNullTimes) {
@@ -492,7 +494,7 @@ TEST_F(RecordAdapterTest, DeletingAReferencedTaskOrProjectClearsTheLinks) {
   EXPECT_FALSE(readSession.projectId);
   EXPECT_FALSE(store.get<HourlyProjectAggregate>()[0].project);
   EXPECT_FALSE(store.get<Task>({{"id", std::string("other")}})[0].project);
-  EXPECT_THROW(store.get<ProjectAssignmentRule>(), RecordReadError) << "a rule without its project stays unreadable";
+  EXPECT_TRUE(store.get<ProjectAssignmentRule>().empty()) << "a rule without its project stays unreadable";
 
   // A later row that reuses the freed key is not mistaken for the deleted one.
   Project next = store.upsert(Project{.id = "p2", .displayName = "Other", .colorHex = "#00ff00"});

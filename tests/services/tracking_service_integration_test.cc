@@ -20,6 +20,7 @@
 #include "app/services/aggregation_service.h"
 #include "app/services/supabase_service.h"
 #include "app/services/tracking_service.h"
+#include "app/store/local_record_store.h"
 #include "engine/method_channel.h"
 #include "app/services/open_session_repair.h"
 #include "app/services/session_heartbeat.h"
@@ -586,6 +587,55 @@ TEST_F(TrackingServiceTest, ReclassifyingKeepsTheOtherClassificationAndSkipsUnch
   countSessionWrites();
   runUntilComplete(service->refreshRules());
   EXPECT_EQ(sessionWrites(), 0) << "nothing changed, nothing written";
+}
+
+TEST_F(TrackingServiceTest, RulesWhoseCategoryOrProjectWasDeletedAreSkippedAndTheEnginesStillLoad) {
+  show("Quillwright", "draft.md");
+  start();
+  pass(seconds(20));
+  stop();
+
+  // A category and a project of the user, each with a rule, deleted locally: their rules lose the link.
+  auto mine = runUntilComplete(repository().upsert(Category{.id = 5001, .userId = userId, .displayName = "Mine", .colorHex = "#123456"}));
+  addRule({.appName = "Gone", .category = std::make_shared<const Category>(mine)});
+  addRule({.appName = "Quillwright", .category = category(kWriting)});
+  auto doomed = runUntilComplete(repository().upsert(Project{.id = Uuid::v4(), .userId = userId, .displayName = "Old", .colorHex = "#112233"}));
+  auto book = runUntilComplete(repository().upsert(Project{.id = Uuid::v4(), .userId = userId, .displayName = "Book", .colorHex = "#112233"}));
+  runUntilComplete(repository().upsert(ProjectAssignmentRule{.id = Uuid::v4(), .userId = userId, .appName = "Gone",
+                                                             .project = std::make_shared<const Project>(doomed)}));
+  runUntilComplete(repository().upsert(ProjectAssignmentRule{.id = Uuid::v4(), .userId = userId, .appName = "Quillwright",
+                                                             .project = std::make_shared<const Project>(book)}));
+  auto removeLinks = [mine, doomed](sqlite::Connection& c) {
+    LocalRecordStore store(c);
+    store.remove(mine);
+    store.remove(doomed);
+  };
+  runUntilComplete(testing::onDatabase(recordsDatabase(), removeLinks));
+
+  // Reads repeat at every refresh; each unreadable row is told once and kept.
+  for (int read = 0; read < 3; ++read) {
+    auto rules = local<TrackingRule>();
+    ASSERT_EQ(std::count_if(rules.begin(), rules.end(), [](const TrackingRule& r) { return r.appName == "Quillwright"; }), 1);
+    EXPECT_EQ(std::count_if(rules.begin(), rules.end(), [](const TrackingRule& r) { return r.appName == "Gone"; }), 0);
+    auto projectRules = local<ProjectAssignmentRule>();
+    ASSERT_EQ(projectRules.size(), 1u);
+    EXPECT_EQ(projectRules[0].projectId, book.id);
+  }
+  settle();
+  EXPECT_EQ(logCount("Skipped an unreadable TrackingRule row"), 1);
+  EXPECT_EQ(logCount("Skipped an unreadable ProjectAssignmentRule row"), 1);
+  auto rowsLeft = [](sqlite::Connection& c) {
+    return c.queryOne("SELECT (SELECT COUNT(*) FROM TrackingRule WHERE app_name = 'Gone') + "
+                      "(SELECT COUNT(*) FROM ProjectAssignmentRule WHERE app_name = 'Gone') AS n")->getInt("n").value_or(-1);
+  };
+  EXPECT_EQ(runUntilComplete(testing::onDatabase(recordsDatabase(), rowsLeft)), 2) << "the rows are kept";
+
+  runUntilComplete(service->initEngine());
+  runUntilComplete(service->recalculateCategories());
+  runUntilComplete(service->recalculateProjects());
+  ASSERT_TRUE(service->categorizationEngine());
+  EXPECT_EQ(sessionOf("Quillwright")->category->id, kWriting);
+  EXPECT_EQ(sessionOf("Quillwright")->projectId, book.id);
 }
 
 TEST_F(TrackingServiceTest, TheLastOfOverlappingStartsAndStopsWins) {

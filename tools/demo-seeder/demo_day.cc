@@ -59,6 +59,20 @@ constexpr TaskSeed kTasks[] = {
     {14, 0, 60, "Review pull requests"},
 };
 
+// Built-in rules: application, domain, title pattern, category id.
+struct DemoRule {
+  const char* app;
+  const char* domain;
+  const char* pattern;
+  int category;
+};
+constexpr DemoRule kBuiltInRules[] = {
+    {"Code", nullptr, nullptr, 1},     {nullptr, "github.com", nullptr, 1}, {"Figma", nullptr, nullptr, 2},
+    {"Slack", nullptr, nullptr, 5},    {"Zoom", nullptr, nullptr, 6},       {"Obsidian", nullptr, nullptr, 3},
+    {"Notion", nullptr, nullptr, 4},   {nullptr, "youtube.com", nullptr, 8}, {"Spotify", nullptr, nullptr, 8},
+    {nullptr, nullptr, ".*standup.*", 6},
+};
+
 }  // namespace
 
 DemoDay demoDay(const DateTime& day, const std::optional<std::string>& userId) {
@@ -99,6 +113,17 @@ DemoDay demoDay(const DateTime& day, const std::optional<std::string>& userId) {
                                      .scheduledStart = start,
                                      .scheduledEnd = start + std::chrono::minutes(t.minutes),
                                      .estimatedDurationMinutes = t.minutes});
+  }
+  n = 0;
+  for (const auto& r : kBuiltInRules) {
+    auto text = [](const char* value) { return value ? std::optional<std::string>(value) : std::nullopt; };
+    const auto& category = out.categories[r.category - 1];
+    out.builtInRules.push_back(models::TrackingRule{.id = Uuid::v5(Uuid::namespaceOid, "tovra-demo/rule/" + std::to_string(n++)),
+                                                    .appName = text(r.app),
+                                                    .urlDomain = text(r.domain),
+                                                    .windowTitleRegex = text(r.pattern),
+                                                    .category = std::make_shared<const models::Category>(category),
+                                                    .categoryId = category.id});
   }
   return out;
 }

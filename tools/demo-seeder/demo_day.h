@@ -14,6 +14,7 @@
 #include "app/models/app_session.h"
 #include "app/models/category.h"
 #include "app/models/task.h"
+#include "app/models/tracking_rule.h"
 
 namespace tovra::demo {
 
@@ -21,6 +22,7 @@ struct DemoDay {
   std::vector<models::Category> categories;
   std::vector<models::AppSession> sessions;
   std::vector<models::Task> tasks;
+  std::vector<models::TrackingRule> builtInRules;  // the system taxonomy: rules of no user
 };
 
 // The day of `day`'s local date for `userId` (none: the sessions belong to nobody in particular).

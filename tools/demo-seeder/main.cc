@@ -35,6 +35,7 @@ Task<int> seed(std::filesystem::path dir, std::optional<std::string> userId) {
     for (const auto& category : day.categories) store.upsert(category);
     for (const auto& session : day.sessions) store.upsert(session);
     for (const auto& task : day.tasks) store.upsert(task);
+    for (const auto& rule : day.builtInRules) store.upsert(rule);
     for (const auto& task : week.tasks) store.upsert(task);
     for (const auto& aggregate : week.aggregates) store.upsert(aggregate);
     for (const auto& summary : week.summaries) store.upsert(summary);

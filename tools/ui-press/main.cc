@@ -1,7 +1,7 @@
 // tovra-ui-press LABEL
 //
-// Presses the first push button whose accessible name is LABEL in any application on the session's
-// accessibility bus (the app runs with GTK_A11Y=atspi inside scripts/test-session.sh). For scripts that
+// Presses the first push, toggle or radio button (a tab) whose accessible name is LABEL in any
+// application on the session's accessibility bus (the app runs with GTK_A11Y=atspi inside scripts/test-session.sh). For scripts that
 // must reach a control whose place on screen depends on fonts and width, such as the screenshots'
 // view-switcher segments. Exits 1 when no such button is found.
 #include <atspi/atspi.h>
@@ -17,7 +17,7 @@ bool pressIn(AtspiAccessible* node, const std::string& label, int depth) {
   GError* error = nullptr;
   const AtspiRole role = atspi_accessible_get_role(node, &error);
   g_clear_error(&error);
-  if (role == ATSPI_ROLE_PUSH_BUTTON || role == ATSPI_ROLE_TOGGLE_BUTTON) {
+  if (role == ATSPI_ROLE_PUSH_BUTTON || role == ATSPI_ROLE_TOGGLE_BUTTON || role == ATSPI_ROLE_RADIO_BUTTON) {
     gchar* name = atspi_accessible_get_name(node, &error);
     g_clear_error(&error);
     const bool match = name && label == name;

@@ -1,0 +1,103 @@
+#include "app/components/editor_parts.h"
+
+#include <glibmm/markup.h>
+#include <atkmm/object.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/stack.h>
+
+#include "app/components/app_toast.h"
+
+namespace tovra {
+
+Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error) {
+  auto* stack = Gtk::make_managed<Gtk::Stack>();
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  spinner->set_size_request(32, 32);
+  spinner->set_halign(Gtk::ALIGN_CENTER);
+  spinner->set_valign(Gtk::ALIGN_CENTER);
+  spinner->start();
+  stack->add(*spinner, "loading");
+  error = Gtk::make_managed<Gtk::Label>();
+  error->set_line_wrap(true);
+  stack->add(*error, "error");
+  stack->add(content, "content");
+  return stack;
+}
+
+bool showLoadState(Gtk::Stack& stack, Gtk::Label& error, const PageLoadState& state) {
+  switch (state.kind) {
+    case PageLoadState::Kind::loading: stack.set_visible_child("loading"); return false;
+    case PageLoadState::Kind::error:
+      error.set_text(state.message);
+      stack.set_visible_child("error");
+      return false;
+    case PageLoadState::Kind::content: stack.set_visible_child("content"); return true;
+  }
+  return false;
+}
+
+Gtk::Label* wrappedLabel(const std::string& text, const char* styleClass) {
+  auto* l = Gtk::make_managed<Gtk::Label>(text);
+  l->set_xalign(0);
+  l->set_line_wrap(true);
+  if (styleClass) l->get_style_context()->add_class(styleClass);
+  return l;
+}
+
+Gtk::Button* iconButton(const char* icon, const std::string& tooltip, const std::string& name) {
+  auto* b = Gtk::make_managed<Gtk::Button>();
+  b->set_image_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  b->set_relief(Gtk::RELIEF_NONE);
+  b->set_tooltip_text(tooltip);
+  b->get_accessible()->set_name(tooltip);  // an icon alone names nothing for a screen reader
+  b->set_name(name);
+  b->set_valign(Gtk::ALIGN_CENTER);
+  return b;
+}
+
+Gtk::Box* iconHeading(const char* icon, const std::string& text) {
+  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+  heading->pack_start(*image, Gtk::PACK_SHRINK);
+  auto* label = Gtk::make_managed<Gtk::Label>();
+  label->set_markup("<b>" + Glib::Markup::escape_text(text) + "</b>");
+  heading->pack_start(*label, Gtk::PACK_SHRINK);
+  return heading;
+}
+
+void destroyChildren(Gtk::Box& box) {
+  for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
+}
+
+Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner) {
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  card->get_style_context()->add_class(styleClass);
+  inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  inner->set_margin_start(padding);
+  inner->set_margin_end(padding);
+  inner->set_margin_top(padding);
+  inner->set_margin_bottom(padding);
+  card->pack_start(*inner, Gtk::PACK_EXPAND_WIDGET);
+  return card;
+}
+
+ActionScreen actionScreenOf(WidgetLiveness liveness) {
+  return {[liveness] { return liveness.mounted(); },
+          [liveness](AppToastVariant variant, std::string text) {
+            Gtk::Widget* widget = liveness.widget();
+            if (!widget) return;
+            if (variant == AppToastVariant::error)
+              AppToast::error(*widget, std::move(text));
+            else if (variant == AppToastVariant::success)
+              AppToast::success(*widget, std::move(text));
+            else
+              AppToast::info(*widget, std::move(text));
+          }};
+}
+
+}  // namespace tovra

@@ -1,0 +1,37 @@
+// Small parts shared by the categories and projects screens: the loading/error/content stack of a
+// page, labels, icon buttons, and the ActionScreen of a widget (shown while mounted; toasts at it).
+#pragma once
+
+#include <string>
+
+#include "app/components/widget_liveness.h"
+#include "app/providers/categories_actions.h"
+#include "app/providers/page_load_state.h"
+
+namespace Gtk {
+class Box;
+class Button;
+class Label;
+class Stack;
+class Widget;
+}  // namespace Gtk
+
+namespace tovra {
+
+// A stack with "loading" (a spinner), "error" (`error`, set here) and "content".
+Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error);
+// Shows the state's child; true when the content is shown.
+bool showLoadState(Gtk::Stack& stack, Gtk::Label& error, const PageLoadState& state);
+
+Gtk::Label* wrappedLabel(const std::string& text, const char* styleClass = nullptr);
+Gtk::Button* iconButton(const char* icon, const std::string& tooltip, const std::string& name);
+// A heading with a bold text after an icon.
+Gtk::Box* iconHeading(const char* icon, const std::string& text);
+void destroyChildren(Gtk::Box& box);
+// A box drawn with `styleClass` ("card", "dialog-card") whose contents (`inner`) keep `padding` from
+// its edges (a container's border width lies outside what its style draws).
+Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner);
+
+ActionScreen actionScreenOf(WidgetLiveness liveness);
+
+}  // namespace tovra
