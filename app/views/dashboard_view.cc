@@ -28,6 +28,7 @@
 #include "app/views/calendar_view.h"
 #include "app/views/dashboard_body.h"
 #include "app/views/screen_placeholder.h"
+#include "app/views/settings_view.h"
 
 namespace tovra {
 
@@ -196,6 +197,12 @@ Gtk::Widget* DashboardView::_buildMainContent() {
   const ScreenInfo& screen = screenFor(_shell->selectedIndex());
   if (screen.index == Shell::kDashboard) return Gtk::make_managed<DashboardBody>(_container, _tourKeys);
   if (screen.index == Shell::kCalendar) return Gtk::make_managed<CalendarView>(_container);
+  if (screen.index == Shell::kSettings) {
+    std::weak_ptr<Shell> shell = _shell;
+    return Gtk::make_managed<SettingsView>(_container, [shell] {
+      if (auto s = shell.lock()) spawn(s->signOut(), Shell::kTag);
+    });
+  }
   return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
 }
 
