@@ -74,6 +74,7 @@ SettingsCard::SettingsCard(bool isDark, DesktopThemePlatform platform, Gtk::Widg
 SettingsSectionHeader::SettingsSectionHeader(const std::string& title, bool isDark)
     : Gtk::Label(Glib::ustring(title).uppercase()) {
   install();
+  set_name("settings-section-header");
   get_style_context()->add_class("settings-section-header");
   if (isDark) get_style_context()->add_class("dark");
   set_xalign(0);

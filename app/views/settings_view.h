@@ -4,7 +4,7 @@
 // so a new page starts at the top. It runs the settings tour after the first frame while it is not
 // done, and again whenever its flag turns from done to not done (the help page's replay).
 //
-// Widget names: "settings-view", "settings-nav-<section>" (general, tracking, data, ai, account, help,
+// Widget names: "settings-view", "settings-title", "settings-nav-<section>" (general, tracking, data, ai, account, help,
 // about), "settings-heading", "settings-content", and the pages' own.
 #pragma once
 
