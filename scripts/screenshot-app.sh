@@ -6,7 +6,8 @@
 #   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE [LANG]
 #
 # SCREEN: dashboard onboarding reports calendar calendar-day calendar-week calendar-month calendar-year categories
-# integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
+# integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done), and the
+# settings pages and dialogs settings-* (see scripts/screenshot.sh). LOOK: linux windows macos. MODE: light dark.
 # LANG: en (default) de es fr it. "onboarding" is the first-run flow's first page, the language choice.
 set -euo pipefail
 
@@ -153,7 +154,7 @@ case "$screen" in
   categories) rail_y=$((inset + 3 * 44 + 22)) ;;
   integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
-  settings) rail_y=$((height - 22)) ;;
+  settings | settings-*) rail_y=$((height - 22)) ;;
   *) fail "unknown screen: $screen" ;;
 esac
 if [ -n "$rail_y" ]; then
@@ -174,6 +175,31 @@ if [ -n "$segment" ]; then
   sleep 0.5
   "$build/tovra-ui-press" "$segment" >>"$app_log" 2>&1 || fail "the calendar's $segment segment could not be pressed"
 fi
+# A settings page or dialog: its controls pressed in turn through the accessibility bus by their English
+# names; "type:TEXT" types into the focused field.
+presses=()
+case "$screen" in
+  settings-tracking) presses=("Tracking & Privacy") ;;
+  settings-data) presses=("Data & Storage") ;;
+  settings-ai) presses=("AI Features") ;;
+  settings-account) presses=("Account") ;;
+  settings-help) presses=("Help") ;;
+  settings-about) presses=("About") ;;
+  settings-cloud-confirm) presses=("Data & Storage" "Offline with backups" "Cloud backup") ;;
+  settings-backup-token) presses=("Data & Storage" "Offline with backups" "Connect") ;;
+  settings-exclusions) presses=("Tracking & Privacy" "Excluded Applications") ;;
+  settings-clear) presses=("Data & Storage" "Clear Local Database Cache") ;;
+  settings-feedback) presses=("Help" "Send Feedback") ;;
+  settings-feedback-thanks) presses=("Help" "Send Feedback" "type:The week view could show totals." "Submit") ;;
+esac
+for press in "${presses[@]}"; do
+  sleep 0.7
+  if [[ "$press" == type:* ]]; then
+    xdotool type --delay 15 -- "${press#type:}"
+  else
+    "$build/tovra-ui-press" "$press" >>"$app_log" 2>&1 || fail "\"$press\" could not be pressed"
+  fi
+done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
 # wheel over the grid, to the top and then down to about 8 AM.
 if [ "$screen" = calendar-day ] || [ "$screen" = calendar-week ]; then

@@ -12,7 +12,9 @@
 # app-<screen>-<lang>-<look>-<mode>.png. Screens: dashboard (default), onboarding (its first page, the
 # language choice), reports, calendar (its day view), calendar-day, calendar-week,
 # calendar-month, calendar-year, categories, integrations, settings, profile, tour (the dashboard with
-# the guided tour not yet done). The calendar's modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
+# the guided tour not yet done), settings-PAGE (general tracking data ai account help about) and the
+# settings dialogs settings-cloud-confirm, settings-backup-token, settings-exclusions, settings-clear,
+# settings-feedback, settings-feedback-thanks (pages other than general: English only). The calendar's modes are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
 # tools/demo-seeder is written into the app's database before the picture.
@@ -61,10 +63,11 @@ if [ -n "$app" ]; then
   case "$screen" in
     dashboard | onboarding | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     categories | integrations | settings | profile | tour) ;;
+    settings-*) ;;  # a settings page or dialog, see scripts/screenshot-app.sh
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == settings-* ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

@@ -239,6 +239,7 @@ void openFeedbackPanel(Gtk::Widget& context, std::shared_ptr<FeedbackService> se
     if (auto s = weak.lock()) s->close();
   });
   dialog.show_all();
+  state->message->grab_focus();  // the user types at once
   state->update();
 }
 

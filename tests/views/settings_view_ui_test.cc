@@ -23,6 +23,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/models/app_session.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/local_data_reset.h"
 #include "app/providers/mcp_server_enabled_notifier.h"
 #include "app/providers/mcp_server_providers.h"
 #include "app/providers/startup_at_login_notifier.h"
@@ -69,6 +70,9 @@ class SettingsViewTest : public testing::ProviderGraphTest {
     }
     AppConfig config = AppConfig::instance();
     config.mcpServerPort = mcpPort;
+    // The configure after a clearing uses the built-in address: here, the test's backend.
+    config.supabaseUrl = backend.baseUrl();
+    config.supabaseAnonKey = testing::kClientKey;
     AppConfig::replaceForTesting(config);
   }
   ~SettingsViewTest() override {
@@ -231,6 +235,30 @@ TEST_F(SettingsViewTest, ChoosingEachLanguageRedrawsTheSettingsAtOnce) {
     EXPECT_EQ(menu->get_active_text(), std::string(nativeName(c.locale)));
     EXPECT_EQ(graph().read(settingsSectionProvider), SettingsSection::general);
   }
+}
+
+// The clearing's confirm button is off while it runs, and closing the dialog meanwhile still leaves
+// every reader on the new repository.
+TEST_F(SettingsViewTest, AClearingWhoseDialogWasClosedStillMovesTheReadersToTheNewRepository) {
+  showSettings(SettingsSection::data);
+  const std::shared_ptr<AppRepository> before = graph().read(appRepositoryProvider);
+  click("settings-clear-cache");
+  ASSERT_TRUE(pumpUntil([&] { return findInAnyWindow("settings-reset-confirm") != nullptr; }));
+  auto* confirm = dynamic_cast<Gtk::Button*>(findInAnyWindow("settings-reset-confirm"));
+  confirm->clicked();
+  EXPECT_FALSE(confirm->get_sensitive());
+  dynamic_cast<Gtk::Button*>(findInAnyWindow("settings-reset-cancel"))->clicked();
+  testing::pump();
+  EXPECT_EQ(findInAnyWindow("settings-reset-dialog"), nullptr);
+
+  auto reset = graph().read(localDataResetProvider);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !reset->running();
+  }));
+  EXPECT_NE(graph().read(appRepositoryProvider), before);
+  EXPECT_EQ(graph().read(appRepositoryProvider), AppRepository::sharedInstance());
+  EXPECT_TRUE(toastText().empty());  // the toast needed the dialog
 }
 
 class SettingsSignOutTest : public testing::ProviderGraphTest {
