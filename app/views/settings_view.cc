@@ -57,8 +57,8 @@ const SectionInfo kSections[] = {
     {SettingsSection::ai, "ai", "starred-symbolic", []() -> const std::string& { return t().preferences.section_ai; }},
     {SettingsSection::account, "account", "avatar-default-symbolic",
      []() -> const std::string& { return t().settings.nav_account; }},
-    {SettingsSection::help, "help", "help-about-symbolic", []() -> const std::string& { return t().settings.nav_help; }},
-    {SettingsSection::about, "about", "dialog-information-symbolic",
+    {SettingsSection::help, "help", "help-browser-symbolic", []() -> const std::string& { return t().settings.nav_help; }},
+    {SettingsSection::about, "about", "help-about-symbolic",
      []() -> const std::string& { return t().settings.section_about; }},
 };
 

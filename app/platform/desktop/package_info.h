@@ -9,8 +9,8 @@ namespace tovra {
 struct PackageInfo {
   std::string appName;  // "Tovra"
   std::string version;  // the build's version, e.g. "1.0.0"
-  std::string buildNumber;  // empty: the builds of this platform carry none
   std::filesystem::path executablePath;  // absolute; empty when the system does not tell
+  std::string buildNumber;  // empty: the builds of this platform carry none
 
   static PackageInfo current();
 };
