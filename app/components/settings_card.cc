@@ -34,6 +34,7 @@ button.settings-tile:hover { background-color: alpha(@tovra_text, 0.04); }
 .settings-tile.danger .settings-tile-title, .settings-tile.danger .settings-tile-icon { color: @tovra_error; }
 .settings-tile-icon { color: @tovra_primary; }
 .settings-divider { background-color: @tovra_divider; min-height: 1px; }
+.settings-tile switch:checked { background-color: @tovra_primary; border-color: @tovra_primary; }
 )css";
 
 void install() { installComponentStyle("settings-card", kCss); }
@@ -79,6 +80,7 @@ SettingsSectionHeader::SettingsSectionHeader(const std::string& title, bool isDa
   if (isDark) get_style_context()->add_class("dark");
   set_xalign(0);
   set_margin_start(4);
+  set_margin_top(14);
   set_margin_bottom(4);
 }
 

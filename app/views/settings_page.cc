@@ -8,7 +8,7 @@
 
 namespace tovra {
 
-SettingsPage::SettingsPage(ProviderContainer& graph) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), _graph(graph) {
+SettingsPage::SettingsPage(ProviderContainer& graph) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), _graph(graph) {
   watch(themeStateProvider);
 }
 

@@ -65,7 +65,7 @@ class TrackingSettings final : public SettingsPage {
     auto* sites = settingsTile(texts.excluded_websites,
                                {.name = "settings-excluded-websites",
                                 .subtitle = texts.excluded_websites_subtitle,
-                                .trailingIcon = "network-offline-symbolic",
+                                .trailingIcon = "web-browser-symbolic",
                                 .onTap = [this, alive = alive()] {
                                   if (*alive)
                                     _openList(t().preferences.excluded_websites, TrackingService::kExcludedDomainsKey);
