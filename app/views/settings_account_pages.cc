@@ -91,7 +91,8 @@ class AccountSettings final : public SettingsPage {
     avatar->set_valign(Gtk::ALIGN_CENTER);
     auto* initials = Gtk::make_managed<Gtk::Label>(profile.initials);
     initials->set_name("account-initials");
-    initials->set_hexpand(true);
+    initials->set_halign(Gtk::ALIGN_CENTER);
+    avatar->set_size_request(48, 48);
     avatar->pack_start(*initials, Gtk::PACK_EXPAND_WIDGET);
     profileRow->pack_start(*avatar, Gtk::PACK_SHRINK);
     auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
