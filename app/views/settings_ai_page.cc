@@ -7,8 +7,10 @@
 
 #include "app/components/app_toast.h"
 #include "app/components/settings_card.h"
+#include "app/components/toast_host.h"
 #include "app/components/widget_liveness.h"
 #include "app/config/app_config.h"
+#include "app/core/async/scheduler.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/mcp_server_enabled_notifier.h"
@@ -47,7 +49,17 @@ Task<void> connectAgent(std::shared_ptr<AgentConnector> connector, WidgetLivenes
     options.actionLabel = t().preferences.mcp_connect_copy_command;
     options.onAction = [command = *message.copyCommand] { Gtk::Clipboard::get()->set_text(command); };
   }
+  const bool staysUntilActed = options.actionLabel.has_value();
   AppToast::show(*page.widget(), message.text, std::move(options));
+  // A toast with an action stays until acted on; this one goes after its own duration all the same.
+  ToastHost* host = AppToast::hostOf(*page.widget());
+  if (!staysUntilActed || !host) co_return;
+  WidgetLiveness hostLiveness(*host);
+  Scheduler::current().schedule(message.duration, [hostLiveness, host, text = message.text] {
+    if (!hostLiveness.widget()) return;
+    const ToastRequest* shown = host->presenter().current();
+    if (shown && shown->message == text) host->presenter().dismiss();
+  });
 }
 
 class AiSettings final : public SettingsPage {

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include <gtkmm/button.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menuitem.h>
@@ -32,6 +33,9 @@
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/services/mcp/agent_connector.h"
+#include "app/services/mcp/mcp_http_server.h"
+#include "app/services/settings/agent_connect_message.h"
 #include "app/services/supabase_service.h"
 #include "app/services/tracking_service.h"
 #include "app/views/dashboard_view.h"
@@ -234,6 +238,33 @@ TEST_F(SettingsViewTest, ChoosingEachLanguageRedrawsTheSettingsAtOnce) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->get_active_text(), std::string(nativeName(c.locale)));
     EXPECT_EQ(graph().read(settingsSectionProvider), SettingsSection::general);
+  }
+}
+
+// Claude Code's command-line tool is missing here: the toast offers the command, "Copy command" puts
+// exactly that command on the clipboard, and the toast goes after 10 seconds.
+TEST_F(SettingsViewTest, AMissingClaudeCodeOffersItsCommandToCopyForTenSeconds) {
+  testing::ScopedEnv shell("SHELL", "/bin/sh");
+  showSettings(SettingsSection::ai);
+  const std::string command = AgentConnector::claudeCodeAddCommand(
+      mcpServerNameFor(AppConfig::instance().environment), McpHttpServer::endpointUrl(mcpPort));
+  const std::string prefix = "Claude Code CLI not found. Install Claude Code, or run this in a terminal: ";
+  for (int round = 0; round < 2; ++round) {
+    click("mcp-connect-claude-code");
+    ASSERT_TRUE(pumpUntil([&] { return !toastText().empty(); }, std::chrono::seconds(20))) << round;
+    EXPECT_EQ(toastText(), prefix + command);
+    if (round == 0) {
+      click("app-toast-action");
+      EXPECT_EQ(std::string(Gtk::Clipboard::get()->wait_for_text()), command);
+      EXPECT_TRUE(toastText().empty());
+    } else {
+      clock.advance(std::chrono::seconds(9));
+      testing::pump();
+      EXPECT_FALSE(toastText().empty());
+      clock.advance(std::chrono::seconds(1));
+      testing::pump();
+      EXPECT_TRUE(toastText().empty());
+    }
   }
 }
 
