@@ -18,6 +18,7 @@
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
 
+#include "app/components/coach_mark_overlay.h"
 #include "app/components/gtkmm_init.h"
 #include "app/components/toast_host.h"
 #include "app/core/http/loopback_server.h"
@@ -134,6 +135,26 @@ class SettingsViewTest : public testing::ProviderGraphTest {
   int mcpPort = 0;
   std::unique_ptr<Gtk::Window> window;
 };
+
+TEST_F(SettingsViewTest, TheFirstVisitShowsTheTourOverTheNavigationOnceFinishedOrSkipped) {
+  showSettings(SettingsSection::general, /*settingsTourDone=*/false);
+  ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "tour-skip") != nullptr; }));
+  auto* settings = dynamic_cast<SettingsView*>(findByName(*window, "settings-view"));
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(settings->tour(), nullptr);
+  EXPECT_EQ(settings->tour()->currentIdentifier(), "general");
+  click("tour-skip");
+  settle();
+  EXPECT_TRUE(graph().read(preferencesTourCompletedProvider));
+  EXPECT_TRUE(preferences->getBool("has_completed_tour_preferences").value_or(false));
+
+  click("rail-item-0");
+  click("rail-item-3");
+  ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-general") != nullptr; }));
+  testing::pump();
+  settle();
+  EXPECT_EQ(findByName(*window, "tour-skip"), nullptr);
+}
 
 TEST_F(SettingsViewTest, ReplaySettingsTourStartsTheTourOnTheHelpPage) {
   showSettings(SettingsSection::help);
