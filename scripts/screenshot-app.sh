@@ -6,7 +6,8 @@
 #   scripts/screenshot-app.sh BUILD_DIR OUT_FILE SCREEN LOOK MODE [LANG]
 #
 # SCREEN: dashboard onboarding onboarding-next reports reports-weekly reports-monthly reports-yearly calendar calendar-day calendar-week calendar-month calendar-year categories
-# integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done). LOOK: linux windows macos. MODE: light dark.
+# integrations settings profile tour ("tour" is the dashboard with its guided tour not yet done), the
+# categories, projects and settings tabs, pages and dialogs (see scripts/screenshot.sh). LOOK: linux windows macos. MODE: light dark.
 # LANG: en (default) de es fr it ja ko pt ru zh. "onboarding" is the first-run flow's first page, the language
 # choice; "onboarding-next" the page after it.
 set -euo pipefail
@@ -155,7 +156,7 @@ case "$screen" in
   projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
   integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
-  settings) rail_y=$((height - 22)) ;;
+  settings | settings-*) rail_y=$((height - 22)) ;;
   *) fail "unknown screen: $screen" ;;
 esac
 if [ -n "$rail_y" ]; then
@@ -201,7 +202,8 @@ PY
   sleep 0.5
   "$build/tovra-ui-press" "$next" >>"$app_log" 2>&1 || fail "the onboarding's \"$next\" button could not be pressed"
 fi
-# The categories' tabs and dialog, the projects' tabs and dialogs: presses and typing, in order.
+# The categories' tabs and dialog, the projects' tabs and dialogs, the settings pages and dialogs: controls
+# pressed in turn through the accessibility bus by their English names, "type:TEXT" typed into the focus.
 case "$screen" in
   categories-websites) steps=("press:Websites") ;;
   categories-categories) steps=("press:Categories") ;;
@@ -211,6 +213,18 @@ case "$screen" in
   projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
   projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
   projects-rules-empty) steps=("press:Assignment Rules") ;;
+  settings-tracking) steps=("press:Tracking & Privacy") ;;
+  settings-data) steps=("press:Data & Storage") ;;
+  settings-ai) steps=("press:AI Features") ;;
+  settings-account) steps=("press:Account") ;;
+  settings-help) steps=("press:Help") ;;
+  settings-about) steps=("press:About") ;;
+  settings-cloud-confirm) steps=("press:Data & Storage" "press:Offline with backups" "press:Cloud backup") ;;
+  settings-backup-token) steps=("press:Data & Storage" "press:Offline with backups" "press:Connect") ;;
+  settings-exclusions) steps=("press:Tracking & Privacy" "press:Excluded Applications") ;;
+  settings-clear) steps=("press:Data & Storage" "press:Clear Local Database Cache") ;;
+  settings-feedback) steps=("press:Help" "press:Send Feedback") ;;
+  settings-feedback-thanks) steps=("press:Help" "press:Send Feedback" "type:The week view could show totals." "press:Submit") ;;
   *) steps=() ;;
 esac
 for step in "${steps[@]}"; do

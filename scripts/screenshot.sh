@@ -16,7 +16,9 @@
 # categories-rules, categories-override (the dialog of the first built-in rule), projects,
 # projects-new, projects-edit, projects-rules (with a project), projects-rules-empty (the projects
 # screens need a build configured with -DTOVRA_ENABLE_PROJECTS=ON), integrations, settings, profile,
-# tour (the dashboard with the guided tour not yet done). The calendar's, the reports' and the categories'
+# tour (the dashboard with the guided tour not yet done), settings-PAGE (general tracking data ai account
+# help about) and the settings dialogs settings-cloud-confirm, settings-backup-token, settings-exclusions,
+# settings-clear, settings-feedback, settings-feedback-thanks (pages other than general: English only). The calendar's, the reports' and the categories'
 # tabs are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
@@ -69,10 +71,11 @@ if [ -n "$app" ]; then
     categories | integrations | settings | profile | tour) ;;
     categories-websites | categories-categories | categories-rules | categories-override) ;;
     projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;
+    settings-*) ;;  # a settings page or dialog, see scripts/screenshot-app.sh
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* || "$screen" == settings-* ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

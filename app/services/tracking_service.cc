@@ -60,7 +60,7 @@ const std::vector<std::string>& TrackingService::defaultExcludedApps() {
 }
 
 const std::vector<std::string>& TrackingService::defaultExcludedDomains() {
-  static const std::vector<std::string> domains = {"chase.com", "bankofamerica.com", "wellsfargo.com", "paypal.com",
+  static const std::vector<std::string> domains = {"chase.com", "paypal.com", "bankofamerica.com", "wellsfargo.com",
                                                    "accounts.google.com"};
   return domains;
 }

@@ -31,6 +31,7 @@
 #include "app/views/reports_view.h"
 #include "app/views/projects_view.h"
 #include "app/views/screen_placeholder.h"
+#include "app/views/settings_view.h"
 
 namespace tovra {
 
@@ -202,6 +203,12 @@ Gtk::Widget* DashboardView::_buildMainContent() {
   if (screen.index == Shell::kReports) return Gtk::make_managed<ReportsView>(_container);
   if (screen.index == Shell::kCategories) return Gtk::make_managed<CategoriesView>(_container);
   if (screen.index == Shell::kProjects) return Gtk::make_managed<ProjectsView>(_container);
+  if (screen.index == Shell::kSettings) {
+    std::weak_ptr<Shell> shell = _shell;
+    return Gtk::make_managed<SettingsView>(_container, [shell] {
+      if (auto s = shell.lock()) spawn(s->signOut(), Shell::kTag);
+    });
+  }
   return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
 }
 

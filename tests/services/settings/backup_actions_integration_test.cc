@@ -1,0 +1,133 @@
+// The data page's backup operations against stand-in drives: connecting with a token, backing up,
+// restoring, and the toast each one ends with, failures of any kind included.
+#include "app/services/settings/backup_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/async/run_until_complete.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/backup/backup_controller.h"
+#include "app/services/backup/backup_exception.h"
+#include "app/services/backup/pending_restore.h"
+#include "app/store/records_database.h"
+#include "tests/services/backup/fake_backup_destination.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeBackupDestination;
+
+class BackupActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A records database as the app leaves it, so that a restored copy passes the check.
+    auto database = runUntilComplete(openRecordsDatabase(dir.path()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    runUntilComplete(database->close());
+    controller = std::make_shared<BackupController>(BackupController::Destinations{dropbox, icloud}, service);
+  }
+  static BackupDestinationRow row(const std::string& id) {
+    for (const auto& r : backupDestinationRows())
+      if (r.providerId == id) return r;
+    throw std::logic_error(id);
+  }
+  static AskToken answering(std::optional<std::string> answer) {
+    return [answer]() -> Task<std::optional<std::string>> { co_return answer; };
+  }
+  bool pendingRestoreWritten() const { return fs::exists(dir / std::string(kPendingRestoreFileName)); }
+
+  testing::ScopedTimeZone zone{"Europe/Berlin"};
+  VirtualScheduler clock{DateTime::local(2026, 1, 5, 7, 8, 9).microsecondsSinceEpoch()};
+  ScopedScheduler scoped{clock};
+  testing::TempDir dir;
+  std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
+  std::shared_ptr<BackupService> service =
+      std::make_shared<BackupService>(*preferences, [path = dir.path()] { return path; });
+  std::shared_ptr<FakeBackupDestination> dropbox = std::make_shared<FakeBackupDestination>("dropbox");
+  std::shared_ptr<FakeBackupDestination> icloud = std::make_shared<FakeBackupDestination>("icloud");
+  std::shared_ptr<BackupController> controller;
+  testing::LogCapture logs;
+};
+
+TEST_F(BackupActionsTest, ABlankOrCancelledTokenConnectsNothingAndARefusedOneSaysSo) {
+  for (auto answer : {std::optional<std::string>(), std::optional<std::string>("   ")}) {
+    EXPECT_FALSE(runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering(answer))).has_value());
+    EXPECT_FALSE(controller->state().of("dropbox").connected);
+  }
+  std::optional<ToastRequest> refused =
+      runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering("bad")));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->variant, AppToastVariant::error);
+  EXPECT_EQ(refused->message, "Could not connect \u2014 check the token and try again.");
+
+  // The pasted token is trimmed before it is checked.
+  EXPECT_FALSE(runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering("  good \n"))).has_value());
+  EXPECT_TRUE(controller->state().of("dropbox").connected);
+
+  bool asked = false;
+  std::optional<ToastRequest> icloudToast = runUntilComplete(connectBackupDestination(
+      controller, row("icloud"), [&asked]() -> Task<std::optional<std::string>> {
+        asked = true;
+        co_return std::nullopt;
+      }));
+  EXPECT_FALSE(asked);
+  ASSERT_TRUE(icloudToast.has_value());
+  EXPECT_EQ(icloudToast->message, "iCloud Drive is not available on this machine.");
+}
+
+TEST_F(BackupActionsTest, BackUpAndRestoreEndInTheirToasts) {
+  runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering("good")));
+  const ToastRequest backedUp = runUntilComplete(runBackupNow(controller, row("dropbox")));
+  EXPECT_EQ(backedUp.variant, AppToastVariant::success);
+  EXPECT_EQ(backedUp.message, "Backup uploaded to Dropbox.");
+  EXPECT_EQ(dropbox->files.size(), 1u);
+
+  const ToastRequest restored = runUntilComplete(runRestoreLatest(controller, row("dropbox")));
+  EXPECT_EQ(restored.variant, AppToastVariant::info);
+  EXPECT_EQ(restored.message, "Backup downloaded \u2014 restart Tovra to finish restoring.");
+  EXPECT_TRUE(pendingRestoreWritten());
+  EXPECT_FALSE(controller->state().of("dropbox").busy);
+}
+
+TEST_F(BackupActionsTest, FailuresOfAnyTypeEndInTheFailureToastAndAWarning) {
+  runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering("good")));
+  struct Case { std::exception_ptr failure; };
+  const Case cases[] = {
+      {std::make_exception_ptr(BackupException(BackupErrorType::offline, "no answer"))},
+      {std::make_exception_ptr(std::runtime_error("disk went away"))},
+  };
+  for (const Case& c : cases) {
+    dropbox->failure = c.failure;
+    const ToastRequest toast = runUntilComplete(runBackupNow(controller, row("dropbox")));
+    EXPECT_EQ(toast.variant, AppToastVariant::error);
+    EXPECT_EQ(toast.message, "Backup failed \u2014 check your connection and try again.");
+    EXPECT_FALSE(controller->state().of("dropbox").busy);
+  }
+  EXPECT_TRUE(logs.has("[DataSettings] Backup to dropbox failed | disk went away"));
+
+  dropbox->failure = std::make_exception_ptr(std::runtime_error("socket closed"));
+  EXPECT_EQ(runUntilComplete(runRestoreLatest(controller, row("dropbox"))).message,
+            "Restore failed \u2014 no backup could be downloaded.");
+  EXPECT_TRUE(logs.has("[DataSettings] Restore from dropbox failed | socket closed"));
+}
+
+TEST_F(BackupActionsTest, RestoringWithoutBackupsWritesNoFile) {
+  runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering("good")));
+  const ToastRequest toast = runUntilComplete(runRestoreLatest(controller, row("dropbox")));
+  EXPECT_EQ(toast.message, "Restore failed \u2014 no backup could be downloaded.");
+  EXPECT_FALSE(pendingRestoreWritten());
+}
+
+TEST_F(BackupActionsTest, BackingUpBeforeAnyDatabaseExistsFails) {
+  fs::remove(dir / std::string(kRecordsDatabaseFileName));
+  runUntilComplete(connectBackupDestination(controller, row("dropbox"), answering("good")));
+  EXPECT_EQ(runUntilComplete(runBackupNow(controller, row("dropbox"))).variant, AppToastVariant::error);
+  EXPECT_TRUE(dropbox->files.empty());
+}
+
+}  // namespace
+}  // namespace tovra

@@ -1,0 +1,370 @@
+// The settings screen on a real display, inside the dashboard shell: sign-out from the account page,
+// the tour replays of the help page, the agent server switch, start at login refused by the desktop,
+// and the pages redrawn in each language at once.
+#include "app/views/settings_view.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtkmm/button.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/window.h>
+
+#include "app/components/coach_mark_overlay.h"
+#include "app/components/gtkmm_init.h"
+#include "app/components/toast_host.h"
+#include "app/core/http/loopback_server.h"
+#include "app/i18n/locale_settings.h"
+#include "app/models/app_session.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/local_data_reset.h"
+#include "app/providers/mcp_server_enabled_notifier.h"
+#include "app/providers/mcp_server_providers.h"
+#include "app/providers/startup_at_login_notifier.h"
+#include "app/providers/navigation_providers.h"
+#include "app/providers/onboarding_completed_notifier.h"
+#include "app/providers/section_tour_notifier.h"
+#include "app/providers/tour_completed_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/services/mcp/agent_connector.h"
+#include "app/services/mcp/mcp_http_server.h"
+#include "app/services/settings/agent_connect_message.h"
+#include "app/services/supabase_service.h"
+#include "app/services/tracking_service.h"
+#include "app/views/dashboard_view.h"
+#include "app/views/root_view.h"
+#include "tests/components/widget_finder.h"
+#include "tests/providers/provider_graph_fixture.h"
+
+namespace tovra {
+namespace {
+
+using testing::findByName;
+using testing::findInAnyWindow;
+using testing::pumpUntil;
+using testing::settle;
+
+// Whether something accepts connections on the loopback port.
+bool listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+class SettingsViewTest : public testing::ProviderGraphTest {
+ protected:
+  SettingsViewTest() {
+    initGtkmm();
+    configure();
+    {
+      LoopbackServer probe;
+      mcpPort = probe.port();
+    }
+    AppConfig config = AppConfig::instance();
+    config.mcpServerPort = mcpPort;
+    // The configure after a clearing uses the built-in address: here, the test's backend.
+    config.supabaseUrl = backend.baseUrl();
+    config.supabaseAnonKey = testing::kClientKey;
+    AppConfig::replaceForTesting(config);
+  }
+  ~SettingsViewTest() override {
+    window.reset();
+    settle();
+  }
+
+  // The dashboard shell with every tour but the settings' done, opened on the settings.
+  void showSettings(SettingsSection section, bool settingsTourDone = true) {
+    signUp("ann@example.com");
+    runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+    if (settingsTourDone) runUntilComplete(graph().read(preferencesTourCompletedProvider.notifier()).completeTour());
+    graph().read(settingsSectionProvider.notifier()).set(section);
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1200, 760);
+    auto* host = Gtk::make_managed<ToastHost>();
+    host->add(*Gtk::make_managed<DashboardView>(graph()));
+    window->add(*host);
+    window->show_all();
+    testing::showAndWait(*window);
+    settle();
+    testing::pump();
+    click("rail-item-3");
+    ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-" + sectionKey(section)) != nullptr; }));
+  }
+  static std::string sectionKey(SettingsSection section) {
+    const char* keys[] = {"general", "tracking", "data", "ai", "account", "help", "about"};
+    return keys[static_cast<int>(section)];
+  }
+
+  Gtk::Widget* shown(const std::string& name) {
+    Gtk::Widget* widget = findByName(*window, name);
+    return widget && widget->get_mapped() ? widget : nullptr;
+  }
+  void click(const std::string& name) {
+    auto* button = dynamic_cast<Gtk::Button*>(findByName(*window, name));
+    ASSERT_NE(button, nullptr) << name;
+    button->clicked();
+    testing::pump();
+  }
+  void activateMenuItem(const std::string& name) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(findInAnyWindow(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->activate();
+    testing::pump();
+    settle();
+    testing::pump();
+  }
+  Gtk::Switch* switchNamed(const std::string& name) { return dynamic_cast<Gtk::Switch*>(findByName(*window, name)); }
+  std::string toastText() {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, "app-toast-message"));
+    return label ? std::string(label->get_text()) : "";
+  }
+
+  int mcpPort = 0;
+  std::unique_ptr<Gtk::Window> window;
+};
+
+TEST_F(SettingsViewTest, TheFirstVisitShowsTheTourOverTheNavigationOnceFinishedOrSkipped) {
+  showSettings(SettingsSection::general, /*settingsTourDone=*/false);
+  ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "tour-skip") != nullptr; }));
+  auto* settings = dynamic_cast<SettingsView*>(findByName(*window, "settings-view"));
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(settings->tour(), nullptr);
+  EXPECT_EQ(settings->tour()->currentIdentifier(), "general");
+  click("tour-skip");
+  settle();
+  EXPECT_TRUE(graph().read(preferencesTourCompletedProvider));
+  EXPECT_TRUE(preferences->getBool("has_completed_tour_preferences").value_or(false));
+
+  click("rail-item-0");
+  click("rail-item-3");
+  ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-general") != nullptr; }));
+  testing::pump();
+  settle();
+  EXPECT_EQ(findByName(*window, "tour-skip"), nullptr);
+}
+
+TEST_F(SettingsViewTest, ReplaySettingsTourStartsTheTourOnTheHelpPage) {
+  showSettings(SettingsSection::help);
+  EXPECT_EQ(findByName(*window, "tour-skip"), nullptr);
+
+  activateMenuItem("settings-replay-tour-6");
+
+  ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "tour-skip") != nullptr; }));
+  EXPECT_NE(shown("settings-page-help"), nullptr);
+  click("tour-skip");
+  settle();
+  EXPECT_TRUE(graph().read(preferencesTourCompletedProvider));
+}
+
+TEST_F(SettingsViewTest, ReplayReportsTourLeavesTheSettingsForTheReportsWithTheirTourDue) {
+  runUntilComplete(graph().read(reportsTourCompletedProvider.notifier()).completeTour());
+  showSettings(SettingsSection::help);
+  for (int round = 0; round < 2; ++round) {
+    activateMenuItem("settings-replay-tour-2");
+    ASSERT_TRUE(pumpUntil([&] { return shown("reports-view") != nullptr; })) << round;
+    EXPECT_EQ(shown("settings-view"), nullptr);
+    EXPECT_FALSE(graph().read(reportsTourCompletedProvider));
+    runUntilComplete(graph().read(reportsTourCompletedProvider.notifier()).completeTour());
+    if (round == 0) {
+      click("rail-item-3");
+      ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-help") != nullptr; }));
+    }
+  }
+}
+
+TEST_F(SettingsViewTest, TheMcpSwitchHidesTheAgentEntryAndClosesThePortAndReopensBoth) {
+  auto server = graph().listen(mcpServerProvider, [](const auto&, const auto&) {});  // the root view's keep-alive
+  showSettings(SettingsSection::ai);
+  ASSERT_TRUE(pumpUntil([&] { return listening(mcpPort); }));
+  EXPECT_NE(shown("settings-mcp-agents"), nullptr);
+
+  switchNamed("settings-mcp-server")->set_active(false);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return shown("settings-mcp-agents") == nullptr;
+  }));
+  EXPECT_FALSE(graph().read(mcpServerEnabledProvider));
+  EXPECT_FALSE(listening(mcpPort));
+
+  switchNamed("settings-mcp-server")->set_active(true);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return shown("settings-mcp-agents") != nullptr && listening(mcpPort);
+  }));
+}
+
+TEST_F(SettingsViewTest, AnUnwritableAutostartDirectoryShowsTheToastAndKeepsTheSwitch) {
+  testing::TempDir config;
+  std::ofstream(config / "autostart") << "a file where the directory belongs";
+  testing::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+  showSettings(SettingsSection::general);
+  ASSERT_FALSE(switchNamed("settings-start-at-login")->get_active());
+
+  switchNamed("settings-start-at-login")->set_active(true);
+
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !toastText().empty();
+  }));
+  EXPECT_EQ(toastText(), "Start at Login could not be changed: the autostart entry could not be written.");
+  ASSERT_TRUE(pumpUntil([&] { return switchNamed("settings-start-at-login") && !switchNamed("settings-start-at-login")->get_active(); }));
+  EXPECT_FALSE(graph().read(startupAtLoginProvider));
+}
+
+// Each language chosen in the general page's menu redraws the screen in it at once; the menu's
+// language names stay the same in every language.
+TEST_F(SettingsViewTest, ChoosingEachLanguageRedrawsTheSettingsAtOnce) {
+  struct BackToEnglish {
+    ~BackToEnglish() { runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en)); }
+  } backToEnglish;
+  showSettings(SettingsSection::general);
+  struct Case { AppLocale locale; const char* title; const char* heading; const char* themeHeader; };
+  const Case cases[] = {
+      {AppLocale::de, "Einstellungen", "Allgemein", "DESIGN & DARSTELLUNG"},
+      {AppLocale::es, "Ajustes", "General", "TEMA Y APARIENCIA"},
+      {AppLocale::fr, "Paramètres", "Général", "THÈME ET APPARENCE"},
+      {AppLocale::it, "Impostazioni", "Generali", "TEMA E ASPETTO"},
+      {AppLocale::en, "Settings", "General", "THEME & APPEARANCE"},
+  };
+  auto text = [&](const std::string& name) {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, name));
+    return label && label->get_mapped() ? std::string(label->get_text()) : std::string();
+  };
+  auto headerShown = [&](const std::string& want) {
+    for (Gtk::Widget* w : testing::findAllByName(*window, "settings-section-header"))
+      if (auto* l = dynamic_cast<Gtk::Label*>(w); l && l->get_mapped() && l->get_text() == want) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    auto* menu = dynamic_cast<Gtk::ComboBoxText*>(findByName(*window, "settings-language"));
+    ASSERT_NE(menu, nullptr);
+    menu->set_active(static_cast<int>(c.locale));
+    ASSERT_TRUE(pumpUntil([&] { return text("settings-title") == c.title; })) << c.title;
+    EXPECT_EQ(text("settings-heading"), c.heading);
+    EXPECT_TRUE(headerShown(c.themeHeader)) << c.themeHeader;
+    menu = dynamic_cast<Gtk::ComboBoxText*>(findByName(*window, "settings-language"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->get_active_text(), std::string(nativeName(c.locale)));
+    EXPECT_EQ(graph().read(settingsSectionProvider), SettingsSection::general);
+  }
+}
+
+// Claude Code's command-line tool is missing here: the toast offers the command, "Copy command" puts
+// exactly that command on the clipboard, and the toast goes after 10 seconds.
+TEST_F(SettingsViewTest, AMissingClaudeCodeOffersItsCommandToCopyForTenSeconds) {
+  testing::ScopedEnv shell("SHELL", "/bin/sh");
+  showSettings(SettingsSection::ai);
+  const std::string command = AgentConnector::claudeCodeAddCommand(
+      mcpServerNameFor(AppConfig::instance().environment), McpHttpServer::endpointUrl(mcpPort));
+  const std::string prefix = "Claude Code CLI not found. Install Claude Code, or run this in a terminal: ";
+  for (int round = 0; round < 2; ++round) {
+    click("mcp-connect-claude-code");
+    ASSERT_TRUE(pumpUntil([&] { return !toastText().empty(); }, std::chrono::seconds(20))) << round;
+    EXPECT_EQ(toastText(), prefix + command);
+    if (round == 0) {
+      click("app-toast-action");
+      EXPECT_EQ(std::string(Gtk::Clipboard::get()->wait_for_text()), command);
+      EXPECT_TRUE(toastText().empty());
+    } else {
+      clock.advance(std::chrono::seconds(9));
+      testing::pump();
+      EXPECT_FALSE(toastText().empty());
+      clock.advance(std::chrono::seconds(1));
+      testing::pump();
+      EXPECT_TRUE(toastText().empty());
+    }
+  }
+}
+
+// The clearing's confirm button is off while it runs, and closing the dialog meanwhile still leaves
+// every reader on the new repository.
+TEST_F(SettingsViewTest, AClearingWhoseDialogWasClosedStillMovesTheReadersToTheNewRepository) {
+  showSettings(SettingsSection::data);
+  const std::shared_ptr<AppRepository> before = graph().read(appRepositoryProvider);
+  click("settings-clear-cache");
+  ASSERT_TRUE(pumpUntil([&] { return findInAnyWindow("settings-reset-confirm") != nullptr; }));
+  auto* confirm = dynamic_cast<Gtk::Button*>(findInAnyWindow("settings-reset-confirm"));
+  confirm->clicked();
+  EXPECT_FALSE(confirm->get_sensitive());
+  dynamic_cast<Gtk::Button*>(findInAnyWindow("settings-reset-cancel"))->clicked();
+  testing::pump();
+  EXPECT_EQ(findInAnyWindow("settings-reset-dialog"), nullptr);
+
+  auto reset = graph().read(localDataResetProvider);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !reset->running();
+  }));
+  EXPECT_NE(graph().read(appRepositoryProvider), before);
+  EXPECT_EQ(graph().read(appRepositoryProvider), AppRepository::sharedInstance());
+  EXPECT_TRUE(toastText().empty());  // the toast needed the dialog
+}
+
+class SettingsSignOutTest : public testing::ProviderGraphTest {
+ protected:
+  SettingsSignOutTest() {
+    initGtkmm();
+    configure();
+  }
+  ~SettingsSignOutTest() override {
+    window.reset();
+    settle();
+  }
+  std::unique_ptr<Gtk::Window> window;
+};
+
+// Sign Out, unreachable before the settings existed: it ends at the sign-in screen with tracking off and
+// the upload queue empty, and what was tracked stays on the device.
+TEST_F(SettingsSignOutTest, SignOutReachesTheSignInScreenWithTrackingOffTheQueueEmptyAndTheSessionsKept) {
+  const std::string user = signUp();
+  preferences->setBool("has_completed_onboarding", true);
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  runUntilComplete(graph().read(preferencesTourCompletedProvider.notifier()).completeTour());
+  window = std::make_unique<Gtk::Window>();
+  window->set_default_size(1200, 760);
+  window->add(*Gtk::make_managed<RootView>(graph()));
+  window->show_all();
+  testing::showAndWait(*window);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return findByName(*window, "dashboard-view") != nullptr && graph().read(trackingStateProvider);
+  }));
+  clock.advance(std::chrono::seconds(30));
+  settle();
+
+  auto* profile = dynamic_cast<Gtk::Button*>(findByName(*window, "rail-profile"));
+  ASSERT_NE(profile, nullptr);
+  profile->clicked();
+  ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "settings-sign-out") != nullptr; }));
+  dynamic_cast<Gtk::Button*>(findByName(*window, "settings-sign-out"))->clicked();
+
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    auto* auth = findByName(*window, "auth-view");
+    return auth && auth->get_mapped();
+  }));
+  EXPECT_FALSE(graph().read(supabaseServiceProvider)->currentUser().has_value());
+  EXPECT_FALSE(graph().read(trackingStateProvider));
+  EXPECT_FALSE(graph().read(trackingServiceProvider)->isSampling());
+  EXPECT_TRUE(jobs().empty());
+  const auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
+  ASSERT_FALSE(sessions.empty());
+  EXPECT_EQ(sessions[0].userId, user);
+  EXPECT_TRUE(sessions[0].endTime.has_value());
+}
+
+}  // namespace
+}  // namespace tovra
