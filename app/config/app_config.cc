@@ -48,6 +48,10 @@ AppConfig AppConfig::builtIn() {
   c.asanaApiUrl = build_settings::kAsanaApiUrl;
   c.todoistApiUrl = build_settings::kTodoistApiUrl;
   c.linearApiUrl = build_settings::kLinearApiUrl;
+  c.githubApiUrl = build_settings::kGithubApiUrl;
+  c.trelloApiUrl = build_settings::kTrelloApiUrl;
+  c.mondayApiUrl = build_settings::kMondayApiUrl;
+  c.notionApiUrl = build_settings::kNotionApiUrl;
   return c;
 }
 
