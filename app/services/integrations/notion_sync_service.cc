@@ -139,7 +139,8 @@ Task<RemoteFetch> NotionSyncService::_fetchItems(std::string credential, std::st
     if (page == kMaxPages) co_return RemoteFetch::failed("too many pages");
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     if (cursor) body["start_cursor"] = *cursor;
-    const SyncResponse answer = co_await request("POST", databasePath(database) + "/query", credential, std::move(body));
+    const SyncResponse answer =
+        co_await request("POST", databasePath(database) + "/query", credential, std::move(body));
     if (!answered200(answer)) co_return RemoteFetch::failed(answer.failureReason());
     const nlohmann::json listed = nlohmann::json::parse(answer.response->body);
     for (const nlohmann::json& result : listed.at("results"))

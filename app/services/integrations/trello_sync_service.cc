@@ -110,7 +110,8 @@ Task<bool> TrelloSyncService::_clearItemDate(std::string credential, models::Tas
 }
 
 Task<bool> TrelloSyncService::_deleteItem(std::string credential, models::Task task) {
-  const SyncResponse answer = co_await request("DELETE", cardPath(*task.externalEventId), *fromText(credential), QueryParameters());
+  const SyncResponse answer =
+      co_await request("DELETE", cardPath(*task.externalEventId), *fromText(credential), QueryParameters());
   co_return answered(answer, {200, 204});
 }
 
@@ -223,7 +224,8 @@ models::Task TrelloSyncService::_imported(const RemoteItem& card, const std::opt
       .id = Uuid::v4(),
       .userId = userId,
       .title = textField(card.fields, "name").value_or(""),
-      .status = std::string(models::taskStatusName(placed ? models::TaskStatus::scheduled : models::TaskStatus::backlog)),
+      .status =
+          std::string(models::taskStatusName(placed ? models::TaskStatus::scheduled : models::TaskStatus::backlog)),
       .scheduledStart = placed ? start : std::nullopt,
       .scheduledEnd = placed ? due : std::nullopt,
       .externalProvider = std::string(kProviderId),

@@ -85,7 +85,8 @@ TEST_F(GithubSyncTest, ACreateAssignsTheUserAndSendsTheNotesOnlyWhenSet) {
 }
 
 TEST_F(GithubSyncTest, EveryPushOfALinkedScheduledTaskRenamesAndUnschedulingSendsNothing) {
-  server.on("PATCH", "/repos/acme/web/issues/42", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
+  server.on("PATCH", "/repos/acme/web/issues/42",
+            [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
   Task task = linked("t", "acme/web#42", synced);
   task.scheduledStart = noon;  // only the time moved
   task.scheduledEnd = noon + std::chrono::hours(1);
@@ -123,7 +124,8 @@ TEST_F(GithubSyncTest, AMalformedItemIdOrTargetSendsNothing) {
 }
 
 TEST_F(GithubSyncTest, DeletingClosesOnlyAnIssueThisAppCreatedAndNeedsNoTarget) {
-  server.on("PATCH", "/repos/acme/web/issues/9", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
+  server.on("PATCH", "/repos/acme/web/issues/9",
+            [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
   CreatedRemoteItems(preferences.get(), "github").add("acme/web#9");
   preferences->remove(GithubSyncService::kRepoKey);
 
@@ -151,7 +153,8 @@ TEST_F(GithubSyncTest, APullReadsEveryPageCompletesClosedIssuesOnceAndLeavesPull
                                       issue("acme/web", 2, "Closed", "closed") + "," +
                                       issue("other/lib", 3, "Reopened", "open") + "," +
                                       issue("acme/web", 4, "A PR", "closed", R"(,"pull_request":{"url":"x"})") + "]"});
-  server.enqueue("GET", "/issues", LoopbackResponse::json(200, "[" + issue("acme/web", 5, "Second page", "open") + "]"));
+  server.enqueue("GET", "/issues",
+                 LoopbackResponse::json(200, "[" + issue("acme/web", 5, "Second page", "open") + "]"));
 
   EXPECT_EQ(pull(), PullOutcome::pulled());
 

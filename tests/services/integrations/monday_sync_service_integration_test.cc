@@ -161,7 +161,8 @@ TEST_F(MondaySyncTest, APullReadsEveryPageRelinksImportsAndUnlinksOnlyItemsGoneF
   renamedHere.title = "Renamed here";
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(renamedHere)).externalSyncedAt, now);
   ASSERT_EQ(server.requests().size(), 3u);
-  EXPECT_NE(server.requests()[2].body.find(R"("variables":{"boardId":"b1","itemId":"42","columnId":"name","value":"Renamed here"})"),
+  EXPECT_NE(server.requests()[2].body.find(
+                R"("variables":{"boardId":"b1","itemId":"42","columnId":"name","value":"Renamed here"})"),
             std::string::npos);
 }
 

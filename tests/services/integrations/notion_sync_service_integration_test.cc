@@ -48,7 +48,9 @@ class NotionSyncTest : public testing::TaskTrackerSyncTest {
     return store(Task{.id = "t", .userId = "ann", .title = "Write", .status = "scheduled", .scheduledStart = ten,
                       .scheduledEnd = noon});
   }
-  void answerSchema(const char* schema) { server.enqueue("GET", "/v1/databases/db1", LoopbackResponse::json(200, schema)); }
+  void answerSchema(const char* schema) {
+    server.enqueue("GET", "/v1/databases/db1", LoopbackResponse::json(200, schema));
+  }
   void answerQuery(const std::string& body) {
     server.enqueue("POST", "/v1/databases/db1/query", LoopbackResponse::json(200, body));
   }
@@ -169,7 +171,8 @@ TEST_F(NotionSyncTest, FailuresWriteNothingAndAnUnreadableTimeReachesTheCaller) 
   EXPECT_EQ(pull(), PullOutcome::failed("status 502"));
   answerQuery(R"({"results":[)" + page("p1", R"({"Due":{"type":"date","date":{"start":"2025-06-03Tnoon"}}})") + "]}");
   EXPECT_THROW(pull(), std::runtime_error);
-  EXPECT_THROW(runUntilComplete(service().request("DELETE", "/pages/p1", "sec-1", std::nullopt)), std::invalid_argument);
+  EXPECT_THROW(runUntilComplete(service().request("DELETE", "/pages/p1", "sec-1", std::nullopt)),
+               std::invalid_argument);
 
   baseUrl = testing::closedPortUrl();
   _service.reset();

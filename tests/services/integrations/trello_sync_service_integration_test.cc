@@ -82,7 +82,8 @@ TEST_F(TrelloSyncTest, PushesSendNameStartAndDueInTheQueryAndUnschedulingEmpties
   ASSERT_EQ(server.requests().size(), 3u);
   expectRequest(server.requests()[0],
                 bare("POST", "/1/cards", std::string("idList=l1&name=Write%20it&") + kTimes + "&" + kAuth));
-  expectRequest(server.requests()[1], bare("PUT", "/1/cards/c/1", std::string("name=Write%20it&") + kTimes + "&" + kAuth));
+  expectRequest(server.requests()[1],
+                bare("PUT", "/1/cards/c/1", std::string("name=Write%20it&") + kTimes + "&" + kAuth));
   expectRequest(server.requests()[2], bare("PUT", "/1/cards/c/1", std::string("start=&due=&") + kAuth));
   EXPECT_EQ(created.externalEventId, "c/1");
   EXPECT_EQ(unscheduled.externalEventId, "c/1");
