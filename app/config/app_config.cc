@@ -49,6 +49,10 @@ AppConfig AppConfig::builtIn() {
   c.todoistApiUrl = build_settings::kTodoistApiUrl;
   c.linearApiUrl = build_settings::kLinearApiUrl;
   c.enableProjects = build_settings::kEnableProjects;
+  c.githubApiUrl = build_settings::kGithubApiUrl;
+  c.trelloApiUrl = build_settings::kTrelloApiUrl;
+  c.mondayApiUrl = build_settings::kMondayApiUrl;
+  c.notionApiUrl = build_settings::kNotionApiUrl;
   return c;
 }
 

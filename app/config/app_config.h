@@ -54,6 +54,10 @@ struct AppConfig {
   std::string asanaApiUrl;
   std::string todoistApiUrl;
   std::string linearApiUrl;
+  std::string githubApiUrl;
+  std::string trelloApiUrl;
+  std::string mondayApiUrl;
+  std::string notionApiUrl;
 
   // The configuration this build carries.
   static AppConfig builtIn();

@@ -115,11 +115,11 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   Task<std::vector<models::Task>> _linkedTasks(std::optional<std::string> userId);
   CreatedRemoteItems _createdItems() const;
   std::optional<std::string> _signedInUserId() const;
-
- private:
+  PreferencesStore* _preferenceStore() const { return _dependencies.preferences; }
   // What applying `item` writes for `task`, or none when the task stays as it is.
   std::optional<models::Task> _pulledChange(const models::Task& task, const RemoteItem& item) const;
 
+ private:
   Dependencies _dependencies;
   SerialFlight<PullOutcome> _pulls;
 };
