@@ -114,4 +114,17 @@ void BM_YearlyReport(benchmark::State& state) {
 }
 BENCHMARK(BM_YearlyReport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The store's share of the above: reading and splitting the two ranges' rows alone.
+void BM_YearlyReportLoadOnly(benchmark::State& state) {
+  world();
+  std::shared_ptr<AppRepository> repository = AppRepository::instance().shared_from_this();
+  const DateTime now = DateTime::now();
+  for (auto _ : state) {
+    const ReportRange range = report_ranges::rangeFor(now, ReportInterval::yearly);
+    const ReportRange previous = report_ranges::previousRange(range, ReportInterval::yearly);
+    benchmark::DoNotOptimize(runUntilComplete(loadReportData(repository, range, previous, nullptr, now)));
+  }
+}
+BENCHMARK(BM_YearlyReportLoadOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace

@@ -152,6 +152,14 @@ Task<std::vector<models::AppSession>> localSessions(std::shared_ptr<AppRepositor
   co_return co_await repository->get<models::AppSession>(ReadPolicy::localOnly);
 }
 
+// The sessions whose start reads, on its own clock, from `from` up to before `to` (local midnights).
+Task<std::vector<models::AppSession>> localSessionsStarting(std::shared_ptr<AppRepository> repository, DateTime from,
+                                                            DateTime to) {
+  RecordQuery query;
+  query.withinTime({.field = "startTime", .from = from, .to = to, .compare = TimeCondition::Compare::wallClock});
+  co_return co_await repository->get<models::AppSession>(std::move(query), ReadPolicy::localOnly);
+}
+
 }  // namespace
 
 const FutureProvider<std::vector<models::AppSession>> todaySessionsProvider(
@@ -168,8 +176,10 @@ const FutureProvider<std::vector<models::AppSession>> recentHistoricalSessionsPr
     [](Ref ref) -> Task<std::vector<models::AppSession>> {
       ref.watch(dashboardRefreshProvider);
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
-      auto sessions = co_await localSessions(std::move(repository));
-      co_return data_providers::recentHistoricalSessions(std::move(sessions), DateTime::now());
+      const DateTime now = DateTime::now();
+      const DateTime today = now.toLocal().startOfLocalDay();
+      auto sessions = co_await localSessionsStarting(std::move(repository), today.addDays(-data_providers::kRecentHistoryDays), today);
+      co_return data_providers::recentHistoricalSessions(std::move(sessions), now);
     },
     {.name = "recentHistoricalSessionsProvider"});
 
@@ -179,8 +189,10 @@ const FutureProvider<WeeklyStats> weeklyStatsProvider(
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
       Task<CategoryMap> effective = ref.watch(effectiveCategoriesProvider.future());
       CategoryMap categories = co_await std::move(effective);
-      auto sessions = co_await localSessions(std::move(repository));
-      co_return data_providers::weeklyStats(sessions, categories, DateTime::now());
+      const DateTime now = DateTime::now();
+      const DateTime today = now.toLocal().startOfLocalDay();
+      auto sessions = co_await localSessionsStarting(std::move(repository), today.addDays(-6), today.addDays(1));
+      co_return data_providers::weeklyStats(sessions, categories, now);
     },
     {.name = "weeklyStatsProvider"});
 

@@ -1,6 +1,6 @@
 #include "app/services/report_aggregates.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "app/models/session_block.h"
 #include "app/services/chart_data_helper.h"
@@ -12,24 +12,25 @@ std::vector<models::HourlyCategoryAggregate> forRange(const std::vector<models::
                                                       const ReportRange& range,
                                                       const std::vector<models::AppSession>& todaySessions,
                                                       const DateTime& now) {
-  const int first = reportDayKey(range.start);
-  const int last = reportDayKey(range.end);
-  std::unordered_map<int, std::vector<models::HourlyCategoryAggregate>> byDay;
+  // The days' local midnights as instants: a row's day is found by comparing instants, which costs far
+  // less than a zone conversion per row. Only rows inside the range are kept, so no day outside it is needed.
+  std::vector<DateTime> days;
+  report_ranges::forEachDay(range, [&](const DateTime& day) { days.push_back(day); });
+  std::vector<std::vector<models::HourlyCategoryAggregate>> byDay(days.size());
   for (const auto& row : all) {
-    const int key = reportDayKey(row.hour);
-    if (key >= first && key <= last) byDay[key].push_back(row);
+    if (row.hour < range.start || row.hour > range.end) continue;
+    const auto next = std::upper_bound(days.begin(), days.end(), row.hour);
+    if (next == days.begin()) continue;
+    byDay[static_cast<std::size_t>(next - days.begin() - 1)].push_back(row);
   }
   const int today = reportDayKey(now);
   std::vector<models::HourlyCategoryAggregate> out;
-  report_ranges::forEachDay(range, [&](const DateTime& day) {
-    const int key = reportDayKey(day);
-    auto it = byDay.find(key);
-    std::vector<models::HourlyCategoryAggregate> rows = it == byDay.end() ? std::vector<models::HourlyCategoryAggregate>()
-                                                                           : std::move(it->second);
-    if (key == today) rows = ChartDataHelper::getAggregatesForDay(todaySessions, std::move(rows), day);
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    std::vector<models::HourlyCategoryAggregate> rows = std::move(byDay[i]);
+    if (reportDayKey(days[i]) == today) rows = ChartDataHelper::getAggregatesForDay(todaySessions, std::move(rows), days[i]);
     for (auto& row : rows)
       if (row.hour >= range.start && row.hour <= range.end) out.push_back(std::move(row));
-  });
+  }
   return out;
 }
 

@@ -1,4 +1,4 @@
-// The block aggregates and sessions of a report range, read from everything stored.
+// The block aggregates and sessions of a report range, out of the rows read for it.
 #pragma once
 
 #include <vector>

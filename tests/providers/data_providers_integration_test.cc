@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,38 @@ TEST_F(DataProvidersTest, AReadOfAnUnconfiguredRepositoryIsTheProvidersError) {
   value = graph().read(categoriesProvider);
   ASSERT_TRUE(value.hasError());
   EXPECT_EQ(value.errorMessage(), "AppRepository must be configured first.");
+}
+
+// Today is Thursday 5 March: the history is 19 Feb up to before today, the week 27 Feb to today. Each
+// provider reads only its days, so a start on either edge must still fall where the day filters put it.
+TEST_F(DataProvidersTest, TheDayWindowsKeepTheSessionsOnTheirEdges) {
+  struct Case {
+    std::string app;
+    DateTime start;
+  };
+  const Case cases[] = {
+      {"before-history", DateTime::local(2026, 2, 18, 23, 59, 59)},
+      {"history-start", DateTime::local(2026, 2, 19)},
+      {"week-day-before", DateTime::local(2026, 2, 26, 23, 59, 59)},
+      {"week-start", DateTime::local(2026, 2, 27)},
+      {"history-last-second", DateTime::local(2026, 3, 4, 23, 59, 59)},
+      {"utc-yesterday", DateTime::utc(2026, 3, 4, 23, 30)},  // 00:30 today as an instant; written as yesterday
+      {"today-start", DateTime::local(2026, 3, 5)},
+      {"today-last-second", DateTime::local(2026, 3, 5, 23, 59, 59)},
+      {"tomorrow", DateTime::local(2026, 3, 6)},
+  };
+  for (const Case& c : cases) store(c.app, c.start, 600);
+
+  std::vector<std::string> history;
+  for (const AppSession& s : await(recentHistoricalSessionsProvider)) history.push_back(s.appName);
+  std::sort(history.begin(), history.end());
+  EXPECT_EQ(history, (std::vector<std::string>{"history-last-second", "history-start", "utc-yesterday", "week-day-before",
+                                               "week-start"}));
+
+  // Sessions without a category weigh half: a day with any counted session shows 50.
+  std::vector<double> week;
+  for (const auto& [day, score] : await(weeklyStatsProvider)) week.push_back(score);
+  EXPECT_EQ(week, (std::vector<double>{50, 0, 0, 0, 0, 50, 50}));
 }
 
 TEST_F(DataProvidersTest, AiInsightsAreTheSignedInUsersRowOfTheDay) {
