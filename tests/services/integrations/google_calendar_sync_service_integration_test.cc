@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/async/when_all.h"
 #include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/google_account_store.h"
@@ -328,11 +329,9 @@ TEST_F(GoogleCalendarSyncTest, TwoOverlappingPullsMakeOneTaskOfANewEvent) {
       R"({"items":[{"id":"e1","summary":"New","start":{"dateTime":"2025-06-02T10:00:00+02:00"},)"
       R"("end":{"dateTime":"2025-06-02T11:00:00+02:00"}}]})";
   server.on("GET", kEvents, [listing](const LoopbackRequest&) { return LoopbackResponse::json(200, listing); });
-  GoogleCalendarSyncService& sync = service();
-  auto first = sync.pullRemoteChanges();
-  auto second = sync.pullRemoteChanges();
-  EXPECT_EQ(runUntilComplete(std::move(first)), PullOutcome::pulled());
-  EXPECT_EQ(runUntilComplete(std::move(second)), PullOutcome::pulled());
+  std::vector<tovra::Task<PullOutcome>> pulls;
+  for (int i = 0; i < 2; ++i) pulls.push_back(service().pullRemoteChanges());
+  EXPECT_EQ(runUntilComplete(whenAll(std::move(pulls))), std::vector<PullOutcome>(2, PullOutcome::pulled()));
   EXPECT_EQ(tasksLinkedTo("e1").size(), 1u);
 }
 
