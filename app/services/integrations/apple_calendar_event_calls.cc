@@ -30,7 +30,8 @@ std::optional<std::string> AppleCalendarEventCalls::idText(const EncodableMap& e
 }
 
 Task<std::optional<EncodableValue>> AppleCalendarEventCalls::_call(std::string method, EncodableValue arguments) {
-  Captured<EncodableValue> answer = co_await captureFailure(invokeMethod(_channel, std::move(method), std::move(arguments)));
+  Captured<EncodableValue> answer =
+      co_await captureFailure(invokeMethod(_channel, std::move(method), std::move(arguments)));
   // Any failure of the call itself is a failed request; anything else passes.
   if (answer.failure && !failureIs<MethodCallFailure>(answer.failure)) std::rethrow_exception(answer.failure);
   if (answer.failure) co_return std::nullopt;

@@ -22,7 +22,9 @@ nlohmann::ordered_json eventBody(DateTime start, DateTime end, const std::string
 
 GoogleCalendarEventRequests::GoogleCalendarEventRequests(GoogleCalendarMultiAccountService& accounts,
                                                          std::string apiHost, std::shared_ptr<HttpClient> http)
-    : _accounts(accounts), _apiHost(std::move(apiHost)), _http(http ? std::move(http) : std::make_shared<HttpClient>()) {}
+    : _accounts(accounts),
+      _apiHost(std::move(apiHost)),
+      _http(http ? std::move(http) : std::make_shared<HttpClient>()) {}
 
 Task<std::optional<std::string>> GoogleCalendarEventRequests::_refreshedToken(std::string accountId) {
   // A refresh without an answer is a value here: the request counts as failed, the account stays.

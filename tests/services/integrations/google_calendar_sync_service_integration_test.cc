@@ -54,7 +54,8 @@ class GoogleCalendarSyncTest : public testing::TaskTrackerSyncTest {
                       .scheduledEnd = noon});
   }
   void answerPatch(const std::string& eventId, int status = 200) {
-    server.on("PATCH", eventPath(eventId), [status](const LoopbackRequest&) { return LoopbackResponse::json(status, "{}"); });
+    server.on("PATCH", eventPath(eventId),
+              [status](const LoopbackRequest&) { return LoopbackResponse::json(status, "{}"); });
   }
   void answerListing(const std::string& body) {
     server.enqueue("GET", kEvents, LoopbackResponse::json(200, body));

@@ -76,10 +76,11 @@ TEST_F(OutlookCalendarSyncTest, AnEventIsWrittenInUtcWithoutZAndReadBackAtTheSam
   EXPECT_EQ(created.externalSyncedAt, now);
 
   setNow(now + std::chrono::minutes(5));
-  server.enqueue("GET", kDelta,
-                 LoopbackResponse::json(200, R"({"value":[{"id":"ev1","subject":"Write",)"
-                                             R"("start":{"dateTime":"2025-06-02T07:30:00.0000000","timeZone":"UTC"},)"
-                                             R"("end":{"dateTime":"2025-06-02T08:15:00.0000000","timeZone":"UTC"}}]})"));
+  const std::string readBack =
+      R"({"value":[{"id":"ev1","subject":"Write",)"
+      R"("start":{"dateTime":"2025-06-02T07:30:00.0000000","timeZone":"UTC"},)"
+      R"("end":{"dateTime":"2025-06-02T08:15:00.0000000","timeZone":"UTC"}}]})";
+  server.enqueue("GET", kDelta, LoopbackResponse::json(200, readBack));
   EXPECT_EQ(pull(), PullOutcome::pulled());
   const Task back = stored().at("t");
   EXPECT_EQ(back.scheduledStart, DateTime::local(2025, 6, 2, 9, 30));
@@ -172,7 +173,8 @@ TEST_F(OutlookCalendarSyncTest, ARefusedDeltaLinkIsDroppedAndTheWindowListedOnce
     preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
     server.enqueue("GET", kDelta, LoopbackResponse::json(410, "{}"));
     server.enqueue("GET", kDelta,
-                   LoopbackResponse::json(c.freshStatus, R"({"value":[],"@odata.deltaLink":")" + deltaUrl("d1") + "\"}"));
+                   LoopbackResponse::json(c.freshStatus,
+                                          R"({"value":[],"@odata.deltaLink":")" + deltaUrl("d1") + "\"}"));
     EXPECT_EQ(pull(), c.outcome) << c.name;
     ASSERT_EQ(server.requests().size(), 2u) << c.name;
     EXPECT_EQ(server.requests()[1].rawQuery,
