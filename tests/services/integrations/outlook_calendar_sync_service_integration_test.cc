@@ -29,7 +29,7 @@ class OutlookCalendarSyncTest : public testing::TaskTrackerSyncTest {
   OutlookCalendarSyncService& service() {
     if (!_sync) {
       _outlook = std::make_unique<OutlookCalendarService>(*preferences, secrets, "client-id",
-                                                          MicrosoftHosts{server.baseUrl(), server.baseUrl()});
+                                                          MicrosoftHosts{loginHost, server.baseUrl()});
       _sync = std::make_unique<OutlookCalendarSyncService>(dependencies(),
                                                            std::make_shared<OutlookEventRequests>(_outlook->graph()));
     }
@@ -59,6 +59,7 @@ class OutlookCalendarSyncTest : public testing::TaskTrackerSyncTest {
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime noon = DateTime::local(2025, 6, 2, 12, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
+  std::string loginHost = server.baseUrl();
   std::unique_ptr<OutlookCalendarService> _outlook;
   std::unique_ptr<OutlookCalendarSyncService> _sync;
 };
@@ -182,6 +183,19 @@ TEST_F(OutlookCalendarSyncTest, ARefusedDeltaLinkIsDroppedAndTheWindowListedOnce
         << c.name;
     EXPECT_EQ(preferences->getString(OutlookCalendarSyncService::kDeltaLinkKey), c.linkAfter) << c.name;
   }
+}
+
+TEST_F(OutlookCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesEverythingAsItWasAndThrowsNothing) {
+  loginHost = testing::closedPortUrl();
+  setNow(now + std::chrono::hours(2));  // expired
+  preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
+  const Task task = linked("t", "ev1", synced);
+  EXPECT_EQ(runUntilComplete(service().pushScheduledTask(task)).externalSyncedAt, synced);
+  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(task)).externalEventId, "ev1");
+  EXPECT_EQ(pull(), PullOutcome::failed("listing failed"));
+  EXPECT_EQ(preferences->getString(OutlookCalendarSyncService::kDeltaLinkKey), deltaUrl("d0"));
+  EXPECT_EQ(stored().at("t").externalEventId, "ev1");
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(OutlookCalendarSyncTest, ALinkOffTheGraphHostIsNeverFollowed) {
