@@ -24,6 +24,8 @@ class OutlookCalendarService final : public CalendarIntegration {
                          IntegrationRevocations* revocations = nullptr);
 
   std::string buildAuthorizeUrl() { return _graph.buildAuthorizeUrl(); }
+  // The account's token upkeep, for the event writes of the two-way sync.
+  MicrosoftGraphConnection& graph() { return _graph; }
   // True once the tokens are stored; the address is looked up after and kept when found.
   Task<bool> connectWithAuthorizationCode(std::string code);
 

@@ -141,9 +141,15 @@ models::Task TaskSyncServiceBase::_relinked(models::Task task, std::string itemI
 }
 
 Task<std::vector<models::Task>> TaskSyncServiceBase::_linkedTasks(std::optional<std::string> userId) {
+  std::vector<models::Task> tasks = co_await _visibleTasks(userId);
+  std::erase_if(tasks, [&](const models::Task& task) { return !_isLinkedHere(task); });
+  co_return tasks;
+}
+
+Task<std::vector<models::Task>> TaskSyncServiceBase::_visibleTasks(std::optional<std::string> userId) {
   std::shared_ptr<AppRepository> repository = _dependencies.repository;
   std::vector<models::Task> tasks = co_await repository->get<models::Task>(ReadPolicy::localOnly);
-  std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId) || !_isLinkedHere(task); });
+  std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId); });
   co_return tasks;
 }
 

@@ -113,6 +113,8 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   models::Task _relinked(models::Task task, std::string itemId) const;
   // The signed-in user's tasks and those of no account that are linked here, in store order.
   Task<std::vector<models::Task>> _linkedTasks(std::optional<std::string> userId);
+  // Every task of the signed-in user and of no account, in store order.
+  Task<std::vector<models::Task>> _visibleTasks(std::optional<std::string> userId);
   CreatedRemoteItems _createdItems() const;
   std::optional<std::string> _signedInUserId() const;
   PreferencesStore* _preferenceStore() const { return _dependencies.preferences; }

@@ -1,0 +1,166 @@
+#include "app/services/integrations/apple_calendar_sync_service.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/core/ids/uuid.h"
+#include "app/services/integrations/deleted_remote_events.h"
+#include "app/services/integrations/task_links.h"
+
+namespace tovra {
+namespace {
+
+std::optional<std::int64_t> millisOf(const EncodableMap& event, const char* key) {
+  const EncodableValue* value = event.find(key);
+  if (!value) return std::nullopt;
+  if (const auto* wide = value->get_if<std::int64_t>()) return *wide;
+  if (const auto* narrow = value->get_if<std::int32_t>()) return *narrow;
+  return std::nullopt;
+}
+
+std::optional<DateTime> timeOf(const EncodableMap& event, const char* key) {
+  const std::optional<std::int64_t> millis = millisOf(event, key);
+  if (!millis) return std::nullopt;
+  return DateTime::fromMillisecondsSinceEpoch(*millis);
+}
+
+std::optional<std::string> titleOf(const EncodableMap& event) {
+  const EncodableValue* value = event.find("title");
+  if (!value) return std::nullopt;
+  if (const auto* text = value->get_if<std::string>()) return *text;
+  return std::nullopt;
+}
+
+bool isAllDay(const EncodableMap& event) {
+  const EncodableValue* value = event.find("isAllDay");
+  const bool* flag = value ? value->get_if<bool>() : nullptr;
+  return flag && *flag;
+}
+
+}  // namespace
+
+AppleCalendarSyncService::AppleCalendarSyncService(Dependencies dependencies,
+                                                   std::shared_ptr<AppleCalendarEventCalls> calls)
+    : TaskSyncServiceBase(std::move(dependencies)), _calls(std::move(calls)) {}
+
+Task<std::optional<std::string>> AppleCalendarSyncService::_credential() { co_return std::string(); }
+
+std::optional<std::string> AppleCalendarSyncService::_target() const {
+  if (!dualSyncEnabled()) return std::nullopt;
+  return std::string(kProviderId);
+}
+
+Task<bool> AppleCalendarSyncService::_updateItem(std::string, models::Task task) {
+  std::shared_ptr<AppleCalendarEventCalls> calls = _calls;
+  co_return co_await calls->updateEvent(*task.externalEventId, *task.scheduledStart, *task.scheduledEnd, task.title);
+}
+
+Task<bool> AppleCalendarSyncService::_deleteItem(std::string, models::Task task) {
+  std::shared_ptr<AppleCalendarEventCalls> calls = _calls;
+  co_return co_await calls->deleteEvent(*task.externalEventId);
+}
+
+Task<std::optional<std::string>> AppleCalendarSyncService::_createItem(std::string, std::string, models::Task task) {
+  std::shared_ptr<AppleCalendarEventCalls> calls = _calls;
+  co_return co_await calls->createEvent(*task.scheduledStart, *task.scheduledEnd, task.title);
+}
+
+Task<void> AppleCalendarSyncService::pushDeletedTask(models::Task task) {
+  if (!_isLinkedHere(task)) co_return;
+  const std::string eventId = *task.externalEventId;
+  CreatedRemoteItems created = _createdItems();
+  if (created.contains(eventId)) {
+    Task<bool> remove = _deleteItem(std::string(), task);
+    if (co_await std::move(remove)) {
+      created.forget(eventId);
+      co_return;
+    }
+  }
+  DeletedRemoteEvents(_preferenceStore(), kProviderId).add(eventId);
+}
+
+Task<PullOutcome> AppleCalendarSyncService::_pull() {
+  const std::optional<std::string> userId = _signedInUserId();
+  if (!userId) co_return PullOutcome::skipped("nobody signed in");
+  if (!dualSyncEnabled()) co_return PullOutcome::skipped("no target");
+  std::shared_ptr<AppleCalendarEventCalls> calls = _calls;
+  const std::optional<std::string> calendarId = co_await calls->defaultCalendarId();
+  if (!calendarId) co_return PullOutcome::failed("no default calendar");
+  const DateTime now = DateTime::now();
+  const DateTime windowStart = now - kWindowBack;
+  const DateTime windowEnd = now + kWindowAhead;
+  const std::optional<std::vector<EncodableMap>> events =
+      co_await calls->fetchEventsRaw(*calendarId, windowStart, windowEnd);
+  if (!events) co_return PullOutcome::failed("listing failed");
+
+  std::unordered_map<std::string, const EncodableMap*> byId;
+  for (const EncodableMap& event : *events)
+    if (std::optional<std::string> id = AppleCalendarEventCalls::idText(event)) byId.emplace(std::move(*id), &event);
+
+  std::unordered_set<std::string> known;
+  for (models::Task& task : co_await _linkedTasks(userId)) {
+    const std::string eventId = *task.externalEventId;
+    known.insert(eventId);
+    const auto found = byId.find(eventId);
+    if (found == byId.end()) {
+      // The listing sees only its window: an event outside it may well still be there.
+      const bool outside = (task.scheduledEnd && *task.scheduledEnd < windowStart) ||
+                           (task.scheduledStart && *task.scheduledStart > windowEnd);
+      if (outside) continue;
+      _createdItems().forget(eventId);
+      co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+      continue;
+    }
+    const EncodableMap& event = *found->second;
+    if (isAllDay(event)) continue;
+    const std::optional<DateTime> modified = timeOf(event, "lastModifiedMs");
+    if (modified && task.externalSyncedAt && !(*modified > *task.externalSyncedAt)) continue;
+    const std::optional<DateTime> start = timeOf(event, "startMs");
+    const std::optional<DateTime> end = timeOf(event, "endMs");
+    if (!start || !end) continue;
+    if (std::optional<std::string> title = titleOf(event)) task.title = std::move(*title);
+    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task.scheduledStart = *start;
+    task.scheduledEnd = *end;
+    co_await _store(_relinked(std::move(task), eventId));
+  }
+
+  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
+  const DateTime todayStart = now.startOfLocalDay();
+  for (const EncodableMap& event : *events) {
+    const std::optional<std::string> id = AppleCalendarEventCalls::idText(event);
+    if (!id || known.contains(*id) || deleted.contains(*id) || isAllDay(event)) continue;
+    const std::optional<DateTime> start = timeOf(event, "startMs");
+    const std::optional<DateTime> end = timeOf(event, "endMs");
+    // What ended before today stays in the calendar: the month back is no backlog.
+    if (!start || !end || *end < todayStart) continue;
+    models::Task created;
+    created.id = Uuid::v4();
+    created.userId = userId;
+    created.title = titleOf(event).value_or("");
+    created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    created.scheduledStart = *start;
+    created.scheduledEnd = *end;
+    created.createdAt = now;
+    created.updatedAt = now;
+    known.insert(*id);
+    co_await _store(_relinked(std::move(created), *id));
+  }
+  co_return PullOutcome::pulled();
+}
+
+Task<RemoteFetch> AppleCalendarSyncService::_fetchItems(std::string, std::string) {
+  co_return RemoteFetch::failed("not used");  // the pull is this service's own
+}
+
+bool AppleCalendarSyncService::_isDone(const RemoteItem&) const { return false; }
+
+std::optional<DateTime> AppleCalendarSyncService::_modifiedAt(const RemoteItem&) const { return std::nullopt; }
+
+std::optional<models::Task> AppleCalendarSyncService::_applyItem(models::Task, const RemoteItem&) const {
+  return std::nullopt;
+}
+
+}  // namespace tovra

@@ -1,0 +1,221 @@
+#include "app/services/integrations/google_calendar_sync_service.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/core/ids/uuid.h"
+#include "app/services/integrations/deleted_remote_events.h"
+#include "app/services/integrations/google_account_store.h"
+#include "app/services/integrations/sync_times.h"
+#include "app/services/integrations/task_links.h"
+
+namespace tovra {
+namespace {
+
+std::optional<std::string> textAt(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::optional<DateTime> eventTime(const nlohmann::json& event, const char* key) {
+  const auto edge = event.find(key);
+  if (edge == event.end()) return std::nullopt;
+  // All-day events carry only "date".
+  return sync_times::parseRemoteTime(textAt(*edge, "dateTime"));
+}
+
+std::optional<std::string> taskIdProperty(const nlohmann::json& event) {
+  const auto properties = event.find("extendedProperties");
+  if (properties == event.end() || !properties->is_object()) return std::nullopt;
+  const auto own = properties->find("private");
+  if (own == properties->end()) return std::nullopt;
+  return textAt(*own, GoogleCalendarSyncService::kTaskIdProperty);
+}
+
+}  // namespace
+
+GoogleCalendarSyncService::GoogleCalendarSyncService(Dependencies dependencies,
+                                                     std::shared_ptr<GoogleCalendarEventRequests> events,
+                                                     GoogleAccountStore& accounts)
+    : TaskSyncServiceBase(std::move(dependencies)), _events(std::move(events)), _accounts(accounts) {}
+
+bool GoogleCalendarSyncService::_isLinkedHere(const models::Task& task) const {
+  return task.externalProvider == kProviderId && task.externalEventId && task.externalAccountId;
+}
+
+models::Task GoogleCalendarSyncService::_linked(models::Task task, const std::string& accountId,
+                                                const std::string& eventId) const {
+  task.externalAccountId = accountId;
+  return task_links::relinked(std::move(task), kProviderId, eventId, DateTime::now());
+}
+
+Task<std::optional<std::string>> GoogleCalendarSyncService::_credential() { co_return std::string(); }
+
+std::optional<std::string> GoogleCalendarSyncService::_target() const { return _accounts.primaryDualSyncAccountId(); }
+
+Task<bool> GoogleCalendarSyncService::_updateItem(std::string, models::Task task) {
+  std::shared_ptr<GoogleCalendarEventRequests> events = _events;
+  co_return co_await events->updateEvent(*task.externalAccountId, *task.externalEventId, *task.scheduledStart,
+                                         *task.scheduledEnd, task.title);
+}
+
+Task<bool> GoogleCalendarSyncService::_deleteItem(std::string, models::Task task) {
+  std::shared_ptr<GoogleCalendarEventRequests> events = _events;
+  co_return co_await events->deleteEvent(*task.externalAccountId, *task.externalEventId);
+}
+
+Task<std::optional<std::string>> GoogleCalendarSyncService::_createItem(std::string, std::string target,
+                                                                        models::Task task) {
+  std::shared_ptr<GoogleCalendarEventRequests> events = _events;
+  co_return co_await events->createEvent(std::move(target), *task.scheduledStart, *task.scheduledEnd, task.title,
+                                         task.id.value_or(""));
+}
+
+Task<models::Task> GoogleCalendarSyncService::pushScheduledTask(models::Task task) {
+  if (!task.scheduledStart || !task.scheduledEnd) co_return task;
+  if (_isLinkedHere(task)) {
+    // Always the account that holds the event, whatever the two-way choice is now.
+    const std::string accountId = *task.externalAccountId;
+    const std::string eventId = *task.externalEventId;
+    Task<bool> update = _updateItem(std::string(), task);
+    if (!co_await std::move(update)) co_return task;
+    co_return co_await _store(_linked(std::move(task), accountId, eventId));
+  }
+  if (task.externalProvider) co_return task;
+  const std::optional<std::string> target = _target();
+  if (!target) co_return task;
+  Task<std::optional<std::string>> create = _createItem(std::string(), *target, task);
+  const std::optional<std::string> eventId = co_await std::move(create);
+  if (!eventId) co_return task;
+  _createdItems().add(*eventId);
+  co_return co_await _store(_linked(std::move(task), *target, *eventId));
+}
+
+Task<void> GoogleCalendarSyncService::pushDeletedTask(models::Task task) {
+  if (!_isLinkedHere(task)) co_return;
+  const std::string eventId = *task.externalEventId;
+  CreatedRemoteItems created = _createdItems();
+  if (created.contains(eventId)) {
+    Task<bool> remove = _deleteItem(std::string(), task);
+    if (co_await std::move(remove)) {
+      created.forget(eventId);
+      co_return;
+    }
+  }
+  DeletedRemoteEvents(_preferenceStore(), kProviderId).add(eventId);
+}
+
+Task<PullOutcome> GoogleCalendarSyncService::_pull() {
+  const std::optional<std::string> userId = _signedInUserId();
+  if (!userId) co_return PullOutcome::skipped("nobody signed in");
+  const std::optional<std::string> accountId = _target();
+  if (!accountId) co_return PullOutcome::skipped("no target");
+  co_return co_await _pullForAccount(*accountId, true, _accounts.syncToken(*accountId), userId);
+}
+
+Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string accountId, bool resyncAllowed,
+                                                             std::optional<std::string> syncToken,
+                                                             std::optional<std::string> userId) {
+  std::optional<DateTime> timeMin;
+  if (!syncToken) timeMin = DateTime::now() - kFirstListingBack;
+  std::shared_ptr<GoogleCalendarEventRequests> events = _events;
+  const std::optional<GoogleEventChanges> changes = co_await events->fetchChangedEvents(accountId, syncToken, timeMin);
+  if (!changes) co_return PullOutcome::failed("listing failed");
+  if (changes->fullResyncRequired) {
+    _accounts.clearSyncToken(accountId);
+    if (!resyncAllowed) co_return PullOutcome::failed("sync token refused");
+    co_return co_await _pullForAccount(accountId, false, std::nullopt, userId);
+  }
+
+  PullIndex index;
+  for (models::Task& task : co_await _visibleTasks(userId)) {
+    if (task.externalProvider == kProviderId && task.externalEventId)
+      index.linkedByEvent.insert_or_assign(*task.externalEventId, task);
+    const std::string id = task.id.value_or("");
+    index.byId.insert_or_assign(id, std::move(task));
+  }
+  for (const nlohmann::json& event : changes->events) co_await _applyRemoteEvent(accountId, event, &index, userId);
+  if (changes->nextSyncToken) _accounts.saveSyncToken(accountId, *changes->nextSyncToken);
+  co_return PullOutcome::pulled();
+}
+
+Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, nlohmann::json event, PullIndex* index,
+                                                        std::optional<std::string> userId) {
+  const std::optional<std::string> eventId = textAt(event, "id");
+  if (!eventId) co_return;
+  const bool cancelled = textAt(event, "status") == "cancelled";
+  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
+  if (deleted.contains(*eventId)) {
+    // Its task was deleted here: the event never comes back as a task, and is forgotten once gone.
+    if (cancelled) deleted.forget(*eventId);
+    co_return;
+  }
+  const auto linked = index->linkedByEvent.find(*eventId);
+  if (cancelled) {
+    if (linked == index->linkedByEvent.end()) co_return;
+    _createdItems().forget(*eventId);
+    models::Task backlog = task_links::withoutLink(task_links::unlinkedToBacklog(linked->second), true);
+    index->linkedByEvent.erase(linked);
+    co_await _store(std::move(backlog));
+    co_return;
+  }
+  const std::optional<DateTime> start = eventTime(event, "start");
+  const std::optional<DateTime> end = eventTime(event, "end");
+  if (!start || !end) co_return;
+  const std::string title = textAt(event, "summary").value_or("");
+
+  if (linked != index->linkedByEvent.end()) {
+    models::Task task = linked->second;
+    const std::optional<DateTime> updated = sync_times::parseRemoteTime(textAt(event, "updated"));
+    if (updated && task.externalSyncedAt && !(*updated > *task.externalSyncedAt)) co_return;
+    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task.title = title;
+    task.scheduledStart = start->toLocal();
+    task.scheduledEnd = end->toLocal();
+    models::Task stored = co_await _store(_linked(std::move(task), accountId, *eventId));
+    linked->second = std::move(stored);
+    co_return;
+  }
+
+  if (const std::optional<std::string> taskId = taskIdProperty(event)) {
+    if (const auto named = index->byId.find(*taskId); named != index->byId.end()) {
+      if (named->second.externalProvider) co_return;
+      models::Task adopted = co_await _store(_linked(named->second, accountId, *eventId));
+      named->second = adopted;
+      index->linkedByEvent.insert_or_assign(*eventId, std::move(adopted));
+      co_return;
+    }
+  }
+  // What ended before today stays in the calendar: the first listing's month back is no backlog.
+  if (*end < DateTime::now().startOfLocalDay()) co_return;
+  const DateTime now = DateTime::now();
+  models::Task created;
+  created.id = Uuid::v4();
+  created.userId = userId;
+  created.title = title;
+  created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+  created.scheduledStart = start->toLocal();
+  created.scheduledEnd = end->toLocal();
+  created.createdAt = now;
+  created.updatedAt = now;
+  models::Task stored = co_await _store(_linked(std::move(created), accountId, *eventId));
+  index->linkedByEvent.insert_or_assign(*eventId, stored);
+  const std::string storedId = stored.id.value_or("");
+  index->byId.insert_or_assign(storedId, std::move(stored));
+}
+
+Task<RemoteFetch> GoogleCalendarSyncService::_fetchItems(std::string, std::string) {
+  co_return RemoteFetch::failed("not used");  // the pull is this service's own
+}
+
+bool GoogleCalendarSyncService::_isDone(const RemoteItem&) const { return false; }
+
+std::optional<DateTime> GoogleCalendarSyncService::_modifiedAt(const RemoteItem&) const { return std::nullopt; }
+
+std::optional<models::Task> GoogleCalendarSyncService::_applyItem(models::Task, const RemoteItem&) const {
+  return std::nullopt;
+}
+
+}  // namespace tovra

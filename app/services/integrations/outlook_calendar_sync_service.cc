@@ -1,0 +1,159 @@
+#include "app/services/integrations/outlook_calendar_sync_service.h"
+
+#include <utility>
+
+#include "app/core/ids/uuid.h"
+#include "app/services/integrations/deleted_remote_events.h"
+#include "app/services/integrations/sync_times.h"
+#include "app/services/integrations/task_links.h"
+
+namespace tovra {
+namespace {
+
+std::optional<std::string> textAt(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::optional<DateTime> eventTime(const nlohmann::json& event, const char* key) {
+  const auto edge = event.find(key);
+  if (edge == event.end()) return std::nullopt;
+  return OutlookEventRequests::parseGraphDateTime(textAt(*edge, "dateTime"));
+}
+
+}  // namespace
+
+OutlookCalendarSyncService::OutlookCalendarSyncService(Dependencies dependencies,
+                                                       std::shared_ptr<OutlookEventRequests> events)
+    : TaskSyncServiceBase(std::move(dependencies)), _events(std::move(events)) {}
+
+Task<std::optional<std::string>> OutlookCalendarSyncService::_credential() { co_return std::string(); }
+
+std::optional<std::string> OutlookCalendarSyncService::_target() const {
+  if (!dualSyncEnabled()) return std::nullopt;
+  return std::string(kProviderId);
+}
+
+Task<bool> OutlookCalendarSyncService::_updateItem(std::string, models::Task task) {
+  std::shared_ptr<OutlookEventRequests> events = _events;
+  co_return co_await events->updateEvent(*task.externalEventId, *task.scheduledStart, *task.scheduledEnd, task.title);
+}
+
+Task<bool> OutlookCalendarSyncService::_deleteItem(std::string, models::Task task) {
+  std::shared_ptr<OutlookEventRequests> events = _events;
+  co_return co_await events->deleteEvent(*task.externalEventId);
+}
+
+Task<std::optional<std::string>> OutlookCalendarSyncService::_createItem(std::string, std::string, models::Task task) {
+  std::shared_ptr<OutlookEventRequests> events = _events;
+  co_return co_await events->createEvent(*task.scheduledStart, *task.scheduledEnd, task.title);
+}
+
+Task<void> OutlookCalendarSyncService::pushDeletedTask(models::Task task) {
+  if (!_isLinkedHere(task)) co_return;
+  const std::string eventId = *task.externalEventId;
+  CreatedRemoteItems created = _createdItems();
+  if (created.contains(eventId)) {
+    Task<bool> remove = _deleteItem(std::string(), task);
+    if (co_await std::move(remove)) {
+      created.forget(eventId);
+      co_return;
+    }
+  }
+  DeletedRemoteEvents(_preferenceStore(), kProviderId).add(eventId);
+}
+
+Task<PullOutcome> OutlookCalendarSyncService::_pull() {
+  const std::optional<std::string> userId = _signedInUserId();
+  if (!userId) co_return PullOutcome::skipped("nobody signed in");
+  if (!dualSyncEnabled()) co_return PullOutcome::skipped("no target");
+  std::optional<std::string> deltaLink = _textPreference(kDeltaLinkKey);
+  const DateTime now = DateTime::now();
+  std::shared_ptr<OutlookEventRequests> events = _events;
+  std::optional<OutlookEventChanges> changes =
+      co_await events->fetchChangedEvents(deltaLink, now - kWindowBack, now + kWindowAhead);
+  if (changes && changes->deltaLinkRefused) {
+    // Dropped for good; the window is listed afresh, once.
+    _setTextPreference(kDeltaLinkKey, std::nullopt);
+    changes = co_await events->fetchChangedEvents(std::nullopt, now - kWindowBack, now + kWindowAhead);
+  }
+  if (!changes) co_return PullOutcome::failed("listing failed");
+
+  LinkedByEvent linked;
+  for (models::Task& task : co_await _visibleTasks(userId))
+    if (task.externalProvider == kProviderId && task.externalEventId)
+      linked.insert_or_assign(*task.externalEventId, std::move(task));
+  for (const nlohmann::json& event : changes->events) co_await _applyRemoteEvent(event, &linked, userId);
+  if (changes->deltaLink) _setTextPreference(kDeltaLinkKey, *changes->deltaLink);
+  co_return PullOutcome::pulled();
+}
+
+Task<void> OutlookCalendarSyncService::_applyRemoteEvent(nlohmann::json event, LinkedByEvent* linkedByEvent,
+                                                         std::optional<std::string> userId) {
+  const std::optional<std::string> eventId = textAt(event, "id");
+  if (!eventId) co_return;
+  const bool removed = event.contains("@removed");
+  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
+  if (deleted.contains(*eventId)) {
+    // Its task was deleted here: the event never comes back as a task, and is forgotten once gone.
+    if (removed) deleted.forget(*eventId);
+    co_return;
+  }
+  const auto linked = linkedByEvent->find(*eventId);
+  if (removed) {
+    if (linked == linkedByEvent->end()) co_return;
+    _createdItems().forget(*eventId);
+    models::Task backlog = task_links::unlinkedToBacklog(linked->second);
+    linkedByEvent->erase(linked);
+    co_await _store(std::move(backlog));
+    co_return;
+  }
+  if (const auto allDay = event.find("isAllDay"); allDay != event.end() && allDay->is_boolean() && allDay->get<bool>())
+    co_return;
+  const std::optional<DateTime> start = eventTime(event, "start");
+  const std::optional<DateTime> end = eventTime(event, "end");
+  if (!start || !end) co_return;
+  const std::string title = textAt(event, "subject").value_or("");
+
+  if (linked != linkedByEvent->end()) {
+    models::Task task = linked->second;
+    const std::optional<DateTime> modified = sync_times::parseRemoteTime(textAt(event, "lastModifiedDateTime"));
+    if (modified && task.externalSyncedAt && !(*modified > *task.externalSyncedAt)) co_return;
+    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task.title = title;
+    task.scheduledStart = *start;
+    task.scheduledEnd = *end;
+    linked->second = co_await _store(_relinked(std::move(task), *eventId));
+    co_return;
+  }
+  // What ended before today stays in the calendar: the first listing's month back is no backlog.
+  if (*end < DateTime::now().startOfLocalDay()) co_return;
+  const DateTime now = DateTime::now();
+  models::Task created;
+  created.id = Uuid::v4();
+  created.userId = userId;
+  created.title = title;
+  created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+  created.scheduledStart = *start;
+  created.scheduledEnd = *end;
+  created.createdAt = now;
+  created.updatedAt = now;
+  models::Task stored = co_await _store(_relinked(std::move(created), *eventId));
+  linkedByEvent->insert_or_assign(*eventId, std::move(stored));
+}
+
+Task<RemoteFetch> OutlookCalendarSyncService::_fetchItems(std::string, std::string) {
+  co_return RemoteFetch::failed("not used");  // the pull is this service's own
+}
+
+bool OutlookCalendarSyncService::_isDone(const RemoteItem&) const { return false; }
+
+std::optional<DateTime> OutlookCalendarSyncService::_modifiedAt(const RemoteItem&) const { return std::nullopt; }
+
+std::optional<models::Task> OutlookCalendarSyncService::_applyItem(models::Task, const RemoteItem&) const {
+  return std::nullopt;
+}
+
+}  // namespace tovra
