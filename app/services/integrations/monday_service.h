@@ -1,0 +1,35 @@
+// MondayService: the Monday items assigned to the user (first 100 of each of 50 boards) as task cards.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/services/integrations/task_import_integration.h"
+#include "app/services/integrations/token_import_connection.h"
+
+namespace tovra {
+
+class MondayService final : public TaskImportIntegration {
+ public:
+  static constexpr const char* kDefaultHost = "https://api.monday.com";
+
+  // `http` null: a client of its own. `revocations` may be null.
+  MondayService(PreferencesStore& preferences, std::shared_ptr<CredentialStore> credentials, std::string host = kDefaultHost,
+             std::shared_ptr<HttpClient> http = nullptr, IntegrationRevocations* revocations = nullptr);
+
+  Task<bool> connect(std::string key, std::string token, std::optional<std::string> siteUrl) override;
+  Task<bool> isConnected() override { return _connection.isConnected(); }
+  Task<void> disconnect() override { return _connection.disconnect(); }
+  std::optional<std::string> connectedAccountName() const override { return _connection.accountName(); }
+  Task<std::vector<models::ExternalTaskCard>> fetchImportableCards() override;
+
+ private:
+  Task<HttpResponse> _graphql(std::string query, std::string token);
+
+  std::string _host;
+  TokenImportConnection _connection;
+};
+
+}  // namespace tovra

@@ -1,0 +1,34 @@
+// TodoistService: the user's own and unassigned Todoist tasks as task cards, each with its project's name.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/services/integrations/task_import_integration.h"
+#include "app/services/integrations/token_import_connection.h"
+
+namespace tovra {
+
+class TodoistService final : public TaskImportIntegration {
+ public:
+  static constexpr const char* kDefaultHost = "https://api.todoist.com";
+  // `http` null: a client of its own. `revocations` may be null.
+  TodoistService(PreferencesStore& preferences, std::shared_ptr<CredentialStore> credentials,
+                 std::string host = kDefaultHost, std::shared_ptr<HttpClient> http = nullptr, IntegrationRevocations* revocations = nullptr);
+
+  Task<bool> connect(std::string key, std::string token, std::optional<std::string> siteUrl) override;
+  Task<bool> isConnected() override { return _connection.isConnected(); }
+  Task<void> disconnect() override { return _connection.disconnect(); }
+  std::optional<std::string> connectedAccountName() const override { return _connection.accountName(); }
+  Task<std::vector<models::ExternalTaskCard>> fetchImportableCards() override;
+
+ private:
+  HttpRequest _request(std::string method, std::string path, const std::string& token) const;
+
+  std::string _host;
+  TokenImportConnection _connection;
+};
+
+}  // namespace tovra
