@@ -714,15 +714,7 @@ void CategoriesView::_showTourIfDue() {
                                     "categories_apps_list", dark, *_apps.list, "Classify with one click"));
   ProviderContainer* container = &_container;
   auto complete = [container] { spawn(container->read(categoriesTourCompletedProvider.notifier()).completeTour(), kTag); };
-  auto tour = buildCoachMarkTour(
-      complete,
-      [complete] {
-        complete();
-        return true;
-      },
-      std::move(targets));
-  tour->show(*host);
-  _tour = tour;
+  _tour = showCompletingCoachMarkTour(*host, complete, std::move(targets));
 }
 
 }  // namespace tovra
