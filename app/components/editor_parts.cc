@@ -13,17 +13,23 @@
 
 namespace tovra {
 
-Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error) {
-  auto* stack = Gtk::make_managed<Gtk::Stack>();
+void addLoadingAndError(Gtk::Stack& stack, Gtk::Label*& error, const char* spinnerName, const char* errorName) {
   auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  if (spinnerName) spinner->set_name(spinnerName);
   spinner->set_size_request(32, 32);
   spinner->set_halign(Gtk::ALIGN_CENTER);
   spinner->set_valign(Gtk::ALIGN_CENTER);
   spinner->start();
-  stack->add(*spinner, "loading");
+  stack.add(*spinner, "loading");
   error = Gtk::make_managed<Gtk::Label>();
+  if (errorName) error->set_name(errorName);
   error->set_line_wrap(true);
-  stack->add(*error, "error");
+  stack.add(*error, "error");
+}
+
+Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error) {
+  auto* stack = Gtk::make_managed<Gtk::Stack>();
+  addLoadingAndError(*stack, error);
   stack->add(content, "content");
   return stack;
 }

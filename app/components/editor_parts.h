@@ -1,5 +1,5 @@
-// Small parts shared by the categories and projects screens: the loading/error/content stack of a
-// page, labels, icon buttons, and the ActionScreen of a widget (shown while mounted; toasts at it).
+// Small parts shared by the screens: the loading/error/content stack of a page, labels, icon buttons,
+// and the ActionScreen of a widget (shown while mounted; toasts at it).
 #pragma once
 
 #include <string>
@@ -18,6 +18,9 @@ class Widget;
 
 namespace tovra {
 
+// Adds "loading" (a spinner) and "error" (`error`, set here) to `stack`, with the widget names given.
+void addLoadingAndError(Gtk::Stack& stack, Gtk::Label*& error, const char* spinnerName = nullptr,
+                        const char* errorName = nullptr);
 // A stack with "loading" (a spinner), "error" (`error`, set here) and "content".
 Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error);
 // Shows the state's child; true when the content is shown.
