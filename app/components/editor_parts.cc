@@ -1,5 +1,6 @@
 #include "app/components/editor_parts.h"
 
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
@@ -8,6 +9,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/window.h>
 
 #include "app/components/app_toast.h"
 
@@ -104,6 +106,34 @@ ActionScreen actionScreenOf(WidgetLiveness liveness) {
             else
               AppToast::info(*widget, std::move(text));
           }};
+}
+
+std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& name, const std::string& title,
+                                         std::function<void()> close) {
+  auto dialog = std::make_unique<Gtk::Window>();
+  dialog->set_name(name);
+  dialog->set_title(title);
+  dialog->set_decorated(false);
+  dialog->set_modal(true);
+  dialog->set_resizable(false);
+  dialog->set_skip_taskbar_hint(true);
+  dialog->set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  if (auto* window = dynamic_cast<Gtk::Window*>(owner.get_toplevel())) {
+    dialog->set_transient_for(*window);
+    dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  }
+  dialog->signal_delete_event().connect([close = std::move(close)](GdkEventAny*) {
+    Glib::signal_idle().connect_once(close);
+    return true;
+  });
+  return dialog;
+}
+
+void closeDialogLater(std::unique_ptr<Gtk::Window>& dialog) {
+  if (!dialog) return;
+  std::shared_ptr<Gtk::Window> closing = std::move(dialog);
+  closing->hide();
+  Glib::signal_idle().connect_once([closing] {});
 }
 
 }  // namespace tovra

@@ -2,6 +2,8 @@
 // and the ActionScreen of a widget (shown while mounted; toasts at it).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/components/widget_liveness.h"
@@ -14,6 +16,7 @@ class Button;
 class Label;
 class Stack;
 class Widget;
+class Window;
 }  // namespace Gtk
 
 namespace tovra {
@@ -36,5 +39,12 @@ void destroyChildren(Gtk::Box& box);
 Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner);
 
 ActionScreen actionScreenOf(WidgetLiveness liveness);
+
+// A borderless modal dialog over `owner`'s window; closing it from the window manager runs `close`
+// once idle.
+std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& name, const std::string& title,
+                                         std::function<void()> close);
+// Hides the dialog and lets it go once the handler that closes it (one of its own buttons) has returned.
+void closeDialogLater(std::unique_ptr<Gtk::Window>& dialog);
 
 }  // namespace tovra
