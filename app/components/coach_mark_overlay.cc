@@ -130,6 +130,19 @@ std::shared_ptr<CoachMarkOverlay> buildCoachMarkTour(CoachMarkTour::Finish onFin
   return std::make_shared<CoachMarkOverlay>(std::move(targets), std::move(onFinish), std::move(onSkip));
 }
 
+std::shared_ptr<CoachMarkOverlay> showCompletingCoachMarkTour(Gtk::Overlay& host, std::function<void()> complete,
+                                                              std::vector<TourTarget> targets) {
+  auto tour = buildCoachMarkTour(
+      complete,
+      [complete] {
+        complete();
+        return true;
+      },
+      std::move(targets));
+  tour->show(host);
+  return tour;
+}
+
 CoachMarkOverlay::CoachMarkOverlay(std::vector<TourTarget> targets, CoachMarkTour::Finish onFinish,
                                    CoachMarkTour::Skip onSkip)
     : _targets(std::move(targets)), _tour(_targets.size(), std::move(onFinish), std::move(onSkip)) {

@@ -80,4 +80,8 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
 std::shared_ptr<CoachMarkOverlay> buildCoachMarkTour(CoachMarkTour::Finish onFinish, CoachMarkTour::Skip onSkip,
                                                      std::vector<TourTarget> targets);
 
+// The screens' tour: finishing and skipping both run `complete` (a skip always ends it); shown over `host`.
+std::shared_ptr<CoachMarkOverlay> showCompletingCoachMarkTour(Gtk::Overlay& host, std::function<void()> complete,
+                                                              std::vector<TourTarget> targets);
+
 }  // namespace tovra

@@ -1,5 +1,6 @@
 #include "app/components/editor_parts.h"
 
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
@@ -8,22 +9,29 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
+#include <gtkmm/window.h>
 
 #include "app/components/app_toast.h"
 
 namespace tovra {
 
-Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error) {
-  auto* stack = Gtk::make_managed<Gtk::Stack>();
+void addLoadingAndError(Gtk::Stack& stack, Gtk::Label*& error, const char* spinnerName, const char* errorName) {
   auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  if (spinnerName) spinner->set_name(spinnerName);
   spinner->set_size_request(32, 32);
   spinner->set_halign(Gtk::ALIGN_CENTER);
   spinner->set_valign(Gtk::ALIGN_CENTER);
   spinner->start();
-  stack->add(*spinner, "loading");
+  stack.add(*spinner, "loading");
   error = Gtk::make_managed<Gtk::Label>();
+  if (errorName) error->set_name(errorName);
   error->set_line_wrap(true);
-  stack->add(*error, "error");
+  stack.add(*error, "error");
+}
+
+Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error) {
+  auto* stack = Gtk::make_managed<Gtk::Stack>();
+  addLoadingAndError(*stack, error);
   stack->add(content, "content");
   return stack;
 }
@@ -98,6 +106,34 @@ ActionScreen actionScreenOf(WidgetLiveness liveness) {
             else
               AppToast::info(*widget, std::move(text));
           }};
+}
+
+std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& name, const std::string& title,
+                                         std::function<void()> close) {
+  auto dialog = std::make_unique<Gtk::Window>();
+  dialog->set_name(name);
+  dialog->set_title(title);
+  dialog->set_decorated(false);
+  dialog->set_modal(true);
+  dialog->set_resizable(false);
+  dialog->set_skip_taskbar_hint(true);
+  dialog->set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  if (auto* window = dynamic_cast<Gtk::Window*>(owner.get_toplevel())) {
+    dialog->set_transient_for(*window);
+    dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  }
+  dialog->signal_delete_event().connect([close = std::move(close)](GdkEventAny*) {
+    Glib::signal_idle().connect_once(close);
+    return true;
+  });
+  return dialog;
+}
+
+void closeDialogLater(std::unique_ptr<Gtk::Window>& dialog) {
+  if (!dialog) return;
+  std::shared_ptr<Gtk::Window> closing = std::move(dialog);
+  closing->hide();
+  Glib::signal_idle().connect_once([closing] {});
 }
 
 }  // namespace tovra

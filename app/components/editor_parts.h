@@ -1,7 +1,9 @@
-// Small parts shared by the categories and projects screens: the loading/error/content stack of a
-// page, labels, icon buttons, and the ActionScreen of a widget (shown while mounted; toasts at it).
+// Small parts shared by the screens: the loading/error/content stack of a page, labels, icon buttons,
+// and the ActionScreen of a widget (shown while mounted; toasts at it).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/components/widget_liveness.h"
@@ -14,10 +16,14 @@ class Button;
 class Label;
 class Stack;
 class Widget;
+class Window;
 }  // namespace Gtk
 
 namespace tovra {
 
+// Adds "loading" (a spinner) and "error" (`error`, set here) to `stack`, with the widget names given.
+void addLoadingAndError(Gtk::Stack& stack, Gtk::Label*& error, const char* spinnerName = nullptr,
+                        const char* errorName = nullptr);
 // A stack with "loading" (a spinner), "error" (`error`, set here) and "content".
 Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error);
 // Shows the state's child; true when the content is shown.
@@ -33,5 +39,12 @@ void destroyChildren(Gtk::Box& box);
 Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner);
 
 ActionScreen actionScreenOf(WidgetLiveness liveness);
+
+// A borderless modal dialog over `owner`'s window; closing it from the window manager runs `close`
+// once idle.
+std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& name, const std::string& title,
+                                         std::function<void()> close);
+// Hides the dialog and lets it go once the handler that closes it (one of its own buttons) has returned.
+void closeDialogLater(std::unique_ptr<Gtk::Window>& dialog);
 
 }  // namespace tovra

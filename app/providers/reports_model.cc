@@ -5,6 +5,7 @@
 #include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/log/error_text.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/theme_state_notifier.h"
@@ -25,16 +26,6 @@ struct ReportsModel::Request {
 };
 
 namespace {
-
-std::string failureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
 
 Task<void> rebuildDays(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
                        std::vector<DateTime> days) {
@@ -208,7 +199,7 @@ Task<void> ReportsModel::regenerateAiInsights(DateTime date) {
   std::exception_ptr failure = co_await captureFailure(generate(account, data_providers::aiInsightsDate(day)));
   auto model = self.lock();
   if (failure) {
-    const std::string text = failureText(failure);
+    const std::string text = errorText(failure);
     AppLogger::warning(kTag, "Failed to generate AI insights", text);
     if (model && model->_mounted && model->_view.showError) model->_view.showError("Generation failed: " + text);
     co_return;

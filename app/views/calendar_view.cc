@@ -292,15 +292,7 @@ void CalendarView::_showTourIfDue() {
   auto complete = [model] {
     if (auto m = model.lock()) m->completeTour();
   };
-  auto tour = buildCoachMarkTour(
-      complete,
-      [complete] {
-        complete();
-        return true;
-      },
-      std::move(targets));
-  tour->show(*host);
-  _tour = tour;
+  _tour = showCompletingCoachMarkTour(*host, complete, std::move(targets));
 }
 
 }  // namespace tovra

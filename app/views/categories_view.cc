@@ -600,25 +600,11 @@ void CategoriesView::_submitRuleForm() {
 
 void CategoriesView::openOverrideDialog(const models::TrackingRule& builtIn) {
   _closeOverrideDialog();
-  _overrideDialog = std::make_unique<Gtk::Window>();
+  _overrideDialog = modalDialog(*this, "override-dialog", t().categories.override_title,
+                                [alive = std::weak_ptr<bool>(_alive), this] {
+                                  if (alive.lock()) _closeOverrideDialog();
+                                });
   Gtk::Window& dialog = *_overrideDialog;
-  dialog.set_name("override-dialog");
-  dialog.set_title(t().categories.override_title);
-  dialog.set_decorated(false);
-  dialog.set_modal(true);
-  dialog.set_resizable(false);
-  dialog.set_skip_taskbar_hint(true);
-  dialog.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    dialog.set_transient_for(*window);
-    dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  }
-  dialog.signal_delete_event().connect([this](GdkEventAny*) {
-    Glib::signal_idle().connect_once([alive = std::weak_ptr<bool>(_alive), this] {
-      if (alive.lock()) _closeOverrideDialog();
-    });
-    return true;
-  });
 
   Gtk::Box* card = nullptr;
   Gtk::Box* frame = paddedCard("dialog-card", 24, card);
@@ -682,13 +668,7 @@ void CategoriesView::openOverrideDialog(const models::TrackingRule& builtIn) {
   dialog.show_all();
 }
 
-void CategoriesView::_closeOverrideDialog() {
-  if (!_overrideDialog) return;
-  std::shared_ptr<Gtk::Window> dialog = std::move(_overrideDialog);
-  dialog->hide();
-  // Destroyed once the handler that closes it (one of its own buttons) has returned.
-  Glib::signal_idle().connect_once([dialog] {});
-}
+void CategoriesView::_closeOverrideDialog() { closeDialogLater(_overrideDialog); }
 
 void CategoriesView::_showTourIfDue() {
   if (_tour.lock() || _container.read(categoriesTourCompletedProvider)) return;
@@ -714,15 +694,7 @@ void CategoriesView::_showTourIfDue() {
                                     "categories_apps_list", dark, *_apps.list, "Classify with one click"));
   ProviderContainer* container = &_container;
   auto complete = [container] { spawn(container->read(categoriesTourCompletedProvider.notifier()).completeTour(), kTag); };
-  auto tour = buildCoachMarkTour(
-      complete,
-      [complete] {
-        complete();
-        return true;
-      },
-      std::move(targets));
-  tour->show(*host);
-  _tour = tour;
+  _tour = showCompletingCoachMarkTour(*host, complete, std::move(targets));
 }
 
 }  // namespace tovra

@@ -13,6 +13,7 @@
 #include "app/components/component_style.h"
 #include "app/components/daily_timeline_chart.h"
 #include "app/components/dashboard_card.h"
+#include "app/components/editor_parts.h"
 #include "app/components/macro_doughnut_chart.h"
 #include "app/components/session_detail_sheet.h"
 #include "app/components/today_focus_metrics.h"
@@ -83,18 +84,7 @@ void DashboardBody::_build() {
   _stack = Gtk::make_managed<Gtk::Stack>();
   pack_start(*_stack, Gtk::PACK_EXPAND_WIDGET);
 
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name("dashboard-spinner");
-  spinner->set_size_request(32, 32);
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
-  _stack->add(*spinner, "loading");
-
-  _error = Gtk::make_managed<Gtk::Label>();
-  _error->set_name("dashboard-error");
-  _error->set_line_wrap(true);
-  _stack->add(*_error, "error");
+  addLoadingAndError(*_stack, _error, "dashboard-spinner", "dashboard-error");
 
   _page = Gtk::make_managed<Gtk::ScrolledWindow>();
   _page->set_name("dashboard-page");

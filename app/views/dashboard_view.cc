@@ -243,15 +243,7 @@ void DashboardView::_showTour() {
   }
   ProviderContainer* container = &_container;
   auto complete = [container] { spawn(completeTourVia(container), Shell::kTag); };
-  auto tour = buildCoachMarkTour(
-      complete,
-      [complete] {
-        complete();
-        return true;
-      },
-      std::move(targets));
-  tour->show(*this);
-  _tour = tour;
+  _tour = showCompletingCoachMarkTour(*this, complete, std::move(targets));
 }
 
 void DashboardView::_openSignOutDialog() {

@@ -342,27 +342,12 @@ void ProjectsView::_submitRuleForm() {
 
 void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   _closeDialog();
-  _dialog = std::make_unique<Gtk::Window>();
-  Gtk::Window& dialog = *_dialog;
   const std::string title = edited ? t().projects.edit_project : t().projects.add_project;
-  dialog.set_name("project-dialog");
-  dialog.set_title(title);
-  dialog.set_decorated(false);
-  dialog.set_modal(true);
-  dialog.set_resizable(false);
-  dialog.set_skip_taskbar_hint(true);
-  dialog.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    dialog.set_transient_for(*window);
-    dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  }
   std::weak_ptr<bool> alive = _alive;
-  dialog.signal_delete_event().connect([this, alive](GdkEventAny*) {
-    Glib::signal_idle().connect_once([this, alive] {
-      if (alive.lock()) _closeDialog();
-    });
-    return true;
+  _dialog = modalDialog(*this, "project-dialog", title, [this, alive] {
+    if (alive.lock()) _closeDialog();
   });
+  Gtk::Window& dialog = *_dialog;
 
   Gtk::Box* card = nullptr;
   Gtk::Box* frame = paddedCard("dialog-card", 24, card);
@@ -458,12 +443,6 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   name->grab_focus();
 }
 
-void ProjectsView::_closeDialog() {
-  if (!_dialog) return;
-  std::shared_ptr<Gtk::Window> dialog = std::move(_dialog);
-  dialog->hide();
-  // Destroyed once the handler that closes it (one of its own buttons) has returned.
-  Glib::signal_idle().connect_once([dialog] {});
-}
+void ProjectsView::_closeDialog() { closeDialogLater(_dialog); }
 
 }  // namespace tovra

@@ -11,7 +11,6 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/settings.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
@@ -21,6 +20,7 @@
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
 #include "app/components/dashboard_card.h"
+#include "app/components/editor_parts.h"
 #include "app/components/habit_spotlight_grid.h"
 #include "app/components/reports_focus_trend_chart.h"
 #include "app/components/reports_insights_panel.h"
@@ -98,18 +98,7 @@ void ReportsView::_build() {
   _stack = Gtk::make_managed<Gtk::Stack>();
   pack_start(*_stack, Gtk::PACK_EXPAND_WIDGET);
 
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-  spinner->set_name("reports-spinner");
-  spinner->set_size_request(32, 32);
-  spinner->set_halign(Gtk::ALIGN_CENTER);
-  spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
-  _stack->add(*spinner, "loading");
-
-  _error = Gtk::make_managed<Gtk::Label>();
-  _error->set_name("reports-error");
-  _error->set_line_wrap(true);
-  _stack->add(*_error, "error");
+  addLoadingAndError(*_stack, _error, "reports-spinner", "reports-error");
 
   auto* page = Gtk::make_managed<Gtk::ScrolledWindow>();
   page->set_name("reports-page");
@@ -313,15 +302,7 @@ void ReportsView::_showTourIfDue() {
   auto complete = [model] {
     if (auto m = model.lock()) m->completeTour();
   };
-  auto tour = buildCoachMarkTour(
-      complete,
-      [complete] {
-        complete();
-        return true;
-      },
-      std::move(targets));
-  tour->show(*host);
-  _tour = tour;
+  _tour = showCompletingCoachMarkTour(*host, complete, std::move(targets));
 }
 
 }  // namespace tovra

@@ -227,15 +227,7 @@ void SettingsView::_showTour() {
   }
   ProviderContainer* container = &_container;
   auto complete = [container] { spawn(completeSettingsTour(container), kTag); };
-  auto tour = buildCoachMarkTour(
-      complete,
-      [complete] {
-        complete();
-        return true;
-      },
-      std::move(targets));
-  tour->show(*host);
-  _tour = tour;
+  _tour = showCompletingCoachMarkTour(*host, complete, std::move(targets));
 }
 
 }  // namespace tovra

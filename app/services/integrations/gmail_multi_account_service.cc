@@ -7,8 +7,8 @@
 #include "app/core/http/url.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/gmail_account_store.h"
+#include "app/services/integrations/google_account_tokens.h"
 #include "app/services/integrations/integration_revocations.h"
-#include "app/services/integrations/oauth_form.h"
 #include "app/services/integrations/task_card_parsers.h"
 #include "app/services/integrations/task_import_exception.h"
 
@@ -43,31 +43,16 @@ GmailMultiAccountService::GmailMultiAccountService(GmailAccountStore& store, Goo
 std::vector<IntegrationAccount> GmailMultiAccountService::listAccounts() const { return _store.listAccounts(); }
 
 Task<GoogleAccountConnectionAttempt> GmailMultiAccountService::beginConnectAccount() {
-  GmailAccountStore* store = &_store;
-  AddGoogleAccount add = [store](std::string access, std::string name, std::int64_t expiresIn,
-                                 std::optional<std::string> refresh) {
-    return store->addAccount(std::move(access), std::move(name), expiresIn, std::move(refresh));
-  };
+  AddGoogleAccount add = addGoogleAccountTo(&_store);
   co_return co_await beginGoogleAccountConnection(_loopback, _http, _hosts.apis, "gmail.readonly", std::move(add));
 }
 
 Task<void> GmailMultiAccountService::disconnectAccount(std::string accountId) {
-  const std::optional<std::string> refreshToken = co_await _store.refreshToken(accountId);
-  if (refreshToken) {
-    HttpRequest revoke = formPost(_oauthHost + "/revoke", {{"token", *refreshToken}});
-    co_await captureFailure(_http->send(std::move(revoke)));
-  }
-  co_await _store.removeAccount(accountId);
+  co_await revokeAndRemoveGoogleAccount(&_store, _http, _oauthHost, accountId);
 }
 
 Task<TokenRefreshOutcome> GmailMultiAccountService::_refreshAccessToken(std::string accountId) {
-  const std::optional<std::string> refreshToken = co_await _store.refreshToken(accountId);
-  if (!refreshToken) co_return TokenRefreshOutcome::missing();
-  TokenRefreshOutcome outcome = co_await _loopback.refreshGrant(*refreshToken);
-  if (outcome.kind == TokenRefreshOutcome::Kind::token)
-    co_await _store.saveTokens(accountId, outcome.tokens->accessToken, outcome.tokens->expiresIn,
-                               outcome.tokens->refreshToken);
-  co_return outcome;
+  co_return co_await refreshGoogleAccessToken(&_store, &_loopback, accountId);
 }
 
 Task<void> GmailMultiAccountService::_forget(std::string accountId) {

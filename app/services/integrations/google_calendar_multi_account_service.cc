@@ -11,8 +11,8 @@
 #include "app/services/integrations/calendar_event_parsers.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/integrations/google_account_store.h"
+#include "app/services/integrations/google_account_tokens.h"
 #include "app/services/integrations/integration_revocations.h"
-#include "app/services/integrations/oauth_form.h"
 
 namespace tovra {
 namespace {
@@ -62,22 +62,12 @@ std::vector<IntegrationAccount> GoogleCalendarMultiAccountService::listAccounts(
 }
 
 Task<GoogleAccountConnectionAttempt> GoogleCalendarMultiAccountService::beginConnectAccount() {
-  GoogleAccountStore* store = &_store;
-  AddGoogleAccount add = [store](std::string access, std::string name, std::int64_t expiresIn,
-                                 std::optional<std::string> refresh) {
-    return store->addAccount(std::move(access), std::move(name), expiresIn, std::move(refresh));
-  };
+  AddGoogleAccount add = addGoogleAccountTo(&_store);
   co_return co_await beginGoogleAccountConnection(_loopback, _http, _hosts.apis, "calendar.events", std::move(add));
 }
 
 Task<void> GoogleCalendarMultiAccountService::disconnectAccount(std::string accountId) {
-  const std::optional<std::string> refreshToken = co_await _store.refreshToken(accountId);
-  if (refreshToken) {
-    HttpRequest revoke = formPost(_oauthHost + "/revoke", {{"token", *refreshToken}});
-    // The account goes whatever Google answers.
-    co_await captureFailure(_http->send(std::move(revoke)));
-  }
-  co_await _store.removeAccount(accountId);
+  co_await revokeAndRemoveGoogleAccount(&_store, _http, _oauthHost, accountId);
   _days.erase(accountId);
 }
 
@@ -95,13 +85,7 @@ Task<StoredAccessToken> GoogleCalendarMultiAccountService::validAccessToken(std:
 }
 
 Task<TokenRefreshOutcome> GoogleCalendarMultiAccountService::refreshAccessToken(std::string accountId) {
-  const std::optional<std::string> refreshToken = co_await _store.refreshToken(accountId);
-  if (!refreshToken) co_return TokenRefreshOutcome::missing();
-  TokenRefreshOutcome outcome = co_await _loopback.refreshGrant(*refreshToken);
-  if (outcome.kind == TokenRefreshOutcome::Kind::token)
-    co_await _store.saveTokens(accountId, outcome.tokens->accessToken, outcome.tokens->expiresIn,
-                               outcome.tokens->refreshToken);
-  co_return outcome;
+  co_return co_await refreshGoogleAccessToken(&_store, &_loopback, accountId);
 }
 
 Task<void> GoogleCalendarMultiAccountService::_forget(std::string accountId) {

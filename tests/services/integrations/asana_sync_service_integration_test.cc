@@ -21,7 +21,7 @@ std::string tasksQuery(const std::string& workspace) {
   return query.replace(query.find("%s"), 2, workspace);
 }
 
-class AsanaSyncTest : public testing::TaskTrackerSyncTest {
+class AsanaSyncTest : public testing::TaskTrackerSyncTestOf<AsanaSyncService> {
  protected:
   AsanaSyncTest() {
     setNow(now);
@@ -29,10 +29,6 @@ class AsanaSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(AsanaSyncService::kWorkspaceKey, "w1");
   }
 
-  AsanaSyncService& service() {
-    if (!_service) _service = std::make_unique<AsanaSyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* gid, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = ten,
                       .scheduledEnd = noon, .externalProvider = "asana", .externalEventId = gid,
@@ -45,15 +41,12 @@ class AsanaSyncTest : public testing::TaskTrackerSyncTest {
   void answerTasks(int status, const std::string& body) {
     server.enqueue("GET", "/api/1.0/tasks", LoopbackResponse::json(status, body));
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"America/New_York"};
   const DateTime now = DateTime::local(2025, 6, 1, 9, 0);
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime noon = DateTime::local(2025, 6, 2, 12, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<AsanaSyncService> _service;
 };
 
 TEST_F(AsanaSyncTest, ACreateSendsTheEndAsDueAtWithoutStartOrNotesAndAnUpdateEncodesTheGid) {

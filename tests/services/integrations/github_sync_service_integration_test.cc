@@ -17,7 +17,7 @@ using testing::expectRequest;
 constexpr const char* kAccept = "application/vnd.github+json";
 constexpr const char* kIssuesQuery = "filter=assigned&state=all&per_page=100";
 
-class GithubSyncTest : public testing::TaskTrackerSyncTest {
+class GithubSyncTest : public testing::TaskTrackerSyncTestOf<GithubSyncService> {
  protected:
   GithubSyncTest() {
     setNow(now);
@@ -26,10 +26,6 @@ class GithubSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(GithubSyncService::kUsernameKey, "octo");
   }
 
-  GithubSyncService& service() {
-    if (!_service) _service = std::make_unique<GithubSyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* itemId, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = ten,
                       .scheduledEnd = noon, .externalProvider = "github", .externalEventId = itemId,
@@ -45,15 +41,12 @@ class GithubSyncTest : public testing::TaskTrackerSyncTest {
            state + R"(","updated_at":"2025-06-01T00:00:00Z","repository":{"full_name":")" + repo + "\"}" + extra +
            "}";
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"America/New_York"};
   const DateTime now = DateTime::local(2025, 6, 1, 9, 0);
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime noon = DateTime::local(2025, 6, 2, 12, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<GithubSyncService> _service;
 };
 
 TEST(GithubIssueRefTest, OnlyAWellFormedRepositoryAndADecimalNumberMakeAReference) {

@@ -32,7 +32,7 @@ std::string page(int first, int count, int total) {
   return nlohmann::json{{"startAt", first}, {"total", total}, {"issues", issues}}.dump();
 }
 
-class JiraSyncTest : public testing::TaskTrackerSyncTest {
+class JiraSyncTest : public testing::TaskTrackerSyncTestOf<JiraSyncService> {
  protected:
   JiraSyncTest() {
     setNow(now);
@@ -42,10 +42,6 @@ class JiraSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(JiraSyncService::kProjectKey, "OPS");
   }
 
-  JiraSyncService& service() {
-    if (!_service) _service = std::make_unique<JiraSyncService>(dependencies(), secrets);
-    return *_service;
-  }
   Task linked(const char* id, const char* issueId, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = eleven,
                       .scheduledEnd = halfPastMidnight, .externalProvider = "jira", .externalEventId = issueId,
@@ -54,14 +50,12 @@ class JiraSyncTest : public testing::TaskTrackerSyncTest {
   void answerSearch(int status, const std::string& body) {
     server.enqueue("GET", kSearch, LoopbackResponse::json(status, body));
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"Europe/Berlin"};
   const DateTime now = DateTime::local(2025, 3, 6, 9, 0);
   const DateTime eleven = DateTime::local(2025, 3, 7, 23, 0);
   const DateTime halfPastMidnight = DateTime::local(2025, 3, 8, 0, 30);
   const DateTime synced = DateTime::local(2025, 3, 5, 8, 0);
-  std::unique_ptr<JiraSyncService> _service;
 };
 
 TEST_F(JiraSyncTest, ACreateCarriesTheEndsLocalDateAndTheNotesAsOneTextNodeAndAnUpdateEncodesTheId) {

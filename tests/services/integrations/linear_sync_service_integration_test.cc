@@ -29,7 +29,7 @@ ExpectedRequest graphql(const std::string& queryJson, const std::string& variabl
   return ExpectedRequest{"POST", "/graphql", "", "lin-key", "application/json", std::nullopt, body + "}"};
 }
 
-class LinearSyncTest : public testing::TaskTrackerSyncTest {
+class LinearSyncTest : public testing::TaskTrackerSyncTestOf<LinearSyncService> {
  protected:
   LinearSyncTest() {
     setNow(now);
@@ -37,10 +37,6 @@ class LinearSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(LinearSyncService::kTeamKey, "team-1");
   }
 
-  LinearSyncService& service() {
-    if (!_service) _service = std::make_unique<LinearSyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* issueId, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = ten,
                       .scheduledEnd = halfPastEleven, .externalProvider = "linear", .externalEventId = issueId,
@@ -49,15 +45,12 @@ class LinearSyncTest : public testing::TaskTrackerSyncTest {
   void answer(int status, const std::string& body) {
     server.enqueue("POST", "/graphql", LoopbackResponse::json(status, body));
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"UTC"};
   const DateTime now = DateTime::local(2025, 3, 6, 9, 0);
   const DateTime ten = DateTime::local(2025, 3, 7, 22, 0);
   const DateTime halfPastEleven = DateTime::local(2025, 3, 7, 23, 30);
   const DateTime synced = DateTime::local(2025, 3, 5, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<LinearSyncService> _service;
 };
 
 TEST_F(LinearSyncTest, ACreateIsAssignedToTheViewerAndDueOnTheEndsLocalDateInAnyZone) {

@@ -27,7 +27,7 @@ std::string firstPage(const std::string& items, const char* cursor) {
   return R"({"data":{"boards":[{"items_page":{"cursor":)" + std::string(cursor) + R"(,"items":[)" + items + "]}}]}}";
 }
 
-class MondaySyncTest : public testing::TaskTrackerSyncTest {
+class MondaySyncTest : public testing::TaskTrackerSyncTestOf<MondaySyncService> {
  protected:
   MondaySyncTest() {
     setNow(now);
@@ -35,25 +35,18 @@ class MondaySyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(MondaySyncService::kBoardKey, "b1");
   }
 
-  MondaySyncService& service() {
-    if (!_service) _service = std::make_unique<MondaySyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* itemId, std::optional<DateTime> syncedAt) {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = "scheduled", .scheduledStart = ten,
                       .scheduledEnd = noon, .externalProvider = "monday", .externalEventId = itemId,
                       .externalSyncedAt = syncedAt});
   }
   void answer(const std::string& body) { server.enqueue("POST", "/v2", LoopbackResponse::json(200, body)); }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"America/New_York"};
   const DateTime now = DateTime::local(2025, 6, 1, 9, 0);
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime noon = DateTime::local(2025, 6, 2, 12, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<MondaySyncService> _service;
 };
 
 TEST_F(MondaySyncTest, ACreateNamesTheBoardAndEveryLaterPushRenamesWhileUnschedulingSendsNothing) {

@@ -27,7 +27,7 @@ ExpectedRequest notion(std::string method, std::string path, std::string body) {
                          std::move(body)};
 }
 
-class NotionSyncTest : public testing::TaskTrackerSyncTest {
+class NotionSyncTest : public testing::TaskTrackerSyncTestOf<NotionSyncService> {
  protected:
   NotionSyncTest() {
     setNow(now);
@@ -35,10 +35,6 @@ class NotionSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(NotionSyncService::kDatabaseKey, "db1");
   }
 
-  NotionSyncService& service() {
-    if (!_service) _service = std::make_unique<NotionSyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* pageId, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = ten,
                       .scheduledEnd = noon, .externalProvider = "notion", .externalEventId = pageId,
@@ -58,15 +54,12 @@ class NotionSyncTest : public testing::TaskTrackerSyncTest {
     return std::string(R"({"id":")") + id + R"(","last_edited_time":"2025-06-01T00:00:00.000Z","properties":)" +
            properties + "}";
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"America/New_York"};
   const DateTime now = DateTime::local(2025, 6, 1, 9, 0);
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime noon = DateTime::local(2025, 6, 2, 12, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<NotionSyncService> _service;
 };
 
 TEST_F(NotionSyncTest, APushReadsTheSchemaAndWritesTheTitleAndTheFirstDateProperty) {

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
+#include "app/services/integrations/pull_outcome.h"
 #include "app/services/integrations/task_sync_service_base.h"
 #include "tests/store/app_repository_fixture.h"
 #include "tests/support/fake_credential_store.h"
@@ -65,6 +67,26 @@ class TaskTrackerSyncTest : public RepositoryTest {
   std::optional<std::string> signedIn = "ann";
   std::shared_ptr<FakeCredentialStore> secrets = std::make_shared<FakeCredentialStore>();
   StandInServer server;
+};
+
+// The same with the service under test, made on first use so a test can change its settings before.
+template <typename Service>
+class TaskTrackerSyncTestOf : public TaskTrackerSyncTest {
+ protected:
+  Service& service() {
+    if (!_service) {
+      if constexpr (std::is_constructible_v<Service, TaskSyncServiceBase::Dependencies,
+                                            std::shared_ptr<FakeCredentialStore>, std::string>)
+        _service = std::make_unique<Service>(dependencies(), secrets, baseUrl);
+      else  // finds its address in the preferences
+        _service = std::make_unique<Service>(dependencies(), secrets);
+    }
+    return *_service;
+  }
+  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
+
+  std::string baseUrl = server.baseUrl();
+  std::unique_ptr<Service> _service;
 };
 
 }  // namespace tovra::testing

@@ -20,7 +20,7 @@ std::string syncForm(const std::string& encodedToken) {
   return "sync_token=" + encodedToken + "&resource_types=%5B%22items%22%5D";
 }
 
-class TodoistSyncTest : public testing::TaskTrackerSyncTest {
+class TodoistSyncTest : public testing::TaskTrackerSyncTestOf<TodoistSyncService> {
  protected:
   TodoistSyncTest() {
     setNow(now);
@@ -29,10 +29,6 @@ class TodoistSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(TodoistSyncService::kUserIdKey, "u1");
   }
 
-  TodoistSyncService& service() {
-    if (!_service) _service = std::make_unique<TodoistSyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* itemId, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = nine,
                       .scheduledEnd = ten, .externalProvider = "todoist", .externalEventId = itemId,
@@ -41,15 +37,12 @@ class TodoistSyncTest : public testing::TaskTrackerSyncTest {
   void answerSync(int status, const std::string& body) {
     server.enqueue("POST", "/sync/v9/sync", LoopbackResponse::json(status, body));
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
 
   testing::ScopedTimeZone zone{"Europe/Berlin"};
   const DateTime now = DateTime::local(2025, 6, 1, 9, 0);
   const DateTime nine = DateTime::local(2025, 6, 2, 9, 0);
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<TodoistSyncService> _service;
 };
 
 TEST_F(TodoistSyncTest, PushesSendTheStartInUtcAndTheLengthInWholeMinutesAndEncodeTheId) {

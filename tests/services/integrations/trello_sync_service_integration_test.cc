@@ -26,7 +26,7 @@ ExpectedRequest bare(std::string method, std::string path, std::string rawQuery)
                          std::nullopt, ""};
 }
 
-class TrelloSyncTest : public testing::TaskTrackerSyncTest {
+class TrelloSyncTest : public testing::TaskTrackerSyncTestOf<TrelloSyncService> {
  protected:
   TrelloSyncTest() {
     setNow(now);
@@ -36,10 +36,6 @@ class TrelloSyncTest : public testing::TaskTrackerSyncTest {
     preferences->setString(TrelloSyncService::kListKey, "l1");
   }
 
-  TrelloSyncService& service() {
-    if (!_service) _service = std::make_unique<TrelloSyncService>(dependencies(), secrets, baseUrl);
-    return *_service;
-  }
   Task linked(const char* id, const char* cardId, std::optional<DateTime> syncedAt, const char* status = "scheduled") {
     return store(Task{.id = id, .userId = "ann", .title = id, .status = status, .scheduledStart = ten,
                       .scheduledEnd = noon, .externalProvider = "trello", .externalEventId = cardId,
@@ -48,7 +44,6 @@ class TrelloSyncTest : public testing::TaskTrackerSyncTest {
   void answerCards(const std::string& cards) {
     server.enqueue("GET", "/1/boards/b1/cards/all", LoopbackResponse::json(200, cards));
   }
-  PullOutcome pull() { return runUntilComplete(service().pullRemoteChanges()); }
   std::vector<Task> importedFrom(const std::string& cardId) {
     std::vector<Task> out;
     for (auto& [id, task] : stored())
@@ -61,8 +56,6 @@ class TrelloSyncTest : public testing::TaskTrackerSyncTest {
   const DateTime ten = DateTime::local(2025, 6, 2, 10, 0);
   const DateTime noon = DateTime::local(2025, 6, 2, 12, 0);
   const DateTime synced = DateTime::local(2025, 5, 30, 8, 0);
-  std::string baseUrl = server.baseUrl();
-  std::unique_ptr<TrelloSyncService> _service;
 };
 
 TEST_F(TrelloSyncTest, PushesSendNameStartAndDueInTheQueryAndUnschedulingEmptiesBothTimes) {
