@@ -5,6 +5,7 @@
 
 #include "app/core/async/run_until_complete.h"
 #include "app/store/local_record_store.h"
+#include "app/store/records_migrations.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -33,7 +34,7 @@ TEST(RecordsDatabase, CreatedPrivateMigratedOnItsWorkerAndMigratedOnlyOnce) {
   };
   auto [first, second] = runUntilComplete(scenario(dir.path()));
   ::umask(previousMask);
-  EXPECT_EQ(first, 38u);
+  EXPECT_EQ(first, recordsMigrations().size());
   EXPECT_EQ(second, 0u);
 
   struct stat info {};
