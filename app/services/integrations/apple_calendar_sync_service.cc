@@ -43,7 +43,7 @@ bool isAllDay(const EncodableMap& event) {
 
 AppleCalendarSyncService::AppleCalendarSyncService(Dependencies dependencies,
                                                    std::shared_ptr<AppleCalendarEventCalls> calls)
-    : TaskSyncServiceBase(std::move(dependencies)), _calls(std::move(calls)) {}
+    : CalendarSyncServiceBase(std::move(dependencies)), _calls(std::move(calls)) {}
 
 Task<std::optional<std::string>> AppleCalendarSyncService::_credential() { co_return std::string(); }
 
@@ -65,20 +65,6 @@ Task<bool> AppleCalendarSyncService::_deleteItem(std::string, models::Task task)
 Task<std::optional<std::string>> AppleCalendarSyncService::_createItem(std::string, std::string, models::Task task) {
   std::shared_ptr<AppleCalendarEventCalls> calls = _calls;
   co_return co_await calls->createEvent(*task.scheduledStart, *task.scheduledEnd, task.title);
-}
-
-Task<void> AppleCalendarSyncService::pushDeletedTask(models::Task task) {
-  if (!_isLinkedHere(task)) co_return;
-  const std::string eventId = *task.externalEventId;
-  CreatedRemoteItems created = _createdItems();
-  if (created.contains(eventId)) {
-    Task<bool> remove = _deleteItem(std::string(), task);
-    if (co_await std::move(remove)) {
-      created.forget(eventId);
-      co_return;
-    }
-  }
-  DeletedRemoteEvents(_preferenceStore(), kProviderId).add(eventId);
 }
 
 Task<PullOutcome> AppleCalendarSyncService::_pull() {

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "app/services/integrations/apple_calendar_event_calls.h"
-#include "app/services/integrations/task_sync_service_base.h"
+#include "app/services/integrations/calendar_sync_service_base.h"
 
 namespace tovra {
 
-class AppleCalendarSyncService final : public TaskSyncServiceBase {
+class AppleCalendarSyncService final : public CalendarSyncServiceBase {
  public:
   static constexpr const char* kProviderId = "apple_calendar";
   static constexpr const char* kEnabledKey = "apple_calendar_dual_sync_enabled";
@@ -30,7 +30,6 @@ class AppleCalendarSyncService final : public TaskSyncServiceBase {
   std::string providerId() const override { return kProviderId; }
   bool dualSyncEnabled() const { return _flagPreference(kEnabledKey); }
 
-  Task<void> pushDeletedTask(models::Task task) override;
 
  protected:
   // The native side holds the access; there is no credential to read.

@@ -39,7 +39,7 @@ std::optional<std::string> taskIdProperty(const nlohmann::json& event) {
 GoogleCalendarSyncService::GoogleCalendarSyncService(Dependencies dependencies,
                                                      std::shared_ptr<GoogleCalendarEventRequests> events,
                                                      GoogleAccountStore& accounts)
-    : TaskSyncServiceBase(std::move(dependencies)), _events(std::move(events)), _accounts(accounts) {}
+    : CalendarSyncServiceBase(std::move(dependencies)), _events(std::move(events)), _accounts(accounts) {}
 
 bool GoogleCalendarSyncService::_isLinkedHere(const models::Task& task) const {
   return task.externalProvider == kProviderId && task.externalEventId && task.externalAccountId;
@@ -91,20 +91,6 @@ Task<models::Task> GoogleCalendarSyncService::pushScheduledTask(models::Task tas
   if (!eventId) co_return task;
   _createdItems().add(*eventId);
   co_return co_await _store(_linked(std::move(task), *target, *eventId));
-}
-
-Task<void> GoogleCalendarSyncService::pushDeletedTask(models::Task task) {
-  if (!_isLinkedHere(task)) co_return;
-  const std::string eventId = *task.externalEventId;
-  CreatedRemoteItems created = _createdItems();
-  if (created.contains(eventId)) {
-    Task<bool> remove = _deleteItem(std::string(), task);
-    if (co_await std::move(remove)) {
-      created.forget(eventId);
-      co_return;
-    }
-  }
-  DeletedRemoteEvents(_preferenceStore(), kProviderId).add(eventId);
 }
 
 Task<PullOutcome> GoogleCalendarSyncService::_pull() {

@@ -22,13 +22,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/services/integrations/google_calendar_event_requests.h"
-#include "app/services/integrations/task_sync_service_base.h"
+#include "app/services/integrations/calendar_sync_service_base.h"
 
 namespace tovra {
 
 class GoogleAccountStore;
 
-class GoogleCalendarSyncService final : public TaskSyncServiceBase {
+class GoogleCalendarSyncService final : public CalendarSyncServiceBase {
  public:
   static constexpr const char* kProviderId = "google_calendar";
   static constexpr const char* kTaskIdProperty = "tovraTaskId";
@@ -40,7 +40,6 @@ class GoogleCalendarSyncService final : public TaskSyncServiceBase {
   std::string providerId() const override { return kProviderId; }
 
   Task<models::Task> pushScheduledTask(models::Task task) override;
-  Task<void> pushDeletedTask(models::Task task) override;
 
  protected:
   // The events service keeps the tokens; there is no credential of its own to read.

@@ -27,7 +27,7 @@ std::optional<DateTime> eventTime(const nlohmann::json& event, const char* key) 
 
 OutlookCalendarSyncService::OutlookCalendarSyncService(Dependencies dependencies,
                                                        std::shared_ptr<OutlookEventRequests> events)
-    : TaskSyncServiceBase(std::move(dependencies)), _events(std::move(events)) {}
+    : CalendarSyncServiceBase(std::move(dependencies)), _events(std::move(events)) {}
 
 Task<std::optional<std::string>> OutlookCalendarSyncService::_credential() { co_return std::string(); }
 
@@ -49,20 +49,6 @@ Task<bool> OutlookCalendarSyncService::_deleteItem(std::string, models::Task tas
 Task<std::optional<std::string>> OutlookCalendarSyncService::_createItem(std::string, std::string, models::Task task) {
   std::shared_ptr<OutlookEventRequests> events = _events;
   co_return co_await events->createEvent(*task.scheduledStart, *task.scheduledEnd, task.title);
-}
-
-Task<void> OutlookCalendarSyncService::pushDeletedTask(models::Task task) {
-  if (!_isLinkedHere(task)) co_return;
-  const std::string eventId = *task.externalEventId;
-  CreatedRemoteItems created = _createdItems();
-  if (created.contains(eventId)) {
-    Task<bool> remove = _deleteItem(std::string(), task);
-    if (co_await std::move(remove)) {
-      created.forget(eventId);
-      co_return;
-    }
-  }
-  DeletedRemoteEvents(_preferenceStore(), kProviderId).add(eventId);
 }
 
 Task<PullOutcome> OutlookCalendarSyncService::_pull() {

@@ -17,11 +17,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/services/integrations/outlook_event_requests.h"
-#include "app/services/integrations/task_sync_service_base.h"
+#include "app/services/integrations/calendar_sync_service_base.h"
 
 namespace tovra {
 
-class OutlookCalendarSyncService final : public TaskSyncServiceBase {
+class OutlookCalendarSyncService final : public CalendarSyncServiceBase {
  public:
   static constexpr const char* kProviderId = "outlook_calendar";
   static constexpr const char* kEnabledKey = "outlook_dual_sync_enabled";
@@ -34,7 +34,6 @@ class OutlookCalendarSyncService final : public TaskSyncServiceBase {
   std::string providerId() const override { return kProviderId; }
   bool dualSyncEnabled() const { return _flagPreference(kEnabledKey); }
 
-  Task<void> pushDeletedTask(models::Task task) override;
 
  protected:
   // The events service keeps the tokens; there is no credential of its own to read.
