@@ -17,12 +17,15 @@
 #include "app/services/data_preferences_notifier.h"
 #include "app/services/feedback_service.h"
 #include "app/services/startup_service.h"
+#include "app/services/integrations/apple_calendar_sync_service.h"
 #include "app/services/integrations/asana_sync_service.h"
 #include "app/services/integrations/github_sync_service.h"
+#include "app/services/integrations/google_calendar_sync_service.h"
 #include "app/services/integrations/jira_sync_service.h"
 #include "app/services/integrations/linear_sync_service.h"
 #include "app/services/integrations/monday_sync_service.h"
 #include "app/services/integrations/notion_sync_service.h"
+#include "app/services/integrations/outlook_calendar_sync_service.h"
 #include "app/services/integrations/task_sync_integration.h"
 #include "app/services/integrations/todoist_sync_service.h"
 #include "app/services/integrations/trello_sync_service.h"
@@ -52,7 +55,11 @@ const Provider<std::shared_ptr<StartupService>> startupServiceProvider(
     [](Ref&) { return std::make_shared<StartupService>(); }, {.name = "startupServiceProvider"});
 
 const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> calendarSyncIntegrationsProvider(
-    [](Ref&) { return std::vector<std::shared_ptr<TaskSyncIntegration>>{}; },
+    [](Ref& ref) {
+      return std::vector<std::shared_ptr<TaskSyncIntegration>>{ref.watch(googleCalendarSyncServiceProvider),
+                                                               ref.watch(outlookCalendarSyncServiceProvider),
+                                                               ref.watch(appleCalendarSyncServiceProvider)};
+    },
     {.name = "calendarSyncIntegrationsProvider"});
 
 const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskTrackerSyncIntegrationsProvider(
