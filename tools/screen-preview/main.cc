@@ -185,14 +185,15 @@ void showImportDialog(Preview& p, const std::string& screen) {
   if (screen == "import-dialog-empty") {
     model->setCards(AsyncValue<Cards>::data({}));
   } else if (screen == "import-dialog-error") {
-    model->setCards(AsyncValue<Cards>::error(
-        std::make_exception_ptr(TaskImportException(TaskImportErrorType::offline, "Could not connect to api.github.com"))));
+    model->setCards(AsyncValue<Cards>::error(std::make_exception_ptr(
+        TaskImportException(TaskImportErrorType::offline, "Could not connect to api.github.com"))));
   } else {
     model->setCards(AsyncValue<Cards>::data({
         {"octo/app#7", "github", "Crash when the sync token expires", std::nullopt, "octo/app"},
         {"octo/app#12", "github", "Keyboard shortcuts for the week view", std::nullopt, "octo/app"},
         {"octo/web#3", "github", "Dark mode for the settings page", std::nullopt, "octo/web"},
-        {"octo/app#15", "github", "The week view forgets its scroll position after a refresh", std::nullopt, "octo/app"},
+        {"octo/app#15", "github", "The week view forgets its scroll position after a refresh", std::nullopt,
+         "octo/app"},
         {"42", "github", "Write the release notes", std::nullopt, std::nullopt},
     }));
     model->setImportedIds({"octo/web#3"});
