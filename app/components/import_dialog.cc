@@ -136,6 +136,7 @@ void openImportDialog(Gtk::Widget& context, const std::string& providerId, const
   dialog.set_name(providerId + "-import-dialog");
   dialog.set_title(title);
   dialog.set_modal(true);
+  dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog.set_transient_for(*top);
 
   auto* content = dialog.get_content_area();
@@ -149,7 +150,8 @@ void openImportDialog(Gtk::Widget& context, const std::string& providerId, const
   state->body->set_size_request(420, 360);
   content->pack_start(*state->body, Gtk::PACK_EXPAND_WIDGET);
 
-  auto* cancel = dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  // The toolkit's own label, in the toolkit's translation.
+  auto* cancel = dialog.add_button(g_dgettext("gtk30", "_Cancel"), Gtk::RESPONSE_CANCEL);
   cancel->set_use_underline(true);
   cancel->set_name("import-dialog-cancel");
   cancel->get_style_context()->add_class("text");

@@ -244,7 +244,13 @@ int main(int argc, char** argv) {
   } else if (o.screen == "accessibility-dialog") {
     spawn(ensureAccessibilityPermission(*p.rail, []() -> Task<bool> { co_return false; }), "preview");
   } else if (o.screen == "import-dialog" || o.screen == "import-dialog-empty" || o.screen == "import-dialog-error") {
-    showImportDialog(p, o.screen);
+    // Once the window has its place, so the dialog centres on it.
+    auto shown = std::make_shared<sigc::connection>();
+    *shown = p.window.signal_map_event().connect([&p, screen = o.screen, shown](GdkEventAny*) {
+      shown->disconnect();
+      showImportDialog(p, screen);
+      return false;
+    });
   } else {
     std::fprintf(stderr, "unknown screen %s\n", o.screen.c_str());
     return 2;
