@@ -22,8 +22,8 @@
 #include "app/components/import_dialog.h"
 #include "app/components/resizable_sidebar.h"
 #include "app/components/time_picker_dialog.h"
-#include "app/providers/calendar_layout_notifier.h"
 #include "app/i18n/locale_settings.h"
+#include "app/providers/calendar_layout_notifier.h"
 #include "app/providers/calendar_model.h"
 #include "app/providers/import_dialog_feed.h"
 
