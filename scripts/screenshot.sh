@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots for review, under a private X display (see test-session.sh).
 #
-# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog), named
+# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog, import-dialog), named
 # <screen>-<look>-<mode>.png; the build directory defaults to build/ and must hold tovra-screen-preview:
 #   scripts/screenshot.sh [--build DIR] [--out DIR] [--screen NAME] [--look L] [--mode M] [--toast T]
 #
@@ -121,8 +121,11 @@ capture='
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$screen-$look-$mode.png"
   echo "$out/$screen-$look-$mode.png"
 '
-for look in "${looks[@]}"; do
+# import-dialog: its three states, each a picture.
+shots=("$screen")
+[ "$screen" = import-dialog ] && shots=(import-dialog import-dialog-empty import-dialog-error)
+for shot in "${shots[@]}"; do for look in "${looks[@]}"; do
   for mode in "${modes[@]}"; do
-    ASAN_OPTIONS=detect_leaks=0 "$here/test-session.sh" bash -c "$capture" bash "$preview" "$out" "$screen" "$look" "$mode" "$toast"
+    ASAN_OPTIONS=detect_leaks=0 "$here/test-session.sh" bash -c "$capture" bash "$preview" "$out" "$shot" "$look" "$mode" "$toast"
   done
-done
+done; done

@@ -11,6 +11,7 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
+#include "app/components/component_style.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/import_dialog_model.h"
@@ -20,10 +21,17 @@ namespace {
 
 constexpr const char* kTag = "ImportDialog";
 
+// The theme's filled button has no disabled look; this one is off until a card is ticked.
+constexpr const char* kCss = R"css(
+button.filled.import-dialog-import:disabled { background-color: alpha(@tovra_primary, 0.35); box-shadow: none; }
+button.filled.import-dialog-import:disabled label { color: alpha(@tovra_on_primary, 0.75); }
+)css";
+
 // Lives while the dialog is open.
 struct ImportDialogState : std::enable_shared_from_this<ImportDialogState> {
   std::unique_ptr<Gtk::Dialog> dialog;
   std::shared_ptr<ImportDialogModel> model;
+  std::shared_ptr<void> whileOpen;
   std::string providerId;
   Gtk::Box* body = nullptr;
   Gtk::Button* importButton = nullptr;
@@ -33,6 +41,7 @@ struct ImportDialogState : std::enable_shared_from_this<ImportDialogState> {
   void close() {
     if (!dialog) return;
     model->detach();
+    whileOpen.reset();
     dialog->hide();
     // Destroyed after the signal that closed it has been handled.
     Glib::signal_idle().connect_once(
@@ -44,6 +53,7 @@ Gtk::Label* centredLabel(const std::string& text, const char* name) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_name(name);
   label->set_line_wrap(true);
+  label->set_max_width_chars(48);  // wraps within the content box instead of widening the dialog
   label->set_justify(Gtk::JUSTIFY_CENTER);
   label->set_valign(Gtk::ALIGN_CENTER);
   return label;
@@ -114,16 +124,19 @@ void ImportDialogState::redraw() {
 }  // namespace
 
 void openImportDialog(Gtk::Widget& context, const std::string& providerId, const std::string& title,
-                      std::shared_ptr<ImportDialogModel> model) {
+                      std::shared_ptr<ImportDialogModel> model, std::shared_ptr<void> whileOpen) {
+  installComponentStyle("import-dialog", kCss);
   auto state = std::make_shared<ImportDialogState>();
   state->self = state;
   state->model = std::move(model);
+  state->whileOpen = std::move(whileOpen);
   state->providerId = providerId;
   state->dialog = std::make_unique<Gtk::Dialog>();
   Gtk::Dialog& dialog = *state->dialog;
   dialog.set_name(providerId + "-import-dialog");
   dialog.set_title(title);
   dialog.set_modal(true);
+  dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog.set_transient_for(*top);
 
   auto* content = dialog.get_content_area();
@@ -137,11 +150,15 @@ void openImportDialog(Gtk::Widget& context, const std::string& providerId, const
   state->body->set_size_request(420, 360);
   content->pack_start(*state->body, Gtk::PACK_EXPAND_WIDGET);
 
-  auto* cancel = dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  // The toolkit's own label, in the toolkit's translation.
+  auto* cancel = dialog.add_button(g_dgettext("gtk30", "_Cancel"), Gtk::RESPONSE_CANCEL);
   cancel->set_use_underline(true);
   cancel->set_name("import-dialog-cancel");
+  cancel->get_style_context()->add_class("text");
   state->importButton = dialog.add_button(t().calendar.import_dialog_import_button, Gtk::RESPONSE_NONE);
   state->importButton->set_name(importButtonKey(providerId));
+  state->importButton->get_style_context()->add_class("filled");
+  state->importButton->get_style_context()->add_class("import-dialog-import");
   std::weak_ptr<ImportDialogState> weak = state;
   state->importButton->signal_clicked().connect([weak] {
     if (auto s = weak.lock(); s && s->dialog && s->model->canImport()) spawn(s->model->importSelected(), kTag);

@@ -19,10 +19,13 @@
 #include "app/components/calendar_year_grid.h"
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
+#include "app/components/import_dialog.h"
 #include "app/components/resizable_sidebar.h"
 #include "app/components/time_picker_dialog.h"
+#include "app/i18n/locale_settings.h"
 #include "app/providers/calendar_layout_notifier.h"
 #include "app/providers/calendar_model.h"
+#include "app/providers/import_dialog_feed.h"
 
 namespace tovra {
 
@@ -43,7 +46,8 @@ Gtk::Box* sideArea(const char* name) {
 
 }  // namespace
 
-CalendarView::CalendarView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0) {
+CalendarView::CalendarView(ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0), _container(container) {
   installComponentStyle("calendar-view", kCss);
   set_name("calendar-view");
 
@@ -64,6 +68,7 @@ CalendarView::CalendarView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTA
   side.onSubmitTitle = [this](const std::string& text) { _model->run(_model->submitNewTask(text)); };
   side.onUnschedule = [this](const models::Task& task) { _model->run(_model->unschedule(task)); };
   side.onSelectDay = [this](const DateTime& day) { _model->selectDay(day); };
+  side.onImport = [this](const std::string& source) { _openImportDialog(source); };
   _side = Gtk::make_managed<CalendarSidePanel>(std::move(side), *_drag);
   auto* leftArea = sideArea("calendar-side-panel");
   leftArea->pack_start(*_side, Gtk::PACK_EXPAND_WIDGET);
@@ -258,6 +263,14 @@ void CalendarView::_rebuild() {
       _year->update(s.now, s.dayStart.year(), s.activity);
       break;
   }
+}
+
+void CalendarView::_openImportDialog(const std::string& source) {
+  if (!_model->isMounted()) return;
+  std::shared_ptr<ImportDialogFeed> feed = ImportDialogFeed::open(_container, source);
+  if (!feed) return;
+  const auto title = t()["calendar.import_dialog_title_" + source];
+  openImportDialog(*this, source, title ? title->text() : source, feed->model(), feed);
 }
 
 void CalendarView::_showTourIfDue() {

@@ -6,10 +6,12 @@
 // Widget names: "calendar-view", "calendar-side-panel" and "calendar-details-panel" (the side areas'
 // contents), the resize handles "calendar-left-resize-handle" and "calendar-right-resize-handle", and
 // the parts' own names. Tasks drag between the side panel, the time grid and the month grid through
-// one CalendarDragController.
+// one CalendarDragController. Each import button of the side panel opens its source's import dialog
+// over the screen, a new one each time (ImportDialogFeed joins it to the providers).
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
@@ -51,7 +53,9 @@ class CalendarView : public Gtk::Box {
   void _rebuild();
   void _showTourIfDue();
   void _clearCentre();
+  void _openImportDialog(const std::string& source);
 
+  ProviderContainer& _container;
   std::shared_ptr<CalendarModel> _model;
   std::unique_ptr<CalendarDragController> _drag;
   CalendarSidePanel* _side = nullptr;

@@ -3,8 +3,9 @@
 //   tovra-screen-preview --screen gallery --look macos --mode dark [--toast error] [--size 1280x800]
 //
 // Screens: "gallery" (the rail, cards, buttons, a text field, two side panels and a toast), "tour" (the
-// guided-tour overlay on the rail's tracking indicator), "accessibility-dialog". Looks: linux, windows,
-// macos (system is linux). Modes: light, dark. The window is titled "Tovra preview".
+// guided-tour overlay on the rail's tracking indicator), "accessibility-dialog", "import-dialog" (GitHub's,
+// with cards, one of them imported and one ticked), "import-dialog-empty", "import-dialog-error". Looks:
+// linux, windows, macos (system is linux). Modes: light, dark. The window is titled "Tovra preview".
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -22,12 +23,15 @@
 #include "app/components/app_toast.h"
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/gtkmm_init.h"
+#include "app/components/import_dialog.h"
 #include "app/components/resizable_sidebar.h"
 #include "app/components/sidebar_activity_rail.h"
 #include "app/components/theme_style.h"
 #include "app/components/toast_host.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
+#include "app/providers/import_dialog_model.h"
+#include "app/services/integrations/task_import_exception.h"
 
 namespace {
 
@@ -172,13 +176,40 @@ void buildGallery(Preview& p, const ThemeStyle& style) {
   p.window.add(*p.host);
 }
 
+Task<void> importNothing(models::ExternalTaskCard) { co_return; }
+
+// GitHub's import dialog over the gallery, fed with stand-in cards.
+void showImportDialog(Preview& p, const std::string& screen) {
+  using Cards = ImportDialogModel::Cards;
+  auto model = ImportDialogModel::create("github", {importNothing, [] {}});
+  if (screen == "import-dialog-empty") {
+    model->setCards(AsyncValue<Cards>::data({}));
+  } else if (screen == "import-dialog-error") {
+    model->setCards(AsyncValue<Cards>::error(std::make_exception_ptr(
+        TaskImportException(TaskImportErrorType::offline, "Could not connect to api.github.com"))));
+  } else {
+    model->setCards(AsyncValue<Cards>::data({
+        {"octo/app#7", "github", "Crash when the sync token expires", std::nullopt, "octo/app"},
+        {"octo/app#12", "github", "Keyboard shortcuts for the week view", std::nullopt, "octo/app"},
+        {"octo/web#3", "github", "Dark mode for the settings page", std::nullopt, "octo/web"},
+        {"octo/app#15", "github", "The week view forgets its scroll position after a refresh", std::nullopt,
+         "octo/app"},
+        {"42", "github", "Write the release notes", std::nullopt, std::nullopt},
+    }));
+    model->setImportedIds({"octo/web#3"});
+    model->setTicked("octo/app#12", true);
+  }
+  openImportDialog(*p.rail, "github", t().calendar.import_dialog_title_github, model);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   gtk_init(&argc, &argv);
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: tovra-screen-preview [--screen gallery|tour|accessibility-dialog] "
+    std::fprintf(stderr, "usage: tovra-screen-preview [--screen gallery|tour|accessibility-dialog|import-dialog"
+                         "|import-dialog-empty|import-dialog-error] "
                          "[--look linux|windows|macos] [--mode light|dark] [--toast info|success|error|action|none] "
                          "[--size WxH]\n");
     return 2;
@@ -212,6 +243,14 @@ int main(int argc, char** argv) {
     tour->show(*p.host);
   } else if (o.screen == "accessibility-dialog") {
     spawn(ensureAccessibilityPermission(*p.rail, []() -> Task<bool> { co_return false; }), "preview");
+  } else if (o.screen == "import-dialog" || o.screen == "import-dialog-empty" || o.screen == "import-dialog-error") {
+    // Once the window has its place, so the dialog centres on it.
+    auto shown = std::make_shared<sigc::connection>();
+    *shown = p.window.signal_map_event().connect([&p, screen = o.screen, shown](GdkEventAny*) {
+      shown->disconnect();
+      showImportDialog(p, screen);
+      return false;
+    });
   } else {
     std::fprintf(stderr, "unknown screen %s\n", o.screen.c_str());
     return 2;

@@ -1,0 +1,80 @@
+#include "app/providers/import_dialog_feed.h"
+
+#include <utility>
+
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/integrations/importable_card_providers.h"
+#include "app/providers/integrations/imported_card_id_providers.h"
+#include "app/providers/service_providers.h"
+#include "app/services/task_service.h"
+
+namespace tovra {
+
+namespace {
+
+struct SourceProviders {
+  const char* providerId;
+  const FutureProvider<ImportableCards>* cards;
+  const FutureProvider<ImportedCardIds>* importedIds;
+};
+
+const SourceProviders* providersOf(const std::string& providerId) {
+  static const SourceProviders kSources[] = {
+      {"github", &githubImportableCardsProvider, &githubImportedCardIdsProvider},
+      {"asana", &asanaImportableCardsProvider, &asanaImportedCardIdsProvider},
+      {"monday", &mondayImportableCardsProvider, &mondayImportedCardIdsProvider},
+      {"jira", &jiraImportableCardsProvider, &jiraImportedCardIdsProvider},
+      {"linear", &linearImportableCardsProvider, &linearImportedCardIdsProvider},
+      {"todoist", &todoistImportableCardsProvider, &todoistImportedCardIdsProvider},
+      {"notion", &notionImportableCardsProvider, &notionImportedCardIdsProvider},
+      {"slack", &slackImportableCardsProvider, &slackImportedCardIdsProvider},
+      {"teams", &teamsImportableCardsProvider, &teamsImportedCardIdsProvider},
+      {"gmail", &gmailImportableCardsProvider, &gmailImportedCardIdsProvider},
+  };
+  for (const SourceProviders& source : kSources)
+    if (providerId == source.providerId) return &source;
+  return nullptr;
+}
+
+Task<void> importInto(std::shared_ptr<TaskService> service, models::ExternalTaskCard card) {
+  co_await service->importExternalCard(std::move(card));
+}
+
+// While the ids have no value yet (or only a failure) the dialog takes none as imported.
+std::set<std::string> idsOf(const AsyncValue<ImportedCardIds>& ids) {
+  const ImportedCardIds* value = ids.valueOrNull();
+  return value ? *value : ImportedCardIds{};
+}
+
+}  // namespace
+
+std::shared_ptr<ImportDialogFeed> ImportDialogFeed::open(ProviderContainer& container, const std::string& providerId) {
+  const SourceProviders* source = providersOf(providerId);
+  if (!source) return nullptr;
+
+  ImportDialogModel::Actions actions;
+  actions.importCard = [service = container.read(taskServiceProvider)](models::ExternalTaskCard card) {
+    return importInto(service, std::move(card));
+  };
+  // Held by the action, so an import that outlives the dialog (and this feed) still refreshes.
+  std::shared_ptr<DashboardRefreshNotifier> refresher =
+      container.read(dashboardRefreshProvider.notifier()).shared_from_this();
+  actions.refresh = [refresher] { refresher->triggerRefresh(); };
+
+  std::shared_ptr<ImportDialogFeed> feed(
+      new ImportDialogFeed(ImportDialogModel::create(providerId, std::move(actions))));
+  std::weak_ptr<ImportDialogModel> model = feed->_model;
+  feed->_subscriptions.push_back(container.listen(
+      *source->cards, [model](const AsyncValue<ImportableCards>&, const AsyncValue<ImportableCards>& next) {
+        if (auto m = model.lock()) m->setCards(next);
+      }));
+  feed->_subscriptions.push_back(container.listen(
+      *source->importedIds, [model](const AsyncValue<ImportedCardIds>&, const AsyncValue<ImportedCardIds>& next) {
+        if (auto m = model.lock()) m->setImportedIds(idsOf(next));
+      }));
+  feed->_model->setCards(container.read(*source->cards));
+  feed->_model->setImportedIds(idsOf(container.read(*source->importedIds)));
+  return feed;
+}
+
+}  // namespace tovra
