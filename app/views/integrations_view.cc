@@ -292,7 +292,8 @@ void IntegrationsView::_regroup() {
   _shown = groups.connected;
   _shown.insert(_shown.end(), groups.available.begin(), groups.available.end());
   _connectedArea->show_all();
-  if (groups.showsAvailableSection()) _availableArea->show_all();
+  // The area itself opts out of show_all (it stays hidden without tiles), so its content is shown here.
+  for (Gtk::Widget* child : _availableArea->get_children()) child->show_all();
   _endArea->show_all();
 }
 
