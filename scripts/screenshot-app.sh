@@ -70,6 +70,12 @@ support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
 tour_done=true
+# integrations-connected: two trackers connected from demo tokens (the names are plain preferences).
+seeded_secrets=()
+if [ "$screen" = integrations-connected ]; then
+  integration_names=',"asana_name":"Ann Lee","linear_name":"Ann Lee"'
+  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
+fi
 [ "$screen" = tour ] && tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
@@ -79,7 +85,7 @@ onboarding_done=true
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
-"selected_language":"$lang"}
+"selected_language":"$lang"${integration_names:-}}
 EOF
 )
 
@@ -124,7 +130,8 @@ user_id=$(curl -s -X POST "http://127.0.0.1:$port/auth/v1/token?grant_type=passw
   -H "Content-Type: application/json" --data-binary @- <<<"{\"email\":\"$email\",\"password\":\"$password\"}" |
   python3 -c 'import json, sys; print(json.load(sys.stdin)["user"]["id"])') || fail "the demo account's id could not be read"
 unset password account
-"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" >>"$app_log" 2>&1 || fail "the demo seeder failed"
+"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" "${seeded_secrets[@]}" >>"$app_log" 2>&1 ||
+  fail "the demo seeder failed"
 seen=$(wc -l <"$backend_log")
 start_app
 # Signed in again when the shell asks the backend for its data (the onboarding asks for none: when it
@@ -154,7 +161,7 @@ case "$screen" in
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories | categories-*) rail_y=$((inset + 3 * 44 + 22)) ;;
   projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
-  integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
+  integrations | integrations-*) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
   settings | settings-*) rail_y=$((height - 22)) ;;
   *) fail "unknown screen: $screen" ;;
@@ -213,6 +220,8 @@ case "$screen" in
   projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
   projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
   projects-rules-empty) steps=("press:Assignment Rules") ;;
+  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;
+  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
   settings-tracking) steps=("press:Tracking & Privacy") ;;
   settings-data) steps=("press:Data & Storage") ;;
   settings-ai) steps=("press:AI Features") ;;
@@ -232,6 +241,7 @@ for step in "${steps[@]}"; do
   case "$step" in
     press:*) "$build/tovra-ui-press" "${step#press:}" >>"$app_log" 2>&1 || fail "\"${step#press:}\" could not be pressed" ;;
     type:*) xdotool type --delay 15 -- "${step#type:}" ;;
+    key:*) xdotool key "${step#key:}" ;;
   esac
 done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
