@@ -308,6 +308,32 @@ TEST_F(IntegrationsViewTest, AFailureStaysInTheOpenDialogUntilItClosesAndANewOpe
   EXPECT_TRUE(log.matching("pat-bad").empty());
 }
 
+TEST_F(IntegrationsViewTest, ADialogClosedDuringAnAttemptIsLeftAloneWhileTheAttemptStillConnects) {
+  show();
+  server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1","name":"Ann Lee"}})"));
+  pressOnTile("asana-connect");
+  type("asana", "asana-token-field", "pat-1");
+  // Connect, then Cancel before the service has answered.
+  inDialog<Gtk::Button>("asana", "asana-dialog-connect")->clicked();
+  inDialog<Gtk::Button>("asana", "asana-dialog-cancel")->clicked();
+  arrive();
+  EXPECT_EQ(tokenTile("asana")->dialog(), nullptr);
+  EXPECT_EQ(subtitle("asana"), "Connected as Ann Lee");
+  EXPECT_EQ(sectionOf(tokenTile("asana")), "connected-integrations-section");
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(IntegrationsViewTest, AnAttemptOutlivesTheScreenItWasStartedOn) {
+  show();
+  server.enqueue("POST", "/graphql", LoopbackResponse::json(200, R"({"data":{"viewer":{"id":"u1","name":"Ann Lee"}}})"));
+  pressOnTile("linear-connect");
+  type("linear", "linear-token-field", "lin-1");
+  inDialog<Gtk::Button>("linear", "linear-dialog-connect")->clicked();
+  window.reset();  // the screen goes, tile and dialog with it
+  arrive();
+  EXPECT_EQ(container->read(linearConnectionProvider).status, ConnectionStatus::connected);
+}
+
 TEST_F(IntegrationsViewTest, ConnectedWithoutANameShowsThePlainSubtitleAndDisconnectActsAtOnce) {
   show();
   server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1"}})"));
