@@ -70,12 +70,6 @@ support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
 tour_done=true
-# integrations-connected: two trackers connected from demo tokens (the names are plain preferences).
-seeded_secrets=()
-if [ "$screen" = integrations-connected ]; then
-  integration_names=',"asana_name":"Ann Lee","linear_name":"Ann Lee"'
-  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
-fi
 [ "$screen" = tour ] && tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
@@ -85,9 +79,25 @@ onboarding_done=true
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
-"selected_language":"$lang"${integration_names:-}}
+"selected_language":"$lang"}
 EOF
 )
+
+# integrations-connected: two trackers connected from demo tokens (the seeder stores them); their account
+# names are plain preferences.
+seeded_secrets=()
+if [ "$screen" = integrations-connected ]; then
+  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
+  python3 - "$support/preferences.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    prefs = json.load(f)
+prefs.update({"asana_name": "Ann Lee", "linear_name": "Ann Lee"})
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
+fi
 
 # 3. The app; its window appears once its start is done.
 start_app() {
@@ -212,6 +222,8 @@ fi
 # The categories' tabs and dialog, the projects' tabs and dialogs, the settings pages and dialogs: controls
 # pressed in turn through the accessibility bus by their English names, "type:TEXT" typed into the focus.
 case "$screen" in
+  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;  # an empty token
+  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
   categories-websites) steps=("press:Websites") ;;
   categories-categories) steps=("press:Categories") ;;
   categories-rules) steps=("press:Advanced Rules") ;;
@@ -220,8 +232,6 @@ case "$screen" in
   projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
   projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
   projects-rules-empty) steps=("press:Assignment Rules") ;;
-  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;
-  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
   settings-tracking) steps=("press:Tracking & Privacy") ;;
   settings-data) steps=("press:Data & Storage") ;;
   settings-ai) steps=("press:AI Features") ;;
