@@ -83,6 +83,22 @@ onboarding_done=true
 EOF
 )
 
+# integrations-connected: two trackers connected from demo tokens (the seeder stores them); their account
+# names are plain preferences.
+seeded_secrets=()
+if [ "$screen" = integrations-connected ]; then
+  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
+  python3 - "$support/preferences.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    prefs = json.load(f)
+prefs.update({"asana_name": "Ann Lee", "linear_name": "Ann Lee"})
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
+fi
+
 # 3. The app; its window appears once its start is done.
 start_app() {
   TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
@@ -124,7 +140,8 @@ user_id=$(curl -s -X POST "http://127.0.0.1:$port/auth/v1/token?grant_type=passw
   -H "Content-Type: application/json" --data-binary @- <<<"{\"email\":\"$email\",\"password\":\"$password\"}" |
   python3 -c 'import json, sys; print(json.load(sys.stdin)["user"]["id"])') || fail "the demo account's id could not be read"
 unset password account
-"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" >>"$app_log" 2>&1 || fail "the demo seeder failed"
+"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" "${seeded_secrets[@]}" >>"$app_log" 2>&1 ||
+  fail "the demo seeder failed"
 seen=$(wc -l <"$backend_log")
 start_app
 # Signed in again when the shell asks the backend for its data (the onboarding asks for none: when it
@@ -154,7 +171,7 @@ case "$screen" in
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories | categories-*) rail_y=$((inset + 3 * 44 + 22)) ;;
   projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
-  integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
+  integrations | integrations-*) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
   settings | settings-*) rail_y=$((height - 22)) ;;
   *) fail "unknown screen: $screen" ;;
@@ -205,6 +222,8 @@ fi
 # The categories' tabs and dialog, the projects' tabs and dialogs, the settings pages and dialogs: controls
 # pressed in turn through the accessibility bus by their English names, "type:TEXT" typed into the focus.
 case "$screen" in
+  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;  # an empty token
+  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
   categories-websites) steps=("press:Websites") ;;
   categories-categories) steps=("press:Categories") ;;
   categories-rules) steps=("press:Advanced Rules") ;;
@@ -232,6 +251,7 @@ for step in "${steps[@]}"; do
   case "$step" in
     press:*) "$build/tovra-ui-press" "${step#press:}" >>"$app_log" 2>&1 || fail "\"${step#press:}\" could not be pressed" ;;
     type:*) xdotool type --delay 15 -- "${step#type:}" ;;
+    key:*) xdotool key "${step#key:}" ;;
   esac
 done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
