@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 namespace tovra {
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -89,13 +91,6 @@ JsonText& JsonText::number(std::int64_t value) {
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, value);
   _out.append(digits, written.ptr);
-  _needsComma = true;
-  return *this;
-}
-
-JsonText& JsonText::value(const nlohmann::ordered_json& value) {
-  _separate();
-  _out += value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   _needsComma = true;
   return *this;
 }

@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace tovra {
 
 class JsonText {
@@ -24,8 +22,6 @@ class JsonText {
   JsonText& key(std::string_view name);
   JsonText& string(std::string_view text);
   JsonText& number(std::int64_t value);
-  // Any value, as its dump writes it.
-  JsonText& value(const nlohmann::ordered_json& value);
 
   std::string take() { return std::move(_out); }
 

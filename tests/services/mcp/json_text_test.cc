@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace tovra {
 namespace {
 
@@ -39,13 +41,13 @@ TEST(JsonText, NestedValuesGetTheirCommasAsTheTreeWouldHave) {
   JsonText out;
   out.beginObject().key("date").string("2025-06-18").key("tasks").beginArray();
   out.beginObject().key("id").string("a").key("n").number(std::numeric_limits<std::int64_t>::min()).endObject();
-  out.beginObject().key("empty").beginArray().endArray().key("k").value(Json({{"x", nullptr}})).endObject();
+  out.beginObject().key("empty").beginArray().endArray().key("k").beginObject().key("x").string("").endObject().endObject();
   out.beginArray().endArray();
   out.endArray().key("last").number(0).endObject();
   const Json tree = {{"date", "2025-06-18"},
                      {"tasks",
                       {{{"id", "a"}, {"n", std::numeric_limits<std::int64_t>::min()}},
-                       {{"empty", Json::array()}, {"k", {{"x", nullptr}}}},
+                       {{"empty", Json::array()}, {"k", {{"x", ""}}}},
                        Json::array()}},
                      {"last", 0}};
   EXPECT_EQ(out.take(), dumped(tree));
