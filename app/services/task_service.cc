@@ -7,6 +7,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/services/integrations/task_sync_integration.h"
+#include "app/services/task_range_view.h"
 #include "app/services/task_visibility.h"
 #include "app/store/app_repository.h"
 
@@ -18,6 +19,7 @@ struct TaskService::Parts {
   std::shared_ptr<AppRepository> repository;
   Integrations integrations;
   CurrentUserId currentUserId;
+  std::shared_ptr<TaskRangeView> ranges = std::make_shared<TaskRangeView>();
 
   std::optional<std::string> userId() const { return currentUserId ? currentUserId() : std::nullopt; }
 };
@@ -131,14 +133,36 @@ Task<std::optional<models::Task>> taskById(PartsPtr parts, std::string id) {
   co_return std::nullopt;
 }
 
-Task<std::vector<models::Task>> tasksInRange(PartsPtr parts, DateTime from, DateTime to) {
+// The finished writes that can change a task as read: its own and those of the records it shows.
+std::uint64_t taskWrites(const AppRepository& repository) {
+  return repository.finishedWrites(models::RecordType::Task) + repository.finishedWrites(models::RecordType::Category) +
+         repository.finishedWrites(models::RecordType::Project);
+}
+
+// Every stored task whose window overlaps (from, to), whoever it belongs to, in store order.
+Task<std::vector<models::Task>> storedTasksInRange(PartsPtr parts, DateTime from, DateTime to) {
+  AppRepository& repository = *parts->repository;
+  // A closed database fails the read below as it always did, never answered from memory.
+  if (!repository.localDatabase().isClosed()) {
+    std::optional<std::vector<models::Task>> kept = parts->ranges->find(from, to, taskWrites(repository));
+    if (kept) co_return std::move(*kept);
+  }
+  const std::uint64_t writesBeforeRead = taskWrites(repository);
   // The windows that overlap [from, to): ending after its start (past tasks pile up, so this is the
   // narrower side) and starting before its end.
   RecordQuery overlapping;
   overlapping.withinTime({.field = "scheduledEnd", .from = from + std::chrono::microseconds(1)})
       .withinTime({.field = "scheduledStart", .to = to});
-  std::vector<models::Task> tasks = co_await visibleTasks(parts, std::move(overlapping));
+  std::vector<models::Task> tasks = co_await repository.get<models::Task>(std::move(overlapping), ReadPolicy::localOnly);
   std::erase_if(tasks, [&](const models::Task& t) { return !hasWindow(t) || !(*t.scheduledStart < to) || !(*t.scheduledEnd > from); });
+  parts->ranges->keep(from, to, writesBeforeRead, tasks);
+  co_return tasks;
+}
+
+Task<std::vector<models::Task>> tasksInRange(PartsPtr parts, DateTime from, DateTime to) {
+  std::vector<models::Task> tasks = co_await storedTasksInRange(parts, from, to);
+  const std::optional<std::string> userId = parts->userId();
+  std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId); });
   co_return tasks;
 }
 
@@ -174,7 +198,8 @@ Task<std::map<std::string, int>> copyCounts(PartsPtr parts) {
 }  // namespace
 
 TaskService::TaskService(std::shared_ptr<AppRepository> repository, Integrations integrations, CurrentUserId currentUserId)
-    : _parts(std::make_shared<const Parts>(Parts{std::move(repository), std::move(integrations), std::move(currentUserId)})) {}
+    : _parts(std::make_shared<const Parts>(
+          Parts{.repository = std::move(repository), .integrations = std::move(integrations), .currentUserId = std::move(currentUserId)})) {}
 
 TaskService::TaskService(std::shared_ptr<AppRepository> repository, CurrentUserId currentUserId)
     : TaskService(std::move(repository), {}, std::move(currentUserId)) {}

@@ -4,7 +4,8 @@
 //
 // It catches nothing: a failed save means nothing was pushed; a push that throws leaves the save and the
 // earlier pushes in place and skips the later integrations. Every query reads the whole local task table
-// and keeps the signed-in user's tasks and those made without an account; the service keeps no state.
+// and keeps the signed-in user's tasks and those made without an account. Its only state is the view of
+// the ranges read last, which any finished write of tasks, from here or elsewhere, makes stale.
 // "Now" is the Scheduler's. UI thread only; an operation may outlive the service.
 #pragma once
 

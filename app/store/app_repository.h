@@ -14,6 +14,7 @@
 // log line carries the tag "AppRepository".
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -130,6 +131,9 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
 
   // The local database itself, for writes that must never reach the backend (running blocks).
   RecordsDatabaseProvider& localDatabase() { return _store->local(); }
+  // Grows with every write or delete of the type that finished here (read hydration included), so a
+  // view of records read earlier can tell that it may be stale.
+  std::uint64_t finishedWrites(models::RecordType type) const { return _store->cache().writeCount(type); }
   HttpJobs& uploadQueue() { return *_jobs; }
   const std::filesystem::path& databasesDirectory() const { return _directory; }
 

@@ -325,6 +325,20 @@ TEST_F(TaskServiceTest, AnotherUsersTasksAreNeitherSeenNorReverted) {
   EXPECT_EQ(ids(runUntilComplete(service().getBacklog())), (std::vector<std::string>{"no-account"}));
 }
 
+TEST_F(TaskServiceTest, ADayReadOnceIsFilteredForWhoeverIsSignedInAtTheNextRead) {
+  store(Task{.id = "ann's", .userId = "ann", .title = "a", .status = "scheduled", .scheduledStart = nine, .scheduledEnd = ten});
+  store(Task{.id = "bob's", .userId = "bob", .title = "b", .status = "scheduled", .scheduledStart = nine, .scheduledEnd = ten});
+  TaskService kept = service();
+  const DateTime midnight = DateTime::local(2026, 3, 5);
+  const DateTime next = DateTime::local(2026, 3, 6);
+  signedIn = "ann";
+  EXPECT_EQ(ids(runUntilComplete(kept.getTasksInRange(midnight, next))), std::vector<std::string>{"ann's"});
+  signedIn = "bob";
+  EXPECT_EQ(ids(runUntilComplete(kept.getTasksInRange(midnight, next))), std::vector<std::string>{"bob's"});
+  signedIn.reset();
+  EXPECT_TRUE(runUntilComplete(kept.getTasksInRange(midnight, next)).empty());
+}
+
 TEST_F(TaskServiceTest, TheDaysTasksAreThoseWhoseWindowOverlapsItInAnyStatus) {
   const DateTime midnight = DateTime::local(2026, 3, 5);
   store("ended-at-midnight", "scheduled", DateTime::local(2026, 3, 4, 23, 0), midnight);

@@ -80,8 +80,14 @@ class MessageRef {
   SoupServerMessage* _m;
 };
 
+// Whether the handler answered before the request handler returned; if not, the message was paused.
+struct AsyncAnswer {
+  bool answered = false;
+  bool paused = false;
+};
+
 Task<void> answerLater(LoopbackServer::AsyncHandler handler, LoopbackRequest request, MessageRef message,
-                       std::shared_ptr<bool> alive) {
+                       std::shared_ptr<bool> alive, std::shared_ptr<AsyncAnswer> progress) {
   LoopbackResponse response;
   try {
     response = co_await handler(std::move(request));
@@ -93,7 +99,8 @@ Task<void> answerLater(LoopbackServer::AsyncHandler handler, LoopbackRequest req
   }
   if (!*alive || isGone(message.get())) co_return;
   applyResponse(message.get(), response);
-  soup_server_message_unpause(message.get());
+  progress->answered = true;
+  if (progress->paused) soup_server_message_unpause(message.get());
 }
 
 LoopbackRequest readRequest(SoupServerMessage* message) {
@@ -214,8 +221,14 @@ void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const c
     return;
   }
   if (route->async) {
-    soup_server_message_pause(message);
-    spawn(answerLater(route->async, std::move(request), MessageRef(message), self->_alive), kTag);
+    // A handler that answers at once (one that never waits) is sent without a pause: unpausing costs
+    // the connection another turn of the main loop.
+    auto progress = std::make_shared<AsyncAnswer>();
+    spawn(answerLater(route->async, std::move(request), MessageRef(message), self->_alive, progress), kTag);
+    if (!progress->answered) {
+      soup_server_message_pause(message);
+      progress->paused = true;
+    }
     return;
   }
   LoopbackResponse response;

@@ -2,22 +2,23 @@
 
 namespace tovra {
 
-nlohmann::ordered_json mcpTaskJson(const models::Task& task) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["id"] = task.id.value_or("");
-  out["title"] = task.title;
-  if (task.notes) out["notes"] = *task.notes;
-  out["status"] = task.status;
-  if (task.scheduledStart) out["scheduled_start"] = task.scheduledStart->toIso8601String();
-  if (task.scheduledEnd) out["scheduled_end"] = task.scheduledEnd->toIso8601String();
-  if (task.estimatedDurationMinutes) out["estimated_duration_minutes"] = *task.estimatedDurationMinutes;
-  if (task.completedAt) out["completed_at"] = task.completedAt->toIso8601String();
-  if (task.category) out["category"] = task.category->displayName;
-  const std::optional<std::string> sourceTaskId =
-      task.sourceTaskId ? task.sourceTaskId : (task.sourceTask ? task.sourceTask->id : std::nullopt);
-  if (sourceTaskId) out["source_task_id"] = *sourceTaskId;
-  if (task.externalProvider) out["external_provider"] = *task.externalProvider;
-  return out;
+void writeMcpTask(JsonText& out, const models::Task& task) {
+  out.beginObject();
+  out.key("id").string(task.id ? std::string_view(*task.id) : std::string_view());
+  out.key("title").string(task.title);
+  if (task.notes) out.key("notes").string(*task.notes);
+  out.key("status").string(task.status);
+  if (task.scheduledStart) out.key("scheduled_start").string(task.scheduledStart->toIso8601String());
+  if (task.scheduledEnd) out.key("scheduled_end").string(task.scheduledEnd->toIso8601String());
+  if (task.estimatedDurationMinutes) out.key("estimated_duration_minutes").number(*task.estimatedDurationMinutes);
+  if (task.completedAt) out.key("completed_at").string(task.completedAt->toIso8601String());
+  if (task.category) out.key("category").string(task.category->displayName);
+  const std::optional<std::string>& sourceTaskId = task.sourceTaskId ? task.sourceTaskId
+                                                   : task.sourceTask  ? task.sourceTask->id
+                                                                      : task.sourceTaskId;
+  if (sourceTaskId) out.key("source_task_id").string(*sourceTaskId);
+  if (task.externalProvider) out.key("external_provider").string(*task.externalProvider);
+  out.endObject();
 }
 
 }  // namespace tovra

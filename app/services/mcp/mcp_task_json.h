@@ -2,12 +2,11 @@
 // ISO-8601 text in the zone the task holds them (no offset for local times).
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "app/models/task.h"
+#include "app/services/mcp/json_text.h"
 
 namespace tovra {
 
-nlohmann::ordered_json mcpTaskJson(const models::Task& task);
+void writeMcpTask(JsonText& out, const models::Task& task);
 
 }  // namespace tovra

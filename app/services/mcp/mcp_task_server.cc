@@ -93,10 +93,12 @@ bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
-Json toolResult(const Json& payload) {
+std::string dumped(const Json& payload) { return payload.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Json toolResult(std::string payload) {
   Json content = Json::object();
   content["type"] = "text";
-  content["text"] = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  content["text"] = std::move(payload);
   Json result = Json::object();
   result["content"] = Json::array({std::move(content)});
   return result;
@@ -152,16 +154,18 @@ bool isKnownTool(const std::string& name) {
   return std::any_of(tools.begin(), tools.end(), [&](const Json& tool) { return tool["name"] == name; });
 }
 
-Json taskArray(const std::vector<TaskRecord>& tasks) {
-  Json out = Json::array();
-  for (const TaskRecord& task : tasks) out.push_back(mcpTaskJson(task));
-  return out;
+// {"tasks":[...]}, after any members `out` already has.
+std::string withTaskArray(JsonText& out, const std::vector<TaskRecord>& tasks) {
+  out.key("tasks").beginArray();
+  for (const TaskRecord& task : tasks) writeMcpTask(out, task);
+  return out.endArray().endObject().take();
 }
 
-Json taskPayload(const TaskRecord& task) {
-  Json payload = Json::object();
-  payload["task"] = mcpTaskJson(task);
-  return payload;
+std::string taskPayload(const TaskRecord& task) {
+  JsonText out;
+  out.beginObject().key("task");
+  writeMcpTask(out, task);
+  return out.endObject().take();
 }
 
 }  // namespace
@@ -223,14 +227,14 @@ Task<McpTaskServer::Json> McpTaskServer::_dispatch(std::string method, Json mess
 
 Task<McpTaskServer::Json> McpTaskServer::_callTool(std::string name, Json arguments) {
   if (!isKnownTool(name)) throw McpException(McpException::kInvalidParams, "Unknown tool: " + name);
-  Captured<Json> outcome = co_await captureFailure(_runTool(name, std::move(arguments)));
-  if (!outcome.failure) co_return toolResult(*outcome.value);
+  Captured<std::string> outcome = co_await captureFailure(_runTool(name, std::move(arguments)));
+  if (!outcome.failure) co_return toolResult(std::move(*outcome.value));
   if (failureIs<McpException>(outcome.failure)) std::rethrow_exception(outcome.failure);
   co_return toolError(errorText(outcome.failure));
 }
 
 // The tool's payload; a ToolError or any other failure becomes a tool error, an McpException passes.
-Task<McpTaskServer::Json> McpTaskServer::_runTool(std::string name, Json arguments) {
+Task<std::string> McpTaskServer::_runTool(std::string name, Json arguments) {
   if (name == "list_tasks") co_return co_await _listTasks(std::move(arguments));
   if (name == "list_backlog") co_return co_await _listBacklog();
   if (name == "create_task") co_return co_await _createTask(std::move(arguments));
@@ -239,7 +243,7 @@ Task<McpTaskServer::Json> McpTaskServer::_runTool(std::string name, Json argumen
   co_return co_await _mutateById(std::move(name), std::move(arguments));
 }
 
-Task<McpTaskServer::Json> McpTaskServer::_listTasks(Json arguments) {
+Task<std::string> McpTaskServer::_listTasks(Json arguments) {
   CivilFields day = DateTime::now().fields();
   if (const Json* date = member(arguments, "date")) {
     if (!date->is_string()) throw ToolError("date must be a string");
@@ -253,20 +257,19 @@ Task<McpTaskServer::Json> McpTaskServer::_listTasks(Json arguments) {
   std::vector<TaskRecord> tasks = co_await _service()->getTasksInRange(from, to);
   std::stable_sort(tasks.begin(), tasks.end(),
                    [](const TaskRecord& a, const TaskRecord& b) { return *a.scheduledStart < *b.scheduledStart; });
-  Json payload = Json::object();
-  payload["date"] = dayText(day.year, day.month, day.day);
-  payload["tasks"] = taskArray(tasks);
-  co_return payload;
+  JsonText out;
+  out.beginObject().key("date").string(dayText(day.year, day.month, day.day));
+  co_return withTaskArray(out, tasks);
 }
 
-Task<McpTaskServer::Json> McpTaskServer::_listBacklog() {
+Task<std::string> McpTaskServer::_listBacklog() {
   std::vector<TaskRecord> tasks = co_await _service()->getBacklog();
-  Json payload = Json::object();
-  payload["tasks"] = taskArray(tasks);
-  co_return payload;
+  JsonText out;
+  out.beginObject();
+  co_return withTaskArray(out, tasks);
 }
 
-Task<McpTaskServer::Json> McpTaskServer::_createTask(Json arguments) {
+Task<std::string> McpTaskServer::_createTask(Json arguments) {
   const Json* title = member(arguments, "title");
   if (!title || !title->is_string() || isBlank(title->get_ref<const std::string&>()))
     throw McpException(McpException::kInvalidParams, "create_task requires a title");
@@ -277,7 +280,7 @@ Task<McpTaskServer::Json> McpTaskServer::_createTask(Json arguments) {
   co_return taskPayload(created);
 }
 
-Task<McpTaskServer::Json> McpTaskServer::_scheduleTask(Json arguments) {
+Task<std::string> McpTaskServer::_scheduleTask(Json arguments) {
   const std::string id = requireTaskId(arguments, "schedule_task");
   const Json* startArgument = member(arguments, "start");
   if (!startArgument || !startArgument->is_string())
@@ -315,7 +318,7 @@ Task<McpTaskServer::Json> McpTaskServer::_scheduleTask(Json arguments) {
   co_return taskPayload(scheduled);
 }
 
-Task<McpTaskServer::Json> McpTaskServer::_mutateById(std::string name, Json arguments) {
+Task<std::string> McpTaskServer::_mutateById(std::string name, Json arguments) {
   const std::string id = requireTaskId(arguments, "this tool");
   std::shared_ptr<TaskService> service = _service();
   std::optional<TaskRecord> task = co_await service->getTaskById(id);
@@ -331,7 +334,7 @@ Task<McpTaskServer::Json> McpTaskServer::_mutateById(std::string name, Json argu
   co_return taskPayload(changed);
 }
 
-Task<McpTaskServer::Json> McpTaskServer::_deleteTask(Json arguments) {
+Task<std::string> McpTaskServer::_deleteTask(Json arguments) {
   const std::string id = requireTaskId(arguments, "delete_task");
   std::shared_ptr<TaskService> service = _service();
   std::optional<TaskRecord> task = co_await service->getTaskById(id);
@@ -341,7 +344,7 @@ Task<McpTaskServer::Json> McpTaskServer::_deleteTask(Json arguments) {
   Json payload = Json::object();
   payload["deleted"] = true;
   payload["task_id"] = id;
-  co_return payload;
+  co_return dumped(payload);
 }
 
 }  // namespace tovra

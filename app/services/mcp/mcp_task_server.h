@@ -38,14 +38,16 @@ class McpTaskServer {
  private:
   Task<Json> _dispatch(std::string method, Json message);
   Task<Json> _callTool(std::string name, Json arguments);
-  Task<Json> _runTool(std::string name, Json arguments);
+  // The tools give their payload as JSON text: list_tasks is asked for often enough that building a
+  // tree of each task first would cost more than the rest of the answer.
+  Task<std::string> _runTool(std::string name, Json arguments);
 
-  Task<Json> _listTasks(Json arguments);
-  Task<Json> _listBacklog();
-  Task<Json> _createTask(Json arguments);
-  Task<Json> _scheduleTask(Json arguments);
-  Task<Json> _mutateById(std::string name, Json arguments);
-  Task<Json> _deleteTask(Json arguments);
+  Task<std::string> _listTasks(Json arguments);
+  Task<std::string> _listBacklog();
+  Task<std::string> _createTask(Json arguments);
+  Task<std::string> _scheduleTask(Json arguments);
+  Task<std::string> _mutateById(std::string name, Json arguments);
+  Task<std::string> _deleteTask(Json arguments);
 
   std::shared_ptr<TaskService> _service() const;
 

@@ -29,6 +29,14 @@ void MemoryCache::store(models::RecordType type, const RecordQuery& query, std::
   _entries[type][_key(query)] = std::move(records);
 }
 
-void MemoryCache::invalidate(models::RecordType type) { _entries.erase(type); }
+void MemoryCache::invalidate(models::RecordType type) {
+  _entries.erase(type);
+  ++_writes[type];
+}
+
+std::uint64_t MemoryCache::writeCount(models::RecordType type) const {
+  auto found = _writes.find(type);
+  return _clears + (found == _writes.end() ? 0 : found->second);
+}
 
 }  // namespace tovra

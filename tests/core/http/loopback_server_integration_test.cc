@@ -201,6 +201,30 @@ TEST(LoopbackServer, AnAsyncHandlerDoesNotHoldUpOthers) {
   EXPECT_EQ(slow->body, "later");
 }
 
+// An async answer given before the handler returns is sent without a pause; one given later unpauses
+// the message. Either way the connection goes on to the next request, in order.
+TEST(LoopbackServer, AsyncAnswersGivenAtOnceOrLaterKeepTheirOrderOnOneConnection) {
+  LoopbackServer server;
+  server.handleAsync("/at-once", [](LoopbackRequest request) -> Task<LoopbackResponse> {
+    co_return LoopbackResponse::text(200, "at once " + request.queryValue("n").value_or("?"));
+  });
+  server.handleAsync("/later", [](LoopbackRequest) -> Task<LoopbackResponse> {
+    const int waited = co_await onWorker([] { return 7; });
+    co_return LoopbackResponse::text(200, "later " + std::to_string(waited));
+  });
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  const std::string answer = exchangeRaw(server.port(), "GET /at-once?n=1 HTTP/1.1\r\n" + host + "\r\n" +
+                                                            "GET /later HTTP/1.1\r\n" + host + "\r\n" +
+                                                            "GET /at-once?n=2 HTTP/1.1\r\n" + host +
+                                                            "Connection: close\r\n\r\n");
+  const std::size_t first = answer.find("at once 1");
+  const std::size_t second = answer.find("later 7");
+  const std::size_t third = answer.find("at once 2");
+  ASSERT_NE(third, std::string::npos) << answer;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+}
+
 TEST(LoopbackServer, AThrowingHandlerAnswers500AndStopClosesThePort) {
   auto server = std::make_unique<LoopbackServer>();
   server->handle("/boom", [](const LoopbackRequest&) -> LoopbackResponse { throw std::runtime_error("broken"); });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -235,6 +236,102 @@ TEST_F(McpTaskServerTest, ListTasksCoversShortAndLongDaysExactly) {
   EXPECT_EQ(ids(payload("list_tasks", {{"date", "2025-03-30"}})["tasks"]), std::vector<std::string>{"spring-last"});
   EXPECT_EQ(ids(payload("list_tasks", {{"date", "2025-03-31"}})["tasks"]), std::vector<std::string>{"spring-next"});
   EXPECT_EQ(ids(payload("list_tasks", {{"date", "2025-10-26"}})["tasks"]), std::vector<std::string>{"autumn-last"});
+}
+
+// Each list follows one that read the same day, so a view of it kept in memory is put to the test:
+// a write that finished, by whichever path, shows in the next answer.
+TEST_F(McpTaskServerTest, ListTasksShowsEveryWriteThatFinishedSinceTheDayWasLastRead) {
+  auto category = std::make_shared<const models::Category>(models::Category{.id = 3, .displayName = "Deep work"});
+  const DateTime nine = DateTime::local(2025, 6, 18, 9);
+  store(Task{.id = "s", .title = "s", .status = "scheduled", .scheduledStart = nine,
+             .scheduledEnd = nine + std::chrono::hours(1), .category = category});
+  store("b", "backlog");
+  store("pulled", "scheduled", DateTime::local(2025, 6, 18, 15), DateTime::local(2025, 6, 18, 16));
+  // id, status, title, start and category of each listed task.
+  auto listed = [&] {
+    std::vector<std::string> out;
+    const Json tasks = payload("list_tasks")["tasks"];
+    for (const Json& task : tasks)
+      out.push_back(task["id"].get<std::string>() + " " + task["status"].get<std::string>() + " " +
+                    task["title"].get<std::string>() + " " + task["scheduled_start"].get<std::string>().substr(11, 5) +
+                    " " + task.value("category", "-"));
+    return out;
+  };
+  auto otherScreen = std::make_shared<TaskService>(AppRepository::sharedInstance(), [] { return std::optional<std::string>(); });
+  struct Case {
+    const char* write;
+    std::function<void()> run;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"none yet", [] {}, {"s scheduled s 09:00 Deep work", "pulled scheduled pulled 15:00 -"}},
+      {"schedule a backlog copy", [&] { payload("schedule_task", {{"task_id", "b"}, {"start", "2025-06-18T11:00"}}); },
+       {"s scheduled s 09:00 Deep work", "copy-1 scheduled b 11:00 -", "pulled scheduled pulled 15:00 -"}},
+      {"complete", [&] { payload("complete_task", {{"task_id", "s"}}); },
+       {"s completed s 09:00 Deep work", "copy-1 scheduled b 11:00 -", "pulled scheduled pulled 15:00 -"}},
+      {"reopen", [&] { payload("reopen_task", {{"task_id", "s"}}); },
+       {"s scheduled s 09:00 Deep work", "copy-1 scheduled b 11:00 -", "pulled scheduled pulled 15:00 -"}},
+      {"rename on another screen",
+       [&] { runUntilComplete(otherScreen->renameTask(*runUntilComplete(otherScreen->getTaskById("s")), "Write")); },
+       {"s scheduled Write 09:00 Deep work", "copy-1 scheduled b 11:00 -", "pulled scheduled pulled 15:00 -"}},
+      {"a sync pull moves a task",
+       [&] {
+         Task moved = stored().at("pulled");
+         moved.scheduledStart = DateTime::local(2025, 6, 18, 7);
+         moved.scheduledEnd = DateTime::local(2025, 6, 18, 8);
+         store(std::move(moved));
+       },
+       {"pulled scheduled pulled 07:00 -", "s scheduled Write 09:00 Deep work", "copy-1 scheduled b 11:00 -"}},
+      {"the category is renamed",
+       [&] { runUntilComplete(repository().upsert(models::Category{.id = 3, .displayName = "Focus"})); },
+       {"pulled scheduled pulled 07:00 -", "s scheduled Write 09:00 Focus", "copy-1 scheduled b 11:00 -"}},
+      {"unschedule", [&] { payload("unschedule_task", {{"task_id", "copy-1"}}); },
+       {"pulled scheduled pulled 07:00 -", "s scheduled Write 09:00 Focus"}},
+      {"a sync pull deletes a task", [&] { runUntilComplete(repository().remove(stored().at("pulled"))); },
+       {"s scheduled Write 09:00 Focus"}},
+      {"delete", [&] { payload("delete_task", {{"task_id", "s"}}); }, {}},
+  };
+  for (const Case& c : cases) {
+    listed();  // the day is read before the write
+    c.run();
+    EXPECT_EQ(listed(), c.listed) << c.write;
+  }
+}
+
+TEST_F(McpTaskServerTest, ListTasksWithoutADateFollowsTheClockAcrossShortAndLongDays) {
+  store("spring-first", "scheduled", DateTime::local(2025, 3, 30, 0, 0), DateTime::local(2025, 3, 30, 0, 15));
+  store("spring-last", "scheduled", DateTime::local(2025, 3, 30, 23, 30), DateTime::local(2025, 3, 30, 23, 45));
+  store("spring-next", "scheduled", DateTime::local(2025, 3, 31, 0, 0), DateTime::local(2025, 3, 31, 0, 15));
+  store("autumn-prev", "scheduled", DateTime::local(2025, 10, 25, 23, 30), DateTime::local(2025, 10, 26, 0, 0));
+  store("autumn-last", "scheduled", DateTime::local(2025, 10, 26, 23, 30), DateTime::local(2025, 10, 26, 23, 45));
+  store("autumn-night", "scheduled", DateTime::local(2025, 10, 26, 23, 45), DateTime::local(2025, 10, 27, 0, 15));
+  struct Case {
+    DateTime now;
+    const char* day;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {DateTime::local(2025, 3, 30, 23, 59, 59), "2025-03-30", {"spring-first", "spring-last"}},  // 23 hours
+      {DateTime::local(2025, 3, 31, 0, 0), "2025-03-31", {"spring-next"}},
+      {DateTime::local(2025, 10, 26, 0, 0), "2025-10-26", {"autumn-last", "autumn-night"}},  // 25 hours
+      {DateTime::local(2025, 10, 26, 23, 59, 59), "2025-10-26", {"autumn-last", "autumn-night"}},
+      {DateTime::local(2025, 10, 27, 0, 0), "2025-10-27", {"autumn-night"}},
+  };
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass finds every day read before
+    for (const Case& c : cases) {
+      clock.setNowMicros(c.now.microsecondsSinceEpoch());
+      const Json listed = payload("list_tasks");
+      EXPECT_EQ(listed["date"], c.day) << c.now;
+      EXPECT_EQ(ids(listed["tasks"]), c.ids) << c.now << " pass " << pass;
+    }
+  }
+}
+
+TEST_F(McpTaskServerTest, ListTasksFailsOnceTheStoreIsClosedEvenForADayReadBefore) {
+  store("s", "scheduled", DateTime::local(2025, 6, 18, 9), DateTime::local(2025, 6, 18, 10));
+  EXPECT_EQ(ids(payload("list_tasks")["tasks"]), std::vector<std::string>{"s"});
+  runUntilComplete(AppRepository::resetForTesting());
+  EXPECT_FALSE(toolError("list_tasks", Json::object()).starts_with("<not an error>"));
 }
 
 TEST_F(McpTaskServerTest, TaskObjectsKeepTheirKeyOrderAndWriteLocalTimesWithoutOffset) {
