@@ -58,6 +58,7 @@ struct AppConfig {
   std::string trelloApiUrl;
   std::string mondayApiUrl;
   std::string notionApiUrl;
+  std::string slackApiUrl = "https://slack.com";  // import only, no two-way sync
 
   // The configuration this build carries.
   static AppConfig builtIn();

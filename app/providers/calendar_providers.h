@@ -1,6 +1,5 @@
 // What the calendar screen reads of the outside sources: which task sources are connected, the cards a
-// source offers for import, and the events of the connected calendars on a day. Each source joins
-// here when its import or calendar service lands; until then there is none, and the values are empty.
+// source offers for import, and the events of the connected calendars on a day.
 #pragma once
 
 #include <string>
@@ -16,11 +15,15 @@ namespace tovra {
 
 // The provider ids of the connected task sources, in the side panel's order ("trello", "github",
 // "asana", "monday", "jira", "linear", "todoist", "notion", "slack", "teams", then "gmail").
+// The value of linkedTaskSourcesProvider.
 extern const Provider<std::vector<std::string>> connectedTaskSourcesProvider;
-// By provider id: the cards that source offers for import; empty while it is not connected.
+// By provider id: the value of that source's importable-cards provider (it loads and fails with it);
+// an id that is not one of the eleven sources gives an empty list at once.
 extern const FutureProviderFamily<std::vector<models::ExternalTaskCard>, std::string> backlogSourceCardsProvider;
-// By local day: the events of every connected calendar overlapping it, sorted by start. A failed fetch
-// fails the value with its CalendarIntegrationException.
+// By local day: the events of every listed Google account, the desktop calendar and Outlook (each while
+// connected), fetched side by side and sorted by start. A calendar whose fetch fails is logged and left
+// out; only when every fetch failed is the value the first failure (a CalendarIntegrationException).
+// No retry: a failure stays until a refresh or a change of accounts or connections.
 extern const FutureProviderFamily<std::vector<models::ExternalCalendarEvent>, DateTime> externalEventsForDayProvider;
 
 }  // namespace tovra
