@@ -13,15 +13,12 @@
 
 #include "app/core/async/task.h"
 #include "app/platform/state/notifier.h"
+#include "app/services/integrations/trello_sync_service.h"
 
 namespace tovra {
 
-// One board of the Trello target list.
-struct TrelloBoardChoice {
-  std::optional<std::string> firstListId;
-  std::string id;
-  std::string name;
-};
+// One board of the Trello target list (trelloSyncTargetsProvider).
+using TrelloBoardChoice = TrelloSyncTarget;
 
 struct TrelloTargetPort {
   std::function<Task<void>(std::string boardId, std::optional<std::string> listId)> setDualSyncBoard;

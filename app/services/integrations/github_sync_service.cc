@@ -8,6 +8,7 @@
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
+#include "app/services/integrations/task_import_exception.h"
 #include "app/services/integrations/task_links.h"
 
 namespace tovra {
@@ -123,6 +124,46 @@ std::string GithubSyncService::_issuePath(const GithubIssueRef& issue) const {
 Task<bool> GithubSyncService::setIssueState(std::string token, GithubIssueRef issue, nlohmann::ordered_json body) {
   const SyncResponse answer = co_await request("PATCH", _issuePath(issue), token, std::move(body));
   co_return answer.response && answer.response->status == 200;
+}
+
+Task<std::vector<std::string>> GithubSyncService::fetchSyncTargets() {
+  const std::optional<std::string> token = co_await _credential();
+  if (!token) throw TaskImportException(TaskImportErrorType::unauthorized, "GitHub is not connected");
+  const SyncResponse answer =
+      co_await request("GET", "/user/repos?per_page=100&sort=updated&affiliation=owner%2Ccollaborator", *token,
+                       std::nullopt);
+  if (!answer.response) throw TaskImportException(TaskImportErrorType::offline, "GitHub is unreachable");
+  if (answer.response->status != 200)
+    throw TaskImportException(TaskImportErrorType::api, "GitHub API error " + std::to_string(answer.response->status));
+  // One page only: the most recently updated hundred are what the dialog offers.
+  std::vector<std::string> names;
+  for (const nlohmann::json& repository : nlohmann::json::parse(answer.response->body).get<std::vector<nlohmann::json>>())
+    names.push_back(repository.at("full_name").get<std::string>());
+  co_return names;
+}
+
+Task<void> GithubSyncService::setDualSyncRepo(std::string fullName) {
+  if (!parseRepository(fullName)) throw std::invalid_argument("Not a repository name (owner/name)");
+  _setTextPreference(kRepoKey, fullName);
+  co_return;
+}
+
+Task<models::Task> GithubSyncService::pushCompletionChange(models::Task task) {
+  if (!_isLinkedHere(task)) co_return task;
+  const std::optional<std::string> token = co_await _credential();
+  if (!token) co_return task;
+  const std::optional<GithubIssueRef> issue = parseEventId(*task.externalEventId);
+  if (!issue) co_return task;
+  nlohmann::ordered_json body;
+  if (task.statusEnum() == models::TaskStatus::completed) {
+    body["state"] = "closed";
+    body["state_reason"] = "completed";
+  } else {
+    body["state"] = "open";
+  }
+  if (!co_await setIssueState(*token, *issue, std::move(body))) co_return task;
+  const std::string itemId = *task.externalEventId;
+  co_return co_await _store(_relinked(std::move(task), itemId));
 }
 
 Task<bool> GithubSyncService::_updateItem(std::string credential, models::Task task) {

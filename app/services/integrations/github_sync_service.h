@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,7 @@ struct GithubIssueRef {
   bool operator==(const GithubIssueRef&) const = default;
 };
 
-class GithubSyncService final : public TaskSyncServiceBase {
+class GithubSyncService final : public TaskSyncServiceBase, public TaskCompletionSync {
  public:
   static constexpr const char* kProviderId = "github";
   static constexpr const char* kTokenKey = "github_token";
@@ -57,6 +58,17 @@ class GithubSyncService final : public TaskSyncServiceBase {
                              std::optional<nlohmann::ordered_json> jsonBody);
   // PATCH of the issue with `body`; whether it answered 200.
   Task<bool> setIssueState(std::string token, GithubIssueRef issue, nlohmann::ordered_json body);
+  // The full names of the user's repositories (owned or collaborating), most recently updated first; only
+  // the first page, so at most 100. Throws TaskImportException: unauthorized without a token, offline
+  // without an answer, api for any status but 200 (a 401 included: it disconnects nothing).
+  Task<std::vector<std::string>> fetchSyncTargets();
+  // Stores the repository new issues go to. A name that is not "owner/name" would end up in request
+  // paths: it throws std::invalid_argument and nothing is stored.
+  Task<void> setDualSyncRepo(std::string fullName);
+  // Closes (completed) or reopens (any other status) the issue the task is linked to. The task re-linked
+  // and stored after a 200; otherwise, or without a link, a token or a readable item id, the task as given.
+  Task<models::Task> pushCompletionChange(models::Task task) override;
+
   // The task linked to the issue `itemId`, in agreement as of `syncedAt`.
   static models::Task withLink(models::Task task, std::string itemId, DateTime syncedAt);
 

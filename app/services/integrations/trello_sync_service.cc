@@ -13,6 +13,7 @@
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/sync_times.h"
+#include "app/services/integrations/task_import_exception.h"
 #include "app/services/integrations/task_links.h"
 
 namespace tovra {
@@ -164,6 +165,30 @@ Task<void> TrelloSyncService::pushDeletedTask(models::Task task) {
     }
   }
   co_await TaskSyncServiceBase::pushDeletedTask(std::move(task));
+}
+
+Task<std::vector<TrelloSyncTarget>> TrelloSyncService::fetchSyncTargets() {
+  const std::optional<TrelloCredentials> pair = co_await credentials();
+  if (!pair) throw TaskImportException(TaskImportErrorType::unauthorized, "Trello is not connected");
+  QueryParameters parameters{{"fields", "name"}, {"filter", "open"}, {"lists", "open"}, {"list_fields", "name"}};
+  const SyncResponse answer = co_await request("GET", "/members/me/boards", *pair, std::move(parameters));
+  if (!answer.response) throw TaskImportException(TaskImportErrorType::offline, "Trello is unreachable");
+  if (answer.response->status != 200)
+    throw TaskImportException(TaskImportErrorType::api, "Trello API error " + std::to_string(answer.response->status));
+  std::vector<TrelloSyncTarget> targets;
+  for (const nlohmann::json& board : nlohmann::json::parse(answer.response->body).get<std::vector<nlohmann::json>>()) {
+    TrelloSyncTarget target{.id = idText(board.at("id")), .name = board.at("name").get<std::string>()};
+    const auto lists = board.find("lists");
+    if (lists != board.end() && lists->is_array() && !lists->empty()) target.firstListId = idText(lists->front().at("id"));
+    targets.push_back(std::move(target));
+  }
+  co_return targets;
+}
+
+Task<void> TrelloSyncService::setDualSyncBoard(std::string boardId, std::optional<std::string> listId) {
+  _setTextPreference(kBoardKey, boardId);
+  _setTextPreference(kListKey, listId);
+  co_return;
 }
 
 Task<bool> TrelloSyncService::_cardIsGone(TrelloCredentials credentials, std::string cardId) {

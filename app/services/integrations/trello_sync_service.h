@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
@@ -28,6 +29,15 @@ class CredentialStore;
 struct TrelloCredentials {
   std::string key;
   std::string token;
+};
+
+// An open board the user may sync with, and the list its new cards would go into.
+struct TrelloSyncTarget {
+  std::optional<std::string> firstListId;  // none when the board has no open list
+  std::string id;
+  std::string name;
+
+  bool operator==(const TrelloSyncTarget&) const = default;
 };
 
 class TrelloSyncService final : public TaskSyncServiceBase {
@@ -52,6 +62,12 @@ class TrelloSyncService final : public TaskSyncServiceBase {
                              QueryParameters parameters);
 
   Task<void> pushDeletedTask(models::Task task) override;
+
+  // The user's open boards in the order Trello gives them. Throws TaskImportException: unauthorized
+  // without credentials, offline without an answer, api for any status but 200.
+  Task<std::vector<TrelloSyncTarget>> fetchSyncTargets();
+  // Stores the board and its list; none removes the list key, so no card goes to the old board's list.
+  Task<void> setDualSyncBoard(std::string boardId, std::optional<std::string> listId);
 
  protected:
   // The pair as one text (key, newline, token): the base hands hooks a single credential.
