@@ -6,7 +6,7 @@ std::string_view tileKeyPrefix(IntegrationTileId id) {
   switch (id) {
     case IntegrationTileId::googleCalendar: return "google-calendar";
     case IntegrationTileId::appleCalendar: return "apple-calendar";
-    case IntegrationTileId::outlookCalendar: return "outlook";
+    case IntegrationTileId::outlookCalendar: return "outlook-calendar";
     case IntegrationTileId::trello: return "trello";
     case IntegrationTileId::github: return "github";
     case IntegrationTileId::asana: return "asana";
@@ -23,26 +23,30 @@ std::string_view tileKeyPrefix(IntegrationTileId id) {
 }
 
 CatalogueGroups groupCatalogue(const CatalogueInputs& in) {
+  auto connected = [&in](IntegrationConnection kind) {
+    return in.statuses[static_cast<std::size_t>(kind)] == ConnectionStatus::connected;
+  };
+  using C = IntegrationConnection;
   struct Entry {
     IntegrationTileId id;
     bool present;
     bool connected;
   };
   const Entry entries[] = {
-      {IntegrationTileId::googleCalendar, true, in.googleCalendar},
-      {IntegrationTileId::appleCalendar, true, in.appleCalendar},
-      {IntegrationTileId::outlookCalendar, in.showMicrosoft, in.outlookCalendar},
-      {IntegrationTileId::trello, true, in.trello},
-      {IntegrationTileId::github, true, in.github},
-      {IntegrationTileId::asana, true, in.asana},
-      {IntegrationTileId::monday, true, in.monday},
-      {IntegrationTileId::jira, true, in.jira},
-      {IntegrationTileId::linear, true, in.linear},
-      {IntegrationTileId::todoist, true, in.todoist},
-      {IntegrationTileId::notion, true, in.notion},
-      {IntegrationTileId::slack, true, in.slack},
-      {IntegrationTileId::teams, in.showMicrosoft, in.teams},
-      {IntegrationTileId::gmail, true, in.gmail},
+      {IntegrationTileId::googleCalendar, true, in.googleCalendarAccounts > 0},
+      {IntegrationTileId::appleCalendar, true, connected(C::appleCalendar)},
+      {IntegrationTileId::outlookCalendar, in.showMicrosoft, connected(C::outlook)},
+      {IntegrationTileId::trello, true, connected(C::trello)},
+      {IntegrationTileId::github, true, connected(C::github)},
+      {IntegrationTileId::asana, true, connected(C::asana)},
+      {IntegrationTileId::monday, true, connected(C::monday)},
+      {IntegrationTileId::jira, true, connected(C::jira)},
+      {IntegrationTileId::linear, true, connected(C::linear)},
+      {IntegrationTileId::todoist, true, connected(C::todoist)},
+      {IntegrationTileId::notion, true, connected(C::notion)},
+      {IntegrationTileId::slack, true, connected(C::slack)},
+      {IntegrationTileId::teams, in.showMicrosoft, connected(C::teams)},
+      {IntegrationTileId::gmail, true, in.gmailAccounts > 0},
   };
   CatalogueGroups groups;
   for (const Entry& entry : entries) {

@@ -2,8 +2,12 @@
 // stand in the connected section.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
+
+#include "app/providers/integrations/integration_connection_state.h"
 
 namespace tovra {
 
@@ -16,24 +20,18 @@ enum class IntegrationTileId {
 // The key prefix of a tile's controls ("asana" of "asana-connect").
 std::string_view tileKeyPrefix(IntegrationTileId id);
 
-// Whether each tile's service counts as connected: only a connected state does (a connecting one is
-// still available); Google Calendar and Gmail with at least one account.
+// What the grouping reads: the Microsoft switch, the twelve connection statuses (by
+// IntegrationConnection) and the Google Calendar and Gmail account counts.
 struct CatalogueInputs {
   bool showMicrosoft = false;
-  bool googleCalendar = false;
-  bool appleCalendar = false;
-  bool outlookCalendar = false;
-  bool trello = false;
-  bool github = false;
-  bool asana = false;
-  bool monday = false;
-  bool jira = false;
-  bool linear = false;
-  bool todoist = false;
-  bool notion = false;
-  bool slack = false;
-  bool teams = false;
-  bool gmail = false;
+  std::array<ConnectionStatus, kIntegrationConnections.size()> statuses{};  // all disconnected
+  std::size_t googleCalendarAccounts = 0;
+  std::size_t gmailAccounts = 0;
+
+  CatalogueInputs& with(IntegrationConnection kind, ConnectionStatus status) {
+    statuses[static_cast<std::size_t>(kind)] = status;
+    return *this;
+  }
 };
 
 struct CatalogueGroups {
@@ -44,7 +42,8 @@ struct CatalogueGroups {
   bool showsAvailableSection() const { return !available.empty(); }
 };
 
-// Outlook Calendar and Teams exist only with the Microsoft switch on.
+// Outlook Calendar and Teams exist only with the Microsoft switch on. Only a connected status counts
+// as connected (a connecting tile stays available); Google Calendar and Gmail need one account.
 CatalogueGroups groupCatalogue(const CatalogueInputs& inputs);
 
 }  // namespace tovra

@@ -1,0 +1,84 @@
+// The catalogue's grouping: which tiles exist, their order, and the connected/available split.
+#include "app/views/integrations/integration_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tovra {
+namespace {
+
+using C = IntegrationConnection;
+using S = ConnectionStatus;
+
+std::string names(const std::vector<IntegrationTileId>& ids) {
+  std::string text;
+  for (IntegrationTileId id : ids) text += (text.empty() ? "" : " ") + std::string(tileKeyPrefix(id));
+  return text;
+}
+
+const std::string kShippedOrder =
+    "google-calendar apple-calendar trello github asana monday jira linear todoist notion slack gmail";
+
+TEST(IntegrationCatalogue, NothingConnectedShowsTheEmptyStateAndEveryTileAvailableInOrder) {
+  const CatalogueGroups groups = groupCatalogue({});
+  EXPECT_TRUE(groups.showsEmptyState());
+  EXPECT_TRUE(groups.showsAvailableSection());
+  EXPECT_EQ(names(groups.connected), "");
+  EXPECT_EQ(names(groups.available), kShippedOrder);
+}
+
+TEST(IntegrationCatalogue, EverythingConnectedLeavesNoAvailableSection) {
+  CatalogueInputs all{.showMicrosoft = true, .googleCalendarAccounts = 1, .gmailAccounts = 2};
+  for (std::size_t i = 0; i < kIntegrationConnections.size(); ++i) all.with(static_cast<C>(i), S::connected);
+  const CatalogueGroups groups = groupCatalogue(all);
+  EXPECT_FALSE(groups.showsEmptyState());
+  EXPECT_FALSE(groups.showsAvailableSection());
+  EXPECT_EQ(groups.connected.size(), 14u);
+}
+
+TEST(IntegrationCatalogue, AConnectedTileKeepsItsCataloguePlaceNotTheOrderOfConnecting) {
+  CatalogueInputs in{.googleCalendarAccounts = 1};
+  in.with(C::slack, S::connected);
+  EXPECT_EQ(names(groupCatalogue(in).connected), "google-calendar slack");
+  in.with(C::asana, S::connected);
+  const CatalogueGroups groups = groupCatalogue(in);
+  EXPECT_EQ(names(groups.connected), "google-calendar asana slack");
+  EXPECT_EQ(names(groups.available), "apple-calendar trello github monday jira linear todoist notion gmail");
+}
+
+TEST(IntegrationCatalogue, OnlyAConnectedStatusOrAnAccountCountsAsConnected) {
+  CatalogueInputs in{.googleCalendarAccounts = 1, .gmailAccounts = 0};
+  in.with(C::trello, S::connecting).with(C::asana, S::connected).with(C::jira, S::disconnected);
+  const CatalogueGroups groups = groupCatalogue(in);
+  EXPECT_EQ(names(groups.connected), "google-calendar asana");
+  EXPECT_EQ(names(groups.available), "apple-calendar trello github monday jira linear todoist notion slack gmail");
+}
+
+TEST(IntegrationCatalogue, TheMicrosoftSwitchAloneDecidesWhetherOutlookAndTeamsExist) {
+  struct Case {
+    bool showMicrosoft;
+    bool microsoftConnected;
+    std::string connected;
+    std::string available;
+  };
+  const Case cases[] = {
+      {true, false, "",
+       "google-calendar apple-calendar outlook-calendar trello github asana monday jira linear todoist notion slack "
+       "teams gmail"},
+      {true, true, "outlook-calendar teams", kShippedOrder},
+      // Off: not even a stored connection brings them back.
+      {false, true, "", kShippedOrder},
+  };
+  for (const Case& c : cases) {
+    CatalogueInputs in{.showMicrosoft = c.showMicrosoft};
+    if (c.microsoftConnected) in.with(C::outlook, S::connected).with(C::teams, S::connected);
+    const CatalogueGroups groups = groupCatalogue(in);
+    EXPECT_EQ(names(groups.connected), c.connected) << c.showMicrosoft << c.microsoftConnected;
+    EXPECT_EQ(names(groups.available), c.available) << c.showMicrosoft << c.microsoftConnected;
+  }
+}
+
+}  // namespace
+}  // namespace tovra
