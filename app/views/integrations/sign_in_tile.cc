@@ -24,6 +24,13 @@ constexpr const char* kCss = R"css(
 
 }  // namespace
 
+void revealWidget(Gtk::Widget& widget) {
+  // show_all stops at a widget that is kept out of show_all itself.
+  widget.set_no_show_all(false);
+  widget.show_all();
+  widget.set_no_show_all(true);
+}
+
 SignInTile::SignInTile(const IntegrationTileContext& context, const std::string& name, const char* icon,
                        const std::string& title)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6), _context(context) {
@@ -88,7 +95,7 @@ void SignInTile::showTrailing(Gtk::Widget* control) {
   for (Gtk::Widget* each : _trailingControls) {
     if (each != control) each->hide();
   }
-  if (control) control->show_all();
+  if (control) revealWidget(*control);
   if (control == _spinner)
     _spinner->start();
   else

@@ -26,6 +26,9 @@ class Spinner;
 
 namespace tovra {
 
+// Shows a widget kept out of its parent's show_all, with everything inside it.
+void revealWidget(Gtk::Widget& widget);
+
 class SignInTile : public Gtk::Box {
  public:
   ~SignInTile() override;

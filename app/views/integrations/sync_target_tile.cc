@@ -40,7 +40,7 @@ void SyncTargetTile::refresh() {
   _targetText->set_text(shown.hasTarget ? _texts.targetSet : _texts.targetUnset);
   _targetButton->set_label(shown.hasTarget ? _texts.changeButton : _texts.chooseButton);
   if (connected) {
-    secondRow().show_all();
+    revealWidget(secondRow());
   } else {
     secondRow().hide();
   }
