@@ -8,7 +8,6 @@
 #include "app/providers/task_sync_coordinator_providers.h"
 #include "app/providers/tray_providers.h"
 #include "app/services/daily_usage_reporter.h"
-#include "app/services/integrations/task_sync_provider_ids.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "app/services/task_sync_coordinator.h"
 
@@ -19,7 +18,7 @@ std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer& cont
   alive.push_back(container.listen(trayControllerProvider, [](const auto&, const auto&) {}));
   alive.push_back(container.listen(mcpServerProvider, [](const std::shared_ptr<McpHttpServer>&,
                                                          const std::shared_ptr<McpHttpServer>&) {}));
-  for (std::string_view providerId : kTaskSyncProviderIds) {
+  for (std::string_view providerId : kSyncCoordinatorStartOrder) {
     alive.push_back(container.listen(taskSyncCoordinatorProvider(std::string(providerId)),
                                      [](const std::shared_ptr<TaskSyncCoordinator>&, const std::shared_ptr<TaskSyncCoordinator>&) {}));
   }

@@ -24,8 +24,12 @@ class TaskSyncIntegration;
 
 extern const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider;
 extern const Provider<std::shared_ptr<StartupService>> startupServiceProvider;
-// The two-way sync services, each made once, in the order of kTaskSyncProviderIds. Each service joins
-// the list when it lands; until then the list is empty.
+// The two-way sync services TaskService pushes every task change to, all eleven whether connected or not
+// (each decides for itself whether there is anything to do), in the order of kTaskSyncProviderIds: the
+// calendars (Google, Outlook, Apple), then the trackers (Todoist, Trello, GitHub, Asana, Jira, Linear,
+// Monday, Notion). GitHub is the one that also mirrors completion (TaskCompletionSync).
+extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> calendarSyncIntegrationsProvider;
+extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskTrackerSyncIntegrationsProvider;
 extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskSyncIntegrationsProvider;
 // The task service over the repository, the sync services and the signed-in user's id; made again when
 // the repository or the list changes.

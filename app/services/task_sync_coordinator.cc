@@ -25,13 +25,26 @@ TaskSyncCoordinator::TaskSyncCoordinator(std::shared_ptr<TaskSyncIntegration> in
   _state->onChange = std::move(onChange);
 }
 
-void TaskSyncCoordinator::start() {
-  if (_timer.active()) return;
+void TaskSyncCoordinator::start(Duration firstPullAfter) {
+  if (isRunning()) return;
+  if (firstPullAfter <= Duration::zero()) return _beginPulls();
+  _scheduler = &Scheduler::current();
+  _firstPull = _scheduler->schedule(firstPullAfter, [this] {
+    _firstPull.reset();
+    _beginPulls();
+  });
+}
+
+void TaskSyncCoordinator::stop() {
+  if (_firstPull) _scheduler->cancel(*_firstPull);
+  _firstPull.reset();
+  _timer.stop();
+}
+
+void TaskSyncCoordinator::_beginPulls() {
   _spawnTick();
   _timer = PeriodicTimer(kInterval, [this] { _spawnTick(); });
 }
-
-void TaskSyncCoordinator::stop() { _timer.stop(); }
 
 const std::string& TaskSyncCoordinator::tag() const { return _state->tag; }
 

@@ -1,5 +1,5 @@
-// TaskSyncCoordinator: keeps one sync integration pulling remote changes, once at start and then every
-// 300 seconds, and tells the app after each pull that ran to its end (the provider graph passes a
+// TaskSyncCoordinator: keeps one sync integration pulling remote changes, once at start (or after the
+// delay start is given) and then every 300 seconds from that first pull, and tells the app after each pull that ran to its end (the provider graph passes a
 // callback that raises the refresh counter).
 //
 // A pull that failed (no response, a failed status) is not followed by the callback; the first failure
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/async/scheduler.h"
@@ -30,11 +31,12 @@ class TaskSyncCoordinator {
   TaskSyncCoordinator(const TaskSyncCoordinator&) = delete;
   TaskSyncCoordinator& operator=(const TaskSyncCoordinator&) = delete;
 
-  // Without a timer: starts one pull at once and arms the timer. With one: nothing.
-  void start();
-  // Cancels the timer; a running pull goes on to its end.
+  // While stopped: the first pull after `firstPullAfter` (at once for zero), then the period from there.
+  // While running: nothing.
+  void start(Duration firstPullAfter = Duration::zero());
+  // Cancels the timers; a running pull goes on to its end.
   void stop();
-  bool isRunning() const { return _timer.active(); }
+  bool isRunning() const { return _firstPull.has_value() || _timer.active(); }
 
   // "TaskSyncCoordinator[" + provider id + "]".
   const std::string& tag() const;
@@ -43,8 +45,11 @@ class TaskSyncCoordinator {
   struct State;
   static Task<void> _tick(std::shared_ptr<State> state);
   void _spawnTick();
+  void _beginPulls();
 
   std::shared_ptr<State> _state;
+  Scheduler* _scheduler = nullptr;  // the one the first pull's timer is on
+  std::optional<Scheduler::TimerId> _firstPull;
   PeriodicTimer _timer;
 };
 

@@ -9,7 +9,9 @@
 #include "app/providers/data_providers.h"
 #include "app/providers/root_keep_alive.h"
 #include "app/providers/service_providers.h"
+#include "app/providers/task_sync_coordinator_providers.h"
 #include "app/providers/theme_state_notifier.h"
+#include "app/services/integrations/task_sync_provider_ids.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/recording_sync_integration.h"
 
@@ -88,7 +90,9 @@ TEST_F(TaskProvidersTest, EachSyncServiceGetsACoordinatorThatPullsAndRefreshesUn
 
   std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
   testing::settle();
+  clock.advance(1s);  // second in the start order: its first pull waits one second
   EXPECT_EQ(*journal, (testing::SyncJournal{"todoist.pullRemoteChanges"}));
+  clock.advance(2s);  // the refresh waits for the pulls around it
   EXPECT_EQ(graph().read(dashboardRefreshProvider), 1);
 
   clock.advance(300s);
@@ -99,6 +103,40 @@ TEST_F(TaskProvidersTest, EachSyncServiceGetsACoordinatorThatPullsAndRefreshesUn
   container->dispose();
   clock.advance(900s);
   EXPECT_EQ(journal->size(), 2u);
+}
+
+// Eleven coordinators starting together once sent eleven pulls in the same instant and raised the
+// refresh counter eleven times, recomputing every card and event provider each time.
+TEST_F(TaskProvidersTest, FirstPullsAreOneSecondApartInStartOrderAndOneRoundRefreshesOnce) {
+  auto journal = std::make_shared<testing::SyncJournal>();
+  std::vector<std::shared_ptr<TaskSyncIntegration>> integrations;
+  for (std::string_view id : kTaskSyncProviderIds)
+    integrations.push_back(std::make_shared<testing::RecordingSyncIntegration>(std::string(id), journal));
+  container = std::make_unique<ProviderContainer>(std::vector<Override>{
+      sharedPreferencesProvider.overrideWithValue(preferences.get()),
+      themePreferencesProvider.overrideWithValue(preferences.get()),
+      taskSyncIntegrationsProvider.overrideWithValue(integrations)});
+
+  std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
+  testing::settle();
+  testing::SyncJournal expected;
+  for (std::string_view id : kSyncCoordinatorStartOrder) {
+    expected.push_back(std::string(id) + ".pullRemoteChanges");
+    EXPECT_EQ(*journal, expected) << "by second " << expected.size() - 1;
+    EXPECT_EQ(graph().read(dashboardRefreshProvider), 0);
+    clock.advance(1s);
+  }
+  clock.advance(60s);
+  EXPECT_EQ(graph().read(dashboardRefreshProvider), 1);
+
+  // Each keeps its period from its own first pull, so the next round is staggered the same way.
+  journal->clear();
+  clock.advance(300s - 71s);
+  EXPECT_EQ(*journal, (testing::SyncJournal{"google_calendar.pullRemoteChanges"}));
+  clock.advance(10s);
+  EXPECT_EQ(journal->size(), 11u);
+  clock.advance(60s);
+  EXPECT_EQ(graph().read(dashboardRefreshProvider), 2);
 }
 
 }  // namespace

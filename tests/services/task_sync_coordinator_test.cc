@@ -70,6 +70,29 @@ TEST_F(TaskSyncCoordinatorTest, StopCancelsTheTimerAndAStartAfterItPullsAtOnce) 
   EXPECT_TRUE(coordinator.isRunning());
 }
 
+TEST_F(TaskSyncCoordinatorTest, ADelayedStartPullsAfterTheDelayAndKeepsItsPeriodFromThatPull) {
+  coordinator.start(3s);
+  testing::settle();
+  EXPECT_EQ(pulls(), 0);
+  EXPECT_TRUE(coordinator.isRunning());
+  coordinator.start();  // already started: the first pull stays where it was
+  clock.advance(3s);
+  EXPECT_EQ(pulls(), 1);
+  clock.advance(299s);
+  EXPECT_EQ(pulls(), 1);
+  clock.advance(1s);
+  EXPECT_EQ(pulls(), 2);
+}
+
+TEST_F(TaskSyncCoordinatorTest, StopBeforeADelayedFirstPullLeavesNoTimerBehind) {
+  coordinator.start(3s);
+  coordinator.stop();
+  EXPECT_FALSE(coordinator.isRunning());
+  EXPECT_FALSE(clock.hasTimers());
+  clock.advance(900s);
+  EXPECT_EQ(pulls(), 0);
+}
+
 TEST_F(TaskSyncCoordinatorTest, AThrowingPullIsLoggedUnderTheIntegrationsTagAndTheNextTickPullsAgain) {
   outcomes = {PullOutcome::failed("throw")};
   coordinator.start();

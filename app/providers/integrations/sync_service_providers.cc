@@ -3,13 +3,22 @@
 #include <utility>
 
 #include "app/providers/core_providers.h"
+#include "app/providers/engine_binding.h"
+#include "app/providers/integrations/calendar_service_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
+#include "app/providers/integrations/kept_alive_with.h"
+#include "app/services/integrations/apple_calendar_sync_service.h"
 #include "app/services/integrations/asana_sync_service.h"
 #include "app/services/integrations/github_sync_service.h"
+#include "app/services/integrations/google_account_store.h"
+#include "app/services/integrations/google_calendar_multi_account_service.h"
+#include "app/services/integrations/google_calendar_sync_service.h"
 #include "app/services/integrations/jira_sync_service.h"
 #include "app/services/integrations/linear_sync_service.h"
 #include "app/services/integrations/monday_sync_service.h"
 #include "app/services/integrations/notion_sync_service.h"
+#include "app/services/integrations/outlook_calendar_service.h"
+#include "app/services/integrations/outlook_calendar_sync_service.h"
 #include "app/services/integrations/todoist_sync_service.h"
 #include "app/services/integrations/trello_sync_service.h"
 
@@ -30,6 +39,35 @@ std::shared_ptr<Service> trackerService(Ref& ref, std::string IntegrationEndpoin
 }
 
 }  // namespace
+
+// Writes through the multi-account service's token upkeep; both it and the account store outlive the
+// service, which holds them by reference.
+const Provider<std::shared_ptr<GoogleCalendarSyncService>> googleCalendarSyncServiceProvider(
+    [](Ref& ref) {
+      std::shared_ptr<GoogleCalendarMultiAccountService> accounts = ref.watch(googleCalendarMultiAccountServiceProvider);
+      std::shared_ptr<GoogleAccountStore> store = ref.watch(googleAccountStoreProvider);
+      auto events = std::make_shared<GoogleCalendarEventRequests>(*accounts, ref.watch(integrationEndpointsProvider).googleApisUrl);
+      auto service = std::make_shared<GoogleCalendarSyncService>(dependenciesOf(ref), keptAliveWith(std::move(events), accounts), *store);
+      return keptAliveWith(std::move(service), store);
+    },
+    {.name = "googleCalendarSyncServiceProvider"});
+
+// Writes through the Outlook calendar service's Graph connection, which it keeps alive.
+const Provider<std::shared_ptr<OutlookCalendarSyncService>> outlookCalendarSyncServiceProvider(
+    [](Ref& ref) {
+      std::shared_ptr<OutlookCalendarService> outlook = ref.watch(outlookCalendarServiceProvider);
+      auto events = std::make_shared<OutlookEventRequests>(outlook->graph());
+      return std::make_shared<OutlookCalendarSyncService>(dependenciesOf(ref), keptAliveWith(std::move(events), outlook));
+    },
+    {.name = "outlookCalendarSyncServiceProvider"});
+
+// Its own calls on the calendar channel; the connection state is the Apple calendar service's stored flag.
+const Provider<std::shared_ptr<AppleCalendarSyncService>> appleCalendarSyncServiceProvider(
+    [](Ref& ref) {
+      return std::make_shared<AppleCalendarSyncService>(dependenciesOf(ref),
+                                                        std::make_shared<AppleCalendarEventCalls>(EngineBinding::messenger()));
+    },
+    {.name = "appleCalendarSyncServiceProvider"});
 
 const Provider<std::shared_ptr<TodoistSyncService>> todoistSyncServiceProvider(
     [](Ref& ref) { return trackerService<TodoistSyncService>(ref, &IntegrationEndpoints::todoistApiUrl); },

@@ -13,15 +13,21 @@
 
 namespace tovra {
 
+class AppleCalendarSyncService;
 class AsanaSyncService;
 class GithubSyncService;
+class GoogleCalendarSyncService;
 class JiraSyncService;
 class LinearSyncService;
 class MondaySyncService;
 class NotionSyncService;
+class OutlookCalendarSyncService;
 class TodoistSyncService;
 class TrelloSyncService;
 
+extern const Provider<std::shared_ptr<GoogleCalendarSyncService>> googleCalendarSyncServiceProvider;
+extern const Provider<std::shared_ptr<OutlookCalendarSyncService>> outlookCalendarSyncServiceProvider;
+extern const Provider<std::shared_ptr<AppleCalendarSyncService>> appleCalendarSyncServiceProvider;
 extern const Provider<std::shared_ptr<TodoistSyncService>> todoistSyncServiceProvider;
 extern const Provider<std::shared_ptr<TrelloSyncService>> trelloSyncServiceProvider;
 extern const Provider<std::shared_ptr<GithubSyncService>> githubSyncServiceProvider;

@@ -5,21 +5,25 @@
 
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
-#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/refresh_callback.h"
 #include "app/providers/integrations/sync_service_providers.h"
 #include "app/services/integrations/github_sync_service.h"
 
 namespace tovra {
 namespace {
 
-// Until the connection providers join the graph, "connected" is the stored credential itself.
 Task<std::vector<TrelloSyncTarget>> trelloTargets(std::shared_ptr<TrelloSyncService> service) {
-  if (!co_await service->credentials()) co_return std::vector<TrelloSyncTarget>{};
   co_return co_await service->fetchSyncTargets();
 }
 
 Task<std::vector<std::string>> githubTargets(std::shared_ptr<GithubSyncService> service) {
   co_return co_await service->fetchSyncTargets();
+}
+
+template <typename T>
+Task<std::vector<T>> nothing() {
+  co_return std::vector<T>{};
 }
 
 Task<void> pullTrello(std::shared_ptr<TrelloSyncService> service) { co_await service->pullRemoteChanges(); }
@@ -33,10 +37,18 @@ Task<void> storeRepo(std::shared_ptr<GithubSyncService> service, std::string ful
 }  // namespace
 
 const FutureProvider<std::vector<TrelloSyncTarget>> trelloSyncTargetsProvider(
-    [](Ref& ref) { return trelloTargets(ref.watch(trelloSyncServiceProvider)); }, {.name = "trelloSyncTargetsProvider"});
+    [](Ref& ref) {
+      if (ref.watch(trelloConnectionProvider).status != ConnectionStatus::connected) return nothing<TrelloSyncTarget>();
+      return trelloTargets(ref.watch(trelloSyncServiceProvider));
+    },
+    {.name = "trelloSyncTargetsProvider"});
 
 const FutureProvider<std::vector<std::string>> githubSyncTargetsProvider(
-    [](Ref& ref) { return githubTargets(ref.watch(githubSyncServiceProvider)); }, {.name = "githubSyncTargetsProvider"});
+    [](Ref& ref) {
+      if (ref.watch(githubConnectionProvider).status != ConnectionStatus::connected) return nothing<std::string>();
+      return githubTargets(ref.watch(githubSyncServiceProvider));
+    },
+    {.name = "githubSyncTargetsProvider"});
 
 const NotifierProvider<TrelloDualSyncTargetNotifier> trelloDualSyncTargetProvider(
     [](Ref& ref) {
@@ -45,11 +57,8 @@ const NotifierProvider<TrelloDualSyncTargetNotifier> trelloDualSyncTargetProvide
           .setDualSyncBoard = [service](std::string boardId,
                                         std::optional<std::string> listId) { return storeBoard(service, std::move(boardId), std::move(listId)); },
           .pullRemoteChanges = [service] { return pullTrello(service); }};
-      auto refresh = [ref] {
-        if (ref.mounted()) ref.read(dashboardRefreshProvider.notifier()).triggerRefresh();
-      };
       return std::make_shared<TrelloDualSyncTargetNotifier>(
-          std::move(port), std::move(refresh), ref.watch(sharedPreferencesProvider)->getString(TrelloSyncService::kBoardKey));
+          std::move(port), refreshCallback(ref), ref.watch(sharedPreferencesProvider)->getString(TrelloSyncService::kBoardKey));
     },
     {.name = "trelloDualSyncTargetProvider"});
 
