@@ -28,6 +28,7 @@
 #include "app/views/calendar_view.h"
 #include "app/views/categories_view.h"
 #include "app/views/dashboard_body.h"
+#include "app/views/integrations_view.h"
 #include "app/views/reports_view.h"
 #include "app/views/projects_view.h"
 #include "app/views/screen_placeholder.h"
@@ -203,6 +204,7 @@ Gtk::Widget* DashboardView::_buildMainContent() {
   if (screen.index == Shell::kReports) return Gtk::make_managed<ReportsView>(_container);
   if (screen.index == Shell::kCategories) return Gtk::make_managed<CategoriesView>(_container);
   if (screen.index == Shell::kProjects) return Gtk::make_managed<ProjectsView>(_container);
+  if (screen.index == Shell::kIntegrations) return Gtk::make_managed<IntegrationsView>(_container);
   if (screen.index == Shell::kSettings) {
     std::weak_ptr<Shell> shell = _shell;
     return Gtk::make_managed<SettingsView>(_container, [shell] {

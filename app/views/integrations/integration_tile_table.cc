@@ -1,19 +1,19 @@
 #include "app/views/integrations/integration_tile_table.h"
 
 #include "app/views/integrations/sign_in_tiles.h"
+#include "app/views/integrations/token_connect_tile.h"
 
 namespace tovra {
 
-IntegrationTileFactory tileFactoryFor(IntegrationTileId id) {
+IntegrationTileFactory tileFactoryFor(IntegrationTileId id, const TokenPageHosts& hosts) {
   switch (id) {
     case IntegrationTileId::googleCalendar: return makeGoogleCalendarTile;
     case IntegrationTileId::appleCalendar: return makeAppleCalendarTile;
     case IntegrationTileId::trello: return makeTrelloTile;
     case IntegrationTileId::github: return makeGithubTile;
     case IntegrationTileId::gmail: return makeGmailTile;
-    default: break;
+    default: return tokenTileFactory(id, hosts);
   }
-  return nullptr;  // the token tiles, filled in below
 }
 
 }  // namespace tovra

@@ -1,0 +1,363 @@
+// The integrations screen over the app's providers, with the import services played by stand-ins: the
+// grouping on screen, the token tiles and their dialogs, and the tour.
+#include "app/views/integrations_view.h"
+
+#include <gtest/gtest.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/components/coach_mark_overlay.h"
+#include "app/components/gtkmm_init.h"
+#include "app/components/theme_style.h"
+#include "app/config/app_config.h"
+#include "app/core/async/virtual_scheduler.h"
+#include "app/core/http/url.h"
+#include "app/core/time/date_time.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/engine_binding.h"
+#include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/integration_endpoints_provider.h"
+#include "app/providers/integrations/show_microsoft_integrations_provider.h"
+#include "app/providers/section_tour_notifier.h"
+#include "app/providers/theme_state_notifier.h"
+#include "app/services/integrations/pkce_pair.h"
+#include "app/views/integrations/token_connect_tile.h"
+#include "engine/binary_messenger.h"
+#include "tests/components/widget_finder.h"
+#include "tests/support/async_helpers.h"
+#include "tests/support/fake_credential_store.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stand_in_server.h"
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+using testing::findByName;
+using testing::pump;
+using testing::settle;
+using testing::StandInServer;
+
+constexpr const char* kAsanaMe = "/api/1.0/users/me";
+constexpr const char* kMicrosoftToken = "/common/oauth2/v2.0/token";
+
+Task<void> recordAddress(std::vector<std::string>* opened, std::string address) {
+  opened->push_back(std::move(address));
+  co_return;
+}
+
+class IntegrationsViewTest : public ::testing::Test {
+ protected:
+  IntegrationsViewTest() {
+    initGtkmm();
+    EngineBinding::bind(messenger);
+    config.microsoftClientId = "client-1";
+    for (std::string* host : {&config.asanaApiUrl, &config.mondayApiUrl, &config.linearApiUrl, &config.todoistApiUrl,
+                              &config.notionApiUrl, &config.slackApiUrl, &config.githubApiUrl, &config.trelloApiUrl,
+                              &config.microsoftLoginUrl, &config.microsoftGraphUrl, &config.googleApisUrl,
+                              &config.gmailApiUrl, &config.googleOAuthUrl, &config.googleAccountsUrl})
+      *host = server.baseUrl();
+  }
+  ~IntegrationsViewTest() override {
+    window.reset();
+    settle();
+    pump();
+    theme.reset();
+    container.reset();
+    settle();
+    EngineBinding::bind(nullptr);
+  }
+
+  IntegrationsView* show(bool microsoft = false, bool tourDone = true) {
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        sharedPreferencesProvider.overrideWithValue(preferences.get()),
+        themePreferencesProvider.overrideWithValue(preferences.get()),
+        credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(credentials)),
+        integrationEndpointsProvider.overrideWithValue(IntegrationEndpoints(config)),
+        showMicrosoftIntegrationsProvider.overrideWithValue(microsoft)});
+    theme = std::make_unique<ThemeStyle>();
+    theme->follow(*container);
+    if (tourDone) runUntilComplete(container->read(integrationsTourCompletedProvider.notifier()).completeTour());
+    IntegrationTileContext context;
+    context.container = container.get();
+    context.openUrl = [this](std::string address) { return recordAddress(&opened, std::move(address)); };
+    context.copyText = [this](std::string text) { copied.push_back(std::move(text)); };
+    context.showToast = [this](std::string message) { toasts.push_back(std::move(message)); };
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(900, 900);
+    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+    auto* view = Gtk::make_managed<IntegrationsView>(std::move(context), hosts);
+    overlay->add(*view);
+    window->add(*overlay);
+    testing::showAndWait(*window);
+    arrive();
+    return view;
+  }
+  void arrive() {
+    for (int i = 0; i < 4; ++i) {
+      settle();
+      pump();
+    }
+  }
+  TokenConnectTile* tokenTile(const std::string& prefix) {
+    return dynamic_cast<TokenConnectTile*>(findByName(*window, prefix + "-tile"));
+  }
+  // Finds in the tile's open dialog.
+  template <class W = Gtk::Widget>
+  W* inDialog(const std::string& prefix, const std::string& name) {
+    TokenConnectTile* tile = tokenTile(prefix);
+    if (!tile || !tile->dialog()) return nullptr;
+    return dynamic_cast<W*>(findByName(*tile->dialog(), name));
+  }
+  void press(Gtk::Widget* widget, const std::string& what) {
+    auto* button = dynamic_cast<Gtk::Button*>(widget);
+    ASSERT_NE(button, nullptr) << what;
+    button->clicked();
+    arrive();
+  }
+  void pressOnTile(const std::string& name) { press(findByName(*window, name), name); }
+  void pressInDialog(const std::string& prefix, const std::string& name) {
+    press(inDialog(prefix, name), name);
+  }
+  void type(const std::string& prefix, const std::string& field, const std::string& text) {
+    auto* entry = inDialog<Gtk::Entry>(prefix, field);
+    ASSERT_NE(entry, nullptr) << field;
+    entry->set_text(text);
+  }
+  bool shown(Gtk::Widget* widget) { return widget && widget->get_mapped(); }
+  bool failureShown(const std::string& prefix) { return shown(inDialog(prefix, prefix + "-connect-failure")); }
+  std::string subtitle(const std::string& prefix) {
+    auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, prefix + "-subtitle"));
+    return label ? label->get_text().raw() : "<none>";
+  }
+  // The section card a widget stands in ("" when none).
+  std::string sectionOf(Gtk::Widget* widget) {
+    for (Gtk::Widget* w = widget; w; w = w->get_parent()) {
+      const std::string name = w->get_name().raw();
+      if (name == "connected-integrations-section" || name == "available-integrations-section") return name;
+    }
+    return "";
+  }
+  // The names of the tiles in a section card, top to bottom.
+  std::vector<std::string> tilesIn(const std::string& section) {
+    std::vector<std::string> names;
+    Gtk::Widget* card = findByName(*window, section);
+    if (!card) return names;
+    struct Walk {
+      static void visit(GtkWidget* widget, gpointer data) {
+        const std::string name = gtk_widget_get_name(widget);
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "-tile") == 0)
+          static_cast<std::vector<std::string>*>(data)->push_back(name.substr(0, name.size() - 5));
+        else if (GTK_IS_CONTAINER(widget))
+          gtk_container_forall(GTK_CONTAINER(widget), &Walk::visit, data);
+      }
+    };
+    Walk::visit(GTK_WIDGET(card->gobj()), &names);
+    return names;
+  }
+
+  VirtualScheduler clock{DateTime::utc(2026, 3, 5, 9).microsecondsSinceEpoch()};
+  ScopedScheduler scoped{clock};
+  testing::LogCapture log;
+  testing::TempDir dir;
+  std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
+  std::shared_ptr<testing::FakeCredentialStore> credentials = std::make_shared<testing::FakeCredentialStore>();
+  std::shared_ptr<BinaryMessenger> messenger = std::make_shared<BinaryMessenger>();
+  StandInServer server;
+  AppConfig config = AppConfig::builtIn();
+  TokenPageHosts hosts;
+  std::vector<std::string> opened;
+  std::vector<std::string> copied;
+  std::vector<std::string> toasts;
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<ThemeStyle> theme;
+  std::unique_ptr<Gtk::Window> window;
+};
+
+TEST_F(IntegrationsViewTest, NothingConnectedShowsTheEmptyStateThenEveryTileAvailableInOrderAndThePlaceholderLast) {
+  show();
+  EXPECT_TRUE(shown(findByName(*window, "integrations-empty-state")));
+  EXPECT_EQ(findByName(*window, "connected-integrations-section"), nullptr);
+  EXPECT_EQ(tilesIn("available-integrations-section"),
+            (std::vector<std::string>{"google-calendar", "apple-calendar", "trello", "github", "asana", "monday",
+                                      "jira", "linear", "todoist", "notion", "slack", "gmail"}));
+  Gtk::Widget* available = findByName(*window, "available-integrations-section");
+  Gtk::Widget* placeholder = findByName(*window, "more-integrations-placeholder");
+  ASSERT_TRUE(shown(available) && shown(placeholder));
+  int x = 0, availableBottom = 0, placeholderTop = 0;
+  available->translate_coordinates(*window, 0, available->get_allocated_height(), x, availableBottom);
+  placeholder->translate_coordinates(*window, 0, 0, x, placeholderTop);
+  EXPECT_GT(placeholderTop, availableBottom) << "the placeholder ends the list";
+}
+
+TEST_F(IntegrationsViewTest, ATokenArrivesTrimmedAndTheTileMovesUpConnectedUnderItsName) {
+  show();
+  server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1","name":"Ann Lee"}})"));
+  pressOnTile("asana-connect");
+  ASSERT_NE(tokenTile("asana")->dialog(), nullptr);
+  auto* field = inDialog<Gtk::Entry>("asana", "asana-token-field");
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(field->get_visibility()) << "the token is masked";
+  type("asana", "asana-token-field", "  pat-1  ");
+  pressInDialog("asana", "asana-dialog-connect");
+
+  ASSERT_EQ(server.requestsTo("GET", kAsanaMe).size(), 1u);
+  EXPECT_EQ(server.requestsTo("GET", kAsanaMe)[0].header("Authorization"), "Bearer pat-1");
+  EXPECT_EQ(credentials->values()["asana_token"], "pat-1");
+  EXPECT_EQ(tokenTile("asana")->dialog(), nullptr) << "a success closes the dialog";
+  EXPECT_EQ(subtitle("asana"), "Connected as Ann Lee");
+  EXPECT_TRUE(shown(findByName(*window, "asana-disconnect")));
+  EXPECT_EQ(sectionOf(tokenTile("asana")), "connected-integrations-section");
+  EXPECT_EQ(findByName(*window, "integrations-empty-state"), nullptr);
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_TRUE(log.matching("pat-1").empty()) << "the token is never logged";
+}
+
+TEST_F(IntegrationsViewTest, AFailureStaysInTheOpenDialogUntilItClosesAndANewOpeningIsClean) {
+  show();
+  pressOnTile("asana-connect");
+  pressInDialog("asana", "asana-dialog-connect");  // empty: the service refuses it
+  ASSERT_NE(tokenTile("asana")->dialog(), nullptr) << "the dialog stays open";
+  EXPECT_TRUE(failureShown("asana"));
+
+  // A further attempt keeps the text while it runs and after it fails too.
+  server.enqueue("GET", kAsanaMe, LoopbackResponse::json(401, "{}"));
+  type("asana", "asana-token-field", "pat-bad");
+  pressInDialog("asana", "asana-dialog-connect");
+  EXPECT_TRUE(failureShown("asana"));
+  EXPECT_EQ(inDialog<Gtk::Entry>("asana", "asana-token-field")->get_text(), "pat-bad") << "kept for correction";
+  EXPECT_TRUE(shown(findByName(*window, "asana-connect")));
+  EXPECT_EQ(sectionOf(tokenTile("asana")), "available-integrations-section");
+
+  pressInDialog("asana", "asana-dialog-cancel");
+  EXPECT_EQ(tokenTile("asana")->dialog(), nullptr);
+  pressOnTile("asana-connect");
+  EXPECT_FALSE(failureShown("asana"));
+  EXPECT_EQ(inDialog<Gtk::Entry>("asana", "asana-token-field")->get_text(), "");
+  EXPECT_TRUE(toasts.empty()) << "a pasted credential never toasts";
+  EXPECT_TRUE(log.matching("pat-bad").empty());
+}
+
+TEST_F(IntegrationsViewTest, ConnectedWithoutANameShowsThePlainSubtitleAndDisconnectActsAtOnce) {
+  show();
+  server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1"}})"));
+  pressOnTile("asana-connect");
+  type("asana", "asana-token-field", "pat-1");
+  pressInDialog("asana", "asana-dialog-connect");
+  EXPECT_EQ(subtitle("asana"), "Import your assigned tasks into the backlog");
+  EXPECT_TRUE(shown(findByName(*window, "asana-disconnect")));
+
+  pressOnTile("asana-disconnect");
+  EXPECT_TRUE(shown(findByName(*window, "asana-connect")));
+  EXPECT_EQ(credentials->values().count("asana_token"), 0u);
+  EXPECT_EQ(sectionOf(tokenTile("asana")), "available-integrations-section");
+  EXPECT_TRUE(shown(findByName(*window, "integrations-empty-state")));
+}
+
+TEST_F(IntegrationsViewTest, JirasFieldsGoAsEmailSiteAndTokenAndTheLinkOpensTheTokenPageOfTheGivenHost) {
+  hosts.jira = "https://accounts.example.test/";
+  show();
+  server.enqueue("GET", "/rest/api/3/myself", LoopbackResponse::json(200, R"({"displayName":"Ann Lee"})"));
+  pressOnTile("jira-connect");
+  pressInDialog("jira", "jira-get-token-link");
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://accounts.example.test/manage-profile/security/api-tokens"}));
+  EXPECT_NE(tokenTile("jira")->dialog(), nullptr) << "the link leaves the dialog open";
+  EXPECT_TRUE(inDialog<Gtk::Entry>("jira", "jira-site-field")->get_visibility());
+  EXPECT_TRUE(inDialog<Gtk::Entry>("jira", "jira-email-field")->get_visibility());
+  EXPECT_FALSE(inDialog<Gtk::Entry>("jira", "jira-token-field")->get_visibility());
+  type("jira", "jira-site-field", " " + server.baseUrl() + " ");
+  type("jira", "jira-email-field", " ann@example.com");
+  type("jira", "jira-token-field", "atl-1 ");
+  pressInDialog("jira", "jira-dialog-connect");
+
+  const auto sent = server.requestsTo("GET", "/rest/api/3/myself");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].header("Authorization"), "Basic YW5uQGV4YW1wbGUuY29tOmF0bC0x");  // ann@example.com:atl-1
+  EXPECT_EQ(tokenTile("jira")->dialog(), nullptr);
+  EXPECT_EQ(subtitle("jira"), "Connected as Ann Lee");
+  EXPECT_TRUE(log.matching("atl-1").empty());
+}
+
+TEST_F(IntegrationsViewTest, OnlyTheCodeOfTheLastMicrosoftSignInConnectsAndNoneBeforeAnySignIn) {
+  show(/*microsoft=*/true);
+  EXPECT_EQ(sectionOf(tokenTile("teams")), "available-integrations-section");
+  // The identity platform: a code redeems only with the verifier of the sign-in that issued it.
+  std::map<std::string, std::string> challengeOfCode;
+  server.on("POST", kMicrosoftToken, [&challengeOfCode](const LoopbackRequest& request) {
+    std::map<std::string, std::string> form;
+    for (const auto& [key, value] : parseQuery(request.body)) form[key] = value;
+    const auto challenge = challengeOfCode.find(form["code"]);
+    if (challenge == challengeOfCode.end() || PkcePair::codeChallengeFor(form["code_verifier"]) != challenge->second)
+      return LoopbackResponse::json(400, R"({"error":"invalid_grant"})");
+    return LoopbackResponse::json(200, R"({"access_token":"eyJ0.a","refresh_token":"r-1","expires_in":3600})");
+  });
+  server.on("GET", "/v1.0/me", [](const LoopbackRequest&) {
+    return LoopbackResponse::json(200, R"({"displayName":"Ann Lee"})");
+  });
+
+  pressOnTile("teams-connect");
+  auto* code = inDialog<Gtk::Entry>("teams", "teams-code-field");
+  ASSERT_NE(code, nullptr);
+  EXPECT_TRUE(code->get_visibility()) << "a code is shown as typed";
+  type("teams", "teams-code-field", "code-0");
+  pressInDialog("teams", "teams-dialog-connect");
+  EXPECT_TRUE(failureShown("teams")) << "no sign-in was prepared";
+
+  pressInDialog("teams", "teams-get-code-link");
+  pressInDialog("teams", "teams-get-code-link");
+  ASSERT_EQ(opened.size(), 2u) << "every press prepares a new sign-in";
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    const std::string query = opened[i].substr(opened[i].find('?') + 1);
+    for (const auto& [key, value] : parseQuery(query))
+      if (key == "code_challenge") challengeOfCode["code-" + std::to_string(i + 1)] = value;
+  }
+  ASSERT_EQ(challengeOfCode.size(), 2u);
+  EXPECT_NE(challengeOfCode["code-1"], challengeOfCode["code-2"]);
+
+  type("teams", "teams-code-field", "code-1");
+  pressInDialog("teams", "teams-dialog-connect");
+  EXPECT_NE(tokenTile("teams")->dialog(), nullptr);
+  EXPECT_EQ(sectionOf(tokenTile("teams")), "available-integrations-section");
+
+  type("teams", "teams-code-field", " code-2 ");
+  pressInDialog("teams", "teams-dialog-connect");
+  EXPECT_EQ(tokenTile("teams")->dialog(), nullptr);
+  EXPECT_EQ(subtitle("teams"), "Connected as Ann Lee");
+  EXPECT_EQ(sectionOf(tokenTile("teams")), "connected-integrations-section");
+  EXPECT_TRUE(toasts.empty());
+  for (const char* secret : {"code-1", "code-2", "code_challenge", "eyJ0.a"})
+    EXPECT_TRUE(log.matching(secret).empty()) << secret << " was logged";
+}
+
+TEST_F(IntegrationsViewTest, WithoutTheMicrosoftSwitchNeitherOutlookNorTeamsIsAnywhere) {
+  show(/*microsoft=*/false);
+  EXPECT_EQ(findByName(*window, "teams-tile"), nullptr);
+  EXPECT_EQ(findByName(*window, "outlook-calendar-tile"), nullptr);
+}
+
+TEST_F(IntegrationsViewTest, TheFirstVisitShowsTheTourAndSkippingItKeepsItAway) {
+  show(/*microsoft=*/false, /*tourDone=*/false);
+  ASSERT_TRUE(testing::pumpUntil([&] { return findByName(*window, "tour-skip") != nullptr; }));
+  press(findByName(*window, "tour-skip"), "tour-skip");
+  EXPECT_TRUE(container->read(integrationsTourCompletedProvider));
+  EXPECT_TRUE(preferences->getBool("has_completed_tour_integrations").value_or(false));
+
+  window.reset();
+  settle();
+  show(/*microsoft=*/false, /*tourDone=*/false);
+  pump();
+  EXPECT_EQ(findByName(*window, "tour-skip"), nullptr);
+}
+
+}  // namespace
+}  // namespace tovra
