@@ -73,13 +73,17 @@ tour_done=true
 [ "$screen" = tour ] && tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
+# integrations-google-accounts: two Google Calendar accounts, the first syncing both ways.
+accounts=""
+[ "$screen" = integrations-google-accounts ] &&
+  accounts=',"google_calendar_accounts":"[{\"id\":\"acc-ann\",\"provider\":\"google_calendar\",\"displayName\":\"ann.lee@example.com\",\"connectedAt\":\"2026-03-02T09:15:00.000\"},{\"id\":\"acc-team\",\"provider\":\"google_calendar\",\"displayName\":\"team.calendar@example.com\",\"connectedAt\":\"2026-03-04T14:40:00.000\"}]","google_calendar_primary_dual_sync_account_id":"acc-ann"'
 (
   umask 077
   cat >"$support/preferences.json" <<EOF
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
-"selected_language":"$lang"}
+"selected_language":"$lang"$accounts}
 EOF
 )
 
@@ -154,7 +158,7 @@ case "$screen" in
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories | categories-*) rail_y=$((inset + 3 * 44 + 22)) ;;
   projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
-  integrations) rail_y=$((inset + 4 * 44 + 22)) ;;
+  integrations | integrations-*) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
   settings | settings-*) rail_y=$((height - 22)) ;;
   *) fail "unknown screen: $screen" ;;
@@ -213,6 +217,7 @@ case "$screen" in
   projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
   projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
   projects-rules-empty) steps=("press:Assignment Rules") ;;
+  integrations-google-accounts) steps=("press:Manage") ;;
   settings-tracking) steps=("press:Tracking & Privacy") ;;
   settings-data) steps=("press:Data & Storage") ;;
   settings-ai) steps=("press:AI Features") ;;

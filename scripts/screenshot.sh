@@ -72,10 +72,11 @@ if [ -n "$app" ]; then
     categories-websites | categories-categories | categories-rules | categories-override) ;;
     projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;
     settings-*) ;;  # a settings page or dialog, see scripts/screenshot-app.sh
+    integrations-google-accounts) ;;  # the Google Calendar accounts dialog with two accounts
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* || "$screen" == settings-* ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* || "$screen" == settings-* || "$screen" == integrations-* ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

@@ -17,7 +17,8 @@ namespace tovra {
 namespace {
 
 constexpr const char* kCss = R"css(
-.sign-in-tile { padding: 12px 14px; }
+.sign-in-tile { padding: 14px 16px; }
+.sign-in-tile-icon { color: @tovra_primary; }
 .sign-in-tile-muted { color: @tovra_text_muted; }
 .sign-in-tile-small { color: @tovra_text_muted; font-size: 12px; }
 )css";
@@ -41,7 +42,9 @@ SignInTile::SignInTile(const IntegrationTileContext& context, const std::string&
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* glyph = Gtk::make_managed<Gtk::Image>();
   glyph->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  glyph->set_pixel_size(20);
   glyph->set_valign(Gtk::ALIGN_CENTER);
+  glyph->get_style_context()->add_class("sign-in-tile-icon");
   row->pack_start(*glyph, Gtk::PACK_SHRINK);
   auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   text->set_valign(Gtk::ALIGN_CENTER);

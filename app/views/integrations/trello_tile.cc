@@ -32,7 +32,7 @@ SyncTargetTileTexts trelloTexts() {
 class TrelloTile final : public SyncTargetTile {
  public:
   explicit TrelloTile(const IntegrationTileContext& context)
-      : SyncTargetTile(context, "trello", "view-columns-symbolic", trelloTexts()) {
+      : SyncTargetTile(context, "trello", "view-dual-symbolic", trelloTexts()) {
     watch(trelloConnectionProvider);
     watch(trelloDualSyncTargetProvider);
     refresh();
