@@ -3,7 +3,8 @@
 //   tovra-screen-preview --screen gallery --look macos --mode dark [--toast error] [--size 1280x800]
 //
 // Screens: "gallery" (the rail, cards, buttons, a text field, two side panels and a toast), "tour" (the
-// guided-tour overlay on the rail's tracking indicator), "accessibility-dialog". Looks: linux, windows,
+// guided-tour overlay on the rail's tracking indicator), "accessibility-dialog", "github-device-code-dialog",
+// "trello-sync-target-dialog" (the integrations' sign-in dialogs over sample data). Looks: linux, windows,
 // macos (system is linux). Modes: light, dark. The window is titled "Tovra preview".
 #include <gtk/gtk.h>
 
@@ -28,6 +29,9 @@
 #include "app/components/toast_host.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
+#include "app/platform/state/provider_container.h"
+#include "app/views/integrations/github_device_code_dialog.h"
+#include "app/views/integrations/sync_target_dialog.h"
 
 namespace {
 
@@ -178,7 +182,8 @@ int main(int argc, char** argv) {
   Options o;
   gtk_init(&argc, &argv);
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: tovra-screen-preview [--screen gallery|tour|accessibility-dialog] "
+    std::fprintf(stderr, "usage: tovra-screen-preview [--screen gallery|tour|accessibility-dialog|github-device-code-dialog|"
+                         "trello-sync-target-dialog] "
                          "[--look linux|windows|macos] [--mode light|dark] [--toast info|success|error|action|none] "
                          "[--size WxH]\n");
     return 2;
@@ -212,6 +217,26 @@ int main(int argc, char** argv) {
     tour->show(*p.host);
   } else if (o.screen == "accessibility-dialog") {
     spawn(ensureAccessibilityPermission(*p.rail, []() -> Task<bool> { co_return false; }), "preview");
+  } else if (o.screen == "github-device-code-dialog") {
+    PendingGithubAuthorization pending("WDJB-MJHT", "https://github.com/login/device",
+                                       std::make_shared<PendingGithubAuthorization::Flow>());
+    Task<std::optional<std::string>> never = showGithubDeviceCodeDialog(*p.rail, std::move(pending), {});
+  } else if (o.screen == "trello-sync-target-dialog") {
+    static ProviderContainer container;
+    SyncTargetDialogSpec spec;
+    spec.name = "trello-sync-target-dialog";
+    spec.title = t().integrations.trello_sync_target_dialog_title;
+    spec.hint = t().integrations.trello_sync_target_dialog_hint;
+    spec.content = [](ProviderContainer&) {
+      return trelloSyncTargetContent(AsyncValue<std::vector<TrelloSyncTarget>>::data(
+                                         {{"l1", "b1", "Product roadmap"}, {"l2", "b2", "Website relaunch"},
+                                          {std::nullopt, "b3", "Reading list"}}),
+                                     t().integrations.trello_sync_target_empty);
+    };
+    spec.select = [](ProviderContainer&, std::size_t) {};
+    spec.watch = [](ProviderContainer&, std::function<void()>) { return ProviderSubscription(); };
+    static std::unique_ptr<SyncTargetDialog> dialog;
+    dialog = std::make_unique<SyncTargetDialog>(*p.rail, container, std::move(spec));
   } else {
     std::fprintf(stderr, "unknown screen %s\n", o.screen.c_str());
     return 2;

@@ -15,6 +15,7 @@
 #include "app/components/editor_parts.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
+#include "app/views/integrations/sign_in_style.h"
 #include "app/views/integrations/sign_in_surface.h"
 
 namespace tovra {
@@ -22,6 +23,7 @@ namespace tovra {
 AccountsDialog::AccountsDialog(Gtk::Widget& owner, ProviderContainer& container, const IntegrationTileContext& context,
                                AccountsDialogSpec spec)
     : _container(container), _context(context), _spec(std::move(spec)) {
+  installSignInStyle();
   std::weak_ptr<bool> alive = _alive;
   _window = modalDialog(owner, _spec.name, _spec.title, [this, alive] {
     if (!alive.expired()) close();

@@ -14,6 +14,7 @@
 #include "app/components/editor_parts.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
+#include "app/views/integrations/sign_in_style.h"
 #include "app/views/integrations/github_device_code_wait.h"
 #include "app/views/integrations/sign_in_surface.h"
 
@@ -40,6 +41,7 @@ Gtk::Button* iconLabelButton(const char* icon, const std::string& label, const s
 
 Task<std::optional<std::string>> showGithubDeviceCodeDialog(Gtk::Widget& owner, PendingGithubAuthorization pending,
                                                             const IntegrationTileContext& context) {
+  installSignInStyle();
   const auto& texts = t().integrations;
   auto holder = std::make_shared<DialogHolder>();
   std::shared_ptr<GithubDeviceCodeWait> wait =
@@ -93,6 +95,9 @@ Task<std::optional<std::string>> showGithubDeviceCodeDialog(Gtk::Widget& owner, 
   card->pack_start(*cancel, Gtk::PACK_SHRINK);
 
   dialog.add(*frame);
+  // Focus on Cancel before the window shows: it would give the first focusable widget, the selectable
+  // code, the focus, which selects the whole code.
+  cancel->grab_focus();
   dialog.show_all();
   return wait->result();
 }

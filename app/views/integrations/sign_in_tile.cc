@@ -9,19 +9,12 @@
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 
-#include "app/components/component_style.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
+#include "app/views/integrations/sign_in_style.h"
 
 namespace tovra {
 namespace {
-
-constexpr const char* kCss = R"css(
-.sign-in-tile { padding: 14px 16px; }
-.sign-in-tile-icon { color: @tovra_primary; }
-.sign-in-tile-muted { color: @tovra_text_muted; }
-.sign-in-tile-small { color: @tovra_text_muted; font-size: 12px; }
-)css";
 
 }  // namespace
 
@@ -35,7 +28,7 @@ void revealWidget(Gtk::Widget& widget) {
 SignInTile::SignInTile(const IntegrationTileContext& context, const std::string& name, const char* icon,
                        const std::string& title)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6), _context(context) {
-  installComponentStyle("sign-in-tile", kCss);
+  installSignInStyle();
   set_name(name);
   get_style_context()->add_class("sign-in-tile");
 

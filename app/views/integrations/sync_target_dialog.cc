@@ -12,11 +12,13 @@
 #include <gtkmm/window.h>
 
 #include "app/components/editor_parts.h"
+#include "app/views/integrations/sign_in_style.h"
 
 namespace tovra {
 
 SyncTargetDialog::SyncTargetDialog(Gtk::Widget& owner, ProviderContainer& container, SyncTargetDialogSpec spec)
     : _container(container), _spec(std::move(spec)) {
+  installSignInStyle();
   std::weak_ptr<bool> alive = _alive;
   _window = modalDialog(owner, _spec.name, _spec.title, [this, alive] {
     if (!alive.expired()) close();
