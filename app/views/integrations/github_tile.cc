@@ -35,15 +35,16 @@ class GithubTile final : public SyncTargetTile {
   explicit GithubTile(const IntegrationTileContext& context)
       : SyncTargetTile(context, "github", "utilities-terminal-symbolic", githubTexts()) {
     watch(githubConnectionProvider);
-    watch(githubDualSyncTargetProvider);
     refresh();
   }
 
  protected:
   Shown read() const override {
     const GithubConnectionState state = container().read(githubConnectionProvider);
-    return {state.status, state.accountName, container().read(githubDualSyncTargetProvider).has_value()};
+    return {state.status, state.accountName};
   }
+  void watchTarget() override { watch(githubDualSyncTargetProvider); }
+  bool hasTarget() const override { return container().read(githubDualSyncTargetProvider).has_value(); }
 
   Task<void> connectFlow(SignInSurface surface) override {
     std::shared_ptr<GithubDeviceAuth> auth = container().read(githubDeviceAuthProvider);

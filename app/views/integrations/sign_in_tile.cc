@@ -49,7 +49,7 @@ SignInTile::SignInTile(const IntegrationTileContext& context, const std::string&
   _subtitle->set_name(name + "-subtitle");
   _subtitle->set_xalign(0);
   _subtitle->set_line_wrap(true);
-  _subtitle->get_style_context()->add_class("sign-in-tile-muted");
+  _subtitle->get_style_context()->add_class("sign-in-tile-small");
   text->pack_start(*_subtitle, Gtk::PACK_SHRINK);
   row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   _trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);

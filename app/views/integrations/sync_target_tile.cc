@@ -37,13 +37,18 @@ void SyncTargetTile::refresh() {
     showTrailing(spinner());
   else
     showTrailing(connected ? _disconnect : _connect);
-  _targetText->set_text(shown.hasTarget ? _texts.targetSet : _texts.targetUnset);
-  _targetButton->set_label(shown.hasTarget ? _texts.changeButton : _texts.chooseButton);
-  if (connected) {
-    revealWidget(secondRow());
-  } else {
+  if (!connected) {
     secondRow().hide();
+    return;
   }
+  if (!_watchingTarget) {
+    _watchingTarget = true;
+    watchTarget();
+  }
+  const bool chosen = hasTarget();
+  _targetText->set_text(chosen ? _texts.targetSet : _texts.targetUnset);
+  _targetButton->set_label(chosen ? _texts.changeButton : _texts.chooseButton);
+  revealWidget(secondRow());
 }
 
 }  // namespace tovra

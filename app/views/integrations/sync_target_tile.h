@@ -31,9 +31,12 @@ class SyncTargetTile : public SignInTile {
   struct Shown {
     ConnectionStatus status = ConnectionStatus::disconnected;
     std::optional<std::string> accountName;
-    bool hasTarget = false;
   };
   virtual Shown read() const = 0;
+  // The target is read (and watched) only once connected: the sync service behind it needs the app's
+  // repository, which a disconnected tile has no reason to reach.
+  virtual void watchTarget() = 0;
+  virtual bool hasTarget() const = 0;
   virtual Task<void> connectFlow(SignInSurface surface) = 0;
   virtual Task<void> disconnect() = 0;
   virtual void openTargetDialog() = 0;
@@ -46,6 +49,7 @@ class SyncTargetTile : public SignInTile {
   Gtk::Button* _disconnect = nullptr;
   Gtk::Label* _targetText = nullptr;
   Gtk::Button* _targetButton = nullptr;
+  bool _watchingTarget = false;
 };
 
 }  // namespace tovra

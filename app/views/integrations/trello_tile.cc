@@ -34,15 +34,16 @@ class TrelloTile final : public SyncTargetTile {
   explicit TrelloTile(const IntegrationTileContext& context)
       : SyncTargetTile(context, "trello", "view-dual-symbolic", trelloTexts()) {
     watch(trelloConnectionProvider);
-    watch(trelloDualSyncTargetProvider);
     refresh();
   }
 
  protected:
   Shown read() const override {
     const TrelloConnectionState state = container().read(trelloConnectionProvider);
-    return {state.status, state.accountName, container().read(trelloDualSyncTargetProvider).has_value()};
+    return {state.status, state.accountName};
   }
+  void watchTarget() override { watch(trelloDualSyncTargetProvider); }
+  bool hasTarget() const override { return container().read(trelloDualSyncTargetProvider).has_value(); }
 
   Task<void> connectFlow(SignInSurface surface) override {
     std::shared_ptr<TrelloOAuthLoopback> loopback = container().read(trelloOAuthLoopbackProvider);
