@@ -373,6 +373,22 @@ TEST_F(SignInTilesTest, TrelloTargetDialogShowsTheRefusalAndAChosenBoardStoresIt
   EXPECT_EQ(text(window.get(), "trello-sync-target-text"), "Syncing this board's cards with your calendar");
 }
 
+TEST_F(SignInTilesTest, AConnectedTileNamesItsAccountOnlyWhenKnownAndDisconnectActsAtOnce) {
+  runUntilComplete(container->read(githubConnectionProvider.notifier()).connect("gho"));  // reports "octocat"
+  runUntilComplete(container->read(trelloConnectionProvider.notifier()).connect("tok"));  // reports no name
+  show({makeGithubTile, makeTrelloTile});
+  EXPECT_EQ(text(window.get(), "github-tile-subtitle"), "Connected as octocat");
+  EXPECT_EQ(text(window.get(), "trello-tile-subtitle"), "Import your assigned cards into the backlog");
+  EXPECT_EQ(text(window.get(), "github-sync-target-text"), "Not syncing new tasks to a repo yet");
+  EXPECT_EQ(std::string(named<Gtk::Button>("github-sync-target-button")->get_label()), "Choose repo");
+  EXPECT_TRUE(named("github-sync-target-button")->is_visible());
+
+  click(window.get(), "github-disconnect");
+  EXPECT_TRUE(named("github-connect")->get_visible());
+  EXPECT_FALSE(named("github-sync-target-button")->is_visible()) << "the target row goes with the connection";
+  EXPECT_TRUE(toasts.empty());
+}
+
 TEST_F(SignInTilesTest, AppleConnectShowsTheSpinnerUntilItFailsWithTheToast) {
   show({makeAppleCalendarTile});
   click(window.get(), "apple-calendar-connect");
