@@ -96,30 +96,36 @@ class SignInTilesTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  std::vector<Override> overrides() {
-    std::vector<Override> out;
-    out.push_back(googleAccountsProvider.overrideWith([this](Ref&) {
-      AccountListPort port{"google_calendar", [this] { return google.accounts; },
-                           [this]() -> Task<AccountConnectionAttempt> {
+  // An account notifier's port over `store`.
+  static AccountListPort accountPort(std::string providerId, RecordedAccounts& store) {
+    RecordedAccounts* accounts = &store;
+    return AccountListPort{std::move(providerId), [accounts] { return accounts->accounts; },
+                           [accounts]() -> Task<AccountConnectionAttempt> {
                              Completer<std::optional<IntegrationAccount>> result;
-                             google.pending.push_back(result);
+                             accounts->pending.push_back(result);
                              AccountConnectionAttempt attempt;
                              attempt.authorizationUrl = "https://accounts.example.invalid/auth?state=s";
                              attempt.result = [result]() -> Task<std::optional<IntegrationAccount>> {
                                Completer<std::optional<IntegrationAccount>> mine = result;
                                co_return co_await mine.future();
                              };
-                             attempt.cancel = [this]() -> Task<void> {
-                               ++google.cancels;
+                             attempt.cancel = [accounts]() -> Task<void> {
+                               ++accounts->cancels;
                                co_return;
                              };
                              co_return attempt;
                            },
-                           [this](std::string id) -> Task<void> {
-                             std::erase_if(google.accounts, [&](const IntegrationAccount& a) { return a.id == id; });
-                             if (google.twoWay == id) google.twoWay.reset();
+                           [accounts](std::string id) -> Task<void> {
+                             std::erase_if(accounts->accounts, [&](const IntegrationAccount& a) { return a.id == id; });
+                             if (accounts->twoWay == id) accounts->twoWay.reset();
                              co_return;
                            }};
+  }
+
+  std::vector<Override> overrides() {
+    std::vector<Override> out;
+    out.push_back(googleAccountsProvider.overrideWith([this](Ref&) {
+      AccountListPort port = accountPort("google_calendar", google);
       PrimaryAccountPort primary{[this] { return google.twoWay; },
                                  [this](std::string id) -> Task<void> {
                                    google.twoWay = id;
@@ -130,6 +136,9 @@ class SignInTilesTest : public ::testing::Test {
                                    co_return;
                                  }};
       return std::make_shared<GoogleAccountsNotifier>(std::move(port), std::move(primary), [] {});
+    }));
+    out.push_back(gmailAccountsProvider.overrideWith([this](Ref&) {
+      return std::make_shared<GmailAccountsNotifier>(accountPort("gmail", gmail), [] {});
     }));
     out.push_back(githubConnectionProvider.overrideWith([this](Ref&) {
       ConnectionPort<std::string> port{[this](std::string token) -> Task<bool> {
@@ -231,6 +240,7 @@ class SignInTilesTest : public ::testing::Test {
   std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>();
   int trelloPort = freePort();
   RecordedAccounts google;
+  RecordedAccounts gmail;
   int githubPolls = 0;
   std::vector<std::string> githubTokens;
   testing::RecordingBrowser browser;
@@ -303,6 +313,31 @@ TEST_F(SignInTilesTest, GoogleDialogEndsEveryAttemptAndAClosedDialogStaysQuiet) 
   arrive();
   EXPECT_TRUE(toasts.empty());
   EXPECT_EQ(text(window.get(), "google-calendar-tile-subtitle"), "1 connected");
+}
+
+TEST_F(SignInTilesTest, GmailDialogHasNoSwitchAndToastsItsOwnFailure) {
+  show({makeGmailTile});
+  EXPECT_EQ(text(window.get(), "gmail-tile-subtitle"), "Import your starred emails into the backlog");
+  EXPECT_EQ(std::string(named<Gtk::Button>("gmail-manage")->get_label()), "Connect");
+  click(window.get(), "gmail-manage");
+  Gtk::Window* accounts = dialog("gmail-accounts-dialog");
+  ASSERT_NE(accounts, nullptr);
+  EXPECT_EQ(text(accounts, "gmail-accounts-dialog-empty"), "No Gmail accounts connected yet.");
+
+  click(accounts, "gmail-add-account");
+  ASSERT_EQ(browser.opened.size(), 1u);
+  gmail.finish(std::nullopt);  // consent refused
+  arrive();
+  EXPECT_EQ(toasts, (std::vector<std::string>{"Could not connect the Gmail account. Please try again."}));
+  EXPECT_TRUE(in<Gtk::Button>(accounts, "gmail-add-account")->get_sensitive());
+
+  click(accounts, "gmail-add-account");
+  gmail.finish(account("g1", "ann@example.com"));
+  arrive();
+  EXPECT_NE(in(accounts, "gmail-account-remove-g1"), nullptr);
+  EXPECT_EQ(in(accounts, "google-account-dual-sync-g1"), nullptr);
+  EXPECT_EQ(text(window.get(), "gmail-tile-subtitle"), "1 connected");
+  EXPECT_EQ(std::string(named<Gtk::Button>("gmail-manage")->get_label()), "Manage");
 }
 
 TEST_F(SignInTilesTest, GithubCancelStopsPollingAndToastsAndCopyTakesExactlyTheCode) {
