@@ -310,6 +310,29 @@ TEST_F(CardProvidersTest, OneFailingGmailAccountLeavesTheOthersCards) {
   EXPECT_THROW(settled(gmailImportableCardsProvider), TaskImportException) << "every account failed";
 }
 
+TEST_F(CardProvidersTest, ARevokedGmailAccountLeavesTheListAndIsNotAskedAgain) {
+  addGmailAccount("ya29.one", "one@example.com");
+  addGmailAccount("ya29.two", "two@example.com");
+  stand.on("GET", kGmailMessages, [](const LoopbackRequest& request) {
+    if (request.header("Authorization") == "Bearer ya29.one") return LoopbackResponse::json(401, "{}");
+    return LoopbackResponse::json(200, R"({"messages":[]})");
+  });
+  stand.on("POST", "/token", [](const LoopbackRequest&) {
+    return LoopbackResponse::json(400, R"({"error":"invalid_grant"})");  // only account one asks
+  });
+  restoreConnections();
+
+  EXPECT_TRUE(settled(gmailImportableCardsProvider).empty());
+  EXPECT_EQ(graph().read(gmailAccountsProvider).size(), 1u) << "the list lost the account at once";
+
+  stand.clearRequests();
+  refresh();
+  settled(gmailImportableCardsProvider);
+  const auto asked = stand.requestsTo("GET", kGmailMessages);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].header("Authorization"), "Bearer ya29.two");
+}
+
 TEST_F(CardProvidersTest, EachImportedIdSetHoldsOnlyItsOwnSourcesItems) {
   DataPreferences::setCurrent(DataStoragePreference::offlineOnly);  // nothing to upload
   configure();

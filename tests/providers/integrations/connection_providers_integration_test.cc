@@ -14,6 +14,8 @@
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/integrations/connection_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
+#include "app/providers/integrations/sign_in_providers.h"
+#include "app/services/integrations/github_device_auth.h"
 #include "engine/method_channel.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/stand_in_server.h"
@@ -43,9 +45,10 @@ class ConnectionProvidersTest : public testing::ProviderGraphTest {
     for (std::string* url : {&endpoints.asanaApiUrl, &endpoints.githubApiUrl, &endpoints.linearApiUrl,
                              &endpoints.mondayApiUrl, &endpoints.notionApiUrl, &endpoints.slackApiUrl,
                              &endpoints.todoistApiUrl, &endpoints.trelloApiUrl, &endpoints.microsoftLoginUrl,
-                             &endpoints.microsoftGraphUrl})
+                             &endpoints.microsoftGraphUrl, &endpoints.githubWebUrl})
       *url = stand.baseUrl();
     endpoints.trelloAppKey = kTrelloAppKey;
+    endpoints.githubClientId = "Iv1.0123456789abcd";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),
@@ -145,6 +148,17 @@ TEST_F(ConnectionProvidersTest, TheDesktopCalendarFollowsItsChannelAndFailsToCon
   graph().read(appleCalendarConnectionProvider);
   settle();
   EXPECT_EQ(graph().read(appleCalendarConnectionProvider).status, ConnectionStatus::connected);
+}
+
+TEST_F(ConnectionProvidersTest, GithubSignInAsksTheConfiguredWebHostWithTheBuildsClientId) {
+  stand.enqueue("POST", "/login/device/code",
+                LoopbackResponse::json(200, R"({"device_code":"dev-1","user_code":"WDJB-MJHT",)"
+                                            R"("verification_uri":"https://github.com/login/device","expires_in":900})"));
+  PendingGithubAuthorization pending = runUntilComplete(graph().read(githubDeviceAuthProvider)->begin());
+  EXPECT_EQ(pending.userCode(), "WDJB-MJHT");
+  ASSERT_EQ(stand.requestsTo("POST", "/login/device/code").size(), 1u);
+  EXPECT_EQ(stand.requestsTo("POST", "/login/device/code")[0].body, "client_id=Iv1.0123456789abcd&scope=repo");
+  runUntilComplete(pending.cancel());
 }
 
 }  // namespace
