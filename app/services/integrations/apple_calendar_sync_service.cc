@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/ids/uuid.h"
 #include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/task_links.h"
 
@@ -45,12 +44,7 @@ AppleCalendarSyncService::AppleCalendarSyncService(Dependencies dependencies,
                                                    std::shared_ptr<AppleCalendarEventCalls> calls)
     : CalendarSyncServiceBase(std::move(dependencies)), _calls(std::move(calls)) {}
 
-Task<std::optional<std::string>> AppleCalendarSyncService::_credential() { co_return std::string(); }
-
-std::optional<std::string> AppleCalendarSyncService::_target() const {
-  if (!dualSyncEnabled()) return std::nullopt;
-  return std::string(kProviderId);
-}
+std::optional<std::string> AppleCalendarSyncService::_target() const { return _targetWhileOn(kEnabledKey); }
 
 Task<bool> AppleCalendarSyncService::_updateItem(std::string, models::Task task) {
   std::shared_ptr<AppleCalendarEventCalls> calls = _calls;
@@ -122,31 +116,10 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
     const std::optional<DateTime> end = timeOf(event, "endMs");
     // What ended before today stays in the calendar: the month back is no backlog.
     if (!start || !end || *end < todayStart) continue;
-    models::Task created;
-    created.id = Uuid::v4();
-    created.userId = userId;
-    created.title = titleOf(event).value_or("");
-    created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
-    created.scheduledStart = *start;
-    created.scheduledEnd = *end;
-    created.createdAt = now;
-    created.updatedAt = now;
     known.insert(*id);
-    co_await _store(_relinked(std::move(created), *id));
+    co_await _store(_relinked(_newEventTask(userId, titleOf(event).value_or(""), *start, *end), *id));
   }
   co_return PullOutcome::pulled();
-}
-
-Task<RemoteFetch> AppleCalendarSyncService::_fetchItems(std::string, std::string) {
-  co_return RemoteFetch::failed("not used");  // the pull is this service's own
-}
-
-bool AppleCalendarSyncService::_isDone(const RemoteItem&) const { return false; }
-
-std::optional<DateTime> AppleCalendarSyncService::_modifiedAt(const RemoteItem&) const { return std::nullopt; }
-
-std::optional<models::Task> AppleCalendarSyncService::_applyItem(models::Task, const RemoteItem&) const {
-  return std::nullopt;
 }
 
 }  // namespace tovra

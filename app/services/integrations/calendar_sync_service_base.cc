@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/ids/uuid.h"
 #include "app/services/integrations/deleted_remote_events.h"
 
 namespace tovra {
@@ -18,6 +19,32 @@ Task<void> CalendarSyncServiceBase::pushDeletedTask(models::Task task) {
     }
   }
   DeletedRemoteEvents(_preferenceStore(), providerId()).add(eventId);
+}
+
+Task<std::optional<std::string>> CalendarSyncServiceBase::_credential() { co_return std::string(); }
+
+std::optional<std::string> CalendarSyncServiceBase::_targetWhileOn(const char* enabledKey) const {
+  if (!_flagPreference(enabledKey)) return std::nullopt;
+  return providerId();
+}
+
+models::Task CalendarSyncServiceBase::_newEventTask(std::optional<std::string> userId, std::string title,
+                                                    DateTime start, DateTime end) const {
+  const DateTime now = DateTime::now();
+  models::Task created;
+  created.id = Uuid::v4();
+  created.userId = std::move(userId);
+  created.title = std::move(title);
+  created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+  created.scheduledStart = start;
+  created.scheduledEnd = end;
+  created.createdAt = now;
+  created.updatedAt = now;
+  return created;
+}
+
+Task<RemoteFetch> CalendarSyncServiceBase::_fetchItems(std::string, std::string) {
+  co_return RemoteFetch::failed("not used");  // never called: each calendar has its own pull
 }
 
 }  // namespace tovra

@@ -1,5 +1,9 @@
-// What the calendar sync services share over the tracker base: a deleted task removes its event only when
-// this app created it; any other event is remembered so the next pull does not bring the task back.
+// What the calendar sync services share over the tracker base. Each pulls its own way (a change listing
+// or a window of events), so the tracker pull's hooks are closed here; the tokens live with the calendar
+// services, so there is no credential to read; unscheduling deletes the event.
+//
+// A deleted task removes its event only when this app created it; any other event is remembered so the
+// next pull does not bring the task back.
 #pragma once
 
 #include "app/services/integrations/task_sync_service_base.h"
@@ -12,6 +16,21 @@ class CalendarSyncServiceBase : public TaskSyncServiceBase {
 
  protected:
   using TaskSyncServiceBase::TaskSyncServiceBase;
+
+  Task<std::optional<std::string>> _credential() final;
+  Unschedule _unscheduleKind() const final { return Unschedule::deleteItem; }
+  Task<PullOutcome> _pull() override = 0;
+
+  // The provider id while the two-way switch `enabledKey` is on (Outlook, Apple), else none.
+  std::optional<std::string> _targetWhileOn(const char* enabledKey) const;
+  // A new scheduled task of `userId` for a remote event, made now; not yet linked nor stored.
+  models::Task _newEventTask(std::optional<std::string> userId, std::string title, DateTime start, DateTime end) const;
+
+ private:
+  Task<RemoteFetch> _fetchItems(std::string credential, std::string target) final;
+  bool _isDone(const RemoteItem&) const final { return false; }
+  std::optional<DateTime> _modifiedAt(const RemoteItem&) const final { return std::nullopt; }
+  std::optional<models::Task> _applyItem(models::Task, const RemoteItem&) const final { return std::nullopt; }
 };
 
 }  // namespace tovra

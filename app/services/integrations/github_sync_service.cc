@@ -129,9 +129,9 @@ Task<bool> GithubSyncService::setIssueState(std::string token, GithubIssueRef is
 Task<std::vector<std::string>> GithubSyncService::fetchSyncTargets() {
   const std::optional<std::string> token = co_await _credential();
   if (!token) throw TaskImportException(TaskImportErrorType::unauthorized, "GitHub is not connected");
-  const SyncResponse answer =
-      co_await request("GET", "/user/repos?per_page=100&sort=updated&affiliation=owner%2Ccollaborator", *token,
-                       std::nullopt);
+  const std::string path =
+      "/user/repos?" + buildQuery({{"per_page", "100"}, {"sort", "updated"}, {"affiliation", "owner,collaborator"}});
+  const SyncResponse answer = co_await request("GET", path, *token, std::nullopt);
   if (!answer.response) throw TaskImportException(TaskImportErrorType::offline, "GitHub is unreachable");
   if (answer.response->status != 200)
     throw TaskImportException(TaskImportErrorType::api, "GitHub API error " + std::to_string(answer.response->status));

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/ids/uuid.h"
 #include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/google_account_store.h"
 #include "app/services/integrations/sync_times.h"
@@ -50,8 +49,6 @@ models::Task GoogleCalendarSyncService::_linked(models::Task task, const std::st
   task.externalAccountId = accountId;
   return task_links::relinked(std::move(task), kProviderId, eventId, DateTime::now());
 }
-
-Task<std::optional<std::string>> GoogleCalendarSyncService::_credential() { co_return std::string(); }
 
 std::optional<std::string> GoogleCalendarSyncService::_target() const { return _accounts.primaryDualSyncAccountId(); }
 
@@ -176,32 +173,11 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
   }
   // What ended before today stays in the calendar: the first listing's month back is no backlog.
   if (*end < DateTime::now().startOfLocalDay()) co_return;
-  const DateTime now = DateTime::now();
-  models::Task created;
-  created.id = Uuid::v4();
-  created.userId = userId;
-  created.title = title;
-  created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
-  created.scheduledStart = start->toLocal();
-  created.scheduledEnd = end->toLocal();
-  created.createdAt = now;
-  created.updatedAt = now;
+  models::Task created = _newEventTask(userId, title, start->toLocal(), end->toLocal());
   models::Task stored = co_await _store(_linked(std::move(created), accountId, *eventId));
   index->linkedByEvent.insert_or_assign(*eventId, stored);
   const std::string storedId = stored.id.value_or("");
   index->byId.insert_or_assign(storedId, std::move(stored));
-}
-
-Task<RemoteFetch> GoogleCalendarSyncService::_fetchItems(std::string, std::string) {
-  co_return RemoteFetch::failed("not used");  // the pull is this service's own
-}
-
-bool GoogleCalendarSyncService::_isDone(const RemoteItem&) const { return false; }
-
-std::optional<DateTime> GoogleCalendarSyncService::_modifiedAt(const RemoteItem&) const { return std::nullopt; }
-
-std::optional<models::Task> GoogleCalendarSyncService::_applyItem(models::Task, const RemoteItem&) const {
-  return std::nullopt;
 }
 
 }  // namespace tovra

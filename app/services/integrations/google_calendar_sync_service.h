@@ -42,17 +42,10 @@ class GoogleCalendarSyncService final : public CalendarSyncServiceBase {
   Task<models::Task> pushScheduledTask(models::Task task) override;
 
  protected:
-  // The events service keeps the tokens; there is no credential of its own to read.
-  Task<std::optional<std::string>> _credential() override;
   std::optional<std::string> _target() const override;
   Task<bool> _updateItem(std::string credential, models::Task task) override;
   Task<bool> _deleteItem(std::string credential, models::Task task) override;
   Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) override;
-  Unschedule _unscheduleKind() const override { return Unschedule::deleteItem; }
-  Task<RemoteFetch> _fetchItems(std::string credential, std::string target) override;
-  bool _isDone(const RemoteItem& item) const override;
-  std::optional<DateTime> _modifiedAt(const RemoteItem& item) const override;
-  std::optional<models::Task> _applyItem(models::Task task, const RemoteItem& item) const override;
   bool _isLinkedHere(const models::Task& task) const override;
   bool _clearsAccountOnUnlink() const override { return true; }
   Task<PullOutcome> _pull() override;

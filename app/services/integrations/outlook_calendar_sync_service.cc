@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/core/ids/uuid.h"
 #include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/sync_times.h"
 #include "app/services/integrations/task_links.h"
@@ -29,12 +28,7 @@ OutlookCalendarSyncService::OutlookCalendarSyncService(Dependencies dependencies
                                                        std::shared_ptr<OutlookEventRequests> events)
     : CalendarSyncServiceBase(std::move(dependencies)), _events(std::move(events)) {}
 
-Task<std::optional<std::string>> OutlookCalendarSyncService::_credential() { co_return std::string(); }
-
-std::optional<std::string> OutlookCalendarSyncService::_target() const {
-  if (!dualSyncEnabled()) return std::nullopt;
-  return std::string(kProviderId);
-}
+std::optional<std::string> OutlookCalendarSyncService::_target() const { return _targetWhileOn(kEnabledKey); }
 
 Task<bool> OutlookCalendarSyncService::_updateItem(std::string, models::Task task) {
   std::shared_ptr<OutlookEventRequests> events = _events;
@@ -116,30 +110,8 @@ Task<void> OutlookCalendarSyncService::_applyRemoteEvent(nlohmann::json event, L
   }
   // What ended before today stays in the calendar: the first listing's month back is no backlog.
   if (*end < DateTime::now().startOfLocalDay()) co_return;
-  const DateTime now = DateTime::now();
-  models::Task created;
-  created.id = Uuid::v4();
-  created.userId = userId;
-  created.title = title;
-  created.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
-  created.scheduledStart = *start;
-  created.scheduledEnd = *end;
-  created.createdAt = now;
-  created.updatedAt = now;
-  models::Task stored = co_await _store(_relinked(std::move(created), *eventId));
+  models::Task stored = co_await _store(_relinked(_newEventTask(userId, title, *start, *end), *eventId));
   linkedByEvent->insert_or_assign(*eventId, std::move(stored));
-}
-
-Task<RemoteFetch> OutlookCalendarSyncService::_fetchItems(std::string, std::string) {
-  co_return RemoteFetch::failed("not used");  // the pull is this service's own
-}
-
-bool OutlookCalendarSyncService::_isDone(const RemoteItem&) const { return false; }
-
-std::optional<DateTime> OutlookCalendarSyncService::_modifiedAt(const RemoteItem&) const { return std::nullopt; }
-
-std::optional<models::Task> OutlookCalendarSyncService::_applyItem(models::Task, const RemoteItem&) const {
-  return std::nullopt;
 }
 
 }  // namespace tovra

@@ -34,19 +34,11 @@ class OutlookCalendarSyncService final : public CalendarSyncServiceBase {
   std::string providerId() const override { return kProviderId; }
   bool dualSyncEnabled() const { return _flagPreference(kEnabledKey); }
 
-
  protected:
-  // The events service keeps the tokens; there is no credential of its own to read.
-  Task<std::optional<std::string>> _credential() override;
   std::optional<std::string> _target() const override;
   Task<bool> _updateItem(std::string credential, models::Task task) override;
   Task<bool> _deleteItem(std::string credential, models::Task task) override;
   Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) override;
-  Unschedule _unscheduleKind() const override { return Unschedule::deleteItem; }
-  Task<RemoteFetch> _fetchItems(std::string credential, std::string target) override;
-  bool _isDone(const RemoteItem& item) const override;
-  std::optional<DateTime> _modifiedAt(const RemoteItem& item) const override;
-  std::optional<models::Task> _applyItem(models::Task task, const RemoteItem& item) const override;
   Task<PullOutcome> _pull() override;
 
  private:

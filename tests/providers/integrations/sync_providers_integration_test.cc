@@ -10,18 +10,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/http/loopback_server.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/integrations/connection_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/sync_service_providers.h"
 #include "app/providers/integrations/sync_target_providers.h"
+#include "app/providers/mcp_server_providers.h"
 #include "app/providers/root_keep_alive.h"
 #include "app/providers/service_providers.h"
+#include "app/providers/task_sync_coordinator_providers.h"
 #include "app/services/integrations/github_sync_service.h"
 #include "app/services/integrations/task_import_exception.h"
 #include "app/services/integrations/task_sync_provider_ids.h"
 #include "app/services/integrations/trello_sync_service.h"
+#include "app/services/mcp/mcp_http_server.h"
+#include "app/services/task_sync_coordinator.h"
 #include "app/services/task_service.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/fake_credential_store.h"
@@ -125,6 +131,40 @@ TEST_F(SyncProvidersTest, WithATrelloListAndAGithubRepositoryBothSetSchedulingCr
   ASSERT_EQ(stand.requests().size(), 1u);
   EXPECT_EQ(stand.requests()[0].path, "/1/cards");
   EXPECT_EQ(stand.requests()[0].queryValue("idList"), "list-1");
+}
+
+// Eleven coordinators starting together once sent every first pull in the same instant and raised the
+// refresh counter once per pull.
+TEST_F(SyncProvidersTest, ConfiguredServicesPullFirstOneSecondApartInStartOrderAndTheRoundRefreshesOnce) {
+  signUp();
+  connectTrello();
+  connectGithub();
+  preferences->setString(TrelloSyncService::kBoardKey, "board-1");
+  preferences->setString(TrelloSyncService::kListKey, "list-1");
+  preferences->setString(GithubSyncService::kRepoKey, "acme/web");
+  stand.on("GET", "/1/boards/board-1/cards/all", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "[]"); });
+  stand.on("GET", "/issues", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "[]"); });
+  auto paths = [this] {
+    std::vector<std::string> out;
+    for (const LoopbackRequest& request : stand.requests()) out.push_back(request.path);
+    return out;
+  };
+
+  std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
+  settle();
+  const int before = graph().read(dashboardRefreshProvider);
+  clock.advance(1s);
+  settle();
+  EXPECT_TRUE(paths().empty());
+  clock.advance(1s);  // Trello: third in the start order
+  settle();
+  EXPECT_EQ(paths(), std::vector<std::string>{"/1/boards/board-1/cards/all"});
+  clock.advance(1s);  // GitHub: fourth
+  settle();
+  EXPECT_EQ(paths(), (std::vector<std::string>{"/1/boards/board-1/cards/all", "/issues"}));
+  EXPECT_EQ(graph().read(dashboardRefreshProvider), before);
+  clock.advance(60s);
+  EXPECT_EQ(graph().read(dashboardRefreshProvider), before + 1);
 }
 
 TEST_F(SyncProvidersTest, CompletingOrReopeningALinkedTaskSetsItsIssueStateAndNothingElseIsSent) {
@@ -246,6 +286,49 @@ TEST_F(SyncProvidersTest, ARepositoryChoiceThatIsNotOwnerSlashNameIsRefusedAndNo
   runUntilComplete(choice.select("acme/web.site"));
   EXPECT_EQ(preference(GithubSyncService::kRepoKey), "acme/web.site");
   EXPECT_EQ(graph().read(githubDualSyncTargetProvider), "acme/web.site");
+}
+
+class RootKeepAliveTest : public SyncProvidersTest {
+ protected:
+  RootKeepAliveTest() {
+    {
+      LoopbackServer probe;
+      port = probe.port();
+    }
+    AppConfig config = AppConfig::builtIn();
+    config.mcpServerPort = port;
+    AppConfig::replaceForTesting(config);
+  }
+  int port = 0;
+};
+
+TEST_F(RootKeepAliveTest, TheAgentServerStillListensWithEveryCoordinatorWiredAndTheGraphsEndFreesItsPort) {
+  std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
+  settle();
+  std::shared_ptr<McpHttpServer> server = graph().read(mcpServerProvider);
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->state(), McpHttpServer::State::listening);
+  for (std::string_view id : kSyncCoordinatorStartOrder)
+    EXPECT_TRUE(graph().read(taskSyncCoordinatorProvider(std::string(id)))) << id;
+
+  alive.clear();
+  container.reset();
+  settle();
+  EXPECT_EQ(server->state(), McpHttpServer::State::stopped);
+  EXPECT_NO_THROW(LoopbackServer(LoopbackServer::Options{.port = port}));
+}
+
+TEST_F(RootKeepAliveTest, ATakenAgentPortIsOneWarningAndTheCoordinatorsRunAllTheSame) {
+  LoopbackServer taken(LoopbackServer::Options{.port = port});
+  std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
+  settle();
+  EXPECT_EQ(graph().read(mcpServerProvider)->state(), McpHttpServer::State::failed);
+  EXPECT_EQ(logs.matching("[Providers] Failed to start MCP server").size(), 1u);
+  for (std::string_view id : kSyncCoordinatorStartOrder) {
+    std::shared_ptr<TaskSyncCoordinator> coordinator = graph().read(taskSyncCoordinatorProvider(std::string(id)));
+    ASSERT_TRUE(coordinator) << id;
+    EXPECT_TRUE(coordinator->isRunning()) << id;
+  }
 }
 
 }  // namespace

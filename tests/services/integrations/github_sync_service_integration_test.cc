@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/integrations/created_remote_items.h"
+#include "app/services/integrations/task_import_exception.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
 
 namespace tovra {
@@ -208,6 +209,45 @@ TEST_F(GithubSyncTest, FailuresWriteNothingAndAnUnreadableReplyReachesTheCaller)
   EXPECT_EQ(pull(), PullOutcome::failed("no response"));
   EXPECT_EQ(stored()["linked"].externalSyncedAt, synced);
   EXPECT_EQ(stored()["linked"].status, "scheduled");
+}
+
+// What the target dialog shows when the repository listing cannot be had; a 401 disconnects nothing.
+TEST_F(GithubSyncTest, ATargetListingThatCannotBeHadIsTheImportFailureOfItsKind) {
+  struct Case {
+    const char* what;
+    bool token;
+    bool reachable;
+    std::optional<LoopbackResponse> answer;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"no token", false, true, std::nullopt, "TaskImportException(unauthorized): GitHub is not connected"},
+      {"no answer", true, false, std::nullopt, "TaskImportException(offline): GitHub is unreachable"},
+      {"refused", true, true, LoopbackResponse::json(401, "{}"), "TaskImportException(api): GitHub API error 401"},
+  };
+  for (const Case& c : cases) {
+    if (!c.token) secrets->values().erase(GithubSyncService::kTokenKey);
+    if (c.answer) server.enqueue("GET", "/user/repos", *c.answer);
+    GithubSyncService targets(dependencies(), secrets, c.reachable ? server.baseUrl() : testing::closedPortUrl());
+    std::string got = "no failure";
+    try {
+      runUntilComplete(targets.fetchSyncTargets());
+    } catch (const TaskImportException& e) {
+      got = e.toString();
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+    secrets->values()[GithubSyncService::kTokenKey] = "gho-1";
+  }
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(GithubSyncTest, ACompletionPushThatFailsLeavesTheLinkAsItWas) {
+  server.enqueue("PATCH", "/repos/acme/web/issues/12", LoopbackResponse::json(422, "{}"));
+  const Task task = linked("t", "acme/web#12", synced, "completed");
+  const Task after = runUntilComplete(service().pushCompletionChange(task));
+  EXPECT_EQ(after.externalSyncedAt, synced);
+  EXPECT_EQ(stored().at("t").externalSyncedAt, synced);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace

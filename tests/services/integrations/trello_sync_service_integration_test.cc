@@ -1,6 +1,7 @@
 // Trello two-way sync against a stand-in Trello: the exact requests (key and token in the query), what a
 // pull applies, unlinks and imports, and that the key and token never reach a log line or an error text.
 #include "app/services/integrations/trello_sync_service.h"
+#include "app/services/integrations/task_import_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,42 @@ TEST_F(TrelloSyncTest, FailingRequestsNeverShowTheKeyOrTheTokenInALogLineOrAnErr
     EXPECT_TRUE(log.matching(secret).empty()) << secret;
     for (const std::string& error : errors) EXPECT_EQ(error.find(secret), std::string::npos) << error;
   }
+}
+
+// What the target dialog shows when the board listing cannot be had.
+TEST_F(TrelloSyncTest, ATargetListingThatCannotBeHadIsTheImportFailureOfItsKind) {
+  struct Case {
+    const char* what;
+    bool credentials;
+    bool reachable;
+    std::optional<LoopbackResponse> answer;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"no token", false, true, std::nullopt, "TaskImportException(unauthorized): Trello is not connected"},
+      {"no answer", true, false, std::nullopt, "TaskImportException(offline): Trello is unreachable"},
+      {"refused", true, true, LoopbackResponse::json(401, "{}"), "TaskImportException(api): Trello API error 401"},
+      {"server error", true, true, LoopbackResponse::json(503, "{}"), "TaskImportException(api): Trello API error 503"},
+  };
+  for (const Case& c : cases) {
+    if (!c.credentials) secrets->values().erase(TrelloSyncService::kTokenKey);
+    if (c.answer) server.enqueue("GET", "/1/members/me/boards", *c.answer);
+    TrelloSyncService targets(dependencies(), secrets, c.reachable ? server.baseUrl() : testing::closedPortUrl());
+    std::string got = "no failure";
+    try {
+      runUntilComplete(targets.fetchSyncTargets());
+    } catch (const TaskImportException& e) {
+      got = e.toString();
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+    secrets->values()[TrelloSyncService::kTokenKey] = "tok-1";
+  }
+  EXPECT_EQ(server.requests().size(), 2u);  // neither without a token nor to a closed port
+}
+
+TEST_F(TrelloSyncTest, ABoardListingThatIsNotAListIsADecodingError) {
+  server.enqueue("GET", "/1/members/me/boards", LoopbackResponse::json(200, R"({"id":"b1"})"));
+  EXPECT_THROW(runUntilComplete(service().fetchSyncTargets()), nlohmann::json::exception);
 }
 
 }  // namespace
