@@ -70,6 +70,12 @@ support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
 tour_done=true
+# integrations-connected: two trackers connected from demo tokens (the names are plain preferences).
+seeded_secrets=()
+if [ "$screen" = integrations-connected ]; then
+  integration_names=',"asana_name":"Ann Lee","linear_name":"Ann Lee"'
+  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
+fi
 [ "$screen" = tour ] && tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
@@ -83,7 +89,7 @@ accounts=""
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
-"selected_language":"$lang"$accounts}
+"selected_language":"$lang"${integration_names:-}$accounts}
 EOF
 )
 
@@ -128,7 +134,8 @@ user_id=$(curl -s -X POST "http://127.0.0.1:$port/auth/v1/token?grant_type=passw
   -H "Content-Type: application/json" --data-binary @- <<<"{\"email\":\"$email\",\"password\":\"$password\"}" |
   python3 -c 'import json, sys; print(json.load(sys.stdin)["user"]["id"])') || fail "the demo account's id could not be read"
 unset password account
-"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" >>"$app_log" 2>&1 || fail "the demo seeder failed"
+"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" "${seeded_secrets[@]}" >>"$app_log" 2>&1 ||
+  fail "the demo seeder failed"
 seen=$(wc -l <"$backend_log")
 start_app
 # Signed in again when the shell asks the backend for its data (the onboarding asks for none: when it
@@ -217,6 +224,8 @@ case "$screen" in
   projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
   projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
   projects-rules-empty) steps=("press:Assignment Rules") ;;
+  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;
+  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
   integrations-google-accounts) steps=("press:Manage") ;;
   settings-tracking) steps=("press:Tracking & Privacy") ;;
   settings-data) steps=("press:Data & Storage") ;;
@@ -237,6 +246,7 @@ for step in "${steps[@]}"; do
   case "$step" in
     press:*) "$build/tovra-ui-press" "${step#press:}" >>"$app_log" 2>&1 || fail "\"${step#press:}\" could not be pressed" ;;
     type:*) xdotool type --delay 15 -- "${step#type:}" ;;
+    key:*) xdotool key "${step#key:}" ;;
   esac
 done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the

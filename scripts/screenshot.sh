@@ -15,7 +15,9 @@
 # calendar-month, calendar-year, categories (its Apps tab), categories-websites, categories-categories,
 # categories-rules, categories-override (the dialog of the first built-in rule), projects,
 # projects-new, projects-edit, projects-rules (with a project), projects-rules-empty (the projects
-# screens need a build configured with -DTOVRA_ENABLE_PROJECTS=ON), integrations, settings, profile,
+# screens need a build configured with -DTOVRA_ENABLE_PROJECTS=ON), integrations (nothing connected),
+# integrations-connected (Asana and Linear), integrations-token-failure (Asana's dialog after an empty
+# Connect), integrations-jira (Jira's dialog), settings, profile,
 # tour (the dashboard with the guided tour not yet done), settings-PAGE (general tracking data ai account
 # help about) and the settings dialogs settings-cloud-confirm, settings-backup-token, settings-exclusions,
 # settings-clear, settings-feedback, settings-feedback-thanks (pages other than general: English only). The calendar's, the reports' and the categories'
@@ -69,6 +71,7 @@ if [ -n "$app" ]; then
     dashboard | onboarding | onboarding-next | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     reports-weekly | reports-monthly | reports-yearly) ;;
     categories | integrations | settings | profile | tour) ;;
+    integrations-connected | integrations-token-failure | integrations-jira) ;;
     categories-websites | categories-categories | categories-rules | categories-override) ;;
     projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;
     settings-*) ;;  # a settings page or dialog, see scripts/screenshot-app.sh

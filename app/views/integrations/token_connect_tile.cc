@@ -1,6 +1,7 @@
 #include "app/views/integrations/token_connect_tile.h"
 
 #include <glib/gi18n.h>
+#include <atkmm/object.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -27,7 +28,7 @@ constexpr const char* kCss = R"css(
 .token-tile-icon { color: @tovra_primary; }
 .token-tile-title { font-weight: bold; }
 .token-tile-subtitle { color: @tovra_text_muted; font-size: 12px; }
-.token-tile button { font-size: 12px; font-weight: bold; }
+.token-tile button { font-size: 12px; font-weight: bold; min-height: 0; padding: 6px 16px; }
 .token-dialog-title { font-size: 16px; font-weight: bold; }
 .token-dialog-help { color: @tovra_text_muted; font-size: 11px; }
 .token-dialog-failure { color: @tovra_error; font-size: 12px; }
@@ -88,6 +89,8 @@ TokenConnectTile::TokenConnectTile(const TokenTileMember& member, TokenTileBindi
   _connectButton = Gtk::make_managed<Gtk::Button>(t().integrations.connect_button);
   _connectButton->set_name(prefix + "-connect");
   _connectButton->get_style_context()->add_class("filled");
+  // Read out as "Connect Asana": every tile's button says only "Connect".
+  if (auto accessible = _connectButton->get_accessible()) accessible->set_name(texts.dialogTitle);
   _connectButton->signal_clicked().connect([this] { openConnectDialog(); });
   _spinner = Gtk::make_managed<Gtk::Spinner>();
   _spinner->set_name(prefix + "-connecting");
@@ -224,6 +227,7 @@ void TokenConnectTile::openConnectDialog() {
 
   dialog->window->add(*frame);
   dialog->window->show_all();
+  dialog->fields.front()->grab_focus();
 }
 
 void TokenConnectTile::_pressLink() {

@@ -19,7 +19,7 @@ enum class TokenCredential {
 // The hosts of the token pages (public ones by default); tests point them elsewhere.
 struct TokenPageHosts {
   std::string asana = "https://app.asana.com";
-  std::string monday = "https://auth.monday.com";
+  std::string monday = "https://monday.com";
   std::string jira = "https://id.atlassian.com";
   std::string linear = "https://linear.app";
   std::string todoist = "https://app.todoist.com";

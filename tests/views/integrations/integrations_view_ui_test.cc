@@ -19,12 +19,14 @@
 #include "app/components/gtkmm_init.h"
 #include "app/components/theme_style.h"
 #include "app/config/app_config.h"
+#include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/url.h"
 #include "app/core/time/date_time.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
+#include "app/providers/integrations/account_list_providers.h"
 #include "app/providers/integrations/connection_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/show_microsoft_integrations_provider.h"
@@ -56,6 +58,48 @@ Task<void> recordAddress(std::vector<std::string>* opened, std::string address) 
   co_return;
 }
 
+// The connection of K as restored from a stored credential, without a service behind it.
+template <IntegrationConnection K, typename C>
+Override storedConnection(const NotifierProvider<IntegrationConnectionNotifier<K, C>>& provider) {
+  return provider.overrideWith([](Ref&) {
+    ConnectionPort<C> port;
+    port.connect = [](C) { return ready(true); };
+    port.disconnect = [] { return ready(); };
+    port.isConnected = [] { return ready(true); };
+    port.accountLabel = [] { return ready(std::optional<std::string>()); };
+    auto notifier = std::make_shared<IntegrationConnectionNotifier<K, C>>(std::move(port), [] {});
+    spawn(notifier->restore(), "test");
+    return notifier;
+  });
+}
+
+AccountListPort oneAccount(std::string provider) {
+  AccountListPort port;
+  port.providerId = provider;
+  port.listAccounts = [provider] {
+    return std::vector<IntegrationAccount>{
+        {.id = "a1", .provider = provider, .displayName = "ann@example.com", .connectedAt = DateTime::local(2026, 3, 1)}};
+  };
+  return port;
+}
+
+// Every integration of the catalogue connected.
+std::vector<Override> everythingConnected() {
+  return {storedConnection(appleCalendarConnectionProvider), storedConnection(outlookConnectionProvider),
+          storedConnection(trelloConnectionProvider),        storedConnection(githubConnectionProvider),
+          storedConnection(asanaConnectionProvider),         storedConnection(mondayConnectionProvider),
+          storedConnection(jiraConnectionProvider),          storedConnection(linearConnectionProvider),
+          storedConnection(todoistConnectionProvider),       storedConnection(notionConnectionProvider),
+          storedConnection(slackConnectionProvider),         storedConnection(teamsConnectionProvider),
+          googleAccountsProvider.overrideWith([](Ref&) {
+            PrimaryAccountPort primary;
+            primary.primaryDualSyncAccountId = [] { return std::optional<std::string>(); };
+            return std::make_shared<GoogleAccountsNotifier>(oneAccount("google_calendar"), std::move(primary), [] {});
+          }),
+          gmailAccountsProvider.overrideWith(
+              [](Ref&) { return std::make_shared<GmailAccountsNotifier>(oneAccount("gmail"), [] {}); })};
+}
+
 class IntegrationsViewTest : public ::testing::Test {
  protected:
   IntegrationsViewTest() {
@@ -78,13 +122,13 @@ class IntegrationsViewTest : public ::testing::Test {
     EngineBinding::bind(nullptr);
   }
 
-  IntegrationsView* show(bool microsoft = false, bool tourDone = true) {
-    container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        sharedPreferencesProvider.overrideWithValue(preferences.get()),
-        themePreferencesProvider.overrideWithValue(preferences.get()),
-        credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(credentials)),
-        integrationEndpointsProvider.overrideWithValue(IntegrationEndpoints(config)),
-        showMicrosoftIntegrationsProvider.overrideWithValue(microsoft)});
+  IntegrationsView* show(bool microsoft = false, bool tourDone = true, std::vector<Override> overrides = {}) {
+    overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences.get()));
+    overrides.push_back(themePreferencesProvider.overrideWithValue(preferences.get()));
+    overrides.push_back(credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(credentials)));
+    overrides.push_back(integrationEndpointsProvider.overrideWithValue(IntegrationEndpoints(config)));
+    overrides.push_back(showMicrosoftIntegrationsProvider.overrideWithValue(microsoft));
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
     theme = std::make_unique<ThemeStyle>();
     theme->follow(*container);
     if (tourDone) runUntilComplete(container->read(integrationsTourCompletedProvider.notifier()).completeTour());
@@ -135,6 +179,22 @@ class IntegrationsViewTest : public ::testing::Test {
     entry->set_text(text);
   }
   bool shown(Gtk::Widget* widget) { return widget && widget->get_mapped(); }
+  // The titles of the tour's steps, walked to its end with its Next button.
+  std::vector<std::string> walkTour() {
+    std::vector<std::string> titles;
+    EXPECT_TRUE(testing::pumpUntil([&] { return findByName(*window, "tour-callout-title") != nullptr; }));
+    for (int step = 0; step < 6; ++step) {
+      auto* title = dynamic_cast<Gtk::Label*>(findByName(*window, "tour-callout-title"));
+      if (!title) break;
+      titles.push_back(title->get_text().raw());
+      press(findByName(*window, "tour-callout-next"), "tour-callout-next");
+      testing::pumpUntil([&] {
+        auto* next = dynamic_cast<Gtk::Label*>(findByName(*window, "tour-callout-title"));
+        return !next || next->get_text().raw() != titles.back();
+      });
+    }
+    return titles;
+  }
   bool failureShown(const std::string& prefix) { return shown(inDialog(prefix, prefix + "-connect-failure")); }
   std::string subtitle(const std::string& prefix) {
     auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, prefix + "-subtitle"));
@@ -248,6 +308,32 @@ TEST_F(IntegrationsViewTest, AFailureStaysInTheOpenDialogUntilItClosesAndANewOpe
   EXPECT_TRUE(log.matching("pat-bad").empty());
 }
 
+TEST_F(IntegrationsViewTest, ADialogClosedDuringAnAttemptIsLeftAloneWhileTheAttemptStillConnects) {
+  show();
+  server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1","name":"Ann Lee"}})"));
+  pressOnTile("asana-connect");
+  type("asana", "asana-token-field", "pat-1");
+  // Connect, then Cancel before the service has answered.
+  inDialog<Gtk::Button>("asana", "asana-dialog-connect")->clicked();
+  inDialog<Gtk::Button>("asana", "asana-dialog-cancel")->clicked();
+  arrive();
+  EXPECT_EQ(tokenTile("asana")->dialog(), nullptr);
+  EXPECT_EQ(subtitle("asana"), "Connected as Ann Lee");
+  EXPECT_EQ(sectionOf(tokenTile("asana")), "connected-integrations-section");
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(IntegrationsViewTest, AnAttemptOutlivesTheScreenItWasStartedOn) {
+  show();
+  server.enqueue("POST", "/graphql", LoopbackResponse::json(200, R"({"data":{"viewer":{"id":"u1","name":"Ann Lee"}}})"));
+  pressOnTile("linear-connect");
+  type("linear", "linear-token-field", "lin-1");
+  inDialog<Gtk::Button>("linear", "linear-dialog-connect")->clicked();
+  window.reset();  // the screen goes, tile and dialog with it
+  arrive();
+  EXPECT_EQ(container->read(linearConnectionProvider).status, ConnectionStatus::connected);
+}
+
 TEST_F(IntegrationsViewTest, ConnectedWithoutANameShowsThePlainSubtitleAndDisconnectActsAtOnce) {
   show();
   server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1"}})"));
@@ -343,6 +429,23 @@ TEST_F(IntegrationsViewTest, WithoutTheMicrosoftSwitchNeitherOutlookNorTeamsIsAn
   show(/*microsoft=*/false);
   EXPECT_EQ(findByName(*window, "teams-tile"), nullptr);
   EXPECT_EQ(findByName(*window, "outlook-calendar-tile"), nullptr);
+}
+
+TEST_F(IntegrationsViewTest, EverythingConnectedLeavesNoAvailableSectionAndTheTourSkipsItsStep) {
+  show(/*microsoft=*/true, /*tourDone=*/false, everythingConnected());
+  EXPECT_EQ(tilesIn("connected-integrations-section").size(), 14u);
+  EXPECT_FALSE(shown(findByName(*window, "available-integrations-section")));
+  EXPECT_FALSE(shown(findByName(*window, "integrations-empty-state")));
+  EXPECT_TRUE(shown(findByName(*window, "more-integrations-placeholder")));
+  EXPECT_EQ(walkTour(), (std::vector<std::string>{"Connect your tools", "Your connected tools live here",
+                                                  "Tap Connect to get started"}));
+  EXPECT_TRUE(container->read(integrationsTourCompletedProvider)) << "finishing sets the flag";
+}
+
+TEST_F(IntegrationsViewTest, TheTourWalksItsFourStepsWhenBothSectionsAreShown) {
+  show(/*microsoft=*/false, /*tourDone=*/false);
+  EXPECT_EQ(walkTour(), (std::vector<std::string>{"Connect your tools", "Your connected tools live here",
+                                                  "Browse what you can connect", "Tap Connect to get started"}));
 }
 
 TEST_F(IntegrationsViewTest, TheFirstVisitShowsTheTourAndSkippingItKeepsItAway) {
