@@ -8,7 +8,7 @@ void installSignInStyle() {
   installComponentStyle("sign-in-tile", R"css(
 .sign-in-tile { padding: 14px 16px; }
 .sign-in-tile-icon { color: @tovra_primary; }
-.sign-in-tile button { font-size: 12px; font-weight: bold; }
+.sign-in-tile button { font-size: 12px; font-weight: bold; min-height: 0; padding: 6px 16px; }
 .sign-in-tile-muted { color: @tovra_text_muted; }
 .sign-in-tile-small { color: @tovra_text_muted; font-size: 12px; }
 )css");
