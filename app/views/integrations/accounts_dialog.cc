@@ -71,7 +71,8 @@ AccountsDialog::AccountsDialog(Gtk::Widget& owner, ProviderContainer& container,
                             if (!alive.expired()) _setBusy(busy);
                           },
                           [toast = _context.showToast, failure = _spec.failure] { toast(failure); }};
-    spawn(addAccount(_spec.addition(_container), _context.openUrl, std::move(surface)), kSignInTag);
+    startSignInTask([this, surface] { return addAccount(_spec.addition(_container), _context.openUrl, surface); },
+                    surface.showFailure);
   });
   actions->pack_start(*_add, Gtk::PACK_SHRINK);
   card->pack_start(*actions, Gtk::PACK_SHRINK);
@@ -140,7 +141,7 @@ void AccountsDialog::_fill() {
       toggle->property_active().signal_changed().connect([this, toggle, id = account.id] {
         std::optional<std::string> chosen;
         if (toggle->get_active()) chosen = id;
-        spawn(_spec.setTwoWay(_container, std::move(chosen)), kSignInTag);
+        startSignInTask([this, chosen] { return _spec.setTwoWay(_container, chosen); });
       });
       switchRow->pack_start(*toggle, Gtk::PACK_SHRINK);
       auto* mode = wrappedLabel(twoWay ? t().integrations.google_calendar_read_write_label
@@ -153,7 +154,8 @@ void AccountsDialog::_fill() {
     row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
     auto* remove = iconButton("user-trash-symbolic", _spec.removeTooltip, _spec.removeKeyPrefix + account.id);
     remove->set_valign(Gtk::ALIGN_CENTER);
-    remove->signal_clicked().connect([this, id = account.id] { spawn(_spec.remove(_container, id), kSignInTag); });
+    remove->signal_clicked().connect(
+        [this, id = account.id] { startSignInTask([this, id] { return _spec.remove(_container, id); }); });
     row->pack_start(*remove, Gtk::PACK_SHRINK);
     _rows->pack_start(*row, Gtk::PACK_SHRINK);
   }

@@ -18,12 +18,16 @@ class AppleCalendarTile final : public SignInTile {
       : SignInTile(context, "apple-calendar-tile", "x-office-calendar-symbolic", t().integrations.apple_calendar_title) {
     _connect = addTrailingButton(t().integrations.connect_button, "apple-calendar-connect", "filled");
     _connect->signal_clicked().connect([this] {
-      std::shared_ptr<CalendarConnectionNotifier> notifier =
-          container().read(appleCalendarConnectionProvider.notifier()).shared_from_this();
-      start(_connectAndReport(notifier, this->context().showToast));
+      GlobalToast toast = this->context().showToast;
+      start(
+          [this, toast] {
+            return _connectAndReport(container().read(appleCalendarConnectionProvider.notifier()).shared_from_this(), toast);
+          },
+          [toast] { toast(t().integrations.apple_calendar_connect_failed); });
     });
     _disconnect = addTrailingButton(t().integrations.disconnect_button, "apple-calendar-disconnect", "outlined");
-    _disconnect->signal_clicked().connect([this] { start(container().read(appleCalendarConnectionProvider.notifier()).disconnect()); });
+    _disconnect->signal_clicked().connect(
+        [this] { start([this] { return container().read(appleCalendarConnectionProvider.notifier()).disconnect(); }); });
     watch(appleCalendarConnectionProvider);
     refresh();
   }

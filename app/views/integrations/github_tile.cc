@@ -72,7 +72,8 @@ class GithubTile final : public SyncTargetTile {
     spec.select = [](ProviderContainer& c, std::size_t index) {
       const auto repositories = c.read(githubSyncTargetsProvider);
       if (!repositories.hasValue() || index >= repositories.requireValue().size()) return;
-      spawn(c.read(githubDualSyncTargetProvider.notifier()).select(repositories.requireValue()[index]), kSignInTag);
+      auto chosen = repositories.requireValue()[index];
+      startSignInTask([&c, chosen] { return c.read(githubDualSyncTargetProvider.notifier()).select(chosen); });
     };
     spec.watch = [](ProviderContainer& c, std::function<void()> changed) {
       return c.listen(githubSyncTargetsProvider, [changed](const auto&, const auto&) { changed(); });

@@ -1,6 +1,7 @@
 #include "app/views/integrations/sign_in_surface.h"
 
 #include "app/core/log/error_text.h"
+#include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 
 namespace tovra {
@@ -9,6 +10,18 @@ void finishSignIn(const SignInSurface& surface, bool connected) {
   if (!surface.shown()) return;
   surface.setBusy(false);
   if (!connected) surface.showFailure();
+}
+
+void startSignInTask(const std::function<Task<void>()>& make, const std::function<void()>& failed) {
+  std::exception_ptr failure;
+  try {
+    spawn(make(), kSignInTag);
+    return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logSignInFailure("Could not start", failure);
+  if (failed) failed();
 }
 
 void logSignInFailure(std::string_view message, const std::exception_ptr& failure, std::string_view address) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/async/task.h"
+
 namespace tovra {
 
 struct SignInSurface {
@@ -20,6 +22,10 @@ struct SignInSurface {
 };
 
 void finishSignIn(const SignInSurface& surface, bool connected);
+
+// Starts the task `make` builds from a control's handler. Building it may fail already (a provider that
+// cannot be read): that is logged and `failed` runs, so no failure escapes into the toolkit's callback.
+void startSignInTask(const std::function<Task<void>()>& make, const std::function<void()>& failed = nullptr);
 
 // Logs a failed step of a sign-in. The failure's text is kept, but any sign-in address it quotes is cut
 // out (those carry state and client ids in their query); tokens and codes never reach a failure's text.

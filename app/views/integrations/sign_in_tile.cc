@@ -112,8 +112,6 @@ SignInSurface SignInTile::surface(std::string failureMessage) {
           [toast = _context.showToast, failureMessage] { toast(failureMessage); }};
 }
 
-void SignInTile::start(Task<void> flow) { spawn(std::move(flow), kSignInTag); }
-
 void SignInTile::_refreshSoon() {
   if (_pending.connected()) return;
   _pending = Glib::signal_idle().connect([this] {

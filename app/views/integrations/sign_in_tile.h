@@ -6,6 +6,7 @@
 // surface() is what the tile's sign-in flows report to: shown while the tile exists inside a window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ class SignInTile : public Gtk::Box {
 
   bool busy() const { return _busy; }
   SignInSurface surface(std::string failureMessage);
-  // Starts a flow; it never throws, but a stray failure is logged.
-  void start(Task<void> flow);
+  // Starts what `make` builds; see startSignInTask.
+  void start(const std::function<Task<void>()>& make, const std::function<void()>& failed = nullptr) {
+    startSignInTask(make, failed);
+  }
 
  private:
   void _refreshSoon();

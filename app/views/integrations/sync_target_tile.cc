@@ -13,9 +13,12 @@ SyncTargetTile::SyncTargetTile(const IntegrationTileContext& context, const std:
                                SyncTargetTileTexts texts)
     : SignInTile(context, prefix + "-tile", icon, texts.title), _texts(std::move(texts)) {
   _connect = addTrailingButton(t().integrations.connect_button, prefix + "-connect", "filled");
-  _connect->signal_clicked().connect([this] { start(connectFlow(surface(_texts.failure))); });
+  _connect->signal_clicked().connect([this] {
+    SignInSurface attempt = surface(_texts.failure);
+    start([this, attempt] { return connectFlow(attempt); }, attempt.showFailure);
+  });
   _disconnect = addTrailingButton(t().integrations.disconnect_button, prefix + "-disconnect", "outlined");
-  _disconnect->signal_clicked().connect([this] { start(disconnect()); });
+  _disconnect->signal_clicked().connect([this] { start([this] { return disconnect(); }); });
 
   _targetText = Gtk::make_managed<Gtk::Label>();
   _targetText->set_name(prefix + "-sync-target-text");

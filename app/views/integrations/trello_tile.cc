@@ -67,7 +67,8 @@ class TrelloTile final : public SyncTargetTile {
     spec.select = [](ProviderContainer& c, std::size_t index) {
       const auto boards = c.read(trelloSyncTargetsProvider);
       if (!boards.hasValue() || index >= boards.requireValue().size()) return;
-      spawn(c.read(trelloDualSyncTargetProvider.notifier()).select(boards.requireValue()[index]), kSignInTag);
+      auto chosen = boards.requireValue()[index];
+      startSignInTask([&c, chosen] { return c.read(trelloDualSyncTargetProvider.notifier()).select(chosen); });
     };
     spec.watch = [](ProviderContainer& c, std::function<void()> changed) {
       return c.listen(trelloSyncTargetsProvider, [changed](const auto&, const auto&) { changed(); });
