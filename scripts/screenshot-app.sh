@@ -70,28 +70,53 @@ support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
 tour_done=true
-# integrations-connected: two trackers connected from demo tokens (the names are plain preferences).
-seeded_secrets=()
-if [ "$screen" = integrations-connected ]; then
-  integration_names=',"asana_name":"Ann Lee","linear_name":"Ann Lee"'
-  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
-fi
 [ "$screen" = tour ] && tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
-# integrations-google-accounts: two Google Calendar accounts, the first syncing both ways.
-accounts=""
-[ "$screen" = integrations-google-accounts ] &&
-  accounts=',"google_calendar_accounts":"[{\"id\":\"acc-ann\",\"provider\":\"google_calendar\",\"displayName\":\"ann.lee@example.com\",\"connectedAt\":\"2026-03-02T09:15:00.000\"},{\"id\":\"acc-team\",\"provider\":\"google_calendar\",\"displayName\":\"team.calendar@example.com\",\"connectedAt\":\"2026-03-04T14:40:00.000\"}]","google_calendar_primary_dual_sync_account_id":"acc-ann"'
 (
   umask 077
   cat >"$support/preferences.json" <<EOF
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
-"selected_language":"$lang"${integration_names:-}$accounts}
+"selected_language":"$lang"}
 EOF
 )
+
+# integrations-connected: two trackers connected from demo tokens (the seeder stores them); their account
+# names are plain preferences.
+seeded_secrets=()
+if [ "$screen" = integrations-connected ]; then
+  seeded_secrets=(--secret asana_token=demo-asana-token --secret linear_token=demo-linear-token)
+  python3 - "$support/preferences.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    prefs = json.load(f)
+prefs.update({"asana_name": "Ann Lee", "linear_name": "Ann Lee"})
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
+fi
+
+# integrations-google-accounts: two Google Calendar accounts, the first syncing both ways.
+if [ "$screen" = integrations-google-accounts ]; then
+  python3 - "$support/preferences.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    prefs = json.load(f)
+accounts = [
+    {"id": "acc-ann", "provider": "google_calendar", "displayName": "ann.lee@example.com",
+     "connectedAt": "2026-03-02T09:15:00.000"},
+    {"id": "acc-team", "provider": "google_calendar", "displayName": "team.calendar@example.com",
+     "connectedAt": "2026-03-04T14:40:00.000"},
+]
+prefs.update({"google_calendar_accounts": json.dumps(accounts), "google_calendar_primary_dual_sync_account_id": "acc-ann"})
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
+fi
 
 # 3. The app; its window appears once its start is done.
 start_app() {
@@ -216,6 +241,9 @@ fi
 # The categories' tabs and dialog, the projects' tabs and dialogs, the settings pages and dialogs: controls
 # pressed in turn through the accessibility bus by their English names, "type:TEXT" typed into the focus.
 case "$screen" in
+  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;  # an empty token
+  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
+  integrations-google-accounts) steps=("press:Manage") ;;
   categories-websites) steps=("press:Websites") ;;
   categories-categories) steps=("press:Categories") ;;
   categories-rules) steps=("press:Advanced Rules") ;;
@@ -224,9 +252,6 @@ case "$screen" in
   projects-edit) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Edit Project") ;;
   projects-rules) steps=("press:New Project" "type:Acme Redesign" "press:SAVE PROJECT" "press:Assignment Rules") ;;
   projects-rules-empty) steps=("press:Assignment Rules") ;;
-  integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;
-  integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
-  integrations-google-accounts) steps=("press:Manage") ;;
   settings-tracking) steps=("press:Tracking & Privacy") ;;
   settings-data) steps=("press:Data & Storage") ;;
   settings-ai) steps=("press:AI Features") ;;
