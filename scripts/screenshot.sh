@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots for review, under a private X display (see test-session.sh).
 #
-# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog), named
+# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog, github-device-code-dialog,
+# trello-sync-target-dialog), named
 # <screen>-<look>-<mode>.png; the build directory defaults to build/ and must hold tovra-screen-preview:
 #   scripts/screenshot.sh [--build DIR] [--out DIR] [--screen NAME] [--look L] [--mode M] [--toast T]
 #
