@@ -223,20 +223,20 @@ int main(int argc, char** argv) {
     Task<std::optional<std::string>> never = showGithubDeviceCodeDialog(*p.rail, std::move(pending), {});
   } else if (o.screen == "trello-sync-target-dialog") {
     static ProviderContainer container;
-    SyncTargetDialogSpec spec;
-    spec.name = "trello-sync-target-dialog";
-    spec.title = t().integrations.trello_sync_target_dialog_title;
-    spec.hint = t().integrations.trello_sync_target_dialog_hint;
-    spec.content = [](ProviderContainer&) {
+    SyncTargetDialogSetup setup;
+    setup.name = "trello-sync-target-dialog";
+    setup.title = t().integrations.trello_sync_target_dialog_title;
+    setup.hint = t().integrations.trello_sync_target_dialog_hint;
+    setup.content = [](ProviderContainer&) {
       return trelloSyncTargetContent(AsyncValue<std::vector<TrelloSyncTarget>>::data(
                                          {{"l1", "b1", "Product roadmap"}, {"l2", "b2", "Website relaunch"},
                                           {std::nullopt, "b3", "Reading list"}}),
                                      t().integrations.trello_sync_target_empty);
     };
-    spec.select = [](ProviderContainer&, std::size_t) {};
-    spec.watch = [](ProviderContainer&, std::function<void()>) { return ProviderSubscription(); };
+    setup.select = [](ProviderContainer&, std::size_t) {};
+    setup.watch = [](ProviderContainer&, std::function<void()>) { return ProviderSubscription(); };
     static std::unique_ptr<SyncTargetDialog> dialog;
-    dialog = std::make_unique<SyncTargetDialog>(*p.rail, container, std::move(spec));
+    dialog = std::make_unique<SyncTargetDialog>(*p.rail, container, std::move(setup));
   } else {
     std::fprintf(stderr, "unknown screen %s\n", o.screen.c_str());
     return 2;

@@ -34,7 +34,7 @@ struct AccountRows {
   std::optional<std::string> twoWayAccountId;
 };
 
-struct AccountsDialogSpec {
+struct AccountsDialogSetup {
   std::string name;  // the window's widget name
   std::string title;
   std::string empty;
@@ -56,7 +56,7 @@ struct AccountsDialogSpec {
 class AccountsDialog {
  public:
   AccountsDialog(Gtk::Widget& owner, ProviderContainer& container, const IntegrationTileContext& context,
-                 AccountsDialogSpec spec);
+                 AccountsDialogSetup setup);
   ~AccountsDialog();
 
   Gtk::Window* window() const { return _window.get(); }
@@ -69,7 +69,7 @@ class AccountsDialog {
 
   ProviderContainer& _container;
   IntegrationTileContext _context;
-  AccountsDialogSpec _spec;
+  AccountsDialogSetup _setup;
   std::unique_ptr<Gtk::Window> _window;
   Gtk::Box* _rows = nullptr;
   Gtk::Button* _add = nullptr;

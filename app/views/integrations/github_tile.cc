@@ -62,23 +62,23 @@ class GithubTile final : public SyncTargetTile {
 
   void openTargetDialog() override {
     _dialog.reset();
-    SyncTargetDialogSpec spec;
-    spec.name = "github-sync-target-dialog";
-    spec.title = t().integrations.github_sync_target_dialog_title;
-    spec.hint = t().integrations.github_sync_target_dialog_hint;
-    spec.content = [](ProviderContainer& c) {
+    SyncTargetDialogSetup setup;
+    setup.name = "github-sync-target-dialog";
+    setup.title = t().integrations.github_sync_target_dialog_title;
+    setup.hint = t().integrations.github_sync_target_dialog_hint;
+    setup.content = [](ProviderContainer& c) {
       return githubSyncTargetContent(c.read(githubSyncTargetsProvider), t().integrations.github_sync_target_empty);
     };
-    spec.select = [](ProviderContainer& c, std::size_t index) {
+    setup.select = [](ProviderContainer& c, std::size_t index) {
       const auto repositories = c.read(githubSyncTargetsProvider);
       if (!repositories.hasValue() || index >= repositories.requireValue().size()) return;
       auto chosen = repositories.requireValue()[index];
       startSignInTask([&c, chosen] { return c.read(githubDualSyncTargetProvider.notifier()).select(chosen); });
     };
-    spec.watch = [](ProviderContainer& c, std::function<void()> changed) {
+    setup.watch = [](ProviderContainer& c, std::function<void()> changed) {
       return c.listen(githubSyncTargetsProvider, [changed](const auto&, const auto&) { changed(); });
     };
-    _dialog = std::make_unique<SyncTargetDialog>(*this, container(), std::move(spec));
+    _dialog = std::make_unique<SyncTargetDialog>(*this, container(), std::move(setup));
   }
 
  private:

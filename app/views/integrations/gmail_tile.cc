@@ -13,28 +13,28 @@
 namespace tovra {
 namespace {
 
-AccountsDialogSpec gmailDialog() {
+AccountsDialogSetup gmailDialog() {
   const auto& i = t().integrations;
-  AccountsDialogSpec spec;
-  spec.name = "gmail-accounts-dialog";
-  spec.title = i.gmail_accounts_dialog_title;
-  spec.empty = i.gmail_accounts_empty;
-  spec.addLabel = i.gmail_add_account_button;
-  spec.addKey = "gmail-add-account";
-  spec.removeKeyPrefix = "gmail-account-remove-";
-  spec.removeTooltip = i.gmail_remove_account_tooltip;
-  spec.failure = i.gmail_add_account_failed;
-  spec.read = [](ProviderContainer& c) { return AccountRows{c.read(gmailAccountsProvider), std::nullopt}; };
-  spec.watch = [](ProviderContainer& c, std::function<void()> changed) {
+  AccountsDialogSetup setup;
+  setup.name = "gmail-accounts-dialog";
+  setup.title = i.gmail_accounts_dialog_title;
+  setup.empty = i.gmail_accounts_empty;
+  setup.addLabel = i.gmail_add_account_button;
+  setup.addKey = "gmail-add-account";
+  setup.removeKeyPrefix = "gmail-account-remove-";
+  setup.removeTooltip = i.gmail_remove_account_tooltip;
+  setup.failure = i.gmail_add_account_failed;
+  setup.read = [](ProviderContainer& c) { return AccountRows{c.read(gmailAccountsProvider), std::nullopt}; };
+  setup.watch = [](ProviderContainer& c, std::function<void()> changed) {
     return c.listen(gmailAccountsProvider, [changed](const auto&, const auto&) { changed(); });
   };
-  spec.addition = [](ProviderContainer& c) {
+  setup.addition = [](ProviderContainer& c) {
     return accountAdditionStepsOf(c.read(gmailAccountsProvider.notifier()).shared_from_this());
   };
-  spec.remove = [](ProviderContainer& c, std::string id) {
+  setup.remove = [](ProviderContainer& c, std::string id) {
     return c.read(gmailAccountsProvider.notifier()).disconnectAccount(std::move(id));
   };
-  return spec;
+  return setup;
 }
 
 class GmailTile final : public SignInTile {

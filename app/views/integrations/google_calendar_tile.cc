@@ -14,37 +14,37 @@
 namespace tovra {
 namespace {
 
-AccountsDialogSpec googleCalendarDialog() {
+AccountsDialogSetup googleCalendarDialog() {
   const auto& i = t().integrations;
-  AccountsDialogSpec spec;
-  spec.name = "google-calendar-accounts-dialog";
-  spec.title = i.google_calendar_accounts_dialog_title;
-  spec.empty = i.google_calendar_accounts_empty;
-  spec.hint = i.google_calendar_dual_sync_hint;
-  spec.addLabel = i.google_calendar_add_account_button;
-  spec.addKey = "google-calendar-add-account";
-  spec.removeKeyPrefix = "google-account-remove-";
-  spec.removeTooltip = i.google_calendar_remove_account_tooltip;
-  spec.failure = i.google_calendar_add_account_failed;
-  spec.switchKeyPrefix = "google-account-dual-sync-";
-  spec.read = [](ProviderContainer& c) {
+  AccountsDialogSetup setup;
+  setup.name = "google-calendar-accounts-dialog";
+  setup.title = i.google_calendar_accounts_dialog_title;
+  setup.empty = i.google_calendar_accounts_empty;
+  setup.hint = i.google_calendar_dual_sync_hint;
+  setup.addLabel = i.google_calendar_add_account_button;
+  setup.addKey = "google-calendar-add-account";
+  setup.removeKeyPrefix = "google-account-remove-";
+  setup.removeTooltip = i.google_calendar_remove_account_tooltip;
+  setup.failure = i.google_calendar_add_account_failed;
+  setup.switchKeyPrefix = "google-account-dual-sync-";
+  setup.read = [](ProviderContainer& c) {
     const GoogleAccountsState state = c.read(googleAccountsProvider);
     return AccountRows{state.accounts, state.primaryDualSyncAccountId};
   };
-  spec.watch = [](ProviderContainer& c, std::function<void()> changed) {
+  setup.watch = [](ProviderContainer& c, std::function<void()> changed) {
     return c.listen(googleAccountsProvider, [changed](const auto&, const auto&) { changed(); });
   };
-  spec.addition = [](ProviderContainer& c) {
+  setup.addition = [](ProviderContainer& c) {
     return accountAdditionStepsOf(c.read(googleAccountsProvider.notifier()).shared_from_this());
   };
-  spec.remove = [](ProviderContainer& c, std::string id) {
+  setup.remove = [](ProviderContainer& c, std::string id) {
     return c.read(googleAccountsProvider.notifier()).disconnectAccount(std::move(id));
   };
-  spec.setTwoWay = [](ProviderContainer& c, std::optional<std::string> id) {
+  setup.setTwoWay = [](ProviderContainer& c, std::optional<std::string> id) {
     GoogleAccountsNotifier& notifier = c.read(googleAccountsProvider.notifier());
     return id ? notifier.setPrimaryDualSyncAccount(std::move(*id)) : notifier.clearPrimaryDualSyncAccount();
   };
-  return spec;
+  return setup;
 }
 
 class GoogleCalendarTile final : public SignInTile {

@@ -16,33 +16,33 @@
 
 namespace tovra {
 
-SyncTargetDialog::SyncTargetDialog(Gtk::Widget& owner, ProviderContainer& container, SyncTargetDialogSpec spec)
-    : _container(container), _spec(std::move(spec)) {
+SyncTargetDialog::SyncTargetDialog(Gtk::Widget& owner, ProviderContainer& container, SyncTargetDialogSetup setup)
+    : _container(container), _setup(std::move(setup)) {
   installSignInStyle();
   std::weak_ptr<bool> alive = _alive;
-  _window = modalDialog(owner, _spec.name, _spec.title, [this, alive] {
+  _window = modalDialog(owner, _setup.name, _setup.title, [this, alive] {
     if (!alive.expired()) close();
   });
   Gtk::Box* card = nullptr;
   Gtk::Box* frame = paddedCard("dialog-card", 24, card);
   auto* heading = Gtk::make_managed<Gtk::Label>();
-  heading->set_markup("<big><b>" + Glib::Markup::escape_text(_spec.title) + "</b></big>");
+  heading->set_markup("<big><b>" + Glib::Markup::escape_text(_setup.title) + "</b></big>");
   heading->set_xalign(0);
   card->pack_start(*heading, Gtk::PACK_SHRINK);
-  auto* hint = wrappedLabel(_spec.hint, "sign-in-tile-small");
+  auto* hint = wrappedLabel(_setup.hint, "sign-in-tile-small");
   hint->set_max_width_chars(50);
   card->pack_start(*hint, Gtk::PACK_SHRINK);
   _body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   _body->set_size_request(400, 360);
   card->pack_start(*_body, Gtk::PACK_SHRINK);
   auto* cancel = Gtk::make_managed<Gtk::Button>("Cancel");
-  cancel->set_name(_spec.name + "-cancel");
+  cancel->set_name(_setup.name + "-cancel");
   cancel->get_style_context()->add_class("text");
   cancel->set_halign(Gtk::ALIGN_END);
   cancel->signal_clicked().connect([this] { close(); });
   card->pack_start(*cancel, Gtk::PACK_SHRINK);
   _window->add(*frame);
-  _subscription = _spec.watch(_container, [this] { _fill(); });
+  _subscription = _setup.watch(_container, [this] { _fill(); });
   _fill();
   _window->show_all();
 }
@@ -57,11 +57,11 @@ void SyncTargetDialog::close() {
 void SyncTargetDialog::_fill() {
   if (!_window) return;
   destroyChildren(*_body);
-  const SyncTargetContent content = _spec.content(_container);
+  const SyncTargetContent content = _setup.content(_container);
   switch (content.kind) {
     case SyncTargetContent::Kind::loading: {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-      spinner->set_name(_spec.name + "-progress");
+      spinner->set_name(_setup.name + "-progress");
       spinner->set_size_request(24, 24);
       spinner->start();
       _body->set_center_widget(*spinner);
@@ -70,7 +70,7 @@ void SyncTargetDialog::_fill() {
     case SyncTargetContent::Kind::failed:
     case SyncTargetContent::Kind::empty: {
       auto* text = wrappedLabel(content.text);
-      text->set_name(_spec.name + "-message");
+      text->set_name(_setup.name + "-message");
       text->set_justify(Gtk::JUSTIFY_CENTER);
       _body->set_center_widget(*text);
       break;
@@ -88,7 +88,7 @@ void SyncTargetDialog::_fill() {
         label->set_ellipsize(Pango::ELLIPSIZE_END);
         button->add(*label);
         button->signal_clicked().connect([this, index = entry.index] {
-          _spec.select(_container, index);
+          _setup.select(_container, index);
           close();
         });
         list->pack_start(*button, Gtk::PACK_SHRINK);

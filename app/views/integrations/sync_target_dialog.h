@@ -20,7 +20,7 @@ class Window;
 
 namespace tovra {
 
-struct SyncTargetDialogSpec {
+struct SyncTargetDialogSetup {
   std::string name;  // the dialog window's widget name
   std::string title;
   std::string hint;
@@ -32,7 +32,7 @@ struct SyncTargetDialogSpec {
 
 class SyncTargetDialog {
  public:
-  SyncTargetDialog(Gtk::Widget& owner, ProviderContainer& container, SyncTargetDialogSpec spec);
+  SyncTargetDialog(Gtk::Widget& owner, ProviderContainer& container, SyncTargetDialogSetup setup);
   ~SyncTargetDialog();
 
   Gtk::Window* window() const { return _window.get(); }
@@ -42,7 +42,7 @@ class SyncTargetDialog {
   void _fill();
 
   ProviderContainer& _container;
-  SyncTargetDialogSpec _spec;
+  SyncTargetDialogSetup _setup;
   std::unique_ptr<Gtk::Window> _window;
   Gtk::Box* _body = nullptr;
   ProviderSubscription _subscription;

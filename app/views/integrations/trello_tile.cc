@@ -57,23 +57,23 @@ class TrelloTile final : public SyncTargetTile {
 
   void openTargetDialog() override {
     _dialog.reset();
-    SyncTargetDialogSpec spec;
-    spec.name = "trello-sync-target-dialog";
-    spec.title = t().integrations.trello_sync_target_dialog_title;
-    spec.hint = t().integrations.trello_sync_target_dialog_hint;
-    spec.content = [](ProviderContainer& c) {
+    SyncTargetDialogSetup setup;
+    setup.name = "trello-sync-target-dialog";
+    setup.title = t().integrations.trello_sync_target_dialog_title;
+    setup.hint = t().integrations.trello_sync_target_dialog_hint;
+    setup.content = [](ProviderContainer& c) {
       return trelloSyncTargetContent(c.read(trelloSyncTargetsProvider), t().integrations.trello_sync_target_empty);
     };
-    spec.select = [](ProviderContainer& c, std::size_t index) {
+    setup.select = [](ProviderContainer& c, std::size_t index) {
       const auto boards = c.read(trelloSyncTargetsProvider);
       if (!boards.hasValue() || index >= boards.requireValue().size()) return;
       auto chosen = boards.requireValue()[index];
       startSignInTask([&c, chosen] { return c.read(trelloDualSyncTargetProvider.notifier()).select(chosen); });
     };
-    spec.watch = [](ProviderContainer& c, std::function<void()> changed) {
+    setup.watch = [](ProviderContainer& c, std::function<void()> changed) {
       return c.listen(trelloSyncTargetsProvider, [changed](const auto&, const auto&) { changed(); });
     };
-    _dialog = std::make_unique<SyncTargetDialog>(*this, container(), std::move(spec));
+    _dialog = std::make_unique<SyncTargetDialog>(*this, container(), std::move(setup));
   }
 
  private:
