@@ -99,6 +99,25 @@ with open(path, "w") as f:
 PY
 fi
 
+# integrations-google-accounts: two Google Calendar accounts, the first syncing both ways.
+if [ "$screen" = integrations-google-accounts ]; then
+  python3 - "$support/preferences.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    prefs = json.load(f)
+accounts = [
+    {"id": "acc-ann", "provider": "google_calendar", "displayName": "ann.lee@example.com",
+     "connectedAt": "2026-03-02T09:15:00.000"},
+    {"id": "acc-team", "provider": "google_calendar", "displayName": "team.calendar@example.com",
+     "connectedAt": "2026-03-04T14:40:00.000"},
+]
+prefs.update({"google_calendar_accounts": json.dumps(accounts), "google_calendar_primary_dual_sync_account_id": "acc-ann"})
+with open(path, "w") as f:
+    json.dump(prefs, f)
+PY
+fi
+
 # 3. The app; its window appears once its start is done.
 start_app() {
   TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
@@ -224,6 +243,7 @@ fi
 case "$screen" in
   integrations-token-failure) steps=("press:Connect Asana" "key:Return") ;;  # an empty token
   integrations-jira) steps=("press:Connect Jira" "type:https://acme.atlassian.net") ;;
+  integrations-google-accounts) steps=("press:Manage") ;;
   categories-websites) steps=("press:Websites") ;;
   categories-categories) steps=("press:Categories") ;;
   categories-rules) steps=("press:Advanced Rules") ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots for review, under a private X display (see test-session.sh).
 #
-# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog, import-dialog), named
+# Screen previews (tools/screen-preview: gallery, tour, accessibility-dialog, import-dialog,
+# github-device-code-dialog, trello-sync-target-dialog), named
 # <screen>-<look>-<mode>.png; the build directory defaults to build/ and must hold tovra-screen-preview:
 #   scripts/screenshot.sh [--build DIR] [--out DIR] [--screen NAME] [--look L] [--mode M] [--toast T]
 #
@@ -75,6 +76,7 @@ if [ -n "$app" ]; then
     categories-websites | categories-categories | categories-rules | categories-override) ;;
     projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;
     settings-*) ;;  # a settings page or dialog, see scripts/screenshot-app.sh
+    integrations-google-accounts) ;;  # the Google Calendar accounts dialog with two accounts
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)

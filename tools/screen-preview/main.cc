@@ -4,8 +4,9 @@
 //
 // Screens: "gallery" (the rail, cards, buttons, a text field, two side panels and a toast), "tour" (the
 // guided-tour overlay on the rail's tracking indicator), "accessibility-dialog", "import-dialog" (GitHub's,
-// with cards, one of them imported and one ticked), "import-dialog-empty", "import-dialog-error". Looks:
-// linux, windows, macos (system is linux). Modes: light, dark. The window is titled "Tovra preview".
+// with cards, one of them imported and one ticked), "import-dialog-empty", "import-dialog-error",
+// "github-device-code-dialog", "trello-sync-target-dialog" (the integrations' sign-in dialogs over sample data).
+// Looks: linux, windows, macos (system is linux). Modes: light, dark. The window is titled "Tovra preview".
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -32,6 +33,9 @@
 #include "app/i18n/locale_settings.h"
 #include "app/providers/import_dialog_model.h"
 #include "app/services/integrations/task_import_exception.h"
+#include "app/platform/state/provider_container.h"
+#include "app/views/integrations/github_device_code_dialog.h"
+#include "app/views/integrations/sync_target_dialog.h"
 
 namespace {
 
@@ -209,7 +213,7 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: tovra-screen-preview [--screen gallery|tour|accessibility-dialog|import-dialog"
-                         "|import-dialog-empty|import-dialog-error] "
+                         "|import-dialog-empty|import-dialog-error|github-device-code-dialog|trello-sync-target-dialog] "
                          "[--look linux|windows|macos] [--mode light|dark] [--toast info|success|error|action|none] "
                          "[--size WxH]\n");
     return 2;
@@ -251,6 +255,26 @@ int main(int argc, char** argv) {
       showImportDialog(p, screen);
       return false;
     });
+  } else if (o.screen == "github-device-code-dialog") {
+    PendingGithubAuthorization pending("WDJB-MJHT", "https://github.com/login/device",
+                                       std::make_shared<PendingGithubAuthorization::Flow>());
+    Task<std::optional<std::string>> never = showGithubDeviceCodeDialog(*p.rail, std::move(pending), {});
+  } else if (o.screen == "trello-sync-target-dialog") {
+    static ProviderContainer container;
+    SyncTargetDialogSetup setup;
+    setup.name = "trello-sync-target-dialog";
+    setup.title = t().integrations.trello_sync_target_dialog_title;
+    setup.hint = t().integrations.trello_sync_target_dialog_hint;
+    setup.content = [](ProviderContainer&) {
+      return trelloSyncTargetContent(AsyncValue<std::vector<TrelloSyncTarget>>::data(
+                                         {{"l1", "b1", "Product roadmap"}, {"l2", "b2", "Website relaunch"},
+                                          {std::nullopt, "b3", "Reading list"}}),
+                                     t().integrations.trello_sync_target_empty);
+    };
+    setup.select = [](ProviderContainer&, std::size_t) {};
+    setup.watch = [](ProviderContainer&, std::function<void()>) { return ProviderSubscription(); };
+    static std::unique_ptr<SyncTargetDialog> dialog;
+    dialog = std::make_unique<SyncTargetDialog>(*p.rail, container, std::move(setup));
   } else {
     std::fprintf(stderr, "unknown screen %s\n", o.screen.c_str());
     return 2;

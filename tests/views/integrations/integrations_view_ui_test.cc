@@ -28,6 +28,7 @@
 #include "app/providers/engine_binding.h"
 #include "app/providers/integrations/account_list_providers.h"
 #include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/sync_target_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/show_microsoft_integrations_provider.h"
 #include "app/providers/section_tour_notifier.h"
@@ -97,7 +98,12 @@ std::vector<Override> everythingConnected() {
             return std::make_shared<GoogleAccountsNotifier>(oneAccount("google_calendar"), std::move(primary), [] {});
           }),
           gmailAccountsProvider.overrideWith(
-              [](Ref&) { return std::make_shared<GmailAccountsNotifier>(oneAccount("gmail"), [] {}); })};
+              [](Ref&) { return std::make_shared<GmailAccountsNotifier>(oneAccount("gmail"), [] {}); }),
+          // A connected GitHub or Trello tile reads its chosen sync target: none, without a sync service.
+          trelloDualSyncTargetProvider.overrideWith(
+              [](Ref&) { return std::make_shared<TrelloDualSyncTargetNotifier>(TrelloTargetPort{}, [] {}, std::nullopt); }),
+          githubDualSyncTargetProvider.overrideWith(
+              [](Ref&) { return std::make_shared<GithubDualSyncTargetNotifier>(nullptr, std::nullopt); })};
 }
 
 class IntegrationsViewTest : public ::testing::Test {

@@ -1,0 +1,36 @@
+#include "app/views/integrations/sign_in_surface.h"
+
+#include "app/core/log/error_text.h"
+#include "app/core/async/spawn.h"
+#include "app/core/log/app_logger.h"
+
+namespace tovra {
+
+void finishSignIn(const SignInSurface& surface, bool connected) {
+  if (!surface.shown()) return;
+  surface.setBusy(false);
+  if (!connected) surface.showFailure();
+}
+
+void startSignInTask(const std::function<Task<void>()>& make, const std::function<void()>& failed) {
+  std::exception_ptr failure;
+  try {
+    spawn(make(), kSignInTag);
+    return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logSignInFailure("Could not start", failure);
+  if (failed) failed();
+}
+
+void logSignInFailure(std::string_view message, const std::exception_ptr& failure, std::string_view address) {
+  if (!failure) return;
+  std::string text = errorText(failure);
+  if (!address.empty())
+    for (auto at = text.find(address); at != std::string::npos; at = text.find(address, at))
+      text.replace(at, address.size(), "<sign-in address>");
+  AppLogger::warning(kSignInTag, message, text);
+}
+
+}  // namespace tovra
