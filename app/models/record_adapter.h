@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,8 +42,9 @@ using LocalRow = std::vector<std::pair<std::string, sqlite::Value>>;
 class LocalAssociations {
  public:
   virtual ~LocalAssociations() = default;
-  // The association lookup: the record of `type` whose local row key is `caskId`, or none.
-  virtual std::optional<AnyRecord> findAssociated(RecordType type, std::int64_t caskId) = 0;
+  // The association lookup: the record of `type` whose local row key is `caskId`, or none. Rows of one
+  // read that name the same key share the one record returned.
+  virtual std::shared_ptr<const AnyRecord> findAssociated(RecordType type, std::int64_t caskId) = 0;
   // Writes an associated record that has no local row key yet (the row holding its id is updated, else
   // one is inserted) and returns it carrying its key.
   virtual AnyRecord storeAssociated(AnyRecord record) = 0;
@@ -85,8 +87,9 @@ class RecordAdapter {
   // written first through `store`; `record`'s associations are replaced by the stored copies, which
   // carry their keys, and its id fields take their defaults from the associations.
   static LocalRow toLocalRow(R& record, LocalAssociations& store);
-  // A new record with its local row key; associations resolved one after another, in field order.
-  static R fromLocalRow(const sqlite::Row& row, LocalAssociations& store);
+  // A new record with its local row key; associations resolved one after another, in field order. Text
+  // values are moved out of `row`.
+  static R fromLocalRow(sqlite::Row& row, LocalAssociations& store);
   // Every backend column in field order; absent values are JSON null; associations travel as their id.
   static nlohmann::ordered_json toBackendRow(const R& record);
   // A new record without a local row key; embedded associated rows are read by their own adapters.

@@ -30,18 +30,19 @@ struct ReadContext {
 sqlite::Value timeToLocal(const std::optional<DateTime>& time);
 std::optional<DateTime> parseTime(std::string_view text);
 
-inline void readLocal(std::string& out, const sqlite::Value& v, unsigned, const ReadContext& at) {
+// Text is moved out of the row, which is read once.
+inline void readLocal(std::string& out, sqlite::Value& v, unsigned, const ReadContext& at) {
   if (auto* s = std::get_if<std::string>(&v)) {
-    out = *s;
+    out = std::move(*s);
     return;
   }
   failRead(at, std::holds_alternative<std::nullptr_t>(v) ? "is missing" : "is not text");
 }
 
-inline void readLocal(std::optional<std::string>& out, const sqlite::Value& v, unsigned, const ReadContext& at) {
+inline void readLocal(std::optional<std::string>& out, sqlite::Value& v, unsigned, const ReadContext& at) {
   if (std::holds_alternative<std::nullptr_t>(v)) return;
   if (auto* s = std::get_if<std::string>(&v)) {
-    out = *s;
+    out = std::move(*s);
     return;
   }
   failRead(at, "is not text");
@@ -115,7 +116,8 @@ void readLocal(std::shared_ptr<const A>& out, const sqlite::Value& v, unsigned f
     if (required) failRead(at, "names a row that cannot be found");
     return;
   }
-  out = std::make_shared<const A>(std::get<A>(std::move(*found)));
+  // Shares the looked-up record: a year of aggregate rows names a handful of categories.
+  out = std::shared_ptr<const A>(found, &std::get<A>(*found));
 }
 
 inline sqlite::Value toLocal(const std::string& v) { return v; }
@@ -305,18 +307,23 @@ LocalRow RecordAdapter<R>::toLocalRow(R& record, LocalAssociations& store) {
 }
 
 template <class R>
-R RecordAdapter<R>::fromLocalRow(const sqlite::Row& row, LocalAssociations& store) {
-  static const sqlite::Value kNull = nullptr;
+R RecordAdapter<R>::fromLocalRow(sqlite::Row& row, LocalAssociations& store) {
   const std::string_view typeName = recordTypeName(RecordTraits<R>::type);
+  const auto& fields = RecordTraits<R>::fields();
+  // Where each field's column was in the last row read on this thread (slot 0: the row key).
+  thread_local std::vector<std::size_t> hints;
+  hints.resize(fields.size() + 1);
   R record{};
-  const sqlite::Value* key = row.find("_cask_id");
+  const sqlite::Value* key = row.find("_cask_id", hints[0]);
   if (!key || !std::holds_alternative<std::int64_t>(*key))
     record_detail::failRead({typeName, "_cask_id"}, "is not an integer");
   record.caskId = std::get<std::int64_t>(*key);
-  for (const auto& descriptor : RecordTraits<R>::fields()) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& descriptor = fields[i];
     if (descriptor.localColumn.empty()) continue;
-    const sqlite::Value* found = row.find(descriptor.localColumn);
-    const sqlite::Value& value = found ? *found : kNull;
+    sqlite::Value null = nullptr;
+    sqlite::Value* found = row.find(descriptor.localColumn, hints[i + 1]);
+    sqlite::Value& value = found ? *found : null;
     const record_detail::ReadContext at{typeName, descriptor.localColumn};
     std::visit(
         [&](auto member) {

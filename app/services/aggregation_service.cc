@@ -19,6 +19,7 @@
 #include "app/models/hourly_project_aggregate.h"
 #include "app/models/project.h"
 #include "app/models/user_category_setting.h"
+#include "app/services/aggregation_day_reads.h"
 #include "app/services/block_rows.h"
 #include "app/services/block_texts.h"
 #include "app/services/covered_range.h"
@@ -102,92 +103,42 @@ RowFunctions<HourlyProjectAggregate> projectFunctions(std::shared_ptr<BlockTexts
   };
 }
 
-// The user's stored rows of one type whose block is covered.
-template <class R>
-Task<std::vector<R>> storedRows(std::shared_ptr<AppRepository> repository, std::string userId, CoveredRange range) {
-  RecordQuery query = RecordQuery::whereEquals("userId", userId).withinTime({.field = "hour", .from = range.start, .to = range.end});
-  co_return co_await repository->get<R>(std::move(query), ReadPolicy::localOnly);
-}
-
-// The user's sessions that may touch the covered blocks of the day starting at `dayStart`: those that
-// start from the day's midnight up to `reach`, and those that start before it and end after `after`
-// (or have no end stored).
-Task<std::vector<AppSession>> sessionsStartingIn(std::shared_ptr<AppRepository> repository, std::string userId,
-                                                 DateTime from, DateTime to) {
-  RecordQuery query = RecordQuery::whereEquals("userId", userId).withinTime({.field = "startTime", .from = from, .to = to});
-  co_return co_await repository->get<AppSession>(std::move(query), ReadPolicy::localOnly);
-}
-
-Task<std::vector<AppSession>> sessionsReachingInto(std::shared_ptr<AppRepository> repository, std::string userId,
-                                                   DateTime dayStart, DateTime after) {
-  const TimeCondition startedBefore{.field = "startTime", .to = dayStart};
-  RecordQuery ended = RecordQuery::whereEquals("userId", userId)
-                          .withinTime({.field = "endTime", .from = after + std::chrono::microseconds(1)})
-                          .withinTime(startedBefore);
-  std::vector<AppSession> sessions = co_await repository->get<AppSession>(std::move(ended), ReadPolicy::localOnly);
-  // Without an end stored, the duration tells; those are few (the running session).
-  RecordQuery open = RecordQuery::whereEquals("userId", userId).andEquals("endTime", nullptr).withinTime(startedBefore);
-  std::vector<AppSession> running = co_await repository->get<AppSession>(std::move(open), ReadPolicy::localOnly);
-  sessions.insert(sessions.end(), std::make_move_iterator(running.begin()), std::make_move_iterator(running.end()));
-  co_return sessions;
-}
-
 // Steps after the lock: everything that may fail.
 Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
                    DateTime dayStart, std::string dayLabel, std::vector<AppSession> removedSessions) {
   SyncedHours::process().loadOnce(*preferences,
                                   DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true));
 
-  BlockRowsInput input{.userId = userId};
-  std::vector<Category> categoryList = co_await repository->get<Category>(ReadPolicy::localOnly);
-  for (const Category& category : categoryList) input.categories.push_back(std::make_shared<const Category>(category));
-  std::vector<Project> projectList = co_await repository->get<Project>(ReadPolicy::localOnly);
-  for (Project& project : projectList) {
+  std::erase_if(removedSessions, [&](const AppSession& session) { return session.userId != userId; });
+  auto read = [userId, dayStart, removedSessions](LocalRecordStore& store) {
+    return readAggregationDay(store, userId, dayStart, removedSessions);
+  };
+  AggregationDayReads stored = co_await repository->localDatabase().read(std::move(read));
+  if (!stored.dayHasSessions)
+    AppLogger::debug(kTag, "No sessions found for " + dayLabel + ". Keeping its existing aggregates.");
+
+  BlockRowsInput input{.userId = userId, .range = stored.range};
+  for (const Category& category : stored.categories) input.categories.push_back(std::make_shared<const Category>(category));
+  for (Project& project : stored.projects) {
     if (!project.id) continue;
     const std::string id = *project.id;
     input.projects[id] = std::make_shared<const Project>(std::move(project));
   }
-  std::vector<UserCategorySetting> settings = co_await repository->get<UserCategorySetting>(ReadPolicy::localOnly);
-  std::erase_if(settings, [&](const UserCategorySetting& setting) { return setting.userId != userId; });
-  input.effectiveCategories = resolveEffectiveCategories(categoryList, settings);
-
-  // The day's sessions decide how far the covered blocks reach; every session touching them counts,
-  // also one that started the day before.
-  const DateTime nextDay = dayStart.addDays(1).startOfLocalDay();
-  std::vector<AppSession> sessions = co_await sessionsStartingIn(repository, userId, dayStart, nextDay);
-  std::erase_if(removedSessions, [&](const AppSession& session) { return session.userId != userId; });
-  input.range = coveredRangeOfDay(dayStart, sessions, removedSessions);
-  if (sessions.empty()) AppLogger::debug(kTag, "No sessions found for " + dayLabel + ". Keeping its existing aggregates.");
-  if (input.range.end > nextDay) {
-    std::vector<AppSession> later = co_await sessionsStartingIn(repository, userId, nextDay, input.range.end);
-    sessions.insert(sessions.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
-  }
-  std::vector<AppSession> earlier = co_await sessionsReachingInto(repository, userId, dayStart, input.range.start);
-  sessions.insert(sessions.end(), std::make_move_iterator(earlier.begin()), std::make_move_iterator(earlier.end()));
-  // Store order, as one read of the whole table gave them: it breaks ties between equal starts.
-  std::sort(sessions.begin(), sessions.end(),
-            [](const AppSession& a, const AppSession& b) { return a.caskId.value_or(0) < b.caskId.value_or(0); });
-  std::erase_if(sessions, [&](const AppSession& session) { return !input.range.touches(session); });
-  input.sessions = std::move(sessions);
+  input.effectiveCategories = resolveEffectiveCategories(stored.categories, stored.settings);
+  input.sessions = std::move(stored.sessions);
   input.removedSessions = std::move(removedSessions);
-  const CoveredRange range = input.range;
   BlockRows rows = computeBlockRows(std::move(input));
 
   // Save, one type after the other, against the stored rows of the covered blocks.
   auto texts = std::make_shared<BlockTexts>();
-  std::vector<HourlyCategoryAggregate> storedCategoryRows =
-      co_await storedRows<HourlyCategoryAggregate>(repository, userId, range);
   co_await saveBlockAggregates<HourlyCategoryAggregate>(repository, preferences, rows.blockTotals,
-                                                        std::move(storedCategoryRows), std::move(rows.categoryRows),
+                                                        std::move(stored.storedCategoryRows), std::move(rows.categoryRows),
                                                         categoryFunctions(texts));
-  std::vector<HourlyAppAggregate> storedAppRows = co_await storedRows<HourlyAppAggregate>(repository, userId, range);
-  co_await saveBlockAggregates<HourlyAppAggregate>(repository, preferences, rows.blockTotals, std::move(storedAppRows),
-                                                   std::move(rows.appRows),
+  co_await saveBlockAggregates<HourlyAppAggregate>(repository, preferences, rows.blockTotals,
+                                                   std::move(stored.storedAppRows), std::move(rows.appRows),
                                                    appFunctions(texts, std::move(rows.removedAppKeys)));
-  std::vector<HourlyProjectAggregate> storedProjectRows =
-      co_await storedRows<HourlyProjectAggregate>(repository, userId, range);
   co_await saveBlockAggregates<HourlyProjectAggregate>(repository, preferences, rows.blockTotals,
-                                                       std::move(storedProjectRows), std::move(rows.projectRows),
+                                                       std::move(stored.storedProjectRows), std::move(rows.projectRows),
                                                        projectFunctions(texts));
 
   AppLogger::debug(kTag, "Completed generating hourly aggregates for user: " + userId + " on " + dayLabel +

@@ -21,11 +21,18 @@ namespace {
 std::string quotedName(std::string_view name) { return "`" + std::string(name) + "`"; }
 
 // Times are stored as ISO text, in local wall-clock form or in UTC ("…Z"), so the text order follows
-// the wall clocks, and the instants only roughly: a stored local wall clock lies within a zone offset
-// (−12 h … +14 h) of its instant. The SQL bounds are widened past that, so the index narrows the rows to
-// a superset, and each row is then compared exactly.
-constexpr auto kInstantMargin = std::chrono::hours(15);
+// the wall clocks, and the instants only roughly. The SQL bounds are widened so that the index narrows
+// the rows to a superset, and each row is then compared exactly. For an instant, a local reading strays
+// from the instant by the zone's offset: within a day of the bound that is the offset at either end (no
+// zone changes twice in a day), and farther away the distance outweighs any offset (−12 h … +14 h). The
+// second on each side keeps a UTC text ("…000Z") off a bound that agrees with it to the millisecond.
+constexpr std::int64_t kNearBound = std::int64_t{26} * 3600 * 1'000'000;
+constexpr std::int64_t kTextSlack = 1'000'000;
 constexpr auto kWallClockMargin = std::chrono::minutes(1);
+
+std::int64_t localOffsetAt(std::int64_t micros) {
+  return DateTime::fromMicrosecondsSinceEpoch(micros, false).timeZoneOffset().count();
+}
 
 // The clock reading of `time` as written, counted as if it were UTC.
 std::int64_t wallClockMicros(const DateTime& time) {
@@ -44,16 +51,20 @@ std::string textBound(std::int64_t wallMicros) {
   return text;
 }
 
-std::string lowerText(const DateTime& bound, TimeCondition::Compare compare) {
+std::string lowerBoundText(const DateTime& bound, TimeCondition::Compare compare) {
   if (compare == TimeCondition::Compare::wallClock)
     return textBound(wallClockMicros(bound) - DateTime::Duration(kWallClockMargin).count());
-  return textBound(bound.microsecondsSinceEpoch() - DateTime::Duration(kInstantMargin).count());
+  const std::int64_t at = bound.microsecondsSinceEpoch();
+  const std::int64_t behind = std::min<std::int64_t>({0, localOffsetAt(at), localOffsetAt(at + kNearBound)});
+  return textBound(at + behind - kTextSlack);
 }
 
-std::string upperText(const DateTime& bound, TimeCondition::Compare compare) {
+std::string upperBoundText(const DateTime& bound, TimeCondition::Compare compare) {
   if (compare == TimeCondition::Compare::wallClock)
     return textBound(wallClockMicros(bound) + DateTime::Duration(kWallClockMargin).count());
-  return textBound(bound.microsecondsSinceEpoch() + DateTime::Duration(kInstantMargin).count());
+  const std::int64_t at = bound.microsecondsSinceEpoch();
+  const std::int64_t ahead = std::max<std::int64_t>({0, localOffsetAt(at), localOffsetAt(at - kNearBound)});
+  return textBound(at + ahead + kTextSlack);
 }
 
 std::optional<DateTime> storedTime(const sqlite::Value& value) {
@@ -70,6 +81,16 @@ bool TimeCondition::holds(const std::optional<DateTime>& value) const {
   if (from && at < compared(*from, compare)) return false;
   if (to && at >= compared(*to, compare)) return false;
   return true;
+}
+
+std::optional<std::string> TimeCondition::lowerText() const {
+  if (!from) return std::nullopt;
+  return lowerBoundText(*from, compare);
+}
+
+std::optional<std::string> TimeCondition::upperText() const {
+  if (!to) return std::nullopt;
+  return upperBoundText(*to, compare);
 }
 
 AnyRecord LocalRecordStore::upsertAny(AnyRecord record) {
@@ -89,17 +110,18 @@ LocalRecordStore::ResolvingMark::~ResolvingMark() {
   if (_key) _store._resolving.erase(*_key);
 }
 
-std::optional<AnyRecord> LocalRecordStore::findAssociated(RecordType type, std::int64_t caskId) {
+std::shared_ptr<const AnyRecord> LocalRecordStore::findAssociated(RecordType type, std::int64_t caskId) {
   ReadScope scope(*this);
   const auto key = std::make_pair(type, caskId);
   if (auto cached = _associationCache.find(key); cached != _associationCache.end()) return cached->second;
   // A chain of links that comes back to a row being read: the repeated link reads as missing.
-  if (_resolving.count(key)) return std::nullopt;
-  std::optional<AnyRecord> found = visitRecordType(type, [&]<class R>(std::type_identity<R>) -> std::optional<AnyRecord> {
-    auto record = findByCaskId<R>(caskId);
-    if (!record) return std::nullopt;
-    return AnyRecord(std::move(*record));
-  });
+  if (_resolving.count(key)) return nullptr;
+  std::shared_ptr<const AnyRecord> found =
+      visitRecordType(type, [&]<class R>(std::type_identity<R>) -> std::shared_ptr<const AnyRecord> {
+        auto record = findByCaskId<R>(caskId);
+        if (!record) return nullptr;
+        return std::make_shared<const AnyRecord>(std::move(*record));
+      });
   _associationCache.emplace(key, found);
   return found;
 }
@@ -179,13 +201,13 @@ std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::v
     const std::string column = (windowColumns.empty() ? "" : "+") + columnOf(window.field);
     windowColumns.emplace_back(*adapter.localColumnOf(window.field));
     std::string range;
-    if (window.from) {
+    if (auto lower = window.lowerText()) {
       range = column + " >= ?";
-      values.push_back(lowerText(*window.from, window.compare));
+      values.push_back(std::move(*lower));
     }
-    if (window.to) {
+    if (auto upper = window.upperText()) {
       range += (range.empty() ? "" : " AND ") + column + " < ?";
-      values.push_back(upperText(*window.to, window.compare));
+      values.push_back(std::move(*upper));
     }
     if (range.empty()) range = column + " IS NOT NULL";
     clause();
@@ -198,8 +220,12 @@ std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::v
   }
   std::vector<sqlite::Row> rows = _connection.query(sql, values);
   // Store order, whichever index served the conditions; sorted here, as SQLite would sort whole rows.
-  auto key = [](const sqlite::Row& row) { return row.getInt("_cask_id").value_or(0); };
-  if (!std::is_sorted(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); })) {
+  std::size_t keyHint = 0;
+  auto key = [&keyHint](sqlite::Row& row) {
+    const sqlite::Value* value = row.find("_cask_id", keyHint);
+    return value ? sqlite::asInt(*value).value_or(0) : 0;
+  };
+  if (!std::is_sorted(rows.begin(), rows.end(), [&](auto& a, auto& b) { return key(a) < key(b); })) {
     std::vector<std::pair<std::int64_t, std::size_t>> order;
     order.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order.emplace_back(key(rows[i]), i);
@@ -211,10 +237,15 @@ std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::v
   }
   if (within.empty()) return rows;
   std::vector<sqlite::Row> kept;
+  kept.reserve(rows.size());
+  std::vector<std::size_t> windowHints(within.size(), 0);
   for (sqlite::Row& row : rows) {
     if (limit && static_cast<int>(kept.size()) >= *limit) break;
     bool holds = true;
-    for (std::size_t i = 0; holds && i < within.size(); ++i) holds = within[i].holds(storedTime(row[windowColumns[i]]));
+    for (std::size_t i = 0; holds && i < within.size(); ++i) {
+      const sqlite::Value* stored = row.find(windowColumns[i], windowHints[i]);
+      holds = stored && within[i].holds(storedTime(*stored));
+    }
     if (holds) kept.push_back(std::move(row));
   }
   return kept;

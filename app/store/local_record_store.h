@@ -48,6 +48,10 @@ struct TimeCondition {
   Compare compare = Compare::instant;
 
   bool holds(const std::optional<DateTime>& value) const;
+  // The window as bounds on the stored text, wide enough for every stored form of a matching time: a
+  // superset for an index to narrow, to be checked exactly with holds(). None for an open side.
+  std::optional<std::string> lowerText() const;
+  std::optional<std::string> upperText() const;
 };
 
 class LocalRecordStore final : public models::LocalAssociations {
@@ -71,13 +75,16 @@ class LocalRecordStore final : public models::LocalAssociations {
   template <class R>
   std::optional<R> findByCaskId(std::int64_t caskId);
 
+  // For readers of their own (sums) that keep the store's association and warning rules.
+  sqlite::Connection& connection() { return _connection; }
+
   // Deletes the rows holding the record's id (the row of its local row key when it has no id), after
   // clearing the association columns that name them. Returns the number of rows deleted.
   template <class R>
   int remove(const R& record);
 
   // LocalAssociations
-  std::optional<models::AnyRecord> findAssociated(models::RecordType type, std::int64_t caskId) override;
+  std::shared_ptr<const models::AnyRecord> findAssociated(models::RecordType type, std::int64_t caskId) override;
   models::AnyRecord storeAssociated(models::AnyRecord record) override;
 
  private:
@@ -113,7 +120,7 @@ class LocalRecordStore final : public models::LocalAssociations {
 
   sqlite::Connection& _connection;
   int _readDepth = 0;
-  std::map<std::pair<models::RecordType, std::int64_t>, std::optional<models::AnyRecord>> _associationCache;
+  std::map<std::pair<models::RecordType, std::int64_t>, std::shared_ptr<const models::AnyRecord>> _associationCache;
   std::set<std::pair<models::RecordType, std::int64_t>> _resolving;
 };
 
@@ -133,7 +140,9 @@ std::vector<R> LocalRecordStore::get(const std::vector<FieldCondition>& where, s
                                      const std::vector<TimeCondition>& within) {
   ReadScope scope(*this);
   std::vector<R> records;
-  for (const auto& row : _select(models::recordTypeOf<R>(), where, limit, within)) {
+  std::vector<sqlite::Row> rows = _select(models::recordTypeOf<R>(), where, limit, within);
+  records.reserve(rows.size());
+  for (auto& row : rows) {
     // While a row is read, a chain of links that comes back to it ends there.
     ResolvingMark mark(*this, models::recordTypeOf<R>(), row);
     try {

@@ -201,6 +201,13 @@ std::vector<Migration> buildMigrations() {
     index(c, "Task", "scheduled_end");
     all.push_back({20261215020000, std::move(c)});
   }
+  {
+    // The reports sum every user's category blocks of a range: the index holds all they read.
+    Commands c;
+    c.push_back(CreateIndexCommand{"HourlyCategoryAggregate",
+                                   {"hour", "user_id", "category_Category_cask_id", "duration_seconds", "switch_count"}});
+    all.push_back({20261215060000, std::move(c)});
+  }
 
   for (std::int64_t version :
        {20260621173405, 20260621181527, 20260622173305, 20260622181704, 20260623092655, 20260623171809,

@@ -35,6 +35,14 @@ class ReportDataLoaderTest : public testing::RepositoryTest {
     return out;
   }
 
+  // The local block starts of the rows, in order.
+  static std::vector<std::string> hours(const std::vector<HourlyCategoryAggregate>& rows) {
+    std::vector<std::string> out;
+    for (const auto& row : rows) out.push_back(row.hour.toLocal().toIso8601String());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   ReportData load() {
     // Thursday 5 March 2026: 27 Feb – 5 Mar, compared with 20 – 26 Feb.
     const ReportRange current = report_ranges::rangeFor(DateTime::local(2026, 3, 5), ReportInterval::weekly);
@@ -65,9 +73,51 @@ TEST_F(ReportDataLoaderTest, BlocksOnTheRangeEdgesLandInTheRightRange) {
     runUntilComplete(repository().localDatabase().upsert(HourlyCategoryAggregate{
         .id = c.id, .category = category, .hour = c.hour.toUtc(), .durationSeconds = 600}));
 
+  // Each block is alone in its local hour, so each is its own sum, starting at the block.
   const ReportData data = load();
-  EXPECT_EQ(ids(data.currentAggs), (std::vector<std::string>{"current-last-block", "current-start"}));
-  EXPECT_EQ(ids(data.previousAggs), (std::vector<std::string>{"previous-last-block", "previous-start"}));
+  EXPECT_EQ(hours(data.currentAggs), (std::vector<std::string>{"2026-02-27T00:00:00.000", "2026-03-05T23:45:00.000"}));
+  EXPECT_EQ(hours(data.previousAggs), (std::vector<std::string>{"2026-02-20T00:00:00.000", "2026-02-26T23:45:00.000"}));
+}
+
+// Past days come summed per local hour; today's day comes row by row, so its running block is live.
+TEST_F(ReportDataLoaderTest, PastHoursAreSummedAndTodaysRunningBlockIsLive) {
+  const auto category = std::make_shared<const models::Category>(models::Category::builtInMiscellaneous());
+  const DateTime now = DateTime::now();
+  const DateTime today = now.toLocal().startOfLocalDay();
+  const DateTime yesterdayNine = today.addDays(-1) + std::chrono::hours(9);
+  const DateTime running = DateTime::fromMicrosecondsSinceEpoch(
+      now.microsecondsSinceEpoch() - now.microsecondsSinceEpoch() % (std::int64_t{15} * 60 * 1'000'000), true);
+  struct Case {
+    const char* id;
+    DateTime hour;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {"yesterday-9:00", yesterdayNine, 100},
+      {"yesterday-9:15", yesterdayNine + minutes(15), 200},
+      {"yesterday-9:45", yesterdayNine + minutes(45), 300},
+      {"earlier-today", running - minutes(15), 50},
+      {"running-block", running, 999},
+  };
+  for (const Case& c : cases)
+    runUntilComplete(repository().localDatabase().upsert(HourlyCategoryAggregate{
+        .id = c.id, .category = category, .hour = c.hour.toUtc(), .durationSeconds = c.seconds}));
+  const ReportRange current = report_ranges::rangeFor(now, ReportInterval::weekly);
+  const ReportRange previous = report_ranges::previousRange(current, ReportInterval::weekly);
+  const ReportRange both{previous.start, current.end};
+  // No session today: the running block's stored row gives way to no live row.
+  const auto noSessions = std::make_shared<const std::vector<AppSession>>();
+  const ReportData data =
+      runUntilComplete(loadReportData(repository().shared_from_this(), both, previous, noSessions, now));
+
+  std::int64_t yesterday = 0, todaySeconds = 0;
+  for (const auto& row : data.currentAggs) {
+    if (row.hour.isAtSameMomentAs(yesterdayNine)) yesterday += row.durationSeconds;
+    if (row.hour >= today) todaySeconds += row.durationSeconds;
+  }
+  EXPECT_EQ(yesterday, 600);
+  // Only the earlier block stays (unless the running block is the day's first).
+  EXPECT_EQ(todaySeconds, running - minutes(15) >= today ? 50 : 0);
 }
 
 TEST_F(ReportDataLoaderTest, SessionsCountByTheirStartsOwnClockAtTheRangeEdges) {

@@ -93,10 +93,10 @@ std::vector<std::int64_t> allVersionsAscending() {
 TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
   auto c = Connection::open(":memory:");
   auto applied = applyMigrations(c, recordsMigrations());
-  ASSERT_EQ(applied.size(), 39u);
+  ASSERT_EQ(applied.size(), 40u);
   EXPECT_EQ(applied, allVersionsAscending());
   EXPECT_EQ(applied.front(), 20260621111611);
-  EXPECT_EQ(applied.back(), 20261215020000);
+  EXPECT_EQ(applied.back(), 20261215060000);
   EXPECT_EQ(recordedVersions(c), applied);
 
   const std::string key = "_cask_id INTEGER PRIMARY KEY";
@@ -135,7 +135,9 @@ TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
                     "duration_seconds INTEGER", "switch_count INTEGER"},
         .uniqueColumns = {"id"},
         .references = {{"category_Category_cask_id", "Category(_cask_id)"}},
-        .indexes = {{"index_HourlyCategoryAggregate_on_user_id_hour", "(user_id, hour)"}}}},
+        .indexes = {{"index_HourlyCategoryAggregate_on_user_id_hour", "(user_id, hour)"},
+                    {"index_HourlyCategoryAggregate_on_hour_user_id_category_Category_cask_id_duration_seconds_switch_count",
+                     "(hour, user_id, category_Category_cask_id, duration_seconds, switch_count)"}}}},
       {"HourlyAppAggregate",
        {.columns = {key, "id VARCHAR", "user_id VARCHAR", "app_name VARCHAR", "url_domain VARCHAR",
                     "category_Category_cask_id INTEGER", "hour DATETIME", "duration_seconds INTEGER"},
@@ -201,7 +203,8 @@ TEST(RecordsMigrations, EndStateSchemaIsTheDocumentedOne) {
 }
 
 TEST(RecordsMigrations, StartingPointsRunOnlyWhatIsMissing) {
-  const std::int64_t kLast = 20261215020000;
+  const std::int64_t kDayIndexes = 20261215020000;
+  const std::int64_t kLast = 20261215060000;
   struct Case {
     const char* name;
     std::optional<std::int64_t> stoppedAt;  // none: empty database
@@ -210,10 +213,11 @@ TEST(RecordsMigrations, StartingPointsRunOnlyWhatIsMissing) {
   };
   const Case cases[] = {
       {"empty database", std::nullopt, std::nullopt, allVersionsAscending()},
-      {"restored older backup", 20260916125253, std::nullopt, {20261019041048, kLast}},
+      {"restored older backup", 20260916125253, std::nullopt, {20261019041048, kDayIndexes, kLast}},
       {"stopped before the aggregate switch count", 20260718183924, std::nullopt,
-       {20260914104701, 20260916125253, 20261019041048, kLast}},
-      {"made before the day indexes", 20261019041048, std::nullopt, {kLast}},
+       {20260914104701, 20260916125253, 20261019041048, kDayIndexes, kLast}},
+      {"made before the day indexes", 20261019041048, std::nullopt, {kDayIndexes, kLast}},
+      {"made before the reports' index", kDayIndexes, std::nullopt, {kLast}},
       {"up to date", kLast, std::nullopt, {}},
       {"written by a newer version", kLast, 20991231235959, {}},
   };

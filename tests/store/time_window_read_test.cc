@@ -96,6 +96,51 @@ TEST_F(TimeWindowReadTest, AWindowReturnsExactlyTheRowsTheInMemoryFilterKeeps) {
             (std::vector<std::string>{"at-start", "just-before-end", "utc-inside", "with-micros", "running", "other-user"}));
 }
 
+// The SQL bounds follow the zone's offsets near each bound: where the clock goes back, the same local
+// reading names two instants, and zones far from UTC on either side stretch the distance to UTC texts.
+TEST_F(TimeWindowReadTest, WindowsStayExactWhereTheClockChangesAndFarFromUtc) {
+  struct Zone {
+    const char* tz;
+    DateTime (*bound)();  // a moment where the clock changes, or a plain midnight
+  };
+  const Zone zones[] = {
+      {"Europe/Berlin", [] { return DateTime::utc(2026, 10, 25, 1); }},     // 03:00 summer time becomes 02:00
+      {"Europe/Berlin", [] { return DateTime::utc(2026, 3, 29, 1); }},      // 02:00 becomes 03:00
+      {"America/New_York", [] { return DateTime::utc(2026, 11, 1, 6); }},  // 02:00 daylight time becomes 01:00
+      {"Pacific/Kiritimati", [] { return DateTime::local(2026, 3, 5); }},  // UTC+14
+      {"Pacific/Pago_Pago", [] { return DateTime::local(2026, 3, 5); }},   // UTC-11
+      {"Asia/Kolkata", [] { return DateTime::local(2026, 3, 5); }},        // UTC+5:30
+  };
+  for (const Zone& zone : zones) {
+    testing::ScopedTimeZone inZone{zone.tz};
+    connection.execute("DELETE FROM AppSession");
+    const DateTime bound = zone.bound();
+    // Every 20 minutes from a day and a quarter before to after the bound, in local and in UTC form.
+    int n = 0;
+    for (DateTime start = bound - hours(30); start < bound + hours(30); start += minutes(20), ++n) {
+      const DateTime stored = n % 2 ? start.toUtc() : start.toLocal();
+      session("s" + std::to_string(n), stored, stored + minutes(5));
+    }
+    const std::vector<AppSession> all = store.get<AppSession>();
+    const TimeCondition windows[] = {
+        {.field = "startTime", .from = bound - hours(1), .to = bound},
+        {.field = "startTime", .from = bound, .to = bound + hours(1)},
+        {.field = "startTime", .to = bound},
+        {.field = "startTime", .from = bound},
+        {.field = "startTime", .from = bound + microseconds(1), .to = bound + minutes(20) + microseconds(1)},
+    };
+    for (const TimeCondition& window : windows) {
+      SCOPED_TRACE(std::string(zone.tz) + " " + bound.toIso8601String() + " from " +
+                   (window.from ? window.from->toIso8601String() : "-") + " to " +
+                   (window.to ? window.to->toIso8601String() : "-"));
+      std::vector<AppSession> want = all;
+      std::erase_if(want, [&](const AppSession& s) { return !window.holds(s.startTime); });
+      EXPECT_FALSE(want.empty());
+      EXPECT_EQ(ids(store.get<AppSession>({}, std::nullopt, {window})), ids(want));
+    }
+  }
+}
+
 TEST_F(TimeWindowReadTest, EqualityAndWindowTogetherAndTheLimitCountsOnlyKeptRows) {
   const DateTime day = DateTime::local(2026, 3, 5);
   // Inside the text margin but outside the window: the limit must not be spent on them.
@@ -130,6 +175,10 @@ TEST_F(TimeWindowReadTest, TheDayReadsUseTheirIndexes) {
             std::string::npos);
   EXPECT_NE(plan("SELECT * FROM HourlyAppAggregate WHERE user_id = ? AND (hour >= ? AND hour < ?)")
                 .find("index_HourlyAppAggregate_on_user_id_hour"),
+            std::string::npos);
+  // The reports read every user's category blocks of a range.
+  EXPECT_NE(plan("SELECT * FROM HourlyCategoryAggregate WHERE ? IS NOT NULL AND hour IS NOT NULL AND hour >= ? AND hour < ?")
+                .find("index_HourlyCategoryAggregate_on_hour"),
             std::string::npos);
 }
 

@@ -43,6 +43,18 @@ const Value* Row::find(std::string_view column) const {
   return nullptr;
 }
 
+Value* Row::find(std::string_view column, std::size_t& hint) {
+  const std::vector<std::string>& names = *_names;
+  if (hint < names.size() && names[hint] == column) return &_values[hint];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == column) {
+      hint = i;
+      return &_values[i];
+    }
+  }
+  return nullptr;
+}
+
 bool Row::isNull(std::string_view column) const { return std::holds_alternative<std::nullptr_t>((*this)[column]); }
 std::optional<std::int64_t> Row::getInt(std::string_view column) const { return asInt((*this)[column]); }
 std::optional<double> Row::getDouble(std::string_view column) const { return asDouble((*this)[column]); }
@@ -126,6 +138,15 @@ Value Statement::column(int index) const {
   }
 }
 
+int Statement::columnType(int index) const { return sqlite3_column_type(_stmt, index); }
+std::int64_t Statement::columnInt(int index) const { return sqlite3_column_int64(_stmt, index); }
+
+std::string_view Statement::columnText(int index) const {
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, index));
+  if (!text) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, index))};
+}
+
 Connection Connection::open(const std::filesystem::path& path, OpenMode mode) {
   const bool memory = path == ":memory:";
   // One thread at a time uses a connection (a database's own worker), so SQLite need not lock it on
@@ -153,6 +174,9 @@ Connection Connection::open(const std::filesystem::path& path, OpenMode mode) {
     // file, a power cut may only lose the last commits. Per-commit syncs made a day's rebuild take seconds.
     c.exec("PRAGMA journal_mode=WAL");
     c.exec("PRAGMA synchronous=NORMAL");
+    // SQLite's default page cache (2 MiB) is smaller than a few weeks of records: reads of a day or a
+    // year then fetch their pages from the file again on every run, one system call per page.
+    c.exec("PRAGMA cache_size=-32768");
   }
   c.exec("PRAGMA foreign_keys=ON");
   return c;
@@ -231,14 +255,17 @@ std::vector<Row> Connection::query(std::string_view sql, const std::vector<Value
   // Columns are read after the first step: a statement recompiled for a changed schema may have others.
   std::shared_ptr<std::vector<std::string>> names;
   std::vector<Row> rows;
+  int columns = 0;
   while (s.step()) {
     if (!names) {
+      columns = s.columnCount();
       names = std::make_shared<std::vector<std::string>>();
-      for (int i = 0; i < s.columnCount(); ++i) names->push_back(s.columnName(i));
+      names->reserve(static_cast<std::size_t>(columns));
+      for (int i = 0; i < columns; ++i) names->push_back(s.columnName(i));
     }
     std::vector<Value> values;
-    values.reserve(names->size());
-    for (int i = 0; i < s.columnCount(); ++i) values.push_back(s.column(i));
+    values.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) values.emplace_back(s.column(i));
     rows.emplace_back(names, std::move(values));
   }
   return rows;

@@ -48,6 +48,9 @@ class Row {
   bool has(std::string_view column) const { return find(column) != nullptr; }
   // The value of a column by name, or nullptr for an unknown column.
   const Value* find(std::string_view column) const;
+  // The same, trying the column at `hint` first and leaving the found column's index there: the rows of
+  // one query share their columns, so a reader that keeps its hints compares one name per field.
+  Value* find(std::string_view column, std::size_t& hint);
 
   bool isNull(std::string_view column) const;
   std::optional<std::int64_t> getInt(std::string_view column) const;
@@ -81,6 +84,11 @@ class Statement {
   int columnCount() const;
   std::string columnName(int index) const;
   Value column(int index) const;
+  // Reads without a Value, for readers of many rows: the storage class (SQLITE_INTEGER, SQLITE_TEXT, …),
+  // the integer, and the text, which stays valid until the next step.
+  int columnType(int index) const;
+  std::int64_t columnInt(int index) const;
+  std::string_view columnText(int index) const;
 
  private:
   sqlite3* _db;

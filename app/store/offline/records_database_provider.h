@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,18 @@ class RecordsDatabaseProvider {
       return LocalRecordStore(connection).get<R>(conditions, limit, within);
     };
     co_return co_await _database->run(std::move(read));
+  }
+
+  // Runs fn(LocalRecordStore&) on the database's worker: several reads in one hand-off. `fn` takes its
+  // inputs by value and touches no app state.
+  template <class F>
+  auto read(F fn) -> Task<std::invoke_result_t<F&, LocalRecordStore&>> {
+    _requireOpen();
+    auto job = [fn = std::move(fn)](sqlite::Connection& connection) mutable {
+      LocalRecordStore store(connection);
+      return fn(store);
+    };
+    co_return co_await _database->run(std::move(job));
   }
 
   // Writes the record (by id) and returns it carrying its local row key.

@@ -69,6 +69,35 @@ TEST(Connection, ReusedStatementsStartCleanAndFollowSchemaChanges) {
   EXPECT_EQ(moved.query(all).size(), 1u);
 }
 
+// A reader keeps one hint per column across queries: rows of another column order must not be misread.
+TEST(Connection, AColumnHintLeftByOtherColumnsStillFindsTheColumnByName) {
+  auto c = Connection::open(":memory:");
+  c.exec("CREATE TABLE t(a TEXT, b TEXT, c TEXT)");
+  c.execute("INSERT INTO t(a, b, c) VALUES (?, ?, ?)", {"A", "B", "C"});
+  std::size_t hint = 0;
+  struct Case {
+    const char* sql;
+    const char* column;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"SELECT a, b, c FROM t", "c", "C"},
+      {"SELECT c FROM t", "c", "C"},     // the hint (2) lies past the end
+      {"SELECT a, c FROM t", "c", "C"},  // the hint (0) names another column
+      {"SELECT a, b FROM t", "c", nullptr},
+  };
+  for (const Case& k : cases) {
+    Row row = c.query(k.sql).at(0);
+    Value* found = row.find(k.column, hint);
+    if (!k.want) {
+      EXPECT_EQ(found, nullptr) << k.sql;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << k.sql;
+    EXPECT_EQ(std::get<std::string>(*found), k.want) << k.sql;
+  }
+}
+
 TEST(Database, RunsOnItsWorkerCreatesPrivateFilesAndRefusesAfterClose) {
   testing::TempDir dir;
   auto path = dir / "records.sqlite";
