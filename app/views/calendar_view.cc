@@ -1,3 +1,4 @@
+#include "app/components/first_frame.h"
 #include "app/views/calendar_view.h"
 
 #include <utility>
@@ -129,17 +130,10 @@ CalendarView::CalendarView(ProviderContainer& container)
 
   _rebuild();
 
-  // The tour waits for the first frame, then for the loop to be free.
-  _firstDraw = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _firstDraw.disconnect();
-        std::weak_ptr<CalendarModel> model = _model;
-        Glib::signal_idle().connect_once([this, model] {
-          if (auto m = model.lock(); m && m->isMounted()) _showTourIfDue();
-        });
-        return false;
-      },
-      true);
+  std::weak_ptr<CalendarModel> model = _model;
+  _firstDraw = whenFirstDrawnAndIdle(*this, [this, model] {
+    if (auto m = model.lock(); m && m->isMounted()) _showTourIfDue();
+  });
 }
 
 CalendarView::~CalendarView() {

@@ -1,3 +1,4 @@
+#include "app/components/first_frame.h"
 #include "app/views/categories_view.h"
 
 #include <cctype>
@@ -199,17 +200,10 @@ CategoriesView::CategoriesView(ProviderContainer& container)
   _subscriptions.push_back(_container.listen(themeStateProvider, changed));
   _rebuild();
 
-  // The tour waits for the first frame, then for the loop to be free.
-  _firstDraw = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _firstDraw.disconnect();
-        std::weak_ptr<bool> alive = _alive;
-        Glib::signal_idle().connect_once([this, alive] {
-          if (alive.lock()) _showTourIfDue();
-        });
-        return false;
-      },
-      true);
+  std::weak_ptr<bool> alive = _alive;
+  _firstDraw = whenFirstDrawnAndIdle(*this, [this, alive] {
+    if (alive.lock()) _showTourIfDue();
+  });
 }
 
 CategoriesView::~CategoriesView() {

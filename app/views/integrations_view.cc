@@ -1,3 +1,4 @@
+#include "app/components/first_frame.h"
 #include "app/views/integrations_view.h"
 
 #include <glibmm/main.h>
@@ -189,17 +190,10 @@ IntegrationsView::IntegrationsView(IntegrationTileContext context, TokenPageHost
   _subscriptions.push_back(_container.listen(themeStateProvider, changed));
   _regroup();
 
-  // The tour waits for the first frame, then for the loop to be free.
-  _firstDraw = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _firstDraw.disconnect();
-        std::weak_ptr<bool> alive = _alive;
-        Glib::signal_idle().connect_once([this, alive] {
-          if (alive.lock()) _showTourIfDue();
-        });
-        return false;
-      },
-      true);
+  std::weak_ptr<bool> alive = _alive;
+  _firstDraw = whenFirstDrawnAndIdle(*this, [this, alive] {
+    if (alive.lock()) _showTourIfDue();
+  });
 }
 
 IntegrationsView::~IntegrationsView() {

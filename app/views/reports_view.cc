@@ -1,3 +1,4 @@
+#include "app/components/first_frame.h"
 #include "app/views/reports_view.h"
 
 #include <utility>
@@ -76,14 +77,7 @@ ReportsView::ReportsView(ProviderContainer& container) : Gtk::Box(Gtk::ORIENTATI
       [this] { _rebuildSoon(); });
   _rebuild();
 
-  // The tour waits for the first frame, then for the loop to be free.
-  _firstDraw = signal_draw().connect(
-      [this](const Cairo::RefPtr<Cairo::Context>&) {
-        _firstDraw.disconnect();
-        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &ReportsView::_showTourIfDue));
-        return false;
-      },
-      true);
+  _firstDraw = whenFirstDrawnAndIdle(*this, sigc::mem_fun(*this, &ReportsView::_showTourIfDue));
 }
 
 ReportsView::~ReportsView() {

@@ -185,7 +185,8 @@ TEST_F(TrayControllerTest, AFailedRefreshKeepsThePreviousMenuAndTitle) {
   initTray();
   const TrayMenu before = menu();
   const int menus = seen->menus;
-  // The next refresh cannot read the tasks.
+  // A task written since (another day's), so the next refresh reads the store again, and cannot.
+  storeTask("tomorrow", "Plan the week", DateTime::local(2026, 3, 6, 10, 0), DateTime::local(2026, 3, 6, 11, 0));
   auto dropTasks = [](sqlite::Connection& c) { c.execute("DROP TABLE Task"); };
   runUntilComplete(testing::onDatabase(repository().localDatabase().database(), dropTasks));
   runUntilComplete(controller().refreshMenu());

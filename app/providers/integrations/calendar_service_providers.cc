@@ -9,6 +9,7 @@
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/integration_revocations_provider.h"
 #include "app/providers/integrations/kept_alive_with.h"
+#include "app/providers/integrations/microsoft_service_provider.h"
 #include "app/services/integrations/apple_calendar_service.h"
 #include "app/services/integrations/gmail_account_store.h"
 #include "app/services/integrations/gmail_multi_account_service.h"
@@ -27,15 +28,7 @@ GoogleOAuthClient googleClientOf(const IntegrationEndpoints& endpoints) {
 }  // namespace
 
 const Provider<std::shared_ptr<OutlookCalendarService>> outlookCalendarServiceProvider(
-    [](Ref& ref) {
-      PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
-      const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
-      std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-      auto service = std::make_shared<OutlookCalendarService>(
-          *preferences, ref.watch(credentialStoreProvider), endpoints.microsoftClientId,
-          MicrosoftHosts{endpoints.microsoftLoginUrl, endpoints.microsoftGraphUrl}, nullptr, revocations.get());
-      return keptAliveWith(std::move(service), revocations);
-    },
+    [](Ref& ref) { return microsoftService<OutlookCalendarService>(ref); },
     {.name = "outlookCalendarServiceProvider"});
 
 const Provider<std::shared_ptr<CalendarIntegration>> appleCalendarServiceProvider(

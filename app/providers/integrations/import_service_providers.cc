@@ -9,6 +9,7 @@
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/integration_revocations_provider.h"
 #include "app/providers/integrations/kept_alive_with.h"
+#include "app/providers/integrations/microsoft_service_provider.h"
 #include "app/services/integrations/asana_service.h"
 #include "app/services/integrations/github_service.h"
 #include "app/services/integrations/jira_service.h"
@@ -80,15 +81,7 @@ const Provider<std::shared_ptr<TaskImportIntegration>> trelloServiceProvider(
     {.name = "trelloServiceProvider"});
 
 const Provider<std::shared_ptr<TeamsService>> teamsServiceProvider(
-    [](Ref& ref) {
-      PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
-      const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
-      std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-      auto service = std::make_shared<TeamsService>(
-          *preferences, ref.watch(credentialStoreProvider), endpoints.microsoftClientId,
-          MicrosoftHosts{endpoints.microsoftLoginUrl, endpoints.microsoftGraphUrl}, nullptr, revocations.get());
-      return keptAliveWith(std::move(service), revocations);
-    },
+    [](Ref& ref) { return microsoftService<TeamsService>(ref); },
     {.name = "teamsServiceProvider"});
 
 }  // namespace tovra

@@ -18,6 +18,7 @@
 #include "app/core/http/url.h"
 #include "app/services/integrations/pkce_pair.h"
 #include "app/services/integrations/sign_in_not_configured_error.h"
+#include "tests/support/held_port.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stand_in_server.h"
@@ -87,17 +88,6 @@ class GoogleOAuthLoopbackTest : public ::testing::Test {
 
   Outcome run(std::vector<Visit> visits, std::string scope = "https://www.googleapis.com/auth/calendar openid") {
     return runUntilComplete(signIn(loopback(), browser, std::move(scope), std::move(visits)));
-  }
-
-  static bool portIsFree(int port) {
-    try {
-      LoopbackServer::Options options;
-      options.port = port;
-      LoopbackServer again(options);
-      return true;
-    } catch (const std::runtime_error&) {
-      return false;
-    }
   }
 
   VirtualScheduler scheduler;
@@ -218,7 +208,7 @@ TEST_F(GoogleOAuthLoopbackTest, TimeOutAndCancelEndWithoutTokensAndFreeThePort) 
     std::int64_t waited = 0;
     EXPECT_FALSE(runUntilComplete(wait(loopback(), cancel, &port, &waited))) << cancel;
     EXPECT_EQ(waited, cancel ? 0 : 300'000'000) << cancel;
-    EXPECT_TRUE(portIsFree(port)) << cancel;
+    EXPECT_TRUE(testing::portIsFree(port)) << cancel;
   }
   EXPECT_TRUE(google.requests().empty());
 }

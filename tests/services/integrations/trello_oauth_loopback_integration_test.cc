@@ -17,6 +17,7 @@
 #include "app/services/integrations/sign_in_not_configured_error.h"
 #include "app/services/integrations/sign_in_pages.h"
 #include "tests/support/async_helpers.h"
+#include "tests/support/held_port.h"
 #include "tests/support/log_capture.h"
 
 namespace tovra {
@@ -25,20 +26,8 @@ namespace {
 constexpr const char* kAppKey = "0123456789abcdef0123456789abcdef";
 constexpr const char* kWebHost = "https://trello.example.invalid";
 
-std::unique_ptr<LoopbackServer> holdPort(int port = 0) {
-  LoopbackServer::Options options;
-  options.port = port;
-  return std::make_unique<LoopbackServer>(options);
-}
-
-bool portIsFree(int port) {
-  try {
-    holdPort(port);
-    return true;
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-}
+using testing::holdPort;
+using testing::portIsFree;
 
 int freePort() { return holdPort()->port(); }
 

@@ -14,6 +14,7 @@
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/loopback_server.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/held_port.h"
 #include "tests/views/integrations/recording_browser.h"
 #include "tests/views/integrations/sign_in_recorder.h"
 
@@ -22,20 +23,8 @@ namespace {
 
 constexpr const char* kAppKey = "0123456789abcdef0123456789abcdef";
 
-std::unique_ptr<LoopbackServer> holdPort(int port = 0) {
-  LoopbackServer::Options options;
-  options.port = port;
-  return std::make_unique<LoopbackServer>(options);
-}
-
-bool portIsFree(int port) {
-  try {
-    holdPort(port);
-    return true;
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-}
+using testing::holdPort;
+using testing::portIsFree;
 
 class TrelloConnectFlowTest : public ::testing::Test {
  protected:
