@@ -17,7 +17,7 @@ StandInServer::StandInServer(LoopbackServer::Options options) : _server(options)
 
 StandInServer::~StandInServer() {
   _server.stop();
-  for (auto& answer : _hanging) answer.complete(LoopbackResponse::text(503, "Stand-in server stopped"));
+  for (auto& [key, answer] : _hanging) answer.complete(LoopbackResponse::text(503, "Stand-in server stopped"));
 }
 
 void StandInServer::enqueue(const std::string& method, const std::string& path, LoopbackResponse response) {
@@ -29,6 +29,18 @@ void StandInServer::on(const std::string& method, const std::string& path, Handl
 }
 
 void StandInServer::hang(const std::string& method, const std::string& path) { _scripts[{method, path}].hangs = true; }
+
+void StandInServer::release(const std::string& method, const std::string& path, LoopbackResponse response) {
+  const Key key{method, path};
+  _scripts[key].hangs = false;
+  std::vector<Completer<LoopbackResponse>> answers;
+  std::erase_if(_hanging, [&](auto& entry) {
+    if (entry.first != key) return false;
+    answers.push_back(entry.second);
+    return true;
+  });
+  for (auto& answer : answers) answer.complete(response);
+}
 
 std::vector<LoopbackRequest> StandInServer::requestsTo(const std::string& method, const std::string& path) const {
   std::vector<LoopbackRequest> out;
@@ -50,7 +62,7 @@ Task<LoopbackResponse> StandInServer::_answer(LoopbackRequest request) {
   if (script.handler) return ready(script.handler(request));
   if (script.hangs) {
     Completer<LoopbackResponse> answer;
-    _hanging.push_back(answer);
+    _hanging.emplace_back(it->first, answer);
     return waitFor(answer);
   }
   return ready(LoopbackResponse::text(404, "Not scripted"));

@@ -41,6 +41,8 @@ class StandInServer {
   void on(const std::string& method, const std::string& path, Handler handler);
   // Requests to `method` + `path` never get an answer (for time-outs), until the server goes away.
   void hang(const std::string& method, const std::string& path);
+  // Answers the requests left hanging with `response`; later ones are answered by the script again.
+  void release(const std::string& method, const std::string& path, LoopbackResponse response);
 
   // Every request received, in order of arrival.
   const std::vector<LoopbackRequest>& requests() const { return _requests; }
@@ -65,7 +67,7 @@ class StandInServer {
   LoopbackServer _server;
   std::map<Key, Script> _scripts;
   std::vector<LoopbackRequest> _requests;
-  std::vector<Completer<LoopbackResponse>> _hanging;
+  std::vector<std::pair<Key, Completer<LoopbackResponse>>> _hanging;
 };
 
 }  // namespace tovra::testing

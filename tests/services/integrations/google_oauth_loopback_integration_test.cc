@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,7 +68,7 @@ class GoogleOAuthLoopbackTest : public ::testing::Test {
 
   // Begins with `scope`, makes the visits in order, then waits for the result.
   static Task<Outcome> signIn(GoogleOAuthLoopback loop, std::shared_ptr<HttpClient> browser, std::string scope,
-                              std::vector<Visit> visits) {
+                              std::vector<Visit> visits, std::function<void()> afterVisits = {}) {
     Outcome outcome;
     PendingGoogleAuthorization pending = co_await loop.begin(std::move(scope));
     outcome.authorizationUrl = pending.authorizationUrl();
@@ -82,6 +83,7 @@ class GoogleOAuthLoopbackTest : public ::testing::Test {
       HttpResponse response = co_await browser->send(std::move(request));
       outcome.seen.push_back(Seen{response.status, response.body, response.header("Cache-Control")});
     }
+    if (afterVisits) afterVisits();
     outcome.tokens = co_await pending.result();
     co_return outcome;
   }
@@ -141,14 +143,20 @@ TEST_F(GoogleOAuthLoopbackTest, TheBrowsersCodeIsExchangedWithTheExactForm) {
 }
 
 TEST_F(GoogleOAuthLoopbackTest, RequestsWithoutTheStateAreRefusedAndTheWaitGoesOn) {
-  google.enqueue("POST", "/token", LoopbackResponse::json(200, R"({"access_token":"a"})"));
-  const Outcome outcome = run({{"GET", "/favicon.ico"},
-                               {"GET", "/?code=forged"},
-                               {"GET", "/?code=forged&state=wrong"},
-                               {"POST", "/?code=forged&state={state}"},
-                               {"GET", "/elsewhere?code=forged&state={state}"},
-                               {"GET", "/?code=real&state={state}"},
-                               {"GET", "/?code=again&state={state}"}});
+  // The exchange is held until every visit is made, so the listener is still there for the last one.
+  google.hang("POST", "/token");
+  const Outcome outcome = runUntilComplete(signIn(loopback(), browser, "openid",
+                                                  {{"GET", "/favicon.ico"},
+                                                   {"GET", "/?code=forged"},
+                                                   {"GET", "/?code=forged&state=wrong"},
+                                                   {"POST", "/?code=forged&state={state}"},
+                                                   {"GET", "/elsewhere?code=forged&state={state}"},
+                                                   {"GET", "/?code=real&state={state}"},
+                                                   {"GET", "/?code=again&state={state}"}},
+                                                  [&] {
+                                                    google.release("POST", "/token",
+                                                                   LoopbackResponse::json(200, R"({"access_token":"a"})"));
+                                                  }));
   ASSERT_EQ(outcome.seen.size(), 7u);
   const int want[] = {404, 400, 400, 404, 404, 200, 404};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(outcome.seen[i].status, want[i]) << "visit " << i;
