@@ -17,6 +17,7 @@
 #include "app/providers/service_providers.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/effective_categories.h"
+#include "app/services/record_range_view.h"
 #include "app/services/sessions_dated_on.h"
 #include "app/services/supabase_service.h"
 #include "app/services/task_service.h"
@@ -42,15 +43,25 @@ std::string dayKey(const DateTime& time) {
   return isoDate(f.year, f.month, f.day, "%04d-%02d-%02d");
 }
 
-bool startsOnDay(const models::AppSession& session, const std::string& key) {
-  return models::toNominalLocal(session.startTime).toIso8601String().starts_with(key);
+bool startsOnDay(const models::AppSession& session, const CivilFields& day) {
+  const CivilFields start = models::toNominalLocal(session.startTime).fields();
+  return start.day == day.day && start.month == day.month && start.year == day.year;
 }
 
 std::vector<models::AppSession> sessionsOfToday(std::vector<models::AppSession> sessions, const DateTime& now) {
-  const std::string key = dayKey(now.toLocal());
-  std::erase_if(sessions, [&](const models::AppSession& s) { return !startsOnDay(s, key); });
-  std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const models::AppSession& a, const models::AppSession& b) { return b.startTime < a.startTime; });
+  const CivilFields today = now.toLocal().fields();
+  std::erase_if(sessions, [&](const models::AppSession& s) { return !startsOnDay(s, today); });
+  // The store gives them oldest first: turned around, only equal starts still need their store order back.
+  std::reverse(sessions.begin(), sessions.end());
+  auto newerFirst = [](const models::AppSession& a, const models::AppSession& b) { return b.startTime < a.startTime; };
+  auto sameStart = [&](const models::AppSession& a, const models::AppSession& b) {
+    return !newerFirst(a, b) && !newerFirst(b, a);
+  };
+  if (std::is_sorted(sessions.begin(), sessions.end(), newerFirst) &&
+      std::adjacent_find(sessions.begin(), sessions.end(), sameStart) == sessions.end())
+    return sessions;
+  std::reverse(sessions.begin(), sessions.end());
+  std::stable_sort(sessions.begin(), sessions.end(), newerFirst);
   return sessions;
 }
 
@@ -71,11 +82,11 @@ WeeklyStats weeklyStats(const std::vector<models::AppSession>& sessions, const C
   for (int n = 6; n >= 0; --n) {
     // Calendar days, not multiples of 24 hours: across a clock change those would name the wrong days.
     const DateTime day = today.addDays(-n);
-    const std::string key = dayKey(day);
+    const CivilFields date = day.fields();
     double weighted = 0;
     double total = 0;
     for (const auto& session : sessions) {
-      if (!startsOnDay(session, key)) continue;
+      if (!startsOnDay(session, date)) continue;
       const std::int64_t seconds = session.durationSeconds.value_or(0);
       if (seconds == 0) continue;
       const models::Category* category = session.category.get();
@@ -160,14 +171,50 @@ Task<std::vector<models::AppSession>> localSessionsStarting(std::shared_ptr<AppR
   co_return co_await repository->get<models::AppSession>(std::move(query), ReadPolicy::localOnly);
 }
 
+using SessionDaysView = RecordRangeView<models::AppSession>;
+
+// The days of sessions read last, for as long as the repository lives: a pull of the dashboard reads
+// today again right after the day's rebuild, mostly with nothing written in between. Two days: today
+// and, around midnight, yesterday.
+const Provider<std::shared_ptr<SessionDaysView>> sessionDaysViewProvider(
+    [](Ref& ref) {
+      ref.watch(appRepositoryProvider);
+      return std::make_shared<SessionDaysView>(2);
+    },
+    {.name = "sessionDaysViewProvider"});
+
+// The finished writes that can change a session as read: its own and those of the records it shows
+// (a deleted category or project is taken off its sessions).
+std::uint64_t sessionWrites(const AppRepository& repository) {
+  return repository.finishedWrites(models::RecordType::AppSession) +
+         repository.finishedWrites(models::RecordType::Category) + repository.finishedWrites(models::RecordType::Project);
+}
+
+Task<std::vector<models::AppSession>> localSessionsDatedOn(std::shared_ptr<AppRepository> repository,
+                                                           std::shared_ptr<SessionDaysView> view, DateTime day) {
+  const DateTime from = day.startOfLocalDay();
+  const DateTime to = from.addDays(1);
+  // A closed database fails the read below as it always did, never answered from memory.
+  if (!repository->localDatabase().isClosed()) {
+    std::optional<std::vector<models::AppSession>> kept = view->find(from, to, sessionWrites(*repository));
+    if (kept) co_return std::move(*kept);
+  }
+  const std::uint64_t writesBeforeRead = sessionWrites(*repository);
+  std::vector<models::AppSession> sessions =
+      co_await repository->get<models::AppSession>(sessionsDatedOn(day), ReadPolicy::localOnly);
+  view->keep(from, to, writesBeforeRead, sessions);
+  co_return sessions;
+}
+
 }  // namespace
 
 const FutureProvider<std::vector<models::AppSession>> todaySessionsProvider(
     [](Ref ref) -> Task<std::vector<models::AppSession>> {
       ref.watch(dashboardRefreshProvider);
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      std::shared_ptr<SessionDaysView> view = ref.watch(sessionDaysViewProvider);
       const DateTime now = DateTime::now();
-      auto sessions = co_await repository->get<models::AppSession>(sessionsDatedOn(now.toLocal()), ReadPolicy::localOnly);
+      auto sessions = co_await localSessionsDatedOn(std::move(repository), std::move(view), now.toLocal());
       co_return data_providers::sessionsOfToday(std::move(sessions), now);
     },
     {.name = "todaySessionsProvider"});

@@ -80,8 +80,8 @@ namespace data_providers {
 
 // "2026-03-05": the date of `time` in its own zone (local or UTC), zero-filled.
 std::string dayKey(const DateTime& time);
-// Whether the nominal local start, as ISO-8601 text, begins with `key`.
-bool startsOnDay(const models::AppSession& session, const std::string& key);
+// Whether the nominal local start falls on the calendar date of `day` (its year, month and day).
+bool startsOnDay(const models::AppSession& session, const CivilFields& day);
 
 // Today's sessions, newest start first.
 std::vector<models::AppSession> sessionsOfToday(std::vector<models::AppSession> sessions, const DateTime& now);

@@ -7,7 +7,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/services/integrations/task_sync_integration.h"
-#include "app/services/task_range_view.h"
+#include "app/services/record_range_view.h"
 #include "app/services/task_visibility.h"
 #include "app/store/app_repository.h"
 
@@ -19,7 +19,7 @@ struct TaskService::Parts {
   std::shared_ptr<AppRepository> repository;
   Integrations integrations;
   CurrentUserId currentUserId;
-  std::shared_ptr<TaskRangeView> ranges = std::make_shared<TaskRangeView>();
+  std::shared_ptr<RecordRangeView<models::Task>> ranges = std::make_shared<RecordRangeView<models::Task>>();
 
   std::optional<std::string> userId() const { return currentUserId ? currentUserId() : std::nullopt; }
 };

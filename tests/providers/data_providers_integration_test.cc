@@ -56,6 +56,30 @@ TEST_F(DataProvidersTest, ReadTheLocalStoreAndReadAgainOnRefresh) {
   EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"Code", "Slack"}, {"Code", "Slack", "Zoom"}}));
 }
 
+// Today's sessions are kept in memory between refreshes; a change of the category they show must
+// still reach the screen, though no session was written.
+TEST_F(DataProvidersTest, TodaysSessionsFollowARenamedOrDeletedCategoryAfterARefresh) {
+  models::Category coding = runUntilComplete(repository().upsert(models::Category{.id = 41, .displayName = "Coding"}));
+  AppSession session{.id = Uuid::v4(), .userId = userId, .appName = "Code", .category = std::make_shared<const models::Category>(coding),
+                     .startTime = DateTime::local(2026, 3, 5, 9, 0), .durationSeconds = 600};
+  runUntilComplete(repository().upsert(session));
+  auto categoryShown = [&]() -> std::string {
+    graph().read(dashboardRefreshProvider.notifier()).triggerRefresh();
+    settle();
+    const std::vector<AppSession> today = await(todaySessionsProvider);
+    if (today.size() != 1) return "<" + std::to_string(today.size()) + " sessions>";
+    return today[0].category ? today[0].category->displayName : "<none>";
+  };
+  EXPECT_EQ(categoryShown(), "Coding");
+  EXPECT_EQ(categoryShown(), "Coding");
+
+  coding.displayName = "Deep work";
+  coding = runUntilComplete(repository().upsert(coding));
+  EXPECT_EQ(categoryShown(), "Deep work");
+  runUntilComplete(repository().remove(coding));
+  EXPECT_EQ(categoryShown(), "<none>");
+}
+
 TEST_F(DataProvidersTest, AReadOfAnUnconfiguredRepositoryIsTheProvidersError) {
   runUntilComplete(AppRepository::resetForTesting());
   auto value = graph().read(categoriesProvider);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <ostream>
 
@@ -247,10 +246,18 @@ bool fieldsInRange(const ParsedFields& p) {
   return p.hour <= 23 && p.minute <= 59 && p.second <= 59;
 }
 
+// Callers pass magnitudes (never negative). Written by hand: snprintf cost a day's rebuild more than
+// the rest of its key building.
 void appendPadded(std::string& out, std::int64_t value, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(value));
-  out += buf;
+  char buf[24];
+  int at = sizeof buf;
+  auto rest = static_cast<std::uint64_t>(value < 0 ? 0 : value);
+  do {
+    buf[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (static_cast<int>(sizeof buf) - at < width) buf[--at] = '0';
+  out.append(buf + at, sizeof buf - at);
 }
 
 }  // namespace
