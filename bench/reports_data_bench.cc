@@ -2,9 +2,12 @@
 // 40 blocks a day), read and split into the current and previous range, then the category data, the
 // trend, the insight values and the habit lists that one build of the screen computes.
 // Target: median under 50 ms.
+// TOVRA_BENCH_SESSIONS_PER_DAY=N also stores N sessions on each of the 730 days (none by default): the
+// habit lists read the range's sessions, so this shows what a device with a year of tracking pays.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
+#include "app/models/app_session.h"
 #include "app/models/category.h"
 #include "app/models/daily_summary.h"
 #include "app/models/hourly_category_aggregate.h"
@@ -88,6 +92,26 @@ World& world() {
       made->summaries.push_back({.date = day, .efficiencyScore = 50, .focusSeconds = 3 * 3600, .switchCount = 6});
     }
     runUntilComplete(repository.localDatabase().upsertAll(std::move(rows)));
+
+    const char* perDay = std::getenv("TOVRA_BENCH_SESSIONS_PER_DAY");
+    const int sessionsPerDay = perDay ? std::atoi(perDay) : 0;
+    for (int back = 1; back <= 730 && sessionsPerDay > 0; ++back) {
+      std::vector<models::AppSession> sessions;
+      DateTime cursor = today.addDays(-back) + std::chrono::hours(8);
+      for (int i = 0; i < sessionsPerDay; ++i) {
+        const Category& c = seeds[static_cast<std::size_t>(i) % seeds.size()];
+        sessions.push_back({.id = Uuid::v4(),
+                            .userId = "bench-user",
+                            .appName = i % 4 == 0 ? "Firefox" : "App " + std::to_string(i % 40),
+                            .windowTitle = "site" + std::to_string(i % 30) + ".example.com - Firefox",
+                            .category = std::make_shared<const Category>(c),
+                            .startTime = cursor,
+                            .endTime = cursor + std::chrono::seconds(20),
+                            .durationSeconds = 20});
+        cursor += std::chrono::seconds(21);
+      }
+      runUntilComplete(repository.localDatabase().upsertAll(std::move(sessions)));
+    }
     return made;
   }();
   return *w;
