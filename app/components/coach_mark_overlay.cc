@@ -21,11 +21,11 @@ namespace {
 
 constexpr const char* kTourCss = R"css(
 button.tour-skip {
-  background-image: none; background-color: transparent; border: none; box-shadow: none; text-shadow: none;
-  padding: 8px 14px;
+  background-image: none; background-color: rgba(12,12,12,0.92); border: 1px solid rgba(255,255,255,0.18);
+  border-radius: 16px; box-shadow: none; text-shadow: none; padding: 6px 16px;
 }
 button.tour-skip label { color: white; font-weight: 600; font-size: 14px; }
-button.tour-skip:hover { background-color: rgba(255,255,255,0.10); }
+button.tour-skip:hover { background-color: rgba(48,48,48,0.95); }
 )css";
 
 constexpr double kFocusMicros = 300'000;  // focus in and out
