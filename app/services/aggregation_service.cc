@@ -68,8 +68,15 @@ RowFunctions<HourlyAppAggregate> appFunctions(std::shared_ptr<BlockTexts> texts,
       .hourOf = [](const HourlyAppAggregate& row) { return row.hour; },
       .rowKeyOf =
           [texts](const HourlyAppAggregate& row) {
-            return "app|" + texts->of(row.hour) + "|" + row.userId.value_or("") + "|" + row.appName + "|" +
-                   row.urlDomain.value_or("") + "|" + idText(categoryIdOf(row.categoryId, row.category));
+            // Built in one buffer: a day has thousands of these rows, each keyed twice.
+            const std::string& hour = texts->of(row.hour);
+            const std::string category = idText(categoryIdOf(row.categoryId, row.category));
+            std::string key;
+            key.reserve(8 + hour.size() + (row.userId ? row.userId->size() : 0) + row.appName.size() +
+                        (row.urlDomain ? row.urlDomain->size() : 0) + category.size());
+            key.append("app|").append(hour).append("|").append(row.userId.value_or("")).append("|");
+            key.append(row.appName).append("|").append(row.urlDomain.value_or("")).append("|").append(category);
+            return key;
           },
       .secondsOf = [](const HourlyAppAggregate& row) { return row.durationSeconds; },
       .sameValues = [](const HourlyAppAggregate& fresh,

@@ -97,8 +97,9 @@ BlockRows computeBlockRows(BlockRowsInput input) {
   };
 
   std::vector<AppSession>& sessions = input.sessions;
-  std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const AppSession& a, const AppSession& b) { return a.startTime < b.startTime; });
+  auto byStart = [](const AppSession& a, const AppSession& b) { return a.startTime < b.startTime; };
+  // Mostly in order already (store order follows the tracker): sorting would still move every session.
+  if (!std::is_sorted(sessions.begin(), sessions.end(), byStart)) std::stable_sort(sessions.begin(), sessions.end(), byStart);
 
   // Seconds per block and key, and switches per block and category.
   FirstSeenMap<std::int64_t, FirstSeenMap<std::int64_t, std::int64_t>> categorySeconds;
