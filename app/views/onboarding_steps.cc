@@ -1,4 +1,7 @@
 // The five pages of the first-run flow (the frame is in onboarding_view.cc).
+#include <memory>
+
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -92,8 +95,27 @@ Gtk::Image* icon(const char* name, int size) {
   return image;
 }
 
-// Title and subtitle over the page's content; a list scrolls inside the page.
-Gtk::Box* page(int index, const std::string& title, const std::string& subtitle, Gtk::Widget& content, bool scrolls) {
+// Scrolls `child` into view once the list first has its size: the chosen language may be low in the
+// list, and choosing one builds the pages again.
+void revealOnceAllocated(Gtk::ScrolledWindow& scroller, Gtk::Widget& child) {
+  auto connection = std::make_shared<sigc::connection>();
+  *connection = scroller.signal_size_allocate().connect(
+      [&scroller, &child, connection](Gtk::Allocation&) {
+        int x = 0, y = 0;
+        Gtk::Widget* content = scroller.get_child();
+        if (!content || !child.translate_coordinates(*content, 0, 0, x, y) || child.get_allocated_height() <= 1) return;
+        connection->disconnect();
+        Glib::RefPtr<Gtk::Adjustment> adjustment = scroller.get_vadjustment();
+        const double bottom = y + child.get_allocated_height() + 12;  // and the list's bottom margin
+        if (bottom > adjustment->get_value() + adjustment->get_page_size())
+          adjustment->set_value(bottom - adjustment->get_page_size());
+      },
+      /*after=*/true);
+}
+
+// Title and subtitle over the page's content; a list scrolls inside the page, showing `reveal` if given.
+Gtk::Box* page(int index, const std::string& title, const std::string& subtitle, Gtk::Widget& content, bool scrolls,
+               Gtk::Widget* reveal = nullptr) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   box->set_name("onboarding-page-" + std::to_string(index));
   box->set_margin_start(28);
@@ -107,6 +129,7 @@ Gtk::Box* page(int index, const std::string& title, const std::string& subtitle,
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller->add(content);
+    if (reveal) revealOnceAllocated(*scroller, *reveal);
     box->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   } else {
     box->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
@@ -150,6 +173,8 @@ Gtk::Widget* OnboardingView::_languagePage() {
   const auto& tr = t().onboarding;
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   list->set_margin_bottom(12);
+  const AppLocale chosen = _container.read(localeStateProvider);
+  Gtk::Widget* chosenCard = nullptr;
   for (AppLocale locale : kAppLocales) {
     auto* card = Gtk::make_managed<SelectionCard>("preferences-desktop-locale-symbolic", std::string(nativeName(locale)),
                                                   std::nullopt, /*showsCheck=*/true);
@@ -158,8 +183,9 @@ Gtk::Widget* OnboardingView::_languagePage() {
     card->signal_clicked().connect([c, locale] { spawn(setLocaleVia(c, locale), kTag); });
     list->pack_start(*card, Gtk::PACK_SHRINK);
     _languageCards[locale] = card;
+    if (locale == chosen) chosenCard = card;
   }
-  return page(0, tr.title_language, tr.subtitle_language, *list, true);
+  return page(0, tr.title_language, tr.subtitle_language, *list, true, chosenCard);
 }
 
 Gtk::Widget* OnboardingView::_rolePage() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/switch.h>
 
@@ -127,6 +129,27 @@ TEST_F(OnboardingViewTest, ChoosingALanguageRedrawsTheFlowAndKeepsItsAnswers) {
   EXPECT_TRUE(widget<Gtk::Widget>("onboarding-role-designer").get_style_context()->has_class("selected"));
   // The time tiles follow the language's clock.
   EXPECT_EQ(text("onboarding-start-time-value"), "09:00");
+}
+
+// Choosing a language builds the pages again; the list must not jump back to its top and hide the
+// language just chosen at its end.
+TEST_F(OnboardingViewTest, TheLanguageChosenAtTheEndOfTheListStaysInView) {
+  click("onboarding-language-zh");
+  ASSERT_TRUE(pumpUntil([&] { return LocaleSettings::instance().currentLocale() == AppLocale::zh; }));
+  bool shown = false;
+  pumpUntil([&] {
+    auto* card = find("onboarding-language-zh");
+    auto* scroller = card ? card->get_ancestor(GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+    int x = 0, y = 0;
+    if (!scroller || !card->get_style_context()->has_class("selected") || card->get_allocated_height() <= 1 ||
+        !card->translate_coordinates(*scroller, 0, 0, x, y))
+      return false;
+    Glib::RefPtr<Gtk::Adjustment> adjustment = static_cast<Gtk::ScrolledWindow*>(scroller)->get_vadjustment();
+    EXPECT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the list must be longer than its window";
+    shown = y >= 0 && y + card->get_allocated_height() <= scroller->get_allocated_height();
+    return shown;
+  });
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(OnboardingViewTest, TheAnswersChosenOnThePagesAreWhatIsSent) {
