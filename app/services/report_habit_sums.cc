@@ -50,7 +50,13 @@ HabitLists sumHabits(LocalRecordStore& store, const ReportRange& range) {
   const TimeCondition window{.field = "startTime", .from = range.start,
                              .to = range.end + std::chrono::milliseconds(1),
                              .compare = TimeCondition::Compare::wallClock};
+  // Two days inside the range no zone offset (nor a clock change) can move a start out of either check,
+  // and the zone lookups they need are most of a row's cost.
+  const std::int64_t surelyFrom = (range.start + std::chrono::hours(48)).microsecondsSinceEpoch();
+  const std::int64_t surelyTo = (range.end - std::chrono::hours(48)).microsecondsSinceEpoch();
   auto counts = [&](const DateTime& start) {
+    const std::int64_t at = start.microsecondsSinceEpoch();
+    if (at >= surelyFrom && at <= surelyTo) return true;
     if (!window.holds(start)) return false;
     const DateTime nominal = models::toNominalLocal(start);
     return nominal >= range.start && nominal <= range.end;

@@ -108,6 +108,7 @@ TEST_F(ReportHabitSumsTest, SumsEqualTheWholeSessionReadOnEdgesMissingTimesAndCa
   session("After", std::nullopt, DateTime::local(2026, 3, 6), 30);
   // Stored in UTC, they count by the digits written.
   session("UtcLastDay", std::nullopt, DateTime::utc(2026, 3, 5, 23, 30), 20);
+  session("UtcMidweek", std::nullopt, DateTime::utc(2026, 3, 2, 23, 30), 25);
   session("UtcDayBefore", std::nullopt, DateTime::utc(2026, 2, 26, 23, 30), 20);
   // Equal totals: the one stored first comes first, though it starts later.
   session("Zed", std::nullopt, DateTime::local(2026, 3, 5, 18), 45);
@@ -125,7 +126,7 @@ TEST_F(ReportHabitSumsTest, SumsEqualTheWholeSessionReadOnEdgesMissingTimesAndCa
   testing::LogCapture log;
   const HabitLists sums = sumHabits(store, week);
   EXPECT_EQ(sums.topApps, (Totals{{"Editor", 2100}, {"Orphan", 50}, {"Firefox", 45}, {"Zed", 45}, {"Alpha", 45},
-                                  {"Late", 30}, {"UtcLastDay", 20}}));
+                                  {"Late", 30}, {"UtcMidweek", 25}, {"UtcLastDay", 20}}));
   EXPECT_EQ(sums.topDomains, (Totals{{"github.com", 1200}, {"mail.example.org", 240}}));
   EXPECT_EQ(ids(sums.appCategories), (std::map<std::string, std::int64_t>{{"Editor", 1}, {"Alpha", 2}}));
   EXPECT_EQ(ids(sums.domainCategories), (std::map<std::string, std::int64_t>{{"github.com", 2}, {"mail.example.org", 1}}));
