@@ -3,7 +3,7 @@
 // trend, the insight values and the habit lists that one build of the screen computes.
 // Target: median under 50 ms.
 // TOVRA_BENCH_SESSIONS_PER_DAY=N also stores N sessions on each of the 730 days (none by default): the
-// habit lists read the range's sessions, so this shows what a device with a year of tracking pays.
+// habit lists are summed from the range's sessions, so this shows what a device with a year of tracking pays.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,7 +26,6 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/report_category_data.h"
 #include "app/services/report_data_loader.h"
-#include "app/services/report_habits.h"
 #include "app/services/report_insights.h"
 #include "app/services/report_trend.h"
 #include "app/store/app_repository.h"
@@ -133,7 +132,7 @@ void BM_YearlyReport(benchmark::State& state) {
     const auto days = report_insights::insightDays(ReportInterval::yearly, now, range, w.summaries, context);
     benchmark::DoNotOptimize(
         report_insights::compute(ReportInterval::yearly, now, days, current, data.currentAggs, w.categories, context));
-    benchmark::DoNotOptimize(report_habits::compute(data.currentSessions));
+    benchmark::DoNotOptimize(data.currentHabits);
   }
 }
 BENCHMARK(BM_YearlyReport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -152,7 +152,7 @@ ReportsSnapshot ReportsModel::snapshot() {
   out.allocationLabels = report_ranges::allocationLabels(_interval, _selected);
   const auto days = report_insights::insightDays(_interval, _selected, out.range, summaryList, today);
   out.insights = report_insights::compute(_interval, _selected, days, out.currentData, data.currentAggs, categories, today);
-  out.habits = report_habits::compute(data.currentSessions);
+  out.habits = data.currentHabits;
   out.tasks = _container.read(tasksForRangeProvider(DateRange{out.range.start, out.range.end}));
   out.ai = _container.read(aiInsightsProvider(_selected.toLocal().startOfLocalDay()));
   out.phase = ReportsSnapshot::Phase::ready;

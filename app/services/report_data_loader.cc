@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/services/report_aggregates.h"
+#include "app/services/report_habit_sums.h"
 #include "app/store/app_repository.h"
 #include "app/store/category_hour_sums.h"
 
@@ -13,15 +14,15 @@ namespace tovra {
 namespace {
 
 // The range as a half-open window: its end is its last millisecond, so the window stops one later.
-TimeCondition windowOf(const ReportRange& range, const char* field, TimeCondition::Compare compare) {
-  return {.field = field, .from = range.start, .to = range.end + std::chrono::milliseconds(1), .compare = compare};
+TimeCondition windowOf(const ReportRange& range, const char* field) {
+  return {.field = field, .from = range.start, .to = range.end + std::chrono::milliseconds(1)};
 }
 
 // The block aggregates of a range: summed per local hour, except on today's day, whose running block
 // the loader replaces by live rows and so needs row by row.
 std::vector<models::HourlyCategoryAggregate> blocksOf(LocalRecordStore& store, const ReportRange& range,
                                                       const DateTime& todayStart, const DateTime& tomorrowStart) {
-  const TimeCondition whole = windowOf(range, "hour", TimeCondition::Compare::instant);
+  const TimeCondition whole = windowOf(range, "hour");
   const DateTime todayFrom = std::max(*whole.from, todayStart);
   const DateTime todayTo = std::min(*whole.to, tomorrowStart);
   if (!(todayFrom < todayTo)) return sumCategoryHours(store, whole);
@@ -39,7 +40,7 @@ std::vector<models::HourlyCategoryAggregate> blocksOf(LocalRecordStore& store, c
 struct StoredRows {
   std::vector<models::HourlyCategoryAggregate> current;
   std::vector<models::HourlyCategoryAggregate> previous;
-  std::vector<models::AppSession> sessions;
+  HabitLists habits;
 };
 
 }  // namespace
@@ -51,20 +52,19 @@ Task<ReportData> loadReportData(std::shared_ptr<AppRepository> repository, Repor
   const DateTime todayStart = now.toLocal().startOfLocalDay();
   const DateTime tomorrowStart = todayStart.addDays(1).startOfLocalDay();
   // One hand-off for the three reads. Block starts are UTC instants; session starts are local wall
-  // clocks, counted by their reading.
+  // clocks, counted by their reading (see sumHabits).
   auto read = [current, previous, todayStart, tomorrowStart](LocalRecordStore& store) {
     StoredRows rows;
     rows.current = blocksOf(store, current, todayStart, tomorrowStart);
     rows.previous = blocksOf(store, previous, todayStart, tomorrowStart);
-    rows.sessions = store.get<models::AppSession>({}, std::nullopt,
-                                                  {windowOf(current, "startTime", TimeCondition::Compare::wallClock)});
+    rows.habits = sumHabits(store, current);
     return rows;
   };
   StoredRows stored = co_await repository->localDatabase().read(std::move(read));
   ReportData data;
   data.currentAggs = report_aggregates::forRange(stored.current, current, today, now);
   data.previousAggs = report_aggregates::forRange(stored.previous, previous, today, now);
-  data.currentSessions = report_aggregates::sessionsForRange(stored.sessions, current);
+  data.currentHabits = std::move(stored.habits);
   co_return data;
 }
 

@@ -1,5 +1,5 @@
 // One load of the reports screen: the block aggregates of the current and previous range and the
-// sessions of the current range, from the local store only.
+// habit lists of the current range's sessions, from the local store only.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "app/core/async/task.h"
 #include "app/models/app_session.h"
 #include "app/models/hourly_category_aggregate.h"
+#include "app/services/report_habits.h"
 #include "app/services/report_ranges.h"
 
 namespace tovra {
@@ -17,7 +18,7 @@ class AppRepository;
 struct ReportData {
   std::vector<models::HourlyCategoryAggregate> currentAggs;
   std::vector<models::HourlyCategoryAggregate> previousAggs;
-  std::vector<models::AppSession> currentSessions;
+  HabitLists currentHabits;
 };
 
 // Today's block in either range is live from `todaySessions`. A failed read reaches the caller.

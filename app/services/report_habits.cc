@@ -1,41 +1,55 @@
 #include "app/services/report_habits.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "app/services/url_domain.h"
 
-namespace tovra::report_habits {
+namespace tovra {
 
-namespace {
-
-using Totals = std::vector<std::pair<std::string, std::int64_t>>;
-
-void add(Totals& totals, std::unordered_map<std::string, std::size_t>& index, const std::string& name,
-         std::int64_t seconds) {
-  auto [it, inserted] = index.try_emplace(name, totals.size());
-  if (inserted) totals.emplace_back(name, 0);
-  totals[it->second].second += seconds;
+std::size_t HabitTally::_totalOf(std::string_view appName, std::string_view windowTitle) {
+  // The length first keeps two pairs that join to the same text apart.
+  _windowKey.assign(std::to_string(appName.size()));
+  _windowKey.push_back(':');
+  _windowKey.append(appName);
+  _windowKey.append(windowTitle);
+  if (auto known = _byWindow.find(_windowKey); known != _byWindow.end()) return known->second;
+  const std::optional<std::string> domain = extractUrlDomain(appName, windowTitle);
+  std::string name = domain ? *domain : std::string(appName);
+  auto [it, inserted] = _byName[domain ? 1 : 0].try_emplace(name, _totals.size());
+  if (inserted) _totals.push_back({.name = std::move(name), .isDomain = domain.has_value()});
+  _byWindow.emplace(_windowKey, it->second);
+  return it->second;
 }
 
-}  // namespace
-
-HabitLists compute(const std::vector<models::AppSession>& sessions) {
-  HabitLists out;
-  std::unordered_map<std::string, std::size_t> appIndex, domainIndex;
-  for (const auto& session : sessions) {
-    const std::int64_t seconds = session.durationSeconds.value_or(0);
-    if (seconds < 1) continue;
-    const std::optional<std::string> domain = extractUrlDomain(session.appName, session.windowTitle.value_or(""));
-    const std::string& name = domain ? *domain : session.appName;
-    auto& categories = domain ? out.domainCategories : out.appCategories;
-    add(domain ? out.topDomains : out.topApps, domain ? domainIndex : appIndex, name, seconds);
-    if (session.category && !categories[name]) categories[name] = session.category;
+void HabitTally::add(std::int64_t key, std::string_view appName, std::string_view windowTitle, std::int64_t seconds,
+                     const std::shared_ptr<const models::Category>& category) {
+  if (seconds < 1) return;
+  Total& total = _totals[_totalOf(appName, windowTitle)];
+  if (total.seconds == 0 || key < total.firstKey) total.firstKey = key;
+  total.seconds += seconds;
+  if (category && (!total.categoryKey || key < *total.categoryKey)) {
+    total.categoryKey = key;
+    total.category = category;
   }
-  auto bySeconds = [](const auto& a, const auto& b) { return a.second > b.second; };
-  std::stable_sort(out.topApps.begin(), out.topApps.end(), bySeconds);
-  std::stable_sort(out.topDomains.begin(), out.topDomains.end(), bySeconds);
+}
+
+HabitLists HabitTally::take() {
+  std::vector<Total*> order;
+  order.reserve(_totals.size());
+  for (Total& total : _totals) order.push_back(&total);
+  std::sort(order.begin(), order.end(), [](const Total* a, const Total* b) {
+    return a->seconds != b->seconds ? a->seconds > b->seconds : a->firstKey < b->firstKey;
+  });
+  HabitLists out;
+  for (Total* total : order) {
+    (total->isDomain ? out.topDomains : out.topApps).emplace_back(total->name, total->seconds);
+    if (total->category) (total->isDomain ? out.domainCategories : out.appCategories)[total->name] = total->category;
+  }
+  _totals.clear();
+  _byName[0].clear();
+  _byName[1].clear();
+  _byWindow.clear();
   return out;
 }
 
-}  // namespace tovra::report_habits
+}  // namespace tovra

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "app/models/app_session.h"
 #include "app/models/category.h"
 
 namespace tovra {
@@ -21,11 +23,34 @@ struct HabitLists {
   std::map<std::string, std::shared_ptr<const models::Category>> domainCategories;
 };
 
-namespace report_habits {
-
+// Sums sessions into the lists, in any order: `key` is the session's local row key, which tells the
+// first session (for the category kept and for the order of equal totals).
+//
 // A session counts under its window's web domain when it has one, else under its application; sessions
-// under a second are skipped.
-HabitLists compute(const std::vector<models::AppSession>& sessions);
+// under a second are skipped. Equal totals keep the order of their names' first sessions.
+class HabitTally {
+ public:
+  void add(std::int64_t key, std::string_view appName, std::string_view windowTitle, std::int64_t seconds,
+           const std::shared_ptr<const models::Category>& category);
+  HabitLists take();
 
-}  // namespace report_habits
+ private:
+  struct Total {
+    std::string name;
+    bool isDomain = false;
+    std::int64_t seconds = 0;
+    std::int64_t firstKey = 0;
+    std::optional<std::int64_t> categoryKey;
+    std::shared_ptr<const models::Category> category;
+  };
+
+  std::size_t _totalOf(std::string_view appName, std::string_view windowTitle);
+
+  std::vector<Total> _totals;
+  std::unordered_map<std::string, std::size_t> _byName[2];  // [isDomain]
+  // A year holds many sessions of few windows: the domain is found once per application and title.
+  std::unordered_map<std::string, std::size_t> _byWindow;
+  std::string _windowKey;
+};
+
 }  // namespace tovra

@@ -27,14 +27,6 @@ class ReportDataLoaderTest : public testing::RepositoryTest {
  protected:
   ReportDataLoaderTest() { configure(); }
 
-  template <class R>
-  static std::vector<std::string> ids(const std::vector<R>& records) {
-    std::vector<std::string> out;
-    for (const R& r : records) out.push_back(*r.id);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
   // The local block starts of the rows, in order.
   static std::vector<std::string> hours(const std::vector<HourlyCategoryAggregate>& rows) {
     std::vector<std::string> out;
@@ -136,10 +128,13 @@ TEST_F(ReportDataLoaderTest, SessionsCountByTheirStartsOwnClockAtTheRangeEdges) 
   };
   for (const Case& c : cases)
     runUntilComplete(repository().localDatabase().upsert(AppSession{
-        .id = c.id, .userId = "local", .appName = "Code", .startTime = c.start, .endTime = c.start + minutes(5),
+        .id = c.id, .userId = "local", .appName = c.id, .startTime = c.start, .endTime = c.start + minutes(5),
         .durationSeconds = 300}));
 
-  EXPECT_EQ(ids(load().currentSessions), (std::vector<std::string>{"at-start", "last-instant", "utc-last-day"}));
+  std::vector<std::string> apps;
+  for (const auto& [app, seconds] : load().currentHabits.topApps) apps.push_back(app);
+  std::sort(apps.begin(), apps.end());
+  EXPECT_EQ(apps, (std::vector<std::string>{"at-start", "last-instant", "utc-last-day"}));
 }
 
 }  // namespace

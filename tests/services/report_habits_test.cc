@@ -12,34 +12,53 @@
 namespace tovra {
 namespace {
 
-using models::AppSession;
 using models::Category;
 
-AppSession session(const char* app, std::optional<std::string> title, std::optional<std::int64_t> seconds,
-                   std::shared_ptr<const Category> category = nullptr) {
-  return {.appName = app, .windowTitle = std::move(title), .category = std::move(category),
-          .startTime = DateTime::local(2026, 6, 1, 9), .durationSeconds = seconds};
+struct Session {
+  const char* app;
+  const char* title;
+  std::int64_t seconds;
+  std::shared_ptr<const Category> category;
+};
+
+// Sums the sessions as if stored in this order, feeding them to the tally in the order given by `feed`.
+HabitLists tally(const std::vector<Session>& sessions, const std::vector<std::size_t>& feed) {
+  HabitTally tally;
+  for (std::size_t i : feed) {
+    const Session& s = sessions[i];
+    tally.add(static_cast<std::int64_t>(i) + 1, s.app, s.title, s.seconds, s.category);
+  }
+  return tally.take();
 }
 
-TEST(ReportHabits, SessionsCountUnderTheirDomainElseTheirAppLargestFirst) {
+TEST(ReportHabits, SessionsCountUnderTheirDomainElseTheirAppLargestFirstWhateverTheOrderTheyCome) {
   const auto coding = std::make_shared<const Category>(Category{.id = 1, .displayName = "Coding"});
   const auto social = std::make_shared<const Category>(Category{.id = 3, .displayName = "Social"});
-  const HabitLists lists = report_habits::compute({
-      session("Editor", "main.cc", 600),
-      session("Firefox", "Pull requests · github.com", 900, coding),
-      session("Firefox", "New Tab", 120),  // a browser window with no domain: under the browser
-      session("Editor", "notes.md", 1200, coding),
-      session("Editor", "x", std::nullopt),  // no duration: skipped
-      session("Editor", "y", 0),
-      session("Chat", std::nullopt, 45, social),
-      session("Firefox", "github.com/issues", 300, social),
-  });
-  using Totals = std::vector<std::pair<std::string, std::int64_t>>;
-  EXPECT_EQ(lists.topApps, (Totals{{"Editor", 1800}, {"Firefox", 120}, {"Chat", 45}}));
-  EXPECT_EQ(lists.topDomains, (Totals{{"github.com", 1200}}));
-  // The first session that has a category gives the colour.
-  EXPECT_EQ(lists.appCategories.at("Editor"), coding);
-  EXPECT_EQ(lists.domainCategories.at("github.com"), coding);
+  const std::vector<Session> sessions = {
+      {"Editor", "main.cc", 600, nullptr},
+      {"Firefox", "Pull requests · github.com", 900, coding},
+      {"Firefox", "New Tab", 120, nullptr},  // a browser window with no domain: under the browser
+      {"Editor", "notes.md", 1200, coding},
+      {"Editor", "x", 0, social},  // no time: skipped, its category too
+      {"Editor", "y", -3, nullptr},
+      {"Chat", "", 45, social},
+      {"Firefox", "github.com/issues", 300, social},
+      {"Mail", "", 120, nullptr},  // ties with the browser, which came first
+      {"Editor", "z", 10, social},
+  };
+  std::vector<std::size_t> inOrder, reversed;
+  for (std::size_t i = 0; i < sessions.size(); ++i) inOrder.push_back(i);
+  reversed.assign(inOrder.rbegin(), inOrder.rend());
+  for (const auto& feed : {inOrder, reversed}) {
+    const HabitLists lists = tally(sessions, feed);
+    using Totals = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(lists.topApps, (Totals{{"Editor", 1810}, {"Firefox", 120}, {"Mail", 120}, {"Chat", 45}}));
+    EXPECT_EQ(lists.topDomains, (Totals{{"github.com", 1200}}));
+    // The first session that has a category gives the colour; names without one have none.
+    EXPECT_EQ(lists.appCategories.at("Editor"), coding);
+    EXPECT_EQ(lists.domainCategories.at("github.com"), coding);
+    EXPECT_EQ(lists.appCategories.count("Firefox"), 0u);
+  }
 }
 
 TEST(TaskBlockOrder, TasksWithoutAStartGoLastAndCompletedOnesAreCounted) {
