@@ -68,14 +68,8 @@ HabitLists sumHabits(LocalRecordStore& store, const ReportRange& range) {
       "SELECT _cask_id, id, user_id, app_name, window_title, category_Category_cask_id, start_time, duration_seconds "
       "FROM AppSession WHERE start_time IS NOT NULL";
   std::vector<sqlite::Value> bounds;
-  if (auto lower = window.lowerText()) {
-    sql += " AND start_time >= ?";
-    bounds.emplace_back(std::move(*lower));
-  }
-  if (auto upper = window.upperText()) {
-    sql += " AND start_time < ?";
-    bounds.emplace_back(std::move(*upper));
-  }
+  if (const std::string narrowed = window.textBoundsSql("start_time", bounds); !narrowed.empty())
+    sql += " AND " + narrowed;
   sqlite::Statement statement = store.connection().prepare(sql);
   statement.bindAll(bounds);
 

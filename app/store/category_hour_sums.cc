@@ -103,14 +103,7 @@ std::vector<HourlyCategoryAggregate> sumCategoryHours(LocalRecordStore& store, c
       "SELECT _cask_id, user_id, category_Category_cask_id, hour, duration_seconds, switch_count "
       "FROM HourlyCategoryAggregate WHERE hour IS NOT NULL";
   std::vector<sqlite::Value> bounds;
-  if (auto lower = window.lowerText()) {
-    sql += " AND hour >= ?";
-    bounds.emplace_back(std::move(*lower));
-  }
-  if (auto upper = window.upperText()) {
-    sql += " AND hour < ?";
-    bounds.emplace_back(std::move(*upper));
-  }
+  if (const std::string narrowed = window.textBoundsSql("hour", bounds); !narrowed.empty()) sql += " AND " + narrowed;
   sqlite::Statement statement = store.connection().prepare(sql);
   statement.bindAll(bounds);
 

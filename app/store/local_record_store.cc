@@ -93,6 +93,19 @@ std::optional<std::string> TimeCondition::upperText() const {
   return upperBoundText(*to, compare);
 }
 
+std::string TimeCondition::textBoundsSql(const std::string& column, std::vector<sqlite::Value>& values) const {
+  std::string sql;
+  if (auto lower = lowerText()) {
+    sql = column + " >= ?";
+    values.emplace_back(std::move(*lower));
+  }
+  if (auto upper = upperText()) {
+    sql += (sql.empty() ? "" : " AND ") + column + " < ?";
+    values.emplace_back(std::move(*upper));
+  }
+  return sql;
+}
+
 AnyRecord LocalRecordStore::upsertAny(AnyRecord record) {
   return std::visit([this](auto r) -> AnyRecord { return upsert(std::move(r)); }, std::move(record));
 }
@@ -200,15 +213,7 @@ std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::v
     // "+" keeps the index off every window but the first: left to itself SQLite may walk a wide one.
     const std::string column = (windowColumns.empty() ? "" : "+") + columnOf(window.field);
     windowColumns.emplace_back(*adapter.localColumnOf(window.field));
-    std::string range;
-    if (auto lower = window.lowerText()) {
-      range = column + " >= ?";
-      values.push_back(std::move(*lower));
-    }
-    if (auto upper = window.upperText()) {
-      range += (range.empty() ? "" : " AND ") + column + " < ?";
-      values.push_back(std::move(*upper));
-    }
+    std::string range = window.textBoundsSql(column, values);
     if (range.empty()) range = column + " IS NOT NULL";
     clause();
     sql += "(" + range + ")";

@@ -52,6 +52,9 @@ struct TimeCondition {
   // superset for an index to narrow, to be checked exactly with holds(). None for an open side.
   std::optional<std::string> lowerText() const;
   std::optional<std::string> upperText() const;
+  // Those bounds as SQL on `column` ("column >= ? AND column < ?", empty when both sides are open), their
+  // values appended to `values`.
+  std::string textBoundsSql(const std::string& column, std::vector<sqlite::Value>& values) const;
 };
 
 class LocalRecordStore final : public models::LocalAssociations {
