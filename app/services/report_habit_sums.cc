@@ -10,6 +10,7 @@
 
 #include "app/models/app_session.h"
 #include "app/models/session_block.h"
+#include "app/store/stored_categories.h"
 
 namespace tovra {
 
@@ -17,29 +18,6 @@ using models::AppSession;
 using models::Category;
 
 namespace {
-
-// The store's own reading of a category column: a key that names no row reads as none.
-class Categories {
- public:
-  explicit Categories(LocalRecordStore& store) : _store(store) {}
-
-  const std::shared_ptr<const Category>& of(std::optional<std::int64_t> key) {
-    static const std::shared_ptr<const Category> kNone;
-    if (!key || *key < 0) return kNone;
-    auto found = _found.find(*key);
-    if (found == _found.end()) {
-      std::shared_ptr<const models::AnyRecord> record = _store.findAssociated(models::RecordType::Category, *key);
-      std::shared_ptr<const Category> category;
-      if (record) category = std::shared_ptr<const Category>(record, &std::get<Category>(*record));
-      found = _found.emplace(*key, std::move(category)).first;
-    }
-    return found->second;
-  }
-
- private:
-  LocalRecordStore& _store;
-  std::map<std::int64_t, std::shared_ptr<const Category>> _found;
-};
 
 bool nullOr(int type, int wanted) { return type == SQLITE_NULL || type == wanted; }
 
@@ -73,7 +51,7 @@ HabitLists sumHabits(LocalRecordStore& store, const ReportRange& range) {
   sqlite::Statement statement = store.connection().prepare(sql);
   statement.bindAll(bounds);
 
-  Categories categories(store);
+  StoredCategories categories(store);
   HabitTally tally;
   std::vector<std::int64_t> unreadable;
   while (statement.step()) {

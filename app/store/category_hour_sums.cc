@@ -9,6 +9,8 @@
 #include <tuple>
 #include <utility>
 
+#include "app/store/stored_categories.h"
+
 namespace tovra {
 
 using models::Category;
@@ -37,7 +39,7 @@ using SumKey = std::tuple<std::int64_t, std::size_t, std::int64_t>;
 
 class Summer {
  public:
-  explicit Summer(LocalRecordStore& store) : _store(store) {}
+  explicit Summer(LocalRecordStore& store) : _categories(store) {}
 
   void add(const DateTime& start, std::optional<std::string_view> user, std::optional<std::int64_t> categoryKey,
            std::int64_t seconds, std::int64_t switches) {
@@ -56,7 +58,7 @@ class Summer {
       const auto& [hour, user, category] = key;
       HourlyCategoryAggregate row;
       row.userId = _users[user];
-      if (category >= 0) row.category = _categories.at(category);
+      if (category >= 0) row.category = _categories.of(category);
       if (row.category) row.categoryId = row.category->id;
       row.hour = DateTime::fromMicrosecondsSinceEpoch(*sum.firstMicros, true);
       row.durationSeconds = sum.seconds;
@@ -76,21 +78,10 @@ class Summer {
 
   // The row key of the category the row names, or -1 when it names none that can be found (as the
   // row-by-row read leaves such a row without a category).
-  std::int64_t _categoryKey(std::optional<std::int64_t> key) {
-    if (!key || *key < 0) return -1;
-    auto found = _categories.find(*key);
-    if (found == _categories.end()) {
-      std::shared_ptr<const models::AnyRecord> record = _store.findAssociated(models::RecordType::Category, *key);
-      std::shared_ptr<const Category> category;
-      if (record) category = std::shared_ptr<const Category>(record, &std::get<Category>(*record));
-      found = _categories.emplace(*key, std::move(category)).first;
-    }
-    return found->second ? *key : -1;
-  }
+  std::int64_t _categoryKey(std::optional<std::int64_t> key) { return _categories.of(key) ? *key : -1; }
 
-  LocalRecordStore& _store;
+  StoredCategories _categories;
   std::vector<std::optional<std::string>> _users;
-  std::map<std::int64_t, std::shared_ptr<const Category>> _categories;  // null: not found
   std::map<SumKey, Sum> _sums;
 };
 
