@@ -51,17 +51,14 @@ bool startsOnDay(const models::AppSession& session, const CivilFields& day) {
 std::vector<models::AppSession> sessionsOfToday(std::vector<models::AppSession> sessions, const DateTime& now) {
   const CivilFields today = now.toLocal().fields();
   std::erase_if(sessions, [&](const models::AppSession& s) { return !startsOnDay(s, today); });
-  // The store gives them oldest first: turned around, only equal starts still need their store order back.
-  std::reverse(sessions.begin(), sessions.end());
+  // The store gives them oldest first: with strictly rising starts, turning them around is the order;
+  // equal starts need the stable sort to keep their store order.
   auto newerFirst = [](const models::AppSession& a, const models::AppSession& b) { return b.startTime < a.startTime; };
-  auto sameStart = [&](const models::AppSession& a, const models::AppSession& b) {
-    return !newerFirst(a, b) && !newerFirst(b, a);
-  };
-  if (std::is_sorted(sessions.begin(), sessions.end(), newerFirst) &&
-      std::adjacent_find(sessions.begin(), sessions.end(), sameStart) == sessions.end())
-    return sessions;
-  std::reverse(sessions.begin(), sessions.end());
-  std::stable_sort(sessions.begin(), sessions.end(), newerFirst);
+  auto notRising = [](const models::AppSession& a, const models::AppSession& b) { return !(a.startTime < b.startTime); };
+  if (std::adjacent_find(sessions.begin(), sessions.end(), notRising) == sessions.end())
+    std::reverse(sessions.begin(), sessions.end());
+  else
+    std::stable_sort(sessions.begin(), sessions.end(), newerFirst);
   return sessions;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/models/session_block.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/report_day_key.h"
 
@@ -30,15 +29,6 @@ std::vector<models::HourlyCategoryAggregate> forRange(const std::vector<models::
     if (reportDayKey(days[i]) == today) rows = ChartDataHelper::getAggregatesForDay(todaySessions, std::move(rows), days[i]);
     for (auto& row : rows)
       if (row.hour >= range.start && row.hour <= range.end) out.push_back(std::move(row));
-  }
-  return out;
-}
-
-std::vector<models::AppSession> sessionsForRange(const std::vector<models::AppSession>& all, const ReportRange& range) {
-  std::vector<models::AppSession> out;
-  for (const auto& session : all) {
-    const DateTime start = models::toNominalLocal(session.startTime);
-    if (start >= range.start && start <= range.end) out.push_back(session);
   }
   return out;
 }

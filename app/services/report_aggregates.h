@@ -17,7 +17,5 @@ std::vector<models::HourlyCategoryAggregate> forRange(const std::vector<models::
                                                       const ReportRange& range,
                                                       const std::vector<models::AppSession>& todaySessions,
                                                       const DateTime& now);
-// The sessions whose nominal local start lies inside the range, bounds included.
-std::vector<models::AppSession> sessionsForRange(const std::vector<models::AppSession>& all, const ReportRange& range);
 
 }  // namespace tovra::report_aggregates

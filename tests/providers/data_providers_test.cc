@@ -50,6 +50,26 @@ TEST(TodaySessions, BelongToTheDateTheirStartWasWrittenWithNewestFirst) {
   EXPECT_EQ(idsOf(today), (std::vector<std::string>{*morning.id, *storedUtc.id, *earlyUtc.id}));
 }
 
+// Newest first, and sessions that start together keep the order the store gave them.
+TEST(TodaySessions, EqualStartsKeepTheirStoreOrderWhetherTheStoreOrderRisesOrNot) {
+  const DateTime now = DateTime::local(2026, 3, 5, 12, 0);
+  const auto a = session("A", DateTime::local(2026, 3, 5, 9, 0));
+  const auto b = session("B", DateTime::local(2026, 3, 5, 9, 0));
+  const auto c = session("C", DateTime::local(2026, 3, 5, 10, 0));
+  const auto d = session("D", DateTime::local(2026, 3, 5, 11, 0));
+  struct Case {
+    std::vector<models::AppSession> stored;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {{a, c, d}, {*d.id, *c.id, *a.id}},
+      {{a, b, c}, {*c.id, *a.id, *b.id}},
+      {{b, a, c}, {*c.id, *b.id, *a.id}},
+      {{d, a, c, b}, {*d.id, *c.id, *a.id, *b.id}},
+  };
+  for (const Case& test : cases) EXPECT_EQ(idsOf(sessionsOfToday(test.stored, now)), test.want);
+}
+
 TEST(RecentHistory, CoversTheFourteenDaysBeforeTodayOnly) {
   testing::ScopedTimeZone zone("Europe/Berlin");
   struct Case {

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/services/report_aggregates.h"
+#include "app/models/session_block.h"
 #include "app/services/url_domain.h"
 #include "app/store/migration.h"
 #include "app/store/records_migrations.h"
@@ -33,6 +33,16 @@ using Totals = std::vector<std::pair<std::string, std::int64_t>>;
 std::map<std::string, std::int64_t> ids(const std::map<std::string, std::shared_ptr<const Category>>& categories) {
   std::map<std::string, std::int64_t> out;
   for (const auto& [name, category] : categories) out[name] = category->id.value_or(-1);
+  return out;
+}
+
+// The sessions the report kept from the whole-session read: nominal local start inside the range.
+std::vector<AppSession> sessionsForRange(const std::vector<AppSession>& all, const ReportRange& range) {
+  std::vector<AppSession> out;
+  for (const AppSession& session : all) {
+    const DateTime start = models::toNominalLocal(session.startTime);
+    if (start >= range.start && start <= range.end) out.push_back(session);
+  }
   return out;
 }
 
@@ -79,7 +89,7 @@ class ReportHabitSumsTest : public ::testing::Test {
     const TimeCondition window{.field = "startTime", .from = range.start, .to = range.end + milliseconds(1),
                                .compare = TimeCondition::Compare::wallClock};
     return fromWholeSessions(
-        report_aggregates::sessionsForRange(store.get<AppSession>({}, std::nullopt, {window}), range));
+        sessionsForRange(store.get<AppSession>({}, std::nullopt, {window}), range));
   }
 
   testing::ScopedTimeZone berlin{"Europe/Berlin"};
