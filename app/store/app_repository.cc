@@ -1,5 +1,6 @@
 #include "app/store/app_repository.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,7 +15,8 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/store/data_storage_preference.h"
 #include "app/store/records_database.h"
-#include "app/store/records_migrations.h"
+#include "app/store/database_files.h"
+#include "app/store/one_time_reset.h"
 #include "app/store/repository_upkeep.h"
 
 namespace tovra {
@@ -23,6 +25,8 @@ namespace {
 using models::RecordType;
 namespace fs = std::filesystem;
 constexpr const char* kTag = AppRepository::kTag;
+// The records database as the last clear of all local data left it (one copy, replaced each time).
+constexpr const char* kBeforeClearFileName = "tovra_repository.before-clear.sqlite";
 
 // The backend client's sender: whichever upload queue is current. The client outlives the queues (a
 // clear of all local data replaces the queue, not the client and its session).
@@ -59,44 +63,35 @@ fs::path factoryDefaultDirectory() {
   return dir;
 }
 
-void removeDatabaseFiles(const fs::path& file) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fs::path(file.string() + suffix));
-}
-
-// True when the records database already carries this schema's latest migration, so it was made (or
-// brought up to date) by this version after the reset was due.
-Task<bool> recordsDatabaseIsCurrent(fs::path file) {
-  if (!fs::exists(file)) co_return false;
-  auto check = [file] {
-    try {
-      sqlite::Connection connection = sqlite::Connection::open(file);
-      if (!connection.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'MigrationVersions'"))
-        return false;
-      auto row = connection.queryOne("SELECT MAX(version) AS last FROM MigrationVersions");
-      std::int64_t latest = 0;
-      for (const auto& migration : recordsMigrations()) latest = std::max(latest, migration.version);
-      return row && row->getInt("last") == latest;
-    } catch (const std::exception&) {
-      return false;  // an unreadable file is not current: the reset replaces it, which is what it needs
-    }
-  };
-  co_return co_await onWorker(std::move(check));
-}
-
+// Runs the reset unless it has run. It moves stale files aside and never deletes them; a records
+// database it cannot read ends the start (the error names where it went).
 Task<void> oneTimeReset(fs::path directory) {
   PreferencesStore* preferences = processWide().environment.preferences;
   if (!preferences) throw std::logic_error("No preferences store to remember the reset in");
   if (preferences->getBool(AppRepository::kQueueResetDoneKey).value_or(false)) co_return;
   const fs::path records = directory / kRecordsDatabaseFileName;
-  if (co_await recordsDatabaseIsCurrent(records)) {
-    // A lost preferences file must not cost the user's history: this database was made after the reset.
-    AppLogger::info(kTag, "One-time reset skipped: the local database is already current.");
-  } else {
-    removeDatabaseFiles(directory / kUploadQueueDatabaseFileName);
-    removeDatabaseFiles(records);
-    AppLogger::info(kTag, "One-time reset: cleared offline queue and local database successfully.");
+  const fs::path queue = directory / kUploadQueueDatabaseFileName;
+  const DateTime now = DateTime::now();
+  auto reset = [records, queue, now] { return resetDatabaseFiles(records, queue, now, std::chrono::seconds(5)); };
+  const OneTimeResetOutcome outcome = co_await onWorker(std::move(reset));
+  using Kind = OneTimeResetOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::postponed:
+      // Left unset: a later start finds the database free.
+      AppLogger::info(kTag, "One-time reset postponed: the local database is in use by another process.");
+      co_return;
+    case Kind::kept:
+      AppLogger::info(kTag, "One-time reset skipped: the local database is already current.");
+      break;
+    case Kind::done:
+    case Kind::unreadable:
+      AppLogger::info(kTag, "One-time reset: cleared offline queue and local database successfully.");
+      for (const fs::path& kept : {outcome.recordsKeptAs, outcome.queueKeptAs})
+        if (!kept.empty()) AppLogger::info(kTag, "One-time reset kept " + kept.filename().string());
+      break;
   }
   preferences->setBool(AppRepository::kQueueResetDoneKey, true);
+  if (outcome.kind == Kind::unreadable) throw UnreadableRecordsDatabase(outcome.recordsKeptAs);
 }
 
 // Sends the queued jobs one after another, oldest first, until the queue is empty or a job stays.
@@ -225,8 +220,12 @@ Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
   }
 
   // 3. The one-time reset of both databases.
+  std::exception_ptr resetFailure = co_await captureFailure(oneTimeReset(directory));
   try {
-    co_await oneTimeReset(directory);
+    if (resetFailure) std::rethrow_exception(resetFailure);
+  } catch (const UnreadableRecordsDatabase& e) {
+    AppLogger::error(kTag, "Local database unreadable; set aside", e.keptAs().filename().string());
+    throw;  // the start cannot go on over it: its error names the file kept
   } catch (const std::exception& e) {
     AppLogger::error(kTag, "One-time reset failed", e.what());
   }
@@ -331,7 +330,11 @@ Task<void> AppRepository::clearAllLocalData() {
   co_await closeBeforeClearing(_jobs->close(), "the upload queue database");
   processWide().door->setQueue(nullptr);
   if (_instance == self) _instance.reset();
-  removeDatabaseFiles(_directory / kRecordsDatabaseFileName);
+  // Sessions, and in the offline modes every record, exist nowhere else: the cleared database is kept.
+  const fs::path records = _directory / kRecordsDatabaseFileName;
+  const fs::path kept = _directory / kBeforeClearFileName;
+  auto keep = [records, kept] { keepDatabaseAs(records, kept); };
+  co_await onWorker(std::move(keep));
   removeDatabaseFiles(_directory / kUploadQueueDatabaseFileName);
 }
 

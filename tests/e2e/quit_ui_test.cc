@@ -4,6 +4,9 @@
 // before) the moment the program ended, and the 15-minute blocks count it. The test reads the records
 // database itself, read-only.
 //
+// A start keeps what was tracked too: the seeded records survive a start without preferences over a
+// database newer than the program, and over a staged restore the program must refuse.
+//
 // The program is built to reach the backend at a fixed address, so the backend listens there.
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/backend/http_sender.h"
 #include "app/platform/credentials/credential_store.h"
+#include "app/services/backup/pending_restore.h"
 #include "app/store/records_database.h"
 #include "tests/support/desktop_windows.h"
 #include "tests/support/dev_backend_fixture.h"
@@ -323,6 +327,86 @@ TEST_F(QuitKeepsTheSession, AfterSigkillTheNextStartClosesTheSessionWithinAMinut
   // A session killed before its first heartbeat may end at its start.
   expectEndedBetween(*stored, killed + std::chrono::seconds(-60), killed, 0);
   expectBlocksCountEverySession();
+}
+
+std::int64_t sessionCount(const std::filesystem::path& file) {
+  auto db = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
+  return db.queryOne("SELECT COUNT(*) AS n FROM AppSession")->getInt("n").value_or(-1);
+}
+
+// The demo history in a new install, then one of the ways a start could lose it. The program starts
+// without preferences (the one-time reset is due), shows its window and is ended by SIGTERM: every
+// seeded session is still in the records database, and the start did not fail.
+TEST(StartKeepsTheRecords, NoStartWithoutPreferencesLosesTheSeededSessions) {
+  enum class Damage { newerDatabase, restoreLackingAColumn, restoreFailingToMigrate };
+  struct Case {
+    const char* what;
+    Damage damage;
+  };
+  const Case cases[] = {
+      {"a database newer than the program", Damage::newerDatabase},
+      {"a staged restore whose table lacks a column", Damage::restoreLackingAColumn},
+      {"a staged restore that fails to migrate", Damage::restoreFailingToMigrate},
+  };
+  DesktopWindows desktop;
+  ASSERT_TRUE(desktop.ok()) << "no display";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::filesystem::path support = dir / "data" / "io.tovra";
+    const std::filesystem::path records = support / std::string(kRecordsDatabaseFileName);
+    ProgramRun seeder({TOVRA_BINARY_DIR "/tovra-demo-seeder", "--dir", support.string()}, {}, dir / "seed");
+    ASSERT_TRUE(seeder.waitForExit(120)) << seeder.errors();
+    ASSERT_EQ(seeder.exitStatus(), 0) << seeder.errors();
+    const std::int64_t seeded = sessionCount(records);
+    ASSERT_GT(seeded, 100);
+
+    const std::filesystem::path pending = support / std::string(kPendingRestoreFileName);
+    switch (c.damage) {
+      case Damage::newerDatabase: {
+        auto db = sqlite::Connection::open(records);
+        db.execute("INSERT INTO MigrationVersions (version) VALUES (29991231000000)");
+        break;
+      }
+      case Damage::restoreLackingAColumn:
+      case Damage::restoreFailingToMigrate: {
+        {
+          auto db = sqlite::Connection::open(records);
+          db.exec("PRAGMA journal_mode=DELETE");
+        }
+        std::filesystem::copy_file(records, pending);
+        auto staged = sqlite::Connection::open(pending);
+        if (c.damage == Damage::restoreLackingAColumn)
+          staged.exec("ALTER TABLE AppSession DROP COLUMN window_title");
+        else  // an older version whose next migration adds a column the file already has
+          staged.execute("DELETE FROM MigrationVersions WHERE version > 20260916125253");
+        staged.exec("PRAGMA journal_mode=DELETE");
+        break;
+      }
+    }
+    ASSERT_FALSE(std::filesystem::exists(support / "preferences.json"));
+
+    ProgramRun tovra({TOVRA_BINARY_DIR "/tovra"}, {{"XDG_DATA_HOME", (dir / "data").string()}, {"TOVRA_LOG", "1"}},
+                     dir / "run");
+    ASSERT_TRUE(tovra.started());
+    EXPECT_TRUE(desktop.waitForWindowOf(tovra.pid())) << tovra.errors();
+    tovra.sendSignal(SIGTERM);
+    ASSERT_TRUE(tovra.waitForExit(30)) << tovra.errors();
+
+    const std::string log = tovra.output() + tovra.errors();
+    EXPECT_EQ(log.find("Start-up failed"), std::string::npos) << log;
+    EXPECT_EQ(sessionCount(records), seeded);
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    if (c.damage != Damage::newerDatabase) {
+      // Refused and kept; the database in use is still the seeded one, whole.
+      bool rejectedKept = false;
+      for (const auto& item : std::filesystem::directory_iterator(support))
+        rejectedKept |= item.path().filename().string().rfind("tovra_restore_rejected-", 0) == 0;
+      EXPECT_TRUE(rejectedKept);
+      auto db = sqlite::Connection::open(records, sqlite::OpenMode::readOnly);
+      EXPECT_TRUE(db.queryOne("SELECT 1 AS found FROM pragma_table_info('AppSession') WHERE name = 'window_title'"));
+    }
+  }
 }
 
 }  // namespace

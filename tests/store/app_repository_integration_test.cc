@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "app/core/async/capture_failure.h"
 #include "app/core/async/when_all.h"
 #include "app/models/record_adapter.h"
 #include "app/platform/backend/backend_errors.h"
+#include "app/store/one_time_reset.h"
 #include "app/store/records_database.h"
 #include "tests/store/app_repository_fixture.h"
 
@@ -25,6 +27,7 @@ using testing::sampleRecord;
 using testing::settle;
 using Mode = DataStoragePreference;
 using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 bool backendHasRow(devbackend::DevBackend& backend, std::string_view table, const Json& id) {
   for (const auto& row : backend.tableRows(std::string(table)))
@@ -253,10 +256,27 @@ TEST_F(AppRepositoryTest, OverlappingAssociationLookupsShareOneRead) {
   EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/tracking_rules").size(), 2u);
 }
 
-TEST_F(AppRepositoryTest, ClearAllLocalDataLeavesFreshWorkingFiles) {
+// The names the files set aside got in `directory`, with the given marker.
+std::vector<fs::path> setAside(const fs::path& directory, const std::string& marker) {
+  std::vector<fs::path> found;
+  for (const auto& item : fs::directory_iterator(directory))
+    if (item.path().filename().string().find(marker) != std::string::npos) found.push_back(item.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The sessions of a records database file, read as the next start would.
+std::vector<std::string> sessionIdsIn(const fs::path& file) {
+  std::vector<std::string> ids;
+  for (const auto& row : sqlite::Connection::open(file, sqlite::OpenMode::readOnly).query("SELECT id FROM AppSession ORDER BY id"))
+    ids.push_back(row.getText("id").value_or(""));
+  return ids;
+}
+
+TEST_F(AppRepositoryTest, ClearAllLocalDataKeepsTheClearedDatabaseAndLeavesFreshWorkingFiles) {
   configure();
   const std::string user = signUp();
-  runUntilComplete(repository().upsert(sampleRecord<models::AppSession>(user)));
+  const models::AppSession session = runUntilComplete(repository().upsert(sampleRecord<models::AppSession>(user)));
   backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
   runUntilComplete(repository().upsert(sampleRecord<models::Task>(user)));
   ASSERT_EQ(jobs().size(), 1u);
@@ -268,6 +288,10 @@ TEST_F(AppRepositoryTest, ClearAllLocalDataLeavesFreshWorkingFiles) {
   EXPECT_FALSE(std::filesystem::exists(recordsFile()));
   EXPECT_FALSE(std::filesystem::exists(queueFile()));
   EXPECT_THROW(runUntilComplete(old->get<models::AppSession>(ReadPolicy::localOnly)), DatabaseClosedError);
+  // The session existed only here: the cleared database is kept whole, with no log left beside it.
+  const fs::path kept = supportDir() / "tovra_repository.before-clear.sqlite";
+  EXPECT_EQ(sessionIdsIn(kept), std::vector<std::string>{*session.id});
+  EXPECT_FALSE(fs::exists(kept.string() + "-wal"));
 
   configure();
   EXPECT_NE(AppRepository::sharedInstance(), old);
@@ -281,9 +305,15 @@ TEST_F(AppRepositoryTest, ClearAllLocalDataLeavesFreshWorkingFiles) {
   runUntilComplete(repository().upsert(task));
   EXPECT_EQ(runUntilComplete(repository().get<models::Task>(ReadPolicy::localOnly)).size(), 1u);
   EXPECT_TRUE(backendHasRow(backend, "tasks", *task.id));
+
+  // One copy: the next clear replaces it with what that clear found.
+  const models::AppSession later = runUntilComplete(repository().upsert(sampleRecord<models::AppSession>(user)));
+  runUntilComplete(repository().clearAllLocalData());
+  EXPECT_EQ(sessionIdsIn(kept), std::vector<std::string>{*later.id});
+  EXPECT_EQ(setAside(supportDir(), "before-clear").size(), 1u);
 }
 
-TEST_F(AppRepositoryTest, TheOneTimeResetClearsStaleFilesOnce) {
+TEST_F(AppRepositoryTest, TheOneTimeResetSetsStaleFilesAsideOnceAndStartsFresh) {
   std::filesystem::create_directories(supportDir());
   {
     auto stale = sqlite::Connection::open(recordsFile());
@@ -302,6 +332,35 @@ TEST_F(AppRepositoryTest, TheOneTimeResetClearsStaleFilesOnce) {
     return c.queryOne("SELECT name FROM sqlite_master WHERE name = 'Leftover'").has_value();
   }));
   EXPECT_FALSE(leftover);
+
+  // Both old files are kept whole beside the new ones.
+  const auto kept = setAside(supportDir(), ".before-reset-");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].filename().string().rfind("tovra_repository.sqlite.before-reset-", 0), 0u);
+  EXPECT_EQ(kept[1].filename().string().rfind("tovra_upload_queue.sqlite.before-reset-", 0), 0u);
+  EXPECT_TRUE(sqlite::Connection::open(kept[0], sqlite::OpenMode::readOnly).queryOne("SELECT name FROM sqlite_master WHERE name = 'Leftover'"));
+  EXPECT_EQ(sqlite::Connection::open(kept[1], sqlite::OpenMode::readOnly).query("SELECT id FROM HttpJobs").size(), 1u);
+}
+
+TEST_F(AppRepositoryTest, AnUnreadableDatabaseIsSetAsideAndTheStartFailsNamingIt) {
+  std::filesystem::create_directories(supportDir());
+  const std::string damaged(8192, 'x');
+  std::ofstream(recordsFile(), std::ios::binary) << damaged;
+
+  const auto failure = testing::thrown<UnreadableRecordsDatabase>(AppRepository::configure(kClientKey, backend.baseUrl()));
+  ASSERT_TRUE(failure);
+  const auto kept = setAside(supportDir(), ".corrupt-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(failure->keptAs(), kept[0]);
+  EXPECT_NE(std::string(failure->what()).find(kept[0].string()), std::string::npos);
+  std::ifstream in(kept[0], std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+  EXPECT_THROW(AppRepository::instance(), std::logic_error);
+
+  // The next start begins with a new database and leaves the kept file alone.
+  configure();
+  EXPECT_TRUE(runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly)).empty());
+  EXPECT_EQ(setAside(supportDir(), ".corrupt-"), kept);
 }
 
 TEST_F(AppRepositoryTest, TheResetKeepsADatabaseThatIsAlreadyCurrent) {

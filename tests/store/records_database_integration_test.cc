@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include "app/core/async/run_until_complete.h"
 #include "app/store/local_record_store.h"
+#include "app/store/migration.h"
+#include "app/store/one_time_reset.h"
 #include "app/store/records_migrations.h"
 #include "tests/support/test_env.h"
 
@@ -40,6 +46,119 @@ TEST(RecordsDatabase, CreatedPrivateMigratedOnItsWorkerAndMigratedOnlyOnce) {
   struct stat info {};
   ASSERT_EQ(::stat((dir / "tovra_repository.sqlite").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A records database holding two sessions as a killed run leaves it, its last commits only in the
+// write-ahead log, whose greatest recorded version is then kept, raised past every known one, or lowered
+// below the reset's cut-off.
+enum class Version { latest, newer, old };
+void writeRecords(const fs::path& file, Version version) {
+  testing::TempDir live;
+  sqlite::Connection writer = sqlite::Connection::open(live / "live.sqlite");
+  applyMigrations(writer, recordsMigrations());
+  LocalRecordStore store(writer);
+  for (const char* id : {"s1", "s2"})
+    store.upsert(models::AppSession{.id = id, .appName = "Code", .startTime = DateTime::local(2026, 3, 5, 9)});
+  if (version == Version::newer) writer.execute("INSERT INTO MigrationVersions (version) VALUES (29991231000000)");
+  if (version == Version::old) writer.execute("DELETE FROM MigrationVersions WHERE version >= ?", {kResetCutOffVersion});
+  for (const char* suffix : {"", "-wal"}) fs::copy_file(live / (std::string("live.sqlite") + suffix), file.string() + suffix);
+}
+
+void writeQueue(const fs::path& file) {
+  sqlite::Connection queue = sqlite::Connection::open(file);
+  queue.exec("CREATE TABLE HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT, request_method TEXT, url TEXT)");
+  queue.exec("INSERT INTO HttpJobs (body, request_method, url) VALUES ('{}', 'POST', 'http://127.0.0.1:1/rest/v1/tasks')");
+}
+
+std::int64_t countRows(const fs::path& file, const std::string& table) {
+  sqlite::Connection connection = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
+  return connection.queryOne("SELECT COUNT(*) AS n FROM " + table)->getInt("n").value_or(-1);
+}
+
+// Whatever the reset finds, the records and the queued uploads survive: in place, or moved aside.
+TEST(OneTimeReset, NeverLosesTheRecordsOrTheQueue) {
+  using Kind = OneTimeResetOutcome::Kind;
+  enum class Records { none, latest, newer, old, oldAndBusy, garbage };
+  struct Case {
+    const char* what;
+    Records records;
+    Kind kind;
+    RecordsDatabaseAge age;
+    const char* recordsAside;  // file name it is moved to, or empty when it stays
+    bool queueAside;
+  };
+  const Case cases[] = {
+      {"no records database", Records::none, Kind::done, RecordsDatabaseAge::absent, "", true},
+      {"a current database", Records::latest, Kind::kept, RecordsDatabaseAge::current, "", false},
+      {"a database newer than this build", Records::newer, Kind::kept, RecordsDatabaseAge::current, "", false},
+      {"a database below the cut-off", Records::old, Kind::done, RecordsDatabaseAge::old,
+       "tovra_repository.sqlite.before-reset-20260305T080910Z", true},
+      {"an old database another process writes to", Records::oldAndBusy, Kind::postponed, RecordsDatabaseAge::busy, "",
+       false},
+      {"a file that is no database", Records::garbage, Kind::unreadable, RecordsDatabaseAge::unreadable,
+       "tovra_repository.sqlite.corrupt-20260305T080910Z", true},
+  };
+  const DateTime now = DateTime::utc(2026, 3, 5, 8, 9, 10);
+  const std::string garbage(8192, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const fs::path records = dir / "tovra_repository.sqlite";
+    const fs::path queue = dir / "tovra_upload_queue.sqlite";
+    writeQueue(queue);
+    switch (c.records) {
+      case Records::none:
+        break;
+      case Records::latest:
+        writeRecords(records, Version::latest);
+        break;
+      case Records::newer:
+        writeRecords(records, Version::newer);
+        break;
+      case Records::old:
+      case Records::oldAndBusy:
+        writeRecords(records, Version::old);
+        break;
+      case Records::garbage:
+        std::ofstream(records, std::ios::binary) << garbage;
+        break;
+    }
+    std::optional<sqlite::Connection> otherProcess;
+    if (c.records == Records::oldAndBusy) {
+      otherProcess = sqlite::Connection::open(records);
+      otherProcess->exec("BEGIN IMMEDIATE");
+    }
+
+    EXPECT_EQ(inspectRecordsDatabase(records, std::chrono::milliseconds(0)), c.age);
+    const OneTimeResetOutcome outcome = resetDatabaseFiles(records, queue, now, std::chrono::milliseconds(0));
+    otherProcess.reset();
+
+    EXPECT_EQ(outcome.kind, c.kind);
+    const std::string aside = c.recordsAside;
+    EXPECT_EQ(outcome.recordsKeptAs, aside.empty() ? fs::path() : dir / aside);
+    if (c.records == Records::garbage) {
+      EXPECT_FALSE(fs::exists(records));
+      EXPECT_EQ(readBytes(dir / aside), garbage);
+    } else if (c.records != Records::none) {
+      const fs::path holding = aside.empty() ? records : dir / aside;
+      EXPECT_EQ(countRows(holding, "AppSession"), 2);
+      if (!aside.empty()) {
+        EXPECT_FALSE(fs::exists(records));
+        EXPECT_FALSE(fs::exists(records.string() + "-wal"));  // no stale log for the next database
+      }
+    }
+    const fs::path queueHolding = c.queueAside ? dir / "tovra_upload_queue.sqlite.before-reset-20260305T080910Z" : queue;
+    EXPECT_EQ(outcome.queueKeptAs, c.queueAside ? queueHolding : fs::path());
+    EXPECT_EQ(countRows(queueHolding, "HttpJobs"), 1);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "app/services/backup/pending_restore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
-#include "app/core/sqlite/sqlite.h"
 #include "app/services/backup/records_database_check.h"
+#include "app/store/database_files.h"
 #include "app/store/records_database.h"
 
 namespace tovra {
@@ -22,37 +19,11 @@ void removeSideFiles(const fs::path& file) {
   for (const char* suffix : kSideSuffixes) fs::remove(withSuffix(file, suffix));
 }
 
-// Merges the write-ahead log into the file and leaves WAL mode, so that the file alone is the whole
-// database. A database that cannot be opened is kept as it is, with its side files moved along.
-void settleIntoOneFile(const fs::path& file) {
-  try {
-    sqlite::Connection connection = sqlite::Connection::open(file);
-    connection.exec("PRAGMA journal_mode=DELETE");
-  } catch (const sqlite::Error&) {
-  }
-}
-
-void keepAsBeforeRestore(const fs::path& current, const fs::path& kept) {
-  settleIntoOneFile(current);
-  removeSideFiles(kept);
-  fs::rename(current, kept);
-  for (const char* suffix : {"-wal", "-journal"})
-    if (fs::exists(withSuffix(current, suffix))) fs::rename(withSuffix(current, suffix), withSuffix(kept, suffix));
-}
-
 fs::path freeRejectedName(const fs::path& directory, DateTime now) {
   const std::string stem = "tovra_restore_rejected-" + compactLocalStamp(now);
   fs::path candidate = directory / (stem + ".sqlite");
   for (int n = 2; fs::exists(candidate); ++n) candidate = directory / (stem + "-" + std::to_string(n) + ".sqlite");
   return candidate;
-}
-
-// Makes the renames themselves durable.
-void syncDirectory(const fs::path& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -81,7 +52,7 @@ PendingRestoreOutcome applyPendingRestoreFiles(const fs::path& directory, DateTi
 
   const fs::path current = directory / kRecordsDatabaseFileName;
   // Without a current database, an earlier swap stopped after keeping it: that copy stays as it is.
-  if (fs::exists(current)) keepAsBeforeRestore(current, directory / kBeforeRestoreFileName);
+  keepDatabaseAs(current, directory / kBeforeRestoreFileName);
   removeSideFiles(current);
   fs::rename(pending, current);
   syncDirectory(directory);

@@ -1,13 +1,19 @@
 #include "app/services/backup/records_database_check.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <map>
 #include <fstream>
 #include <set>
 #include <variant>
 #include <vector>
 
 #include "app/core/sqlite/sqlite.h"
+#include "app/store/migration.h"
 #include "app/store/records_migrations.h"
 
 namespace tovra {
@@ -60,13 +66,87 @@ std::optional<std::string> shapeFault(sqlite::Connection& connection) {
   return std::nullopt;
 }
 
+using Columns = std::map<std::string, std::set<std::string>>;
+
+Columns columnsOf(sqlite::Connection& connection) {
+  Columns columns;
+  for (const auto& table : connection.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+    const std::string name = table.getText("name").value_or("");
+    std::set<std::string>& names = columns[name];
+    for (const auto& column : connection.query("SELECT name FROM pragma_table_info(?)", {name}))
+      names.insert(column.getText("name").value_or(""));
+  }
+  return columns;
+}
+
+// Every table and column of this version's schema, as the migrations build it from nothing.
+const Columns& schemaColumns() {
+  static const Columns columns = [] {
+    sqlite::Connection connection = sqlite::Connection::open(":memory:");
+    applyMigrations(connection, recordsMigrations());
+    return columnsOf(connection);
+  }();
+  return columns;
+}
+
+std::optional<std::string> missingColumn(sqlite::Connection& connection) {
+  const Columns present = columnsOf(connection);
+  for (const auto& [table, columns] : schemaColumns()) {
+    auto found = present.find(table);
+    if (found == present.end()) return "after its migrations it lacks the table " + table;
+    for (const std::string& column : columns)
+      if (!found->second.contains(column)) return "its table " + table + " lacks the column " + column;
+  }
+  return std::nullopt;
+}
+
+// A private copy next to `file` (mode 0600); removed with its side files whatever happens.
+class ScratchCopy {
+ public:
+  explicit ScratchCopy(const std::filesystem::path& file) {
+    std::string name = (file.parent_path() / "tovra_restore_scratch-XXXXXX.sqlite").string();
+    const int fd = ::mkstemps(name.data(), static_cast<int>(std::strlen(".sqlite")));
+    if (fd < 0) throw std::filesystem::filesystem_error("Cannot make a scratch copy", file, std::error_code(errno, std::generic_category()));
+    ::close(fd);
+    _path = name;
+    std::filesystem::copy_file(file, _path, std::filesystem::copy_options::overwrite_existing);
+  }
+  ~ScratchCopy() {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(_path.string() + suffix, ignored);
+  }
+  ScratchCopy(const ScratchCopy&) = delete;
+  ScratchCopy& operator=(const ScratchCopy&) = delete;
+  const std::filesystem::path& path() const { return _path; }
+
+ private:
+  std::filesystem::path _path;
+};
+
+// Brings a copy to this version, as the start would bring the file itself, and looks for every column
+// this version reads: a file that fails either would leave the app on its error screen or without
+// history.
+std::optional<std::string> migratedFault(const std::filesystem::path& file) {
+  ScratchCopy scratch(file);
+  sqlite::Connection connection = sqlite::Connection::open(scratch.path());
+  try {
+    applyMigrations(connection, recordsMigrations());
+  } catch (const std::exception& e) {
+    return std::string("it cannot be brought up to this version of Tovra (") + e.what() + ")";
+  }
+  return missingColumn(connection);
+}
+
 }  // namespace
 
 std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& file) {
   if (!hasSqliteHeader(file)) return "it is not an SQLite database";
   try {
-    sqlite::Connection connection = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
-    return shapeFault(connection);
+    {
+      sqlite::Connection connection = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
+      if (std::optional<std::string> fault = shapeFault(connection)) return fault;
+    }
+    return migratedFault(file);
   } catch (const sqlite::Error& e) {
     return std::string("it cannot be read (") + e.what() + ")";
   }

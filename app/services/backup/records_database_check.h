@@ -10,7 +10,9 @@ namespace tovra {
 
 // Why `file` cannot be the records database, or none when it can: it must start with the SQLite header,
 // pass PRAGMA integrity_check, record a migration version this program knows, and hold every table that
-// version has. Blocking; reads the file only (a read-only connection).
+// version has; then a scratch copy of it must take this program's migrations and end with every table
+// and column this program's schema has. Blocking; reads the file only (the copy is made next to it and
+// removed).
 std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& file);
 
 }  // namespace tovra

@@ -16,7 +16,9 @@
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/pending_restore.h"
 #include "app/store/offline/records_database_provider.h"
+#include "app/store/migration.h"
 #include "app/store/records_database.h"
+#include "app/store/records_migrations.h"
 #include "tests/services/backup/fake_backup_destination.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/log_capture.h"
@@ -229,6 +231,40 @@ TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase
     newer.exec("PRAGMA journal_mode=DELETE");
     unknownVersion = readFile(scratch / "newer.sqlite");
   }
+  // Passes for the current version, yet every session row would be skipped for want of a column.
+  std::string lacksAColumn;
+  {
+    testing::TempDir scratch;
+    writeFile(scratch / "lacking.sqlite", valid);
+    sqlite::Connection lacking = sqlite::Connection::open(scratch / "lacking.sqlite");
+    lacking.exec("ALTER TABLE AppSession DROP COLUMN window_title");
+    lacking.exec("PRAGMA journal_mode=DELETE");
+    lacksAColumn = readFile(scratch / "lacking.sqlite");
+  }
+  // Records an older version whose next migration adds a column the file already has: the start
+  // would stop at its migrations.
+  std::string failsToMigrate;
+  {
+    testing::TempDir scratch;
+    writeFile(scratch / "older.sqlite", valid);
+    sqlite::Connection older = sqlite::Connection::open(scratch / "older.sqlite");
+    older.execute("DELETE FROM MigrationVersions WHERE version > 20260916125253");
+    older.exec("PRAGMA journal_mode=DELETE");
+    failsToMigrate = readFile(scratch / "older.sqlite");
+  }
+  // An older backup that migrates cleanly: the project tables and columns arrive at the start.
+  std::string olderBackup;
+  {
+    testing::TempDir scratch;
+    std::vector<Migration> upToThen;
+    for (const Migration& migration : recordsMigrations())
+      if (migration.version <= 20260916125253) upToThen.push_back(migration);
+    sqlite::Connection old = sqlite::Connection::open(scratch / "old.sqlite");
+    applyMigrations(old, upToThen);
+    old.execute("INSERT INTO AppSession (id, app_name, start_time) VALUES ('old-1', 'Restored', '2026-01-05T09:00:00.000')");
+    old.exec("PRAGMA journal_mode=DELETE");
+    olderBackup = readFile(scratch / "old.sqlite");
+  }
   struct Case {
     const char* what;
     std::optional<std::string> staged;
@@ -241,6 +277,9 @@ TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase
       {"a file that is no SQLite database", std::string(4096, 'x'), false},
       {"an SQLite file of other tables", otherTables, false},
       {"a records database of a newer version", unknownVersion, false},
+      {"a backup whose table lacks a column", lacksAColumn, false},
+      {"a backup that fails to migrate", failsToMigrate, false},
+      {"an older backup that migrates", olderBackup, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,6 +292,7 @@ TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase
     EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.applied);
 
     EXPECT_FALSE(fs::exists(pending()));
+    for (const std::string& name : fileNames(databases)) EXPECT_EQ(name.find("scratch"), std::string::npos) << name;
     if (c.applied) {
       EXPECT_FALSE(fs::exists(records().string() + "-wal"));  // no stale log to replay into the new file
       EXPECT_FALSE(fs::exists(records().string() + "-shm"));

@@ -1,0 +1,78 @@
+#include "app/store/one_time_reset.h"
+
+#include <sqlite3.h>
+
+#include "app/core/sqlite/sqlite.h"
+#include "app/store/database_files.h"
+
+namespace tovra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the version under the write lock: a database another process writes to is not ours to move.
+std::optional<std::int64_t> recordedVersion(sqlite::Connection& connection) {
+  connection.exec("BEGIN IMMEDIATE");
+  std::optional<std::int64_t> version;
+  if (connection.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'MigrationVersions'")) {
+    auto row = connection.queryOne("SELECT MAX(version) AS last FROM MigrationVersions");
+    if (row) version = row->getInt("last");
+  }
+  connection.exec("ROLLBACK");
+  return version;
+}
+
+}  // namespace
+
+RecordsDatabaseAge inspectRecordsDatabase(const fs::path& file, std::chrono::milliseconds busyWait) {
+  if (!fs::exists(file)) return RecordsDatabaseAge::absent;
+  try {
+    sqlite::Connection connection = sqlite::Connection::open(file);
+    sqlite3_busy_timeout(connection.handle(), static_cast<int>(busyWait.count()));
+    const std::optional<std::int64_t> version = recordedVersion(connection);
+    return version && *version >= kResetCutOffVersion ? RecordsDatabaseAge::current : RecordsDatabaseAge::old;
+  } catch (const sqlite::Error& e) {
+    switch (e.code()) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        return RecordsDatabaseAge::busy;
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return RecordsDatabaseAge::unreadable;
+      default:
+        throw;
+    }
+  }
+}
+
+OneTimeResetOutcome resetDatabaseFiles(const fs::path& records, const fs::path& queue, DateTime now,
+                                       std::chrono::milliseconds busyWait) {
+  OneTimeResetOutcome outcome;
+  switch (inspectRecordsDatabase(records, busyWait)) {
+    case RecordsDatabaseAge::current:
+      outcome.kind = OneTimeResetOutcome::Kind::kept;
+      return outcome;
+    case RecordsDatabaseAge::busy:
+      outcome.kind = OneTimeResetOutcome::Kind::postponed;
+      return outcome;
+    case RecordsDatabaseAge::unreadable:
+      outcome.kind = OneTimeResetOutcome::Kind::unreadable;
+      outcome.recordsKeptAs = setDatabaseAside(records, "corrupt", now);
+      break;
+    case RecordsDatabaseAge::old:
+      outcome.recordsKeptAs = setDatabaseAside(records, "before-reset", now);
+      break;
+    case RecordsDatabaseAge::absent:
+      break;
+  }
+  // Uploads queued under the old ids: kept, never sent.
+  if (fs::exists(queue)) outcome.queueKeptAs = setDatabaseAside(queue, "before-reset", now);
+  return outcome;
+}
+
+UnreadableRecordsDatabase::UnreadableRecordsDatabase(const fs::path& keptAs)
+    : std::runtime_error("The local database could not be read. It is kept as " + keptAs.string() +
+                         "; the next start of Tovra begins a new one."),
+      _keptAs(keptAs) {}
+
+}  // namespace tovra
