@@ -347,7 +347,7 @@ TEST_F(AppRepositoryTest, AnUnreadableDatabaseIsSetAsideAndTheStartFailsNamingIt
   const std::string damaged(8192, 'x');
   std::ofstream(recordsFile(), std::ios::binary) << damaged;
 
-  const auto failure = testing::thrown<UnreadableRecordsDatabase>(AppRepository::configure(kClientKey, backend.baseUrl()));
+  const auto failure = testing::thrown<UnreadableRecordsDatabase>(AppRepository::configure(testing::kClientKey, backend.baseUrl()));
   ASSERT_TRUE(failure);
   const auto kept = setAside(supportDir(), ".corrupt-");
   ASSERT_EQ(kept.size(), 1u);
