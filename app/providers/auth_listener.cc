@@ -81,7 +81,7 @@ void AuthListener::onAuthState(const AsyncValue<AuthState>& next) {
     CrashReporter::clearUser();
     _stopTracking();
     // After the event has reached every watcher.
-    postToMain([weak] { spawn(_clearQueue(weak, "logout"), kTag); });
+    postToMain([weak] { spawn(_reconfigureOn(weak, "logout"), kTag); });
     return;
   }
 
@@ -101,10 +101,11 @@ void AuthListener::_stopTracking() {
   }
 }
 
-Task<void> AuthListener::_clearQueue(std::weak_ptr<AuthListener> weak, std::string reason) {
+Task<void> AuthListener::_reconfigureOn(std::weak_ptr<AuthListener> weak, std::string reason) {
   auto self = weak.lock();
   if (!self) co_return;
-  co_await self->clearQueueAndReconfigure(std::move(reason));
+  // Uploads queued before a sign-out are the user's own: an offline sign-out must not lose them.
+  co_await self->_reconfigure(std::move(reason), false);
 }
 
 Task<void> AuthListener::_afterSessionEvent(std::weak_ptr<AuthListener> weak, std::string userId, bool newSignUp) {
@@ -122,17 +123,19 @@ Task<void> AuthListener::_afterSessionEvent(std::weak_ptr<AuthListener> weak, st
   co_await UserPreferencesService::syncPreferences(*account);
 }
 
-Task<void> AuthListener::clearQueueAndReconfigure(std::string reason) {
+Task<void> AuthListener::_reconfigure(std::string reason, bool clearQueue) {
   auto self = shared_from_this();
   try {
     std::shared_ptr<AppRepository> repository = _container.read(appRepositoryProvider);
-    co_await repository->clearOfflineQueue();
+    if (clearQueue) co_await repository->clearOfflineQueue();
     co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL());
     _container.invalidate(appRepositoryProvider);
     _container.read(dashboardRefreshProvider.notifier()).triggerRefresh();
-    AppLogger::debug(kTag, "Offline queue cleared and repository re-configured on " + reason + ".");
+    AppLogger::debug(kTag, clearQueue ? "Offline queue cleared and repository re-configured on " + reason + "."
+                                      : "Repository re-configured on " + reason + "; queued uploads kept.");
   } catch (const std::exception& e) {
-    AppLogger::warning(kTag, "Error clearing offline queue on " + reason, e.what());
+    AppLogger::warning(kTag, (clearQueue ? "Error clearing offline queue on " : "Error re-configuring the repository on ") + reason,
+                       e.what());
   }
 }
 

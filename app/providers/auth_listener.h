@@ -3,7 +3,8 @@
 //
 // Without a session — a sign-out, and also a start with no stored session: report a real sign-out to
 // analytics, clear the crash-report user, stop tracking, and (after the event has reached every
-// watcher) empty the upload queue.
+// watcher) have the repository taken anew. The upload queue is kept: its jobs wait, unsent, for their
+// user to sign in again (another user's sign-in drops them).
 // With a session: set the crash-report user and report the event. Then, after the event has reached
 // every watcher: for a new sign-up (account created under 10 seconds before this sign-in) stop tracking
 // and empty the queue; for anything else drop the queued uploads of other users and refresh the
@@ -45,12 +46,14 @@ class AuthListener : public std::enable_shared_from_this<AuthListener> {
   // Empties the upload queue, configures the repository (a no-op when it is configured), has its
   // readers take it anew and refreshes the screens. Failures are logged as "Error clearing offline queue
   // on <reason>".
-  Task<void> clearQueueAndReconfigure(std::string reason);
+  Task<void> clearQueueAndReconfigure(std::string reason) { return _reconfigure(std::move(reason), true); }
 
  private:
   explicit AuthListener(ProviderContainer& container) : _container(container) {}
   static Task<void> _afterSessionEvent(std::weak_ptr<AuthListener> weak, std::string userId, bool newSignUp);
-  static Task<void> _clearQueue(std::weak_ptr<AuthListener> weak, std::string reason);
+  static Task<void> _reconfigureOn(std::weak_ptr<AuthListener> weak, std::string reason);
+  // As clearQueueAndReconfigure; the queue is emptied only when `clearQueue`.
+  Task<void> _reconfigure(std::string reason, bool clearQueue);
   void _stopTracking();
 
   ProviderContainer& _container;

@@ -76,7 +76,8 @@ class DashboardShell : public std::enable_shared_from_this<DashboardShell> {
   Task<void> firstFrame();
   Task<void> pregenerateWeeklyStats();
   // Today rebuilt and the upload queue flushed (at most 5 s) for the signed-in user, then signed out.
-  // Only the sign-out's own failure reaches the caller.
+  // What the flush leaves stays queued for the user's next sign-in. Only the sign-out's own failure
+  // reaches the caller.
   Task<void> signOut();
 
  private:

@@ -233,7 +233,15 @@ Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
   // 4. The authenticated client, 5. the upload queue over it.
   std::shared_ptr<AuthenticatedHttpClient> http = AuthenticatedHttpClient::overDefaultClient(clientKey);
   std::shared_ptr<sqlite::Database> queueDatabase = co_await sqlite::Database::open(directory / kUploadQueueDatabaseFileName);
-  std::shared_ptr<HttpJobs> jobs = HttpJobs::create(queueDatabase, http);
+  HttpJobs::Options queueOptions;
+  // Each job waits for the user it was queued for: nothing goes out signed out or as someone else.
+  queueOptions.currentUser = []() -> std::optional<std::string> {
+    const std::unique_ptr<BackendClient>& backend = processWide().backend;
+    if (!backend) return std::nullopt;
+    if (std::optional<BackendUser> user = backend->auth().currentUser()) return user->id;
+    return std::nullopt;
+  };
+  std::shared_ptr<HttpJobs> jobs = HttpJobs::create(queueDatabase, http, std::move(queueOptions));
 
   // 6. The hosted-backend client, whose traffic all passes the queue.
   state.door->setQueue(jobs);

@@ -119,7 +119,7 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
     return _getAssociation<R>(shared_from_this(), std::move(query));
   }
 
-  // Removes the queued uploads that name another user, by URL filter or body.
+  // Removes the queued uploads of another user: queued for them, or naming them by URL filter or body.
   Task<void> deleteOfflineQueueJobsForDifferentUser(std::string userId);
   // Empties the upload queue.
   Task<void> clearOfflineQueue();

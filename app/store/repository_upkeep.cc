@@ -88,6 +88,10 @@ Task<void> stripExeFromAppNames(std::shared_ptr<sqlite::Database> recordsDatabas
 std::vector<std::int64_t> jobsOfOtherUsers(const std::vector<HttpJob>& jobs, const std::string& userId) {
   std::vector<std::int64_t> out;
   for (const auto& job : jobs) {
+    if (!job.owner.empty() && job.owner != userId) {
+      out.push_back(job.id);
+      continue;
+    }
     if (auto urlUser = userOfUrl(job.url); urlUser && *urlUser != userId) {
       out.push_back(job.id);
       continue;

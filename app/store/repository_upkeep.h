@@ -22,9 +22,9 @@ Task<int> dropUploadsForDeletedRules(std::shared_ptr<sqlite::Database> queueData
 // aggregates, tracking rules and categorisation requests; a name that is only ".exe" stays.
 Task<void> stripExeFromAppNames(std::shared_ptr<sqlite::Database> recordsDatabase);
 
-// The ids of the jobs that belong to a user other than `userId`: the URL filters on another user_id, or
-// the JSON body names another user ("user_id", else "userId"). A body that does not parse keeps its job
-// (and logs a warning).
+// The ids of the jobs that belong to a user other than `userId`: queued for another user, the URL filters
+// on another user_id, or the JSON body names another user ("user_id", else "userId"). A body that does
+// not parse keeps its job (and logs a warning).
 std::vector<std::int64_t> jobsOfOtherUsers(const std::vector<HttpJob>& jobs, const std::string& userId);
 
 }  // namespace tovra

@@ -132,6 +132,7 @@ TEST_F(AppShutdownTest, AnAnalyticsFlushThatNeverEndsIsGivenUpAfterTwoSecondsAnd
 
 // Each row breaks one step; the steps after it must run all the same.
 TEST_F(AppShutdownTest, AFailingStepDoesNotStopTheNext) {
+  signUp();  // queued uploads go out only while their user is signed in
   struct Case {
     const char* broken;
     const char* logged;

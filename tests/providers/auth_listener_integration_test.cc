@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/models/record_adapter.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/tracking_service.h"
@@ -16,6 +17,7 @@ namespace tovra {
 namespace {
 
 using std::chrono::seconds;
+using testing::sampleRecord;
 using testing::settle;
 
 class AuthListenerTest : public testing::ProviderGraphTest {
@@ -37,40 +39,107 @@ class AuthListenerTest : public testing::ProviderGraphTest {
     return bodies;
   }
 
+  static std::string feedbackTable() {
+    return std::string(models::adapterDescription(models::RecordType::FeedbackEntry).backendTable);
+  }
+  // Upserts a feedback entry of `userId`, which the scripted backend keeps queued.
+  models::FeedbackEntry queueFeedback(const std::string& userId) {
+    models::FeedbackEntry feedback = runUntilComplete(repository().upsert(testing::sampleRecord<models::FeedbackEntry>(userId)));
+    EXPECT_FALSE(jobs().empty());
+    return feedback;
+  }
+  void signOut() {
+    runUntilComplete(AppRepository::backendClient().auth().signOut());
+    settle();
+  }
+  // Signs an existing account in (a minute after the last step, so it is no new sign-up) and lets the
+  // queue run for a while.
+  void signIn(const std::string& email) {
+    age(seconds(60));
+    runUntilComplete(AppRepository::backendClient().auth().signInWithPassword(email, testing::kPassword));
+    settle();
+    for (int tick = 0; tick < 12; ++tick) {
+      clock.advance(seconds(5));
+      settle();
+    }
+  }
+  std::set<std::string> rowIds(const std::string& table) {
+    std::set<std::string> ids;
+    for (const auto& row : backend.tableRows(table)) ids.insert(row.value("id", ""));
+    return ids;
+  }
+
   std::shared_ptr<AuthListener> listener;
   ProviderSubscription subscription;
 };
 
-TEST_F(AuthListenerTest, AStartWithoutASessionStopsTrackingAndEmptiesTheQueueButReportsNoLogout) {
+TEST_F(AuthListenerTest, AStartWithoutASessionStopsTrackingAndKeepsTheQueueUnsentButReportsNoLogout) {
   configure();
   seedJob("POST", "/rest/v1/tasks", R"({"id":"t1","user_id":"someone"})");
 
   listen();
+  clock.advance(seconds(60));  // the queue's ticks
+  settle();
 
-  EXPECT_TRUE(jobs().empty());
-  EXPECT_TRUE(logs.has("[Main] Offline queue cleared and repository re-configured on logout."));
+  EXPECT_EQ(queuedBodies(), std::set<std::string>{R"({"id":"t1","user_id":"someone"})"});
+  EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/").empty());
+  EXPECT_TRUE(logs.has("[Main] Repository re-configured on logout; queued uploads kept."));
   EXPECT_FALSE(tracking());
   EXPECT_FALSE(sampling());
   EXPECT_TRUE(analytics.events.empty());
 }
 
-TEST_F(AuthListenerTest, SignOutStopsTrackingAndEmptiesTheQueue) {
+// A sign-out used to empty the queue, so what an offline sign-out left unsent (feedback included) was lost.
+TEST_F(AuthListenerTest, WhatAnOfflineSignOutLeftUnsentIsDeliveredWhenTheSameUserSignsInAgain) {
   configure();
   const std::string ann = signUp();
   listen();
   startTracking();
-  ASSERT_TRUE(tracking());
   ASSERT_TRUE(sampling());
-  seedJob("POST", "/rest/v1/tasks", R"({"id":"t1","user_id":")" + ann + R"("})");
-  ASSERT_FALSE(jobs().empty());
+  backend.script({"POST", "/rest/v1/", 503, R"({"message":"offline"})", -1});
+  const models::FeedbackEntry feedback = queueFeedback(ann);
 
-  runUntilComplete(AppRepository::backendClient().auth().signOut());
-  settle();
+  signOut();
 
   EXPECT_FALSE(tracking());
   EXPECT_FALSE(sampling());
-  EXPECT_TRUE(jobs().empty());
   EXPECT_EQ(analytics.events, (std::vector<std::string>{"logout", "abandon"}));
+  // Back online, but signed out: the job waits for its user.
+  backend.clearScripts();
+  backend.clearRequests();
+  clock.advance(seconds(120));
+  settle();
+  EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/").empty());
+  ASSERT_FALSE(jobs().empty());
+
+  signIn("ann@example.com");
+
+  EXPECT_TRUE(jobs().empty());
+  EXPECT_EQ(rowIds(feedbackTable()), std::set<std::string>{*feedback.id});
+}
+
+TEST_F(AuthListenerTest, AnotherUserSigningInNeverSendsTheUploadsOfTheUserWhoSignedOut) {
+  configure();
+  signUp("bob@example.com");
+  runUntilComplete(AppRepository::backendClient().auth().signOut());
+  const std::string ann = signUp();
+  listen();
+  backend.script({"POST", "/rest/v1/", 503, R"({"message":"offline"})", -1});
+  queueFeedback(ann);
+  // Nothing in this upload names its user: only the queue knows whose it is.
+  runUntilComplete(repository().upsert(sampleRecord<models::CategorizationRequest>(ann)));
+  signOut();
+  ASSERT_EQ(jobs().size(), 2u);
+  backend.clearScripts();
+  backend.clearRequests();
+
+  signIn("bob@example.com");
+
+  EXPECT_TRUE(jobs().empty());
+  EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/" + feedbackTable()).empty());
+  EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/categorization_requests").empty());
+  EXPECT_TRUE(rowIds(feedbackTable()).empty());
+  EXPECT_TRUE(rowIds("categorization_requests").empty());
 }
 
 TEST_F(AuthListenerTest, ANewSignUpEmptiesTheQueueAndALaterSignInDropsOnlyOtherUsersUploads) {

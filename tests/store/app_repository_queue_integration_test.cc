@@ -141,6 +141,7 @@ TEST_F(AppRepositoryQueueTest, AFlushSendsTheOtherJobsPastARefusedJobInBackOff) 
 
 TEST_F(AppRepositoryQueueTest, AFlushEndsAtAJobThatGetsNoAnswer) {
   configure();
+  signUp();
   std::string deadPort;
   {
     LoopbackServer gone;
@@ -160,6 +161,42 @@ TEST_F(AppRepositoryQueueTest, AFlushEndsAtAJobThatGetsNoAnswer) {
   EXPECT_TRUE(backend.requests().empty());
   EXPECT_EQ(jobs().size(), 2u);
   EXPECT_FALSE(repository().uploadQueue().isRunning());  // it was stopped before the flush
+}
+
+// Each upload used to back off on its own: during a spell of refusals an older upsert of a record could
+// land after a newer one, or after its delete and bring the row back.
+TEST_F(AppRepositoryQueueTest, AnOlderWriteThatFailsLongerNeverLandsAfterANewerOne) {
+  configure();
+  const std::string ann = signUp();
+  struct Case {
+    const char* then;
+    bool deletes;  // else a newer upsert
+  };
+  const Case cases[] = {{"a newer upsert", false}, {"a delete", true}};
+  for (const auto& c : cases) {
+    models::Task task = sampleRecord<models::Task>(ann);
+    task.title = "older";
+    // The older upsert is refused three times: the newer write, sent on its own, would go through first.
+    backend.script({"POST", "/rest/v1/tasks", 503, R"({"message":"busy"})", 3});
+    runUntilComplete(repository().upsert(task));
+    if (c.deletes) {
+      runUntilComplete(repository().remove(task));
+    } else {
+      task.title = "newer";
+      runUntilComplete(repository().upsert(task));
+    }
+    for (int tick = 0; tick < 60 && !jobs().empty(); ++tick) {
+      clock.advance(seconds(5));
+      testing::settle();
+    }
+
+    EXPECT_TRUE(jobs().empty()) << c.then;
+    std::vector<std::string> titles;
+    for (const auto& row : backend.tableRows("tasks"))
+      if (row.value("id", "") == *task.id) titles.push_back(row.value("title", ""));
+    EXPECT_EQ(titles, c.deletes ? std::vector<std::string>{} : std::vector<std::string>{"newer"}) << c.then;
+    backend.clearScripts();
+  }
 }
 
 TEST_F(AppRepositoryQueueTest, UploadsOfDeletedRulesAreDroppedAtTheNextStart) {

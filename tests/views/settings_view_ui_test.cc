@@ -327,8 +327,8 @@ class SettingsSignOutTest : public testing::ProviderGraphTest {
 };
 
 // Sign Out, unreachable before the settings existed: it ends at the sign-in screen with tracking off and
-// the upload queue empty, and what was tracked stays on the device.
-TEST_F(SettingsSignOutTest, SignOutReachesTheSignInScreenWithTrackingOffTheQueueEmptyAndTheSessionsKept) {
+// the uploads delivered (online, the flush sends them all), and what was tracked stays on the device.
+TEST_F(SettingsSignOutTest, SignOutReachesTheSignInScreenWithTrackingOffTheUploadsDeliveredAndTheSessionsKept) {
   const std::string user = signUp();
   preferences->setBool("has_completed_onboarding", true);
   runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());

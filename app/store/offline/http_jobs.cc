@@ -21,7 +21,7 @@ constexpr const char* kTag = "HttpJobs";
 constexpr int kNoAnswerStatus = 501;
 constexpr const char* kColumns =
     "id, attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at, next_attempt_at, "
-    "failures, last_status, refusals";
+    "failures, last_status, refusals, owner";
 
 // Columns added to the table as first created, in the order they came.
 struct AddedColumn {
@@ -35,7 +35,11 @@ constexpr AddedColumn kAddedColumns[] = {
     {"last_status", "INTEGER DEFAULT 0"},
     {"refusals", "INTEGER DEFAULT 0"},
     {"warned_statuses", "TEXT DEFAULT ''"},  // the 4xx statuses already logged for the job, comma-separated
+    {"record_key", "TEXT"},                   // the row the job writes ('' none); NULL: not worked out yet
+    {"owner", "TEXT DEFAULT ''"},             // the user it was queued for ('' unknown or nobody)
 };
+// What a held job's caller is answered: the job waits in the queue and goes out later.
+constexpr const char* kHeldBody = "held in the upload queue";
 
 std::int64_t millis(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
@@ -96,6 +100,7 @@ HttpJob jobFromRow(const sqlite::Row& row) {
   job.failures = row.getInt("failures").value_or(0);
   job.lastStatus = static_cast<int>(row.getInt("last_status").value_or(0));
   job.refusals = row.getInt("refusals").value_or(0);
+  job.owner = row.getText("owner").value_or("");
   return job;
 }
 
@@ -113,6 +118,39 @@ std::string uploadTargetOf(std::string_view url) {
   std::string table = path.substr(kRest.size());
   if (auto slash = table.find('/'); slash != std::string::npos) table.resize(slash);
   return "table " + table;
+}
+
+// The REST table row a write goes to, as "table|column=value", or "" when it names no single row: the
+// value of an equality filter on the row's key column (the upsert's conflict column, else "id"), or for
+// an upsert of one object the body's value of that column. Upserts and deletes of one record meet here.
+std::string rowKeyOf(const std::string& method, const std::string& url, const std::string& body) {
+  constexpr std::string_view kRest = "/rest/v1/";
+  const std::string path = urlPathOf(url);
+  if (path.rfind(kRest, 0) != 0 || path.rfind("/rest/v1/rpc/", 0) == 0) return "";
+  const std::string table = path.substr(kRest.size());
+  if (table.empty() || table.find('/') != std::string::npos) return "";
+  QueryParameters parameters;
+  if (auto mark = url.find('?'); mark != std::string::npos) {
+    const auto end = url.find('#', mark);
+    parameters = parseQuery(std::string_view(url).substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1));
+  }
+  std::string column = "id";
+  if (method == "POST")
+    for (const auto& [name, value] : parameters)
+      if (name == "on_conflict" && !value.empty() && value.find(',') == std::string::npos) column = value;
+  std::optional<std::string> value;
+  for (const auto& [name, filter] : parameters)
+    if (name == column && filter.rfind("eq.", 0) == 0) value = filter.substr(3);
+  if (!value && method == "POST" && body.find(column) != std::string::npos) {
+    const Json object = Json::parse(body, nullptr, false);
+    if (object.is_object())
+      if (auto it = object.find(column); it != object.end()) {
+        if (it->is_string()) value = it->get<std::string>();
+        else if (it->is_number()) value = it->dump();
+      }
+  }
+  if (!value || value->empty()) return "";
+  return table + "|" + column + "=" + *value;
 }
 
 // Doubles the first back-off for each failure in a row after the first, up to the maximum.
@@ -199,6 +237,15 @@ Task<void> HttpJobs::initialize() {
     for (const auto& column : kAddedColumns)
       if (!present.count(column.name))
         c.exec(std::string("ALTER TABLE HttpJobs ADD COLUMN ") + column.name + " " + column.definition);
+    c.exec("CREATE INDEX IF NOT EXISTS HttpJobs_record_key ON HttpJobs (record_key, id)");
+    // Jobs an older build queued: their rows are worked out once.
+    c.transaction([&] {
+      for (const auto& row : c.query("SELECT id, request_method, url, body FROM HttpJobs WHERE record_key IS NULL"))
+        c.execute("UPDATE HttpJobs SET record_key = ? WHERE id = ?",
+                  {rowKeyOf(row.getText("request_method").value_or(""), row.getText("url").value_or(""),
+                            row.getText("body").value_or("")),
+                   row.getInt("id").value_or(0)});
+    });
   });
 }
 
@@ -214,6 +261,11 @@ void HttpJobs::stop() { _timer.stop(); }
 
 std::int64_t HttpJobs::_nowMillis() const { return Scheduler::current().nowMicros() / 1000; }
 
+std::optional<std::string> HttpJobs::_currentUser() const {
+  if (!_options.currentUser) return std::nullopt;
+  return _options.currentUser();
+}
+
 bool HttpJobs::passesThrough(const HttpRequest& request) const {
   if (!isQueuedMethod(request.method)) return true;
   const std::string path = urlPathOf(request.url);
@@ -224,35 +276,68 @@ bool HttpJobs::passesThrough(const HttpRequest& request) const {
 
 Task<HttpResponse> HttpJobs::send(HttpRequest request) { return _sendOn(shared_from_this(), std::move(request)); }
 
-Task<std::int64_t> HttpJobs::_store(HttpRequest request) {
+Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
+  const std::optional<std::string> user = _currentUser();
+  // Signed out, a job waits for its user to come back.
+  const bool mayGo = !_options.currentUser || user.has_value();
   auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
-                method = request.method, url = request.url, now = _nowMillis()](sqlite::Connection& c) {
-    std::int64_t id = 0;
+                method = request.method, url = request.url, owner = user.value_or(""), mayGo,
+                now = _nowMillis()](sqlite::Connection& c) {
+    const std::string key = rowKeyOf(method, url, body);
+    Stored out;
+    auto bump = [&](std::int64_t id, bool sendNow) {
+      out = {id, sendNow};
+      c.execute("UPDATE HttpJobs SET attempts = attempts + 1, updated_at = ?, locked = MAX(locked, ?) WHERE id = ?",
+                {now, std::int64_t{sendNow}, id});
+    };
     c.transaction([&] {
-      auto existing = c.queryOne(
-          "SELECT id FROM HttpJobs WHERE body IS ? AND encoding IS ? AND request_method IS ? AND url IS ? LIMIT 1",
-          {body, encoding, method, url});
-      if (existing) {
-        id = existing->getInt("id").value_or(0);
-        c.execute("UPDATE HttpJobs SET attempts = attempts + 1, updated_at = ?, locked = 1 WHERE id = ?", {now, id});
+      bool olderOfTheRow = false;
+      if (!key.empty()) {
+        // Only the row's newest job may take the request: bumping an older one would send it before the
+        // writes that followed it.
+        auto newest = c.queryOne(
+            "SELECT id, body, encoding, request_method, url, owner FROM HttpJobs WHERE record_key = ? ORDER BY id DESC LIMIT 1",
+            {key});
+        if (newest && newest->getText("body") == body && newest->getText("encoding") == encoding &&
+            newest->getText("request_method") == method && newest->getText("url") == url &&
+            newest->getText("owner").value_or("") == owner) {
+          const std::int64_t id = newest->getInt("id").value_or(0);
+          const bool behind = c.queryOne("SELECT id FROM HttpJobs WHERE record_key = ? AND id < ? LIMIT 1", {key, id}).has_value();
+          bump(id, mayGo && !behind);
+          return;
+        }
+        olderOfTheRow = newest.has_value();
+      } else if (auto existing = c.queryOne(
+                     "SELECT id FROM HttpJobs WHERE body IS ? AND encoding IS ? AND request_method IS ? AND url IS ? "
+                     "AND owner IS ? LIMIT 1",
+                     {body, encoding, method, url, owner})) {
+        bump(existing->getInt("id").value_or(0), mayGo);
         return;
       }
+      const bool sendNow = mayGo && !olderOfTheRow;
       c.execute(
-          "INSERT INTO HttpJobs (attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at) "
-          "VALUES (1, ?, ?, ?, 1, ?, ?, ?, ?)",
-          {body, encoding, headers, method, now, url, now});
-      id = c.lastInsertRowid();
+          "INSERT INTO HttpJobs (attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at, "
+          "record_key, owner) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {body, encoding, headers, std::int64_t{sendNow}, method, now, url, now, key, owner});
+      out = {c.lastInsertRowid(), sendNow};
     });
-    return id;
+    return out;
   };
   co_return co_await _database->run(std::move(write));
 }
 
 Task<HttpResponse> HttpJobs::_sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request) {
   if (self->passesThrough(request)) co_return co_await self->_sender->send(std::move(request));
-  const std::int64_t id = co_await self->_store(request);
+  const Stored stored = co_await self->_store(request);
+  if (!stored.sendNow) {
+    // Queued behind an older write of its row, or waiting for its user: a tick sends it in turn.
+    HttpResponse held;
+    held.status = kNoAnswerStatus;
+    held.body = kHeldBody;
+    co_return held;
+  }
   HttpJob job;
-  job.id = id;
+  job.id = stored.id;
   Transmission sent = co_await _transmitOn(self, std::move(job), std::move(request));
   co_return std::move(sent.response);
 }
@@ -309,7 +394,9 @@ Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
   const std::int64_t now = _nowMillis();
   const std::int64_t oldEnough = now - millis(_options.minimumAge);
   const std::int64_t stuckBefore = now - millis(_options.stuckLockAge);
-  auto prepare = [now, oldEnough, stuckBefore](sqlite::Connection& c) -> std::optional<HttpJob> {
+  const bool byUser = static_cast<bool>(_options.currentUser);
+  const std::optional<std::string> user = _currentUser();
+  auto prepare = [now, oldEnough, stuckBefore, byUser, user](sqlite::Connection& c) -> std::optional<HttpJob> {
     std::optional<HttpJob> next;
     c.transaction([&] {
       auto locked = c.query("SELECT id, updated_at FROM HttpJobs WHERE locked = 1 AND created_at <= ?", {oldEnough});
@@ -319,10 +406,15 @@ Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
             c.execute("UPDATE HttpJobs SET locked = 0 WHERE id = ?", {row.getInt("id").value_or(0)});
         return;
       }
+      if (byUser && !user) return;  // signed out: every job waits for its user
+      // Not past an older write of its row, and not under another user's session.
       auto row = c.queryOne(std::string("SELECT ") + kColumns +
-                                " FROM HttpJobs WHERE locked = 0 AND created_at <= ? AND next_attempt_at <= ? "
+                                " FROM HttpJobs AS j WHERE locked = 0 AND created_at <= ? AND next_attempt_at <= ? "
+                                "AND (? = 0 OR owner IS NULL OR owner = '' OR owner = ?) "
+                                "AND (record_key IS NULL OR record_key = '' OR NOT EXISTS "
+                                "(SELECT 1 FROM HttpJobs AS o WHERE o.record_key = j.record_key AND o.id < j.id)) "
                                 "ORDER BY created_at, id LIMIT 1",
-                            {oldEnough, now});
+                            {oldEnough, now, std::int64_t{byUser}, user.value_or("")});
       if (!row) return;
       next = jobFromRow(*row);
       c.execute("UPDATE HttpJobs SET locked = 1, attempts = attempts + 1, updated_at = ? WHERE id = ?", {now, next->id});

@@ -15,8 +15,15 @@
 //   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
 //     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
 //     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
-//     at least 5 s old and out of back-off. So a job the backend keeps refusing falls behind the others
-//     instead of holding up the queue.
+//     at least 5 s old, out of back-off and free to go (below). So a job the backend keeps refusing falls
+//     behind the others instead of holding up the queue.
+//   - writes of one record land in the order they were made: a job that writes a REST table row (an
+//     "id" filter, or the upsert's conflict column in the body) is not sent, at once or at a tick, while
+//     an older job of the same row is queued, however long that one backs off. Storing a request
+//     identical to a stored one bumps it only when no newer write of its row follows it.
+//   - with a current-user source (Options::currentUser) each job keeps the user it was queued for:
+//     nothing is sent while nobody is signed in, and a job of another user never goes out under the
+//     current session (the sign-in drops such jobs). Without a source every job may go.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
 // that the header was there; the sender (AuthenticatedHttpClient) puts the current ones in when the job
@@ -28,6 +35,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,6 +71,7 @@ struct HttpJob {
   std::int64_t failures = 0;       // failed sends in a row
   int lastStatus = 0;              // the status of the last failed send (501: no answer)
   std::int64_t refusals = 0;       // failed sends in a row answered with lastStatus
+  std::string owner;               // the user signed in when it was queued; empty: unknown or nobody
 
   // The request the job stands for: method, URL, headers and body as stored.
   HttpRequest toRequest() const;
@@ -84,6 +93,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     int refusalsBeforeWarning = 5;
     std::set<int> retryStatuses = {400, 401, 403, 404, 405, 408, 409, 429, 500, 502, 503, 504};
     std::vector<std::string> passThroughPathPrefixes = {"/auth/v1", "/storage/v1"};
+    // The id of the user signed in now, none while signed out. Empty: jobs are not told apart by user.
+    std::function<std::optional<std::string>()> currentUser;
   };
 
   // What sending a prepared job came to.
@@ -100,7 +111,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   }
   ~HttpJobs() override;
 
-  // Creates the table when missing; adds the columns an older table lacks (created_at, back-off state).
+  // Creates the table when missing; adds the columns an older table lacks (created_at, back-off state,
+  // row order, owner) and fills in the row of jobs an older build queued.
   Task<void> initialize();
 
   void start();
@@ -113,8 +125,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // One timer tick: prepare the next job and send it.
   Task<void> tick();
   // What a tick does before sending: none when a job older than the minimum age is locked (releasing a
-  // stuck lock) or no unlocked job is old enough and out of back-off; else the oldest such job, now
-  // locked for its send.
+  // stuck lock) or no unlocked job is old enough, out of back-off and free to go; else the oldest such
+  // job, now locked for its send.
   Task<std::optional<HttpJob>> prepareNext();
   // Sends a prepared job; removes it unless the answer has a retry status or no answer came (501), in
   // which case the job goes into back-off.
@@ -137,8 +149,13 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   static Task<void> _tickOn(std::shared_ptr<HttpJobs> self);
   static Task<HttpResponse> _sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request);
   static Task<Transmission> _transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request);
-  Task<std::int64_t> _store(HttpRequest request);
+  struct Stored {
+    std::int64_t id = 0;
+    bool sendNow = false;  // locked for the send that stored it
+  };
+  Task<Stored> _store(HttpRequest request);
   std::int64_t _nowMillis() const;
+  std::optional<std::string> _currentUser() const;
 
   std::shared_ptr<sqlite::Database> _database;
   std::shared_ptr<HttpSender> _sender;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/loopback_server.h"
@@ -58,10 +60,14 @@ std::string fileText(const std::filesystem::path& path) {
 
 class HttpJobsTest : public ::testing::Test {
  protected:
+  // An upsert of the row the body's "id" names, as the store sends it.
   HttpRequest post(const std::string& table, const std::string& body) {
+    const nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+    const bool named = parsed.is_object() && parsed.contains("id") && parsed["id"].is_string();
     HttpRequest request;
     request.method = "POST";
-    request.url = backend.baseUrl() + "/rest/v1/" + table + "?on_conflict=id&id=eq.1";
+    request.url = backend.baseUrl() + "/rest/v1/" + table + "?on_conflict=id" +
+                  (named ? "&id=eq." + parsed["id"].get<std::string>() : std::string());
     request.headers = {{"apikey", "client-key"},
                        {"Authorization", "Bearer secret-access-token"},
                        {"Content-Type", "application/json"},
@@ -156,7 +162,7 @@ TEST_F(HttpJobsTest, AWriteIsStoredLockedWithoutCredentialsAndRemovedAfterASucce
   const HttpJob& job = during[0];
   EXPECT_TRUE(job.locked);
   EXPECT_EQ(job.requestMethod, "POST");
-  EXPECT_EQ(job.url, backend.baseUrl() + "/rest/v1/tasks?on_conflict=id&id=eq.1");
+  EXPECT_EQ(job.url, backend.baseUrl() + "/rest/v1/tasks?on_conflict=id&id=eq.t1");
   EXPECT_EQ(job.body, R"({"id":"t1","title":"Write"})");
   EXPECT_EQ(job.encoding, "utf-8");
   EXPECT_EQ(job.attempts, 1);
@@ -413,6 +419,88 @@ TEST_F(HttpJobsTest, InitializeAddsTheNewerColumnsToAnOlderTable) {
   EXPECT_EQ(left[0].createdAt, 0);
   EXPECT_EQ(left[0].nextAttemptAt, 0);  // an older job is due at once
   EXPECT_EQ(left[0].failures, 0);
+}
+
+TEST_F(HttpJobsTest, AWriteQueuedByAnOlderBuildStillGoesBeforeTheNewerWritesOfItsRow) {
+  exec("DROP TABLE HttpJobs");
+  exec(
+      "CREATE TABLE HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, attempts INTEGER DEFAULT 1, body TEXT, encoding TEXT, "
+      "headers TEXT, locked INTEGER DEFAULT 0, request_method TEXT, updated_at INTEGER DEFAULT 0, url TEXT, "
+      "created_at INTEGER DEFAULT 0)");
+  exec("INSERT INTO HttpJobs (body, encoding, request_method, url) VALUES ('', 'utf-8', 'DELETE', '" + backend.baseUrl() +
+       "/rest/v1/tasks?id=eq.t1')");
+  runUntilComplete(jobs->initialize());
+  backend.script({"", "/", 204, "", -1});
+
+  HttpResponse response = send(post("tasks", R"({"id":"t1","title":"after the delete"})"));
+
+  EXPECT_EQ(response.status, 501);
+  EXPECT_TRUE(backend.requests().empty());
+  clock.advance(seconds(5));
+  runUntilComplete(jobs->tick());
+  runUntilComplete(jobs->tick());
+  ASSERT_EQ(sender->sent.size(), 2u);
+  EXPECT_EQ(sender->sent[0].method, "DELETE");
+  EXPECT_EQ(sender->sent[1].method, "POST");
+}
+
+// Each job used to back off on its own, so an older write of a row could land after a newer one; and a
+// repeat of an older write merged into its old job, ahead of the writes that followed it.
+TEST_F(HttpJobsTest, WritesOfOneRowGoOutInTheOrderTheyWereMade) {
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
+  backend.script({"POST", "/", 201, "[]", -1});
+  jobs->start();
+  const std::string first = R"({"id":"r","title":"first"})";
+  const std::string second = R"({"id":"r","title":"second"})";
+
+  EXPECT_EQ(send(post("tasks", first)).status, 503);
+  const HttpResponse held = send(post("tasks", second));
+  send(post("tasks", first));  // the first value again, after the second
+  const HttpResponse otherRow = send(post("tasks", R"({"id":"s"})"));
+
+  EXPECT_EQ(held.status, 501);
+  EXPECT_EQ(held.body, "held in the upload queue");
+  EXPECT_EQ(otherRow.status, 201);  // another row does not wait
+  for (int elapsed = 5; elapsed <= 60; elapsed += 5) tick();
+
+  std::vector<std::string> rowBodies;
+  for (const auto& request : sender->sent)
+    if (request.url.find("id=eq.r") != std::string::npos) rowBodies.push_back(request.body);
+  EXPECT_EQ(rowBodies, (std::vector<std::string>{first, first, second, first}));
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(HttpJobsTest, AJobGoesOutOnlyWhileTheUserItWasQueuedForIsSignedIn) {
+  std::optional<std::string> signedIn = "ann";
+  HttpJobs::Options options;
+  options.currentUser = [&signedIn] { return signedIn; };
+  jobs = HttpJobs::create(database, sender, options);
+  runUntilComplete(jobs->initialize());
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
+  backend.script({"POST", "/", 201, "[]", -1});
+  send(post("tasks", R"({"id":"a"})"));
+  ASSERT_EQ(stored().at(0).owner, "ann");
+
+  struct Case {
+    std::optional<std::string> user;
+    bool sent;
+  };
+  const Case cases[] = {{std::nullopt, false}, {"bob", false}, {"ann", true}};
+  for (const auto& c : cases) {
+    signedIn = c.user;
+    sender->sent.clear();
+    clock.advance(seconds(60));
+    runUntilComplete(jobs->tick());
+    EXPECT_EQ(sender->sent.size(), c.sent ? 1u : 0u) << c.user.value_or("nobody");
+  }
+  EXPECT_TRUE(stored().empty());
+
+  // Signed out, a new write is kept for later rather than sent with the client key alone.
+  signedIn = std::nullopt;
+  sender->sent.clear();
+  EXPECT_EQ(send(post("tasks", R"({"id":"b"})")).status, 501);
+  EXPECT_TRUE(sender->sent.empty());
+  EXPECT_EQ(stored().size(), 1u);
 }
 
 }  // namespace
