@@ -219,7 +219,9 @@ TEST_F(SettingsViewTest, TheCloudSyncBadgeIsShownOnlyWhileTheDataIsKeptInTheClou
       {DataStoragePreference::cloudSync, true},
       {DataStoragePreference::offlineOnly, false},
   };
-  showSettings(SettingsSection::account);
+  showSettings(SettingsSection::general);
+  click("rail-profile");
+  ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-account") != nullptr; }));
   for (const Case& c : cases) {
     const std::string mode(storageKeyOf(c.mode));
     runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(c.mode));
