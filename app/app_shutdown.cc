@@ -8,6 +8,7 @@
 #include "app/core/async/timeout.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/log_failure.h"
+#include "app/platform/prefs/preferences_store.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/app_analytics.h"
 #include "app/providers/core_providers.h"
@@ -37,6 +38,11 @@ Task<void> flushAnalytics() {
   co_await withTimeout(AppAnalytics::current().flush(), AppShutdown::kAnalyticsFlushLimit, AppShutdown::kTag);
 }
 
+Task<void> flushPreferences(PreferencesStore* preferences) {
+  if (preferences == nullptr) co_return;
+  co_await withTimeout(preferences->flush(), AppShutdown::kPreferencesFlushLimit, AppShutdown::kTag);
+}
+
 Task<void> disposeContainer(ProviderContainer* container) {
   container->dispose();
   co_return;
@@ -52,10 +58,18 @@ Task<void> runStep(std::string name, Task<void> step) {
 Task<void> AppShutdown::run(ProviderContainer& container) {
   AppLogger::info(kTag, "Shutting down");
   ProviderContainer* graph = &container;
+  // Read before the graph goes; the store itself outlives the graph.
+  PreferencesStore* preferences = nullptr;
+  try {
+    preferences = graph->read(sharedPreferencesProvider);
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "No preferences store to flush", e.what());
+  }
   co_await runStep("stopTracking", stopTracking(graph));
   co_await runStep("flushUploadQueue", flushUploadQueue(graph));
   co_await runStep("flushAnalytics", flushAnalytics());
   co_await runStep("disposeContainer", disposeContainer(graph));
+  co_await runStep("flushPreferences", flushPreferences(preferences));
 }
 
 }  // namespace tovra

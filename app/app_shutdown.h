@@ -5,6 +5,8 @@
 //   flushUploadQueue   the upload queue sends what it can, for at most five seconds
 //   flushAnalytics     the analytics events still waiting leave, for at most two seconds
 //   disposeContainer   every provider's disposal callbacks, watchers first, otherwise newest first
+//   flushPreferences   what was set in the preferences reaches the disk, waited on for at most a second
+//                      (the program may exit without destroying the store)
 //
 // A step that fails is logged and the next one runs all the same: a stored session must not wait on an
 // upload, nor the providers' clean-up on either.
@@ -23,6 +25,7 @@ class AppShutdown {
   static constexpr const char* kTag = "Shutdown";
   static constexpr std::chrono::seconds kFlushLimit{5};
   static constexpr std::chrono::seconds kAnalyticsFlushLimit{2};
+  static constexpr std::chrono::seconds kPreferencesFlushLimit{1};
 
   // Runs the steps over `container`, which stays usable as an object (views may still hold it) but has
   // no providers afterwards. Never throws.

@@ -207,7 +207,9 @@ Task<void> DashboardShell::_firstFrame(std::shared_ptr<DashboardShell> self) {
   if (self->_view.ensureAccessibilityPermission) co_await self->_view.ensureAccessibilityPermission();
   if (!self->_mounted) co_return;
   ProviderContainer& graph = self->_container;
-  if (!graph.read(trackingStateProvider)) spawn(graph.read(trackingStateProvider.notifier()).toggleTracking(), kTag);
+  // Tracking the user switched off stays off, across restarts and sign-ins.
+  if (!graph.read(trackingStateProvider) && TrackingStateNotifier::switchedOn(*graph.read(sharedPreferencesProvider)))
+    spawn(graph.read(trackingStateProvider.notifier()).toggleTracking(), kTag);
   spawn(_pregenerate(self), kTag);
   if (!graph.read(tourCompletedProvider) && self->_mounted && self->_view.showTour) self->_view.showTour();
 }

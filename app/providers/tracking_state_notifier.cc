@@ -4,6 +4,7 @@
 
 #include "app/core/log/app_logger.h"
 #include "app/platform/channels/window_channel_client.h"
+#include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
@@ -15,9 +16,14 @@ namespace tovra {
 TrackingStateNotifier::TrackingStateNotifier(Ref ref, std::shared_ptr<TrackingService> service)
     : Notifier(service->isSampling()), _ref(std::move(ref)), _service(std::move(service)) {}
 
+bool TrackingStateNotifier::switchedOn(const PreferencesStore& preferences) {
+  return preferences.getBool(kSwitchKey).value_or(true);
+}
+
 Task<void> TrackingStateNotifier::toggleTracking() {
   auto self = shared_from_this();  // the provider may drop this notifier while we wait
   if (state()) {
+    _keepSwitch(false);  // before the stop: a quit while it runs must not bring tracking back
     co_await _service->stop();
     // Another call may have started the service again meanwhile: the state is what the service does.
     setState(_service->isSampling());
@@ -32,6 +38,7 @@ Task<void> TrackingStateNotifier::toggleTracking() {
   }
   // False when a stop issued meanwhile won.
   const bool sampling = co_await _service->start();
+  if (sampling) _keepSwitch(true);
   setState(sampling);
   _invalidateTrackingCaches();
 }
@@ -43,6 +50,12 @@ Task<void> TrackingStateNotifier::stopTracking() {
   if (state() == sampling) co_return;
   setState(sampling);
   _invalidateTrackingCaches();
+}
+
+void TrackingStateNotifier::_keepSwitch(bool on) {
+  if (!_ref.mounted()) return;
+  PreferencesStore* preferences = _ref.read(sharedPreferencesProvider);
+  if (preferences->getBool(kSwitchKey) != on) preferences->setBool(kSwitchKey, on);
 }
 
 void TrackingStateNotifier::_invalidateTrackingCaches() {

@@ -6,6 +6,11 @@
 // changes only through toggleTracking and stopTracking, each of which leaves it as the service's real
 // outcome; switching either way makes today's sessions, the weekly statistics and the daily summaries
 // read again (the refresh counter stays).
+//
+// The user's switch (toggleTracking: the rail, the tray, the settings page) is kept in the preference
+// "tracking_enabled", so that tracking switched off stays off across restarts: the dashboard's first
+// frame starts tracking only while it is on (absent: on). Stops that are not the user's choice
+// (stopTracking: sign-out, quit) leave it as it is.
 #pragma once
 
 #include <memory>
@@ -18,11 +23,16 @@
 
 namespace tovra {
 
+class PreferencesStore;
 class TrackingService;
 
 class TrackingStateNotifier final : public Notifier<bool>, public std::enable_shared_from_this<TrackingStateNotifier> {
  public:
   static constexpr const char* kTag = "Providers";
+  static constexpr const char* kSwitchKey = "tracking_enabled";
+
+  // Whether the user's switch is on; absent counts as on.
+  static bool switchedOn(const PreferencesStore& preferences);
 
   TrackingStateNotifier(Ref ref, std::shared_ptr<TrackingService> service);
 
@@ -35,6 +45,7 @@ class TrackingStateNotifier final : public Notifier<bool>, public std::enable_sh
 
  private:
   void _invalidateTrackingCaches();
+  void _keepSwitch(bool on);
 
   Ref _ref;
   std::shared_ptr<TrackingService> _service;

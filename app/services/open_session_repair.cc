@@ -17,6 +17,7 @@
 #include "app/services/session_heartbeat.h"
 #include "app/store/app_repository.h"
 #include "app/store/offline/read_policy.h"
+#include "app/store/offline/record_query.h"
 
 namespace tovra {
 namespace {
@@ -38,7 +39,9 @@ void markDay(std::vector<UserDay>& days, const std::string& userId, const DateTi
 
 Task<int> closeOpenSessions(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences) {
   const std::optional<HeartbeatMark> mark = SessionHeartbeat::read(*preferences);
-  std::vector<AppSession> sessions = co_await repository->get<AppSession>(ReadPolicy::localOnly);
+  // Only the sessions without an end: the database picks them, on its own worker.
+  std::vector<AppSession> sessions =
+      co_await repository->get<AppSession>(RecordQuery::whereEquals("endTime", nullptr), ReadPolicy::localOnly);
   std::vector<UserDay> days;
   int closed = 0;
   for (AppSession& session : sessions) {

@@ -5,7 +5,8 @@
 // in front: the heartbeat's last-seen time when the heartbeat names it (SessionHeartbeat), else its
 // start, since nothing later is known of it (files of versions without a heartbeat). Each touched day's
 // blocks are rebuilt under the session's own user, whoever is signed in now. Runs before tracking
-// starts, so no session of this run is among them. Log lines carry the tag "OpenSessionRepair".
+// starts, so no session of this run is among them. Only the sessions without an end are read (a query
+// on the records database's worker), not the whole history. Log lines carry the tag "OpenSessionRepair".
 #pragma once
 
 #include "app/core/async/task.h"

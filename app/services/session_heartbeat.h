@@ -1,8 +1,13 @@
-// SessionHeartbeat: the mark of the running session in the preferences store, so that a session the
-// process never got to end (a crash, a kill) can be closed at the next start at the last moment tracking
-// knew its window was in front (OpenSessionRepair).
+// SessionHeartbeat: the mark of the running session, so that a session the process never got to end
+// (a crash, a kill) can be closed at the next start at the last moment tracking knew its window was in
+// front (OpenSessionRepair).
 //
-//   "tracking_heartbeat" = {"sessionId": "...", "userId": "...", "lastSeen": "<ISO-8601 local time>"}
+//   "tracking_heartbeat" = {"sessionId": "...", "userId": "...", "lastSeen": "<ISO-8601 UTC time>"}
+//
+// The mark is kept in a small store of its own beside the preferences ("tracking_heartbeat.json"): it
+// is rewritten once a minute, and rewriting preferences.json (which grows with history) that often
+// would cost far more disk writes. Older builds kept it in preferences.json; such a mark is still read,
+// and goes with the next clear.
 //
 // The mark is written when a session starts and then, while it runs, about once a minute: a kill loses
 // at most a minute of tracked time, and the disk sees at most one write a minute while the same window
@@ -28,6 +33,7 @@ struct HeartbeatMark {
 class SessionHeartbeat {
  public:
   static constexpr const char* kKey = "tracking_heartbeat";
+  static constexpr const char* kFileName = "tracking_heartbeat.json";
   static constexpr std::chrono::seconds kInterval{60};
   // Samples come every five seconds, a little late or early: the mark moves at the sample nearest each
   // full minute (half a sample either side), so it neither falls a sample behind the minute nor moves
@@ -47,7 +53,7 @@ class SessionHeartbeat {
   // The session's end is stored: removes the mark, unless it names another session by now.
   static void ended(PreferencesStore& preferences, const std::string& sessionId);
   // None when absent or unreadable.
-  static std::optional<HeartbeatMark> read(const PreferencesStore& preferences);
+  static std::optional<HeartbeatMark> read(PreferencesStore& preferences);
   static void clear(PreferencesStore& preferences);
 
  private:

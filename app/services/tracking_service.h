@@ -8,9 +8,10 @@
 // starts the next one. A session ends at the time asked for, or at its last sample when that is more
 // than two minutes older (the machine slept); each ended session rebuilds its day's 15-minute blocks.
 //
-// The running session is stored without an end (the screens show it as running) and marked in the
-// preferences (SessionHeartbeat) with the last time its window was seen, about once a minute; a session
-// the process never got to end is closed from that mark at the next start (OpenSessionRepair).
+// The running session is stored without an end (the screens show it as running) and marked in a small
+// file beside the preferences (SessionHeartbeat) with the last time its window was seen, about once a
+// minute; a session the process never got to end is closed from that mark at the next start
+// (OpenSessionRepair).
 // Whatever stops tracking ends and stores the running session: stop(), a sample that finds nobody
 // signed in, or dispose(). Its record keeps the user it was started for.
 //

@@ -18,6 +18,7 @@
 #include "app/providers/service_providers.h"
 #include "app/providers/settings_operations.h"
 #include "app/services/check_for_updates_and_notify.h"
+#include "app/services/data_preferences_notifier.h"
 #include "app/services/launch_external_url.h"
 #include "app/services/settings/version_label.h"
 #include "app/services/sign_up_agreement.h"
@@ -78,6 +79,7 @@ class AccountSettings final : public SettingsPage {
     installComponentStyle("account-settings", kCss);
     set_name("settings-page-account");
     watch(authStateProvider);
+    watch(dataPreferencesProvider);
     rebuildNow();
   }
 
@@ -108,7 +110,12 @@ class AccountSettings final : public SettingsPage {
     auto* syncRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
     syncRow->get_style_context()->add_class("settings-tile");
     syncRow->pack_start(*rowText(t().settings.sync_title, t().settings.sync_subtitle), Gtk::PACK_EXPAND_WIDGET);
-    syncRow->pack_end(*syncBadge(t().settings.cloud_sync_active), Gtk::PACK_SHRINK);
+    // The badge says the records reach the cloud: only true under cloud sync.
+    if (_graph.read(dataPreferencesProvider).storagePreference == DataStoragePreference::cloudSync) {
+      Gtk::Widget* badge = syncBadge(t().settings.cloud_sync_active);
+      badge->set_name("account-cloud-sync-badge");
+      syncRow->pack_end(*badge, Gtk::PACK_SHRINK);
+    }
 
     auto* signOutRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     signOutRow->get_style_context()->add_class("settings-tile");

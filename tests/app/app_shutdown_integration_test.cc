@@ -1,14 +1,19 @@
 // The app's shutdown over its real provider graph, the development backend and virtual time: the
 // running session is stored before the upload queue is flushed, the flush is given up after five
-// seconds, the analytics flush after two, the graph goes last, and no failing step keeps the later ones
-// from running.
+// seconds, the analytics flush after two, the graph goes before the preferences are flushed (for at most
+// a second), and no failing step keeps the later ones from running.
 #include "app/app_shutdown.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <future>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,6 +182,64 @@ TEST_F(AppShutdownTest, AFailingStepDoesNotStopTheNext) {
     EXPECT_EQ(server.requests().size(), c.flushes ? 1u : 0u);
     EXPECT_EQ(disposed, (std::vector<std::string>{"probe"}));
     EXPECT_THROW(container.read(probe), ProviderDisposedError);
+  }
+}
+
+// The preferences writer is held in its rename until the case lets it go: the shutdown must wait for
+// it (a quit must not lose what was set just before), but not for more than a second.
+TEST_F(AppShutdownTest, APreferenceSetJustBeforeQuittingIsOnDiskOrTheWaitEndsAfterASecond) {
+  struct Case {
+    const char* name;
+    bool writeCompletes;
+  };
+  const Case cases[] = {{"the write completes", true}, {"the write hangs", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs.lines.clear();
+    finished = false;
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = gate->get_future().share();
+    auto writing = std::make_shared<std::atomic<bool>>(false);
+    AtomicWriteOps ops{.rename = [released, writing](const char* from, const char* to) {
+      *writing = true;
+      released.wait();
+      return std::rename(from, to);
+    }};
+    const std::filesystem::path file = dir / (std::string("quit-") + (c.writeCompletes ? "a" : "b") + ".json");
+    auto store = PreferencesStore::open(file, ops);
+    std::vector<std::string> disposed;
+    const auto probe = Provider<int>([&disposed](Ref& ref) {
+      ref.onDispose([&disposed] { disposed.push_back("probe"); });
+      return 1;
+    });
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(store.get()),
+                                 themePreferencesProvider.overrideWithValue(store.get())});
+    container.read(probe);
+
+    store->setBool("set_just_before_quit", true);
+    startShutdown(container);
+    while (disposed.empty() || !*writing) g_main_context_iteration(nullptr, FALSE);
+    drainMainContext();
+    EXPECT_FALSE(finished) << "the shutdown ended with a preference still on its way to the disk";
+
+    if (c.writeCompletes) {
+      gate->set_value();
+      waitForShutdown();
+      std::ifstream in(file);
+      std::stringstream text;
+      text << in.rdbuf();
+      EXPECT_NE(text.str().find("\"set_just_before_quit\":true"), std::string::npos) << text.str();
+      EXPECT_FALSE(logs.has("flushPreferences failed"));
+    } else {
+      clock.advance(999ms);
+      drainMainContext();
+      EXPECT_FALSE(finished) << "gave up on the preferences before a second";
+      clock.advance(1ms);
+      waitForShutdown();
+      EXPECT_TRUE(logs.has("[Shutdown] flushPreferences failed | Timed out after 1000 ms"));
+      gate->set_value();
+    }
+    settle();
   }
 }
 

@@ -12,6 +12,8 @@
 #include "app/models/app_session.h"
 #include "app/models/category.h"
 #include "app/models/hourly_app_aggregate.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/providers/app_container.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/screen_analytics.h"
@@ -194,6 +196,54 @@ TEST_F(DashboardShellTest, TheTrackingSwitchReportsTheNewState) {
   settle();
   EXPECT_FALSE(tracking());
   EXPECT_EQ(features, (std::vector<std::string>{"tracking_toggle enabled=true", "tracking_toggle enabled=false"}));
+}
+
+TEST_F(DashboardShellTest, TheTrackingSwitchTheUserLeftIsTheOneTheNextStartHonours) {
+  struct Case {
+    const char* name;
+    int togglesBeforeQuit;  // after the first frame started tracking
+    bool trackingAfterRestart;
+  };
+  const Case cases[] = {
+      {"never touched: tracking starts", 0, true},
+      {"switched off: stays off", 1, false},
+      {"switched off and on again: starts", 2, true},
+  };
+  signUp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = PreferencesStore::open(dir / (std::string("restart-") + std::to_string(c.togglesBeforeQuit) + ".json"));
+    container = makeAppContainer(*run);
+    open();
+    runUntilComplete(shell->firstFrame());
+    settle();
+    ASSERT_TRUE(tracking());
+    for (int i = 0; i < c.togglesBeforeQuit; ++i) {
+      shell->toggleTracking();
+      settle();
+    }
+    // Quit: the shutdown stops tracking, which is not the user's switch.
+    runUntilComplete(graph().read(trackingStateProvider.notifier()).stopTracking());
+    runUntilComplete(run->flush());
+    shell->unmount();
+    shell.reset();
+    container.reset();
+    settle();
+    run.reset();
+
+    auto nextRun = PreferencesStore::open(dir / (std::string("restart-") + std::to_string(c.togglesBeforeQuit) + ".json"));
+    container = makeAppContainer(*nextRun);
+    const int samplesBefore = runner.samples;
+    open();
+    runUntilComplete(shell->firstFrame());
+    settle();
+    EXPECT_EQ(tracking(), c.trackingAfterRestart) << "the rail and the tray show this state";
+    EXPECT_EQ(runner.samples > samplesBefore, c.trackingAfterRestart) << "the state is what the service does";
+    shell->unmount();
+    shell.reset();
+    container.reset();
+    settle();
+  }
 }
 
 TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushAfterFiveSeconds) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "app/services/aggregation_service.h"
 #include "app/services/session_heartbeat.h"
 #include "tests/store/app_repository_fixture.h"
+#include "tests/support/async_helpers.h"
 
 namespace tovra {
 namespace {
@@ -23,6 +28,7 @@ using models::AppSession;
 using models::HourlyAppAggregate;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::settle;
 
 class OpenSessionRepairTest : public testing::RepositoryTest {
  protected:
@@ -116,6 +122,73 @@ TEST_F(OpenSessionRepairTest, AMarkLeftForASessionThatWasEndedChangesNothingAndG
   EXPECT_EQ(stored(ended.id)->endTime, nine + seconds(20));
   EXPECT_EQ(stored(ended.id)->durationSeconds, 20);
   EXPECT_FALSE(SessionHeartbeat::read(*preferences));
+}
+
+TEST_F(OpenSessionRepairTest, OnlySessionsWithoutAnEndAreReadSoAnUnreadableEndedRowIsNeverTouched) {
+  const DateTime nine = DateTime::local(2026, 3, 5, 9, 0);
+  const AppSession open = store({.userId = ann, .appName = "Quillwright", .startTime = nine});
+  // Twenty days of history before the open session's day, which alone is rebuilt.
+  for (int i = 1; i <= 20; ++i)
+    store({.userId = ann, .appName = "History", .startTime = nine - std::chrono::hours(24 * i),
+           .endTime = nine - std::chrono::hours(24 * i) + seconds(30), .durationSeconds = 30});
+  // One ended row of that history can no longer be read: a read of every session would stumble over it.
+  auto damage = [](sqlite::Connection& c) {
+    c.execute("UPDATE AppSession SET duration_seconds = 'thirty' WHERE _cask_id = (SELECT MIN(_cask_id) FROM "
+              "AppSession WHERE app_name = 'History')");
+  };
+  runUntilComplete(testing::onDatabase(repository().localDatabase().database(), damage));
+
+  EXPECT_EQ(repair(), 1);
+  settle();
+  EXPECT_FALSE(log.has("Skipped an unreadable AppSession row")) << "the repair read an ended session";
+  EXPECT_EQ(stored(open.id)->endTime, nine);  // (this reads them all)
+}
+
+TEST_F(OpenSessionRepairTest, AMarkAnOlderBuildLeftInThePreferencesFileIsRecoveredAndThenLeavesIt) {
+  const DateTime nine = DateTime::local(2026, 3, 5, 9, 0);
+  const AppSession open = store({.userId = ann, .appName = "Quillwright", .startTime = nine});
+  const std::string legacy = R"({"sessionId":")" + *open.id + R"(","userId":")" + ann +
+                             R"(","lastSeen":")" + (nine + seconds(240)).toUtc().toIso8601String() + R"("})";
+  preferences->setString(SessionHeartbeat::kKey, legacy);
+
+  EXPECT_EQ(repair(), 1);
+  EXPECT_EQ(stored(open.id)->endTime, nine + seconds(240));
+  EXPECT_FALSE(preferences->containsKey(SessionHeartbeat::kKey));
+  EXPECT_FALSE(SessionHeartbeat::read(*preferences));
+}
+
+TEST_F(OpenSessionRepairTest, TheHeartbeatNeverRewritesThePreferencesFileAndItsMarkOutlivesACrash) {
+  const DateTime nine = DateTime::local(2026, 3, 5, 9, 0);
+  const AppSession open = store({.userId = ann, .appName = "Quillwright", .startTime = nine});
+  auto renames = std::make_shared<std::atomic<int>>(0);  // replacements of preferences.json
+  const std::filesystem::path file = dir / "tracked-run" / "preferences.json";
+  std::filesystem::create_directories(file.parent_path());
+  AtomicWriteOps ops{.rename = [renames, target = file.string()](const char* from, const char* to) {
+    if (target == to) ++*renames;
+    return std::rename(from, to);
+  }};
+  {
+    auto running = PreferencesStore::open(file, ops);
+    running->setString("synced_hours_stand_in", std::string(4096, 'x'));
+    runUntilComplete(running->flush());
+    const int before = renames->load();
+    SessionHeartbeat heartbeat(*running);
+    heartbeat.started(*open.id, ann, nine);
+    for (int s = 5; s <= 600; s += 5) {
+      heartbeat.seen(nine + seconds(s));
+      runUntilComplete(running->flush());
+    }
+    EXPECT_EQ(renames->load(), before) << "ten minutes of tracking rewrote preferences.json";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find(SessionHeartbeat::kKey), std::string::npos);
+  }  // the process dies here: only what reached the disk is left
+
+  auto nextStart = PreferencesStore::open(file);
+  EXPECT_EQ(runUntilComplete(OpenSessionRepair::run(repository(), *nextStart)), 1);
+  EXPECT_EQ(stored(open.id)->endTime, nine + seconds(600));
+  EXPECT_FALSE(SessionHeartbeat::read(*nextStart));
 }
 
 }  // namespace

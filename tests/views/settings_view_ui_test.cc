@@ -32,6 +32,8 @@
 #include "app/providers/navigation_providers.h"
 #include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/section_tour_notifier.h"
+#include "app/providers/service_providers.h"
+#include "app/services/data_preferences_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/mcp/agent_connector.h"
@@ -204,6 +206,30 @@ TEST_F(SettingsViewTest, TheMcpSwitchHidesTheAgentEntryAndClosesThePortAndReopen
     settle();
     return shown("settings-mcp-agents") != nullptr && listening(mcpPort);
   }));
+}
+
+TEST_F(SettingsViewTest, TheCloudSyncBadgeIsShownOnlyWhileTheDataIsKeptInTheCloud) {
+  struct Case {
+    DataStoragePreference mode;
+    bool badge;
+  };
+  const Case cases[] = {
+      {DataStoragePreference::offlineOnly, false},
+      {DataStoragePreference::offlineWithBackup, false},
+      {DataStoragePreference::cloudSync, true},
+      {DataStoragePreference::offlineOnly, false},
+  };
+  showSettings(SettingsSection::general);
+  click("rail-profile");
+  ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-account") != nullptr; }));
+  for (const Case& c : cases) {
+    const std::string mode(storageKeyOf(c.mode));
+    runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(c.mode));
+    EXPECT_TRUE(pumpUntil([&] {
+      settle();
+      return shown("account-email") != nullptr && (shown("account-cloud-sync-badge") != nullptr) == c.badge;
+    })) << mode << (c.badge ? ": no badge" : ": a badge");
+  }
 }
 
 TEST_F(SettingsViewTest, AnUnwritableAutostartDirectoryShowsTheToastAndKeepsTheSwitch) {

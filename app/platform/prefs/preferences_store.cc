@@ -55,6 +55,7 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(std::filesystem::path f
 
 PreferencesStore::PreferencesStore(std::filesystem::path file, AtomicWriteOps ops)
     : _file(std::move(file)),
+      _ops(ops),
       _queue(std::make_shared<WriteQueue>()),
       _executor(std::make_unique<SerialExecutor>("prefs-writer")) {
   _queue->file = _file;
@@ -121,6 +122,15 @@ void PreferencesStore::_scheduleWrite() {
 Task<void> PreferencesStore::flush() {
   // The writer runs its jobs in order, so once this empty job has run every earlier write has too.
   co_await runOn(*_executor, [] {});
+  // By index: a sibling may be opened while this waits.
+  for (std::size_t i = 0; i < _siblings.size(); ++i) co_await _siblings[i].second->flush();
+}
+
+PreferencesStore& PreferencesStore::sibling(const std::string& fileName) {
+  for (auto& [name, sibling] : _siblings)
+    if (name == fileName) return *sibling;
+  _siblings.emplace_back(fileName, open(_file.parent_path() / fileName, _ops));
+  return *_siblings.back().second;
 }
 
 const nlohmann::ordered_json* PreferencesStore::_find(const std::string& key) const {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,13 @@ class PreferencesStore {
   std::vector<std::string> keys() const;
   void clear();
 
+  // Resolves once everything set before it, here and in the siblings, is on disk.
   Task<void> flush();
+
+  // Another store in its own file beside this one ("<dir>/<fileName>"), opened at the first call and
+  // kept for this store's life. For values rewritten often: each of their writes carries only them,
+  // and the main file is left alone.
+  PreferencesStore& sibling(const std::string& fileName);
 
  private:
   struct WriteQueue;
@@ -67,6 +74,8 @@ class PreferencesStore {
   const nlohmann::ordered_json* _find(const std::string& key) const;
 
   std::filesystem::path _file;
+  AtomicWriteOps _ops;
+  std::vector<std::pair<std::string, std::unique_ptr<PreferencesStore>>> _siblings;
   nlohmann::ordered_json _values = nlohmann::ordered_json::object();
   std::shared_ptr<WriteQueue> _queue;
   std::unique_ptr<SerialExecutor> _executor;  // last member: its destruction drains the queued writes
