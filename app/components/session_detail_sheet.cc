@@ -103,7 +103,7 @@ void SessionDetailSheet::close() {
   _choice = nullptr;
   _saveButton = nullptr;
   _choiceSlot = nullptr;
-  static_cast<Gtk::Container&>(_overlay).remove(*scrim);  // managed: destroyed with its removal
+  _disposal.destroySoon(*scrim);
 }
 
 void SessionDetailSheet::_build() {
@@ -221,7 +221,7 @@ void SessionDetailSheet::_build() {
 
 void SessionDetailSheet::_showCategories() {
   if (!_choiceSlot) return;
-  for (Gtk::Widget* child : _choiceSlot->get_children()) _choiceSlot->remove(*child);
+  _disposal.destroyChildrenSoon(*_choiceSlot);
   _choice = nullptr;
   const auto categories = _container.read(categoriesProvider);
   if (categories.hasError() && !categories.hasValue()) {

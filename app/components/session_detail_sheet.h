@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/components/widget_disposal.h"
 #include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/models/app_session.h"
@@ -62,6 +63,7 @@ class SessionDetailSheet : public std::enable_shared_from_this<SessionDetailShee
   Gtk::Button* _saveButton = nullptr;
   std::vector<ProviderSubscription> _subscriptions;
   SingleFlight<void> _saving;
+  WidgetDisposal _disposal;  // the sheet closes from its own buttons
 };
 
 }  // namespace tovra

@@ -157,6 +157,9 @@ DashboardView::~DashboardView() {
   _subscriptions.clear();
   _shell->unmount();
   if (auto tour = _tour.lock()) tour->abandon();
+  // Before the members the screens lean on (the tour keys).
+  if (_screen) destroyWidget(*_screen);
+  _leftScreens.flush();
 }
 
 void DashboardView::_rebuild() {
@@ -190,7 +193,7 @@ void DashboardView::_redrawRail() {
 void DashboardView::_showContent() {
   const int index = screenFor(_shell->selectedIndex()).index;
   if (index == _screenIndex && _screen) return;
-  if (_screen) _content->remove(*_screen);
+  if (_screen) _leftScreens.destroySoon(*_screen);
   _screen = _buildMainContent();
   _screenIndex = index;
   _content->pack_start(*_screen, Gtk::PACK_EXPAND_WIDGET);

@@ -12,6 +12,7 @@
 
 #include <gtkmm/overlay.h>
 
+#include "app/components/widget_disposal.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/dashboard_shell.h"
 
@@ -64,6 +65,7 @@ class DashboardView : public Gtk::Overlay {
   std::weak_ptr<CoachMarkOverlay> _tour;
   std::unique_ptr<Gtk::Window> _signOutDialog;
   std::vector<ProviderSubscription> _subscriptions;
+  WidgetDisposal _leftScreens;  // a screen may be left from inside its own handlers (language, sign-out)
 };
 
 // For the root view: a new managed dashboard shell.
