@@ -157,8 +157,8 @@ DashboardView::~DashboardView() {
   _subscriptions.clear();
   _shell->unmount();
   if (auto tour = _tour.lock()) tour->abandon();
-  // Before the members the screens lean on (the tour keys).
-  if (_screen) destroyWidget(*_screen);
+  // Before the members the screens lean on (the tour keys), unless the window's end took it already.
+  if (Gtk::Widget* screen = _screenLiveness ? _screenLiveness->widget() : nullptr) destroyWidget(*screen);
   _leftScreens.flush();
 }
 
@@ -196,6 +196,7 @@ void DashboardView::_showContent() {
   if (_screen) _leftScreens.destroySoon(*_screen);
   _screen = _buildMainContent();
   _screenIndex = index;
+  _screenLiveness = std::make_unique<WidgetLiveness>(*_screen);
   _content->pack_start(*_screen, Gtk::PACK_EXPAND_WIDGET);
   _screen->show_all();
 }

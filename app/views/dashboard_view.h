@@ -13,6 +13,7 @@
 #include <gtkmm/overlay.h>
 
 #include "app/components/widget_disposal.h"
+#include "app/components/widget_liveness.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/dashboard_shell.h"
 
@@ -60,6 +61,7 @@ class DashboardView : public Gtk::Overlay {
   SidebarActivityRail* _rail = nullptr;
   Gtk::Box* _content = nullptr;
   Gtk::Widget* _screen = nullptr;
+  std::unique_ptr<WidgetLiveness> _screenLiveness;
   int _screenIndex = -1;
   DashboardTourKeys _tourKeys;
   std::weak_ptr<CoachMarkOverlay> _tour;
