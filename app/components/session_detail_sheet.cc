@@ -103,7 +103,9 @@ void SessionDetailSheet::close() {
   _choice = nullptr;
   _saveButton = nullptr;
   _choiceSlot = nullptr;
-  _disposal.destroySoon(*scrim);
+  // Unless the window's end has destroyed it already.
+  if (_scrimLiveness && _scrimLiveness->widget()) _disposal.destroySoon(*scrim);
+  _scrimLiveness.reset();
 }
 
 void SessionDetailSheet::_build() {
@@ -212,6 +214,7 @@ void SessionDetailSheet::_build() {
   sheet->pack_start(*_saveButton, Gtk::PACK_SHRINK);
 
   _overlay.add_overlay(*_scrim);
+  _scrimLiveness = std::make_unique<WidgetLiveness>(*_scrim);
   _scrim->show_all();
   _showCategories();
   _subscriptions.push_back(_container.listen(categoriesProvider, [weak](const auto&, const auto&) {
