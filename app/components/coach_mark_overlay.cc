@@ -13,6 +13,7 @@
 #include <gtkmm/overlay.h>
 
 #include "app/components/component_style.h"
+#include "app/components/widget_disposal.h"
 #include "app/components/tour_callout.h"
 
 namespace tovra {
@@ -169,6 +170,7 @@ void CoachMarkOverlay::show(Gtk::Overlay& host) {
   _skip->signal_clicked().connect(_deferred(&CoachMarkOverlay::skip));
   _layer->put(*_skip, 0, 0);
   host.add_overlay(*_layer);
+  _layerLiveness = std::make_unique<WidgetLiveness>(*_layer);
   _layer->show_all();
   _showCurrent();
 }
@@ -200,7 +202,7 @@ std::function<void()> CoachMarkOverlay::_deferred(void (CoachMarkOverlay::*step)
 
 void CoachMarkOverlay::_showCurrent() {
   if (!_layer) return;
-  if (_callout) _layer->remove(*_callout);
+  if (_callout) destroyWidget(*_callout);
   const TourTarget& target = _targets[_tour.currentIndex()];
   _callout = Gtk::make_managed<TourCallout>(target.title, target.body, target.isDark, _deferred(&CoachMarkOverlay::next));
   _layer->put(*_callout, 0, 0);
@@ -235,13 +237,13 @@ void CoachMarkOverlay::_placeChildren(int width, int height) {
   }
 }
 
-void CoachMarkOverlay::abandon() {
-  _host = nullptr;
-  _close();
-}
+void CoachMarkOverlay::abandon() { _close(); }
 
 void CoachMarkOverlay::_close() {
-  if (_host && _layer) static_cast<Gtk::Container*>(_host)->remove(*_layer);
+  // The layer goes unless its host has destroyed it already; left behind, it would draw for an owner
+  // that is gone.
+  if (Gtk::Widget* layer = _layerLiveness ? _layerLiveness->widget() : nullptr) destroyWidget(*layer);
+  _layerLiveness.reset();
   _layer = nullptr;
   _callout = nullptr;
   _skip = nullptr;

@@ -58,7 +58,7 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
 
   void next() { _tour.next(); }
   void skip() { _tour.skip(); }
-  // The host is being destroyed (and its children with it): let go without finishing or skipping.
+  // The screen that showed the tour is going: let go without finishing or skipping.
   void abandon();
 
  private:
@@ -72,6 +72,7 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
   CoachMarkTour _tour;
   Gtk::Overlay* _host = nullptr;
   TourLayer* _layer = nullptr;
+  std::unique_ptr<WidgetLiveness> _layerLiveness;
   TourCallout* _callout = nullptr;
   Gtk::Button* _skip = nullptr;
   std::shared_ptr<CoachMarkOverlay> _self;

@@ -12,6 +12,7 @@
 #include "app/components/cairo_drawing.h"
 #include "app/components/component_style.h"
 #include "app/components/timeline_painter.h"
+#include "app/components/widget_disposal.h"
 #include "app/components/window_overlay.h"
 #include "app/core/time/date_format.h"
 #include "app/i18n/locale_settings.h"
@@ -52,7 +53,8 @@ Gtk::Box* legendEntry(std::uint32_t color, const std::string& label) {
   return box;
 }
 
-Gtk::Box* tooltipMetric(const char* icon, const std::string& label, const std::string& value) {
+// One figure of the tooltip: an icon, a tiny label and the bold value, which `value` points at.
+Gtk::Box* tooltipMetric(const char* icon, const std::string& label, Gtk::Label*& value) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   auto* image = Gtk::make_managed<Gtk::Image>();
   image->set_from_icon_name(icon, Gtk::ICON_SIZE_MENU);
@@ -61,7 +63,8 @@ Gtk::Box* tooltipMetric(const char* icon, const std::string& label, const std::s
   auto* caption = Gtk::make_managed<Gtk::Label>(label);
   caption->set_xalign(0);
   caption->get_style_context()->add_class("tooltip-figure-label");
-  auto* text = Gtk::make_managed<Gtk::Label>(value);
+  auto* text = Gtk::make_managed<Gtk::Label>();
+  value = text;
   text->set_xalign(0);
   text->get_style_context()->add_class("tooltip-figure-value");
   texts->pack_start(*caption, Gtk::PACK_SHRINK);
@@ -243,45 +246,41 @@ void DailyTimelineChart::_hideTooltip() {
   if (!_tooltip) return;
   Gtk::Widget* tooltip = _tooltip;
   _tooltip = nullptr;
-  if (auto* parent = dynamic_cast<Gtk::Container*>(tooltip->get_parent())) parent->remove(*tooltip);
+  _tooltipParts = {};
+  destroyWidget(*tooltip);
 }
 
-void DailyTimelineChart::_showTooltip() {
-  if (!_hoveredBlock || !get_mapped()) return;
-  Gtk::Overlay* overlay = windowOverlayOf(*this);
-  if (!overlay) return;
-  _hideTooltip();
-  const models::SessionBlock& block = *_hoveredBlock;
+// The tooltip's fixed frame; _showTooltip fills it for the hovered block.
+void DailyTimelineChart::_buildTooltip(Gtk::Overlay& overlay) {
   const auto& texts = t().dashboard;
-
   auto* tip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   tip->set_name("timeline-tooltip");
-  if (_isDark) tip->get_style_context()->add_class("dark");
   tip->set_size_request(static_cast<int>(timeline::kTooltipWidth), -1);
-  if (block.task()) {
-    auto* task = Gtk::make_managed<Gtk::Label>(block.task()->title);
-    task->set_name("timeline-tooltip-task");
-    task->set_xalign(0);
-    task->set_ellipsize(Pango::ELLIPSIZE_END);
-    tip->pack_start(*task, Gtk::PACK_SHRINK);
-  }
-  const DateFormat hm("h:mm a");
-  auto* range = Gtk::make_managed<Gtk::Label>(hm.format(block.start()) + " - " + hm.format(block.end()));
+  tip->set_halign(Gtk::ALIGN_START);
+  tip->set_valign(Gtk::ALIGN_START);
+
+  auto* task = Gtk::make_managed<Gtk::Label>();
+  task->set_name("timeline-tooltip-task");
+  task->set_xalign(0);
+  task->set_ellipsize(Pango::ELLIPSIZE_END);
+  task->set_no_show_all(true);
+  tip->pack_start(*task, Gtk::PACK_SHRINK);
+  auto* range = Gtk::make_managed<Gtk::Label>();
   range->set_xalign(0);
   range->get_style_context()->add_class("tooltip-range");
   tip->pack_start(*range, Gtk::PACK_SHRINK);
-  if (!block.sessions().empty()) {
-    auto* apps = Gtk::make_managed<Gtk::Label>(topApps(block));
-    apps->set_xalign(0);
-    apps->set_line_wrap(true);
-    apps->set_lines(2);
-    apps->set_ellipsize(Pango::ELLIPSIZE_END);
-    apps->set_max_width_chars(30);
-    apps->get_style_context()->add_class("tooltip-apps");
-    tip->pack_start(*apps, Gtk::PACK_SHRINK);
-  }
+  auto* apps = Gtk::make_managed<Gtk::Label>();
+  apps->set_xalign(0);
+  apps->set_line_wrap(true);
+  apps->set_lines(2);
+  apps->set_ellipsize(Pango::ELLIPSIZE_END);
+  apps->set_max_width_chars(30);
+  apps->get_style_context()->add_class("tooltip-apps");
+  apps->set_no_show_all(true);
+  tip->pack_start(*apps, Gtk::PACK_SHRINK);
   tip->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-  const TodayMetrics metrics = metricsWith(block, &_categories);
+
+  Gtk::Label** figure = _tooltipParts.figures;
   auto* grid = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   auto row = [&](Gtk::Box* left, Gtk::Box* right) {
     auto* r = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -290,24 +289,51 @@ void DailyTimelineChart::_showTooltip() {
     r->pack_start(*right);
     grid->pack_start(*r, Gtk::PACK_SHRINK);
   };
-  row(tooltipMetric("alarm-symbolic", texts.timeline_block_active_duration, formatCompactDuration(block.totalDurationSeconds())),
-      tooltipMetric("starred-symbolic", texts.timeline_block_focus_score, std::to_string(focusScoreWhole(metrics.score)) + "/100"));
-  row(tooltipMetric("emblem-ok-symbolic", texts.timeline_block_focus_duration, formatCompactDuration(metrics.focusSeconds)),
-      tooltipMetric("media-playlist-shuffle-symbolic", texts.timeline_block_switches, std::to_string(metrics.switches)));
+  row(tooltipMetric("alarm-symbolic", texts.timeline_block_active_duration, figure[0]),
+      tooltipMetric("starred-symbolic", texts.timeline_block_focus_score, figure[1]));
+  row(tooltipMetric("emblem-ok-symbolic", texts.timeline_block_focus_duration, figure[2]),
+      tooltipMetric("media-playlist-shuffle-symbolic", texts.timeline_block_switches, figure[3]));
   tip->pack_start(*grid, Gtk::PACK_SHRINK);
+
+  overlay.add_overlay(*tip);
+  overlay.set_overlay_pass_through(*tip, true);
+  tip->show_all();
+  _tooltip = tip;
+  _tooltipParts.task = task;
+  _tooltipParts.range = range;
+  _tooltipParts.apps = apps;
+}
+
+void DailyTimelineChart::_showTooltip() {
+  if (!_hoveredBlock || !get_mapped()) return;
+  Gtk::Overlay* overlay = windowOverlayOf(*this);
+  if (!overlay) return;
+  if (_tooltip && _tooltip->get_parent() != overlay) _hideTooltip();
+  if (!_tooltip) _buildTooltip(*overlay);
+  const models::SessionBlock& block = *_hoveredBlock;
+  TooltipParts& parts = _tooltipParts;
+
+  auto style = _tooltip->get_style_context();
+  if (_isDark) style->add_class("dark");
+  else style->remove_class("dark");
+  parts.task->set_visible(block.task().has_value());
+  if (block.task()) parts.task->set_text(block.task()->title);
+  const DateFormat hm("h:mm a");
+  parts.range->set_text(hm.format(block.start()) + " - " + hm.format(block.end()));
+  parts.apps->set_visible(!block.sessions().empty());
+  if (!block.sessions().empty()) parts.apps->set_text(topApps(block));
+  const TodayMetrics metrics = metricsWith(block, &_categories);
+  parts.figures[0]->set_text(formatCompactDuration(block.totalDurationSeconds()));
+  parts.figures[1]->set_text(std::to_string(focusScoreWhole(metrics.score)) + "/100");
+  parts.figures[2]->set_text(formatCompactDuration(metrics.focusSeconds));
+  parts.figures[3]->set_text(std::to_string(metrics.switches));
 
   // Below the chart area's bottom-left corner, 4 down, centred on the pointer within the edges.
   int ax = 0;
   int ay = 0;
   _area->translate_coordinates(*overlay, 0, 0, ax, ay);
-  tip->set_halign(Gtk::ALIGN_START);
-  tip->set_valign(Gtk::ALIGN_START);
-  tip->set_margin_start(ax + static_cast<int>(timeline::tooltipLeft(_hoverX, _width())));
-  tip->set_margin_top(ay + _area->get_allocated_height() + 4);
-  overlay->add_overlay(*tip);
-  overlay->set_overlay_pass_through(*tip, true);
-  tip->show_all();
-  _tooltip = tip;
+  _tooltip->set_margin_start(ax + static_cast<int>(timeline::tooltipLeft(_hoverX, _width())));
+  _tooltip->set_margin_top(ay + _area->get_allocated_height() + 4);
 }
 
 }  // namespace tovra

@@ -2,7 +2,8 @@
 // on one time axis with today's task windows behind them (TimelinePainter). The scroll wheel zooms
 // around the pointer and a horizontal scroll pans; the chart takes those events, so the page behind it
 // stays. Hovering shows the figures of the block under the pointer in a tooltip in the window's
-// overlay, which lets pointer events through; a click opens the session sheet.
+// overlay, which lets pointer events through; a click opens the session sheet. The tooltip is built
+// when a block is first hovered and then only refilled and moved until it is hidden.
 //
 // The visible window and the hover survive data updates.
 //
@@ -23,6 +24,11 @@
 #include "app/models/task.h"
 #include "app/models/timeline_viewport.h"
 #include "app/services/category_map.h"
+
+namespace Gtk {
+class Label;
+class Overlay;
+}  // namespace Gtk
 
 namespace tovra {
 
@@ -50,12 +56,20 @@ class DailyTimelineChart : public Gtk::Box {
  private:
   void _regroup();
   void _showTooltip();
+  void _buildTooltip(Gtk::Overlay& overlay);
   void _hideTooltip();
   double _width() const;
 
   OpenSession _openSession;
   Gtk::DrawingArea* _area = nullptr;
   Gtk::Widget* _tooltip = nullptr;
+  // The tooltip's parts that change with the block; valid while _tooltip is.
+  struct TooltipParts {
+    Gtk::Label* task = nullptr;
+    Gtk::Label* range = nullptr;
+    Gtk::Label* apps = nullptr;
+    Gtk::Label* figures[4] = {};
+  } _tooltipParts;
 
   std::vector<models::AppSession> _sessions;
   DateTime _date;

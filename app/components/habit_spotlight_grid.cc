@@ -10,6 +10,7 @@
 #include "app/components/cairo_drawing.h"
 #include "app/components/component_style.h"
 #include "app/components/dashboard_card.h"
+#include "app/components/widget_disposal.h"
 #include "app/services/chart_data_helper.h"
 #include "app/services/compact_duration.h"
 
@@ -81,7 +82,7 @@ void HabitSpotlightGrid::update(const HabitLists& lists, bool isDark, DesktopThe
 
 void HabitSpotlightGrid::_render(List* target) {
   List& list = *target;
-  for (Gtk::Widget* child : list.rows->get_children()) list.rows->remove(*child), delete child;
+  destroyChildren(*list.rows);
   const std::string kind = list.kind;
   if (list.entries.empty()) {
     auto* empty = Gtk::manage(new Gtk::Label(list.emptyText));

@@ -11,6 +11,7 @@
 #include <gtkmm/separator.h>
 
 #include "app/components/component_style.h"
+#include "app/components/widget_disposal.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/category_color.h"
 #include "app/services/chart_data_helper.h"
@@ -181,9 +182,8 @@ void MacroDoughnutChart::_rebuild() {
   _empty->set_visible(empty);
   _content->set_visible(!empty);
   for (Gtk::Widget* child : _content->get_children()) child->show_all();
-  // Managed children go with their removal.
-  for (Gtk::Widget* child : _legend->get_children()) _legend->remove(*child);
-  for (Gtk::Widget* child : _breakdown->get_children()) _breakdown->remove(*child);
+  destroyChildren(*_legend);
+  destroyChildren(*_breakdown);
   _retarget();
   if (empty) return;
 

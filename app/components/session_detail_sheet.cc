@@ -103,7 +103,9 @@ void SessionDetailSheet::close() {
   _choice = nullptr;
   _saveButton = nullptr;
   _choiceSlot = nullptr;
-  static_cast<Gtk::Container&>(_overlay).remove(*scrim);  // managed: destroyed with its removal
+  // Unless the window's end has destroyed it already.
+  if (_scrimLiveness && _scrimLiveness->widget()) _disposal.destroySoon(*scrim);
+  _scrimLiveness.reset();
 }
 
 void SessionDetailSheet::_build() {
@@ -212,6 +214,7 @@ void SessionDetailSheet::_build() {
   sheet->pack_start(*_saveButton, Gtk::PACK_SHRINK);
 
   _overlay.add_overlay(*_scrim);
+  _scrimLiveness = std::make_unique<WidgetLiveness>(*_scrim);
   _scrim->show_all();
   _showCategories();
   _subscriptions.push_back(_container.listen(categoriesProvider, [weak](const auto&, const auto&) {
@@ -221,7 +224,7 @@ void SessionDetailSheet::_build() {
 
 void SessionDetailSheet::_showCategories() {
   if (!_choiceSlot) return;
-  for (Gtk::Widget* child : _choiceSlot->get_children()) _choiceSlot->remove(*child);
+  _disposal.destroyChildrenSoon(*_choiceSlot);
   _choice = nullptr;
   const auto categories = _container.read(categoriesProvider);
   if (categories.hasError() && !categories.hasValue()) {

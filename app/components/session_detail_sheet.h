@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/components/widget_disposal.h"
+#include "app/components/widget_liveness.h"
 #include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/models/app_session.h"
@@ -57,11 +59,13 @@ class SessionDetailSheet : public std::enable_shared_from_this<SessionDetailShee
   bool _isDark;
   std::optional<models::Category> _selected;
   Gtk::EventBox* _scrim = nullptr;
+  std::unique_ptr<WidgetLiveness> _scrimLiveness;
   Gtk::Box* _choiceSlot = nullptr;
   Gtk::MenuButton* _choice = nullptr;
   Gtk::Button* _saveButton = nullptr;
   std::vector<ProviderSubscription> _subscriptions;
   SingleFlight<void> _saving;
+  WidgetDisposal _disposal;  // the sheet closes from its own buttons
 };
 
 }  // namespace tovra

@@ -8,6 +8,7 @@
 #include <gtkmm/overlay.h>
 
 #include "app/components/component_style.h"
+#include "app/components/widget_disposal.h"
 
 namespace tovra {
 
@@ -158,7 +159,7 @@ void SidebarActivityRail::_replaceTiles() {
   _builtTop = _model.topItems;
   _builtBottom = _model.bottomItems;
   for (Gtk::Box* column : {_top, _bottom})
-    for (Gtk::Widget* child : column->get_children()) column->remove(*child);  // managed: destroyed here
+    destroyChildren(*column);
   for (const auto& item : _model.topItems) _top->pack_start(*_itemSlot(item), Gtk::PACK_SHRINK);
   for (const auto& item : _model.bottomItems) _bottom->pack_start(*_itemSlot(item), Gtk::PACK_SHRINK);
   _top->show_all();

@@ -99,7 +99,7 @@ void ToastHost::removeToast() {
   if (!_toast) return;
   Gtk::Box* toast = _toast;
   _toast = nullptr;
-  Gtk::Container::remove(*toast);  // managed: destroyed once GTK lets go of it (after a click on its own button ends)
+  _disposal.destroySoon(*toast);
 }
 
 }  // namespace tovra

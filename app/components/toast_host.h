@@ -9,6 +9,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/overlay.h>
 
+#include "app/components/widget_disposal.h"
 #include "app/services/toast_presenter.h"
 
 namespace tovra {
@@ -29,6 +30,7 @@ class ToastHost : public Gtk::Overlay, private ToastPresenter::Surface {
 
   ToastPresenter _presenter;
   Gtk::Box* _toast = nullptr;
+  WidgetDisposal _disposal;  // a toast goes from its own button too
 };
 
 }  // namespace tovra

@@ -8,6 +8,7 @@
 
 #include "app/components/cairo_drawing.h"
 #include "app/components/component_style.h"
+#include "app/components/widget_disposal.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/compact_duration.h"
 
@@ -49,7 +50,7 @@ double TopActivitiesList::barLength(const std::string& key) const {
 
 void TopActivitiesList::update(const std::vector<models::AppSession>& sessions, const CategoryMap& categories) {
   _rows = topActivities(sessions, _type, &categories);
-  for (Gtk::Widget* child : _list->get_children()) _list->remove(*child);
+  destroyChildren(*_list);
   _empty->set_visible(_rows.empty());
   _empty->set_no_show_all(true);
 

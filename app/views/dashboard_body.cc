@@ -76,7 +76,7 @@ DashboardBody::~DashboardBody() {
   _subscriptions.clear();
   _tasksSubscription.reset();
   if (_sheet) _sheet->close();
-  _tourKeys = {};
+  if (_tourKeys.timeline == _cards.front()) _tourKeys = {};  // not the keys of a body built since
 }
 
 void DashboardBody::_build() {

@@ -157,6 +157,9 @@ DashboardView::~DashboardView() {
   _subscriptions.clear();
   _shell->unmount();
   if (auto tour = _tour.lock()) tour->abandon();
+  // Before the members the screens lean on (the tour keys), unless the window's end took it already.
+  if (Gtk::Widget* screen = _screenLiveness ? _screenLiveness->widget() : nullptr) destroyWidget(*screen);
+  _leftScreens.flush();
 }
 
 void DashboardView::_rebuild() {
@@ -190,9 +193,10 @@ void DashboardView::_redrawRail() {
 void DashboardView::_showContent() {
   const int index = screenFor(_shell->selectedIndex()).index;
   if (index == _screenIndex && _screen) return;
-  if (_screen) _content->remove(*_screen);
+  if (_screen) _leftScreens.destroySoon(*_screen);
   _screen = _buildMainContent();
   _screenIndex = index;
+  _screenLiveness = std::make_unique<WidgetLiveness>(*_screen);
   _content->pack_start(*_screen, Gtk::PACK_EXPAND_WIDGET);
   _screen->show_all();
 }

@@ -12,6 +12,8 @@
 
 #include <gtkmm/overlay.h>
 
+#include "app/components/widget_disposal.h"
+#include "app/components/widget_liveness.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/dashboard_shell.h"
 
@@ -59,11 +61,13 @@ class DashboardView : public Gtk::Overlay {
   SidebarActivityRail* _rail = nullptr;
   Gtk::Box* _content = nullptr;
   Gtk::Widget* _screen = nullptr;
+  std::unique_ptr<WidgetLiveness> _screenLiveness;
   int _screenIndex = -1;
   DashboardTourKeys _tourKeys;
   std::weak_ptr<CoachMarkOverlay> _tour;
   std::unique_ptr<Gtk::Window> _signOutDialog;
   std::vector<ProviderSubscription> _subscriptions;
+  WidgetDisposal _leftScreens;  // a screen may be left from inside its own handlers (language, sign-out)
 };
 
 // For the root view: a new managed dashboard shell.

@@ -13,6 +13,7 @@
 #include "app/components/component_style.h"
 #include "app/components/settings_card.h"
 #include "app/components/widget_liveness.h"
+#include "app/components/widget_disposal.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/integrations/account_list_providers.h"
@@ -124,9 +125,8 @@ Gtk::Widget* morePlaceholder(bool dark) {
   return row;
 }
 
-void removeAll(Gtk::Box& box) {
-  for (Gtk::Widget* child : box.get_children()) box.remove(*child);
-}
+// The frames only: the tiles have left them already.
+void removeAll(Gtk::Box& box) { destroyChildren(box); }
 
 }  // namespace
 

@@ -157,7 +157,7 @@ Gtk::Box* infoTile(const char* colour, const char* iconName, const std::string& 
 }  // namespace
 
 void OnboardingView::_buildPages() {
-  for (Gtk::Widget* child : _stack->get_children()) _stack->remove(*child);  // managed: destroyed here
+  _disposal.destroyChildrenSoon(*_stack);
   _languageCards.clear();
   _roleCards.clear();
   _storageCards.clear();
@@ -330,7 +330,7 @@ void OnboardingView::_syncPages() {
   }
 
   if (_permissionRow) {
-    for (Gtk::Widget* child : _permissionRow->get_children()) _permissionRow->remove(*child);
+    _disposal.destroyChildrenSoon(*_permissionRow);
     const auto& tr = t().onboarding;
     if (state.accessibilityPermission == AccessibilityPermission::unknown) {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();

@@ -25,6 +25,7 @@
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
 
+#include "app/components/widget_disposal.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/onboarding_flow.h"
 
@@ -88,6 +89,7 @@ class OnboardingView : public Gtk::Box {
   Gtk::Box* _permissionRow = nullptr;
   Gtk::Switch* _consent = nullptr;
   bool _syncingConsent = false;
+  WidgetDisposal _disposal;  // pages are replaced from their own language cards
 };
 
 // For the root view: a new managed first-run flow.

@@ -26,6 +26,7 @@
 #include "app/components/reports_focus_trend_chart.h"
 #include "app/components/reports_insights_panel.h"
 #include "app/components/task_block_section.h"
+#include "app/components/widget_disposal.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/reports_model.h"
@@ -224,12 +225,12 @@ void ReportsView::_rebuild() {
   _insights->update(s.insights);
   _habits->update(s.habits, dark, s.look);
 
-  for (Gtk::Widget* child : _tasksBody->get_children()) _tasksBody->remove(*child), delete child;
+  destroyChildren(*_tasksBody);
   Gtk::Widget* tasks = buildReportsTaskBlock(s.tasks);
   _tasksBody->pack_start(*tasks, Gtk::PACK_SHRINK);
   tasks->show_all();
 
-  for (Gtk::Widget* child : _aiSlot->get_children()) _aiSlot->remove(*child), delete child;
+  destroyChildren(*_aiSlot);
   std::weak_ptr<ReportsModel> model = _model;
   const DateTime selected = s.selected;
   auto* ai = Gtk::make_managed<AiInsightsSection>(s.ai, [model, selected] {

@@ -91,7 +91,7 @@ void RootView::_show(const HomeScreen& home) {
       next = makeInitializationErrorScreen(home.errorText);
       break;
   }
-  if (_screen) _page->remove(*_screen);  // managed: destroyed with its last reference
+  if (_screen) _leftScreens.destroySoon(*_screen);
   _screen = next;
   _screen->set_hexpand(true);
   _screen->set_vexpand(true);

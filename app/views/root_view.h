@@ -15,6 +15,7 @@
 
 #include "app/app_startup.h"
 #include "app/components/theme_style.h"
+#include "app/components/widget_disposal.h"
 #include "app/core/async/task.h"
 #include "app/i18n/translation_provider.h"
 #include "app/platform/state/provider_container.h"
@@ -59,6 +60,7 @@ class RootView : public Gtk::Box {
   HomeScreen _home;
   std::shared_ptr<AuthListener> _authListener;
   std::vector<ProviderSubscription> _subscriptions;
+  WidgetDisposal _leftScreens;  // a screen may be left from inside its own handlers (sign-out)
 };
 
 // A centred spinner.

@@ -11,6 +11,8 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <functional>
+#include <set>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "app/components/session_detail_sheet.h"
 #include "app/components/theme_style.h"
 #include "app/components/toast_host.h"
+#include "app/components/widget_liveness.h"
 #include "app/core/ids/uuid.h"
 #include "app/models/hourly_category_aggregate.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -231,6 +234,56 @@ TEST_F(DashboardBodyTest, HoverShowsTheBlocksTooltipAndAClickOpensTheSheetThatTh
   xdotool("mousemove " + at(onWidget("dashboard-title", 10, 10)) + " click 1");
   EXPECT_TRUE(pumpUntil([&] { return !shown("session-detail-scrim"); }));
   EXPECT_FALSE(body->sheet()->isOpen());
+}
+
+// Moving over the chart refills one tooltip: the trees of earlier hovers must not pile up, alive and
+// unseen, and the one on show must tell the block under the pointer now.
+TEST_F(DashboardBodyTest, ManyHoversLeaveAtMostOneLiveTooltipShowingTheBlockUnderThePointer) {
+  storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+  storeSession("local", "Slack", DateTime::local(2026, 3, 5, 15, 0), 600);
+  show();
+  DailyTimelineChart& chart = body->timeline();
+  auto xOf = [&](double minutesOfDay) {
+    const auto& v = chart.viewport();
+    return (minutesOfDay - v.start()) / v.span() * chart.area().get_allocated_width();
+  };
+  std::function<void(Gtk::Widget&, std::string&)> texts = [&](Gtk::Widget& w, std::string& out) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&w); label && label->get_visible()) out += label->get_text() + "|";
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+      for (Gtk::Widget* child : c->get_children()) texts(*child, out);
+  };
+  auto tooltipText = [&] {
+    std::string out;
+    if (chart.tooltip()) texts(*chart.tooltip(), out);
+    return out;
+  };
+
+  std::vector<WidgetLiveness> seen;
+  for (int i = 0; i < 200; ++i) {
+    const bool code = i % 2 == 0;
+    chart.handleHover(xOf(code ? 9 * 60 + 15 : 15 * 60 + 5));
+    if (i % 50 == 49) chart.handleExit();
+    if (chart.tooltip()) seen.emplace_back(*chart.tooltip());
+    if (i % 40 == 0) pump();
+  }
+  chart.handleHover(xOf(15 * 60 + 5));
+  ASSERT_NE(chart.tooltip(), nullptr);
+  seen.emplace_back(*chart.tooltip());
+  pump();
+
+  std::set<Gtk::Widget*> live;
+  for (const WidgetLiveness& w : seen)
+    if (w.widget()) live.insert(w.widget());
+  EXPECT_LE(live.size(), 1u);
+  EXPECT_TRUE(shown("timeline-tooltip"));
+  EXPECT_NE(tooltipText().find("Slack (10m)"), std::string::npos) << tooltipText();
+  EXPECT_EQ(tooltipText().find("Code"), std::string::npos) << tooltipText();
+
+  chart.handleHover(xOf(9 * 60 + 15));
+  EXPECT_NE(tooltipText().find("Code (30m)"), std::string::npos) << tooltipText();
+  chart.handleExit();
+  EXPECT_EQ(chart.tooltip(), nullptr);
+  EXPECT_FALSE(seen.back().widget()) << "the tooltip outlived the pointer leaving";
 }
 
 }  // namespace

@@ -13,13 +13,16 @@
 #include "app/components/gtkmm_init.h"
 #include "app/components/sidebar_activity_rail.h"
 #include "app/components/toast_host.h"
+#include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/locale_state_notifier.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/tour_completed_notifier.h"
+#include "app/providers/reports_model.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/supabase_service.h"
+#include "app/views/reports_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -191,6 +194,54 @@ TEST_F(DashboardViewTest, SignOutShowsItsProgressUntilTheUserIsSignedOut) {
   }));
   EXPECT_EQ(findInAnyWindow("sign-out-dialog"), nullptr);
   EXPECT_FALSE(graph().read(supabaseServiceProvider)->currentUser().has_value());
+}
+
+// A screen that is left must go with its subscriptions: kept alive out of sight, every left dashboard
+// re-computed on each refresh and every left reports screen loaded its whole range again.
+TEST_F(DashboardViewTest, ScreensLeftBySectionOrLanguageChangesAreDestroyed) {
+  struct BackToEnglish {
+    ~BackToEnglish() { runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en)); }
+  } backToEnglish;
+  signUp("ann@example.com");
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  show();
+  arrive();
+
+  std::vector<WidgetLiveness> bodies;
+  std::vector<std::weak_ptr<ReportsModel>> models;
+  auto onScreen = [&] {
+    if (Gtk::Widget* body = findByName(*window, "dashboard-body")) bodies.emplace_back(*body);
+    if (auto* reports = dynamic_cast<ReportsView*>(findByName(*window, "reports-view")))
+      models.push_back(reports->model().shared_from_this());
+  };
+  auto setLocale = [&](AppLocale locale) {
+    runUntilComplete(graph().read(localeStateProvider.notifier()).setLocale(locale));
+    testing::pump();
+  };
+  auto live = [&] {
+    testing::pump();
+    std::pair<int, int> n{0, 0};
+    for (const WidgetLiveness& body : bodies) n.first += body.widget() != nullptr;
+    for (const auto& model : models) n.second += !model.expired();
+    return n;
+  };
+
+  onScreen();
+  for (int round = 0; round < 5; ++round) {
+    click("rail-item-1");
+    onScreen();
+    click("rail-item-0");
+    onScreen();
+  }
+  setLocale(AppLocale::fr);
+  onScreen();
+  EXPECT_EQ(live(), std::make_pair(1, 0)) << "dashboard bodies, reports models";
+
+  click("rail-item-1");
+  onScreen();
+  setLocale(AppLocale::en);
+  onScreen();
+  EXPECT_EQ(live(), std::make_pair(0, 1)) << "dashboard bodies, reports models";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/gtkmm_init.h"
+#include "app/components/widget_liveness.h"
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
@@ -141,6 +142,28 @@ TEST_F(RootViewTest, AFailingStartUpStepShowsInitializationErrorInsteadOfNeverLo
   EXPECT_NE(labelText("initialization-error-message").find("cannot create directories"), std::string::npos);
   EXPECT_TRUE(logs.has("[Main] Start-up failed at openPreferences"));
   window.reset();
+}
+
+// The screen of a home that is left is destroyed: after sign-out the whole shell, with its
+// subscriptions, would otherwise stay alive behind the sign-in screen.
+TEST_F(RootViewTest, AScreenThatIsLeftIsDestroyedTheShellAfterSignOut) {
+  configure();
+  signUp();
+  show();
+  arrive();
+  ASSERT_NE(shown("onboarding-view"), nullptr);
+  WidgetLiveness onboarding(*shown("onboarding-view"));
+
+  runUntilComplete(graph().read(onboardingCompletedProvider.notifier()).completeOnboarding());
+  arrive();
+  ASSERT_NE(shown("dashboard-view"), nullptr);
+  WidgetLiveness shell(*shown("dashboard-view"));
+  EXPECT_EQ(onboarding.widget(), nullptr) << "onboarding outlived its completion";
+
+  runUntilComplete(AppRepository::backendClient().auth().signOut());
+  arrive();
+  ASSERT_NE(shown("auth-view"), nullptr);
+  EXPECT_EQ(shell.widget(), nullptr) << "the shell outlived sign-out";
 }
 
 }  // namespace
