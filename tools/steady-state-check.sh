@@ -15,7 +15,8 @@
 # xdotool and xwininfo: apt-get install -y --no-install-recommends xdotool x11-utils iproute2
 # It runs itself inside scripts/test-session.sh (throw-away HOME, private D-Bus and keyring, Xvfb and
 # openbox) and a network namespace of its own, so that the backend's fixed port is free whatever else
-# runs on the machine. Environment: CHECK_IDLE_SECONDS (60), CHECK_SWITCHES (500), CHECK_MOVES (2000).
+# runs on the machine. Environment: CHECK_IDLE_SECONDS (60), CHECK_SWITCHES (500), CHECK_MOVES (2000),
+# CHECK_TRACE=1 to list what wakes the idle main thread (needs strace).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/run}")
@@ -117,6 +118,15 @@ for _ in $(seq 150); do
 done
 sleep 5  # the first data drawn, the start's own work done
 
+# The start's uploads and pulls ended: nothing asked of the backend for 5 s (at most 3 minutes).
+quiet=0
+for _ in $(seq 180); do
+  lines=$(wc -l <"$backend_log")
+  sleep 1
+  if [ "$(wc -l <"$backend_log")" = "$lines" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  [ "$quiet" -ge 5 ] && break
+done
+
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 main_runs() { awk '{ print $3 }' "/proc/$app_pid/task/$app_pid/schedstat"; }
@@ -128,9 +138,22 @@ front_pid=$!
 front=$(timeout 10 xdotool search --sync --onlyvisible --pid "$front_pid" | head -1) || true
 [ -n "$front" ] && xdotool windowactivate --sync "$front" 2>/dev/null
 sleep 3
-t0=$(cpu_ticks) r0=$(main_runs) w0=$(date +%s.%N)
+t0=$(cpu_ticks) r0=$(main_runs) w0=$(date +%s.%N) b0=$(wc -l <"$backend_log")
 sleep "$idle_seconds"
 t1=$(cpu_ticks) r1=$(main_runs) w1=$(date +%s.%N)
+echo "requests to the backend meanwhile: $(($(wc -l <"$backend_log") - b0))"
+tail -n "+$((b0 + 1))" "$backend_log" | sed 's/?.*//' | sort | uniq -c | sort -rn | head -5
+# CHECK_TRACE=1: what woke the main thread's polls over 10 more seconds, by file descriptor.
+if [ -n "${CHECK_TRACE:-}" ]; then
+  timeout 10 strace -q -p "$app_pid" -e trace=poll,ppoll -o "$scratch/poll.trace" || true
+  echo "main-thread polls in 10 s: $(grep -c poll "$scratch/poll.trace"), woken by:"
+  grep -o '{fd=[0-9]*, revents=[A-Z|]*}' "$scratch/poll.trace" | sort | uniq -c | sort -rn | head -8 |
+    while read -r count what; do
+      fd=$(sed 's/{fd=\([0-9]*\),.*/\1/' <<<"$what")
+      echo "  $count $what $(readlink "/proc/$app_pid/fd/$fd" || true)"
+    done
+  echo "  $(grep -c '= 0 (Timeout)' "$scratch/poll.trace") by a timeout"
+fi
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended while idle"
 kill "$front_pid" 2>/dev/null || true
 front_pid=""
