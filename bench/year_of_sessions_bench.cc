@@ -143,6 +143,8 @@ World& world() {
     for (const Category& seed : seeds)
       made->categories.push_back(std::make_shared<const Category>(runUntilComplete(repository.localDatabase().upsert(seed))));
 
+    // Each session stored with the category the rules give it, as after an earlier walk.
+    const CategorizationEngine engine(rules(made->categories), {}, Category::builtInMiscellaneous());
     std::mt19937 random(7);
     const DateTime today = DateTime::now().startOfLocalDay();
     std::vector<AppSession> sessions;
@@ -153,15 +155,17 @@ World& world() {
       const int app = static_cast<int>(random() % 240);
       const bool browser = app >= 200;
       const std::int64_t seconds = 5 + static_cast<std::int64_t>(random() % 120);
-      sessions.push_back(AppSession{.id = Uuid::v4(),
-                                    .userId = kUser,
-                                    .appName = browser ? "Firefox" : "App " + std::to_string(app),
-                                    .windowTitle = browser ? "site" + std::to_string(random() % 260) + ".example.com - Firefox"
-                                                           : "ticket-" + std::to_string(random() % 80) + " - editor",
-                                    .category = made->categories[random() % made->categories.size()],
-                                    .startTime = start,
-                                    .endTime = start + std::chrono::seconds(seconds),
-                                    .durationSeconds = seconds});
+      AppSession session{.id = Uuid::v4(),
+                         .userId = kUser,
+                         .appName = browser ? "Firefox" : "App " + std::to_string(app),
+                         .windowTitle = browser ? "site" + std::to_string(random() % 260) + ".example.com - Firefox"
+                                                : "ticket-" + std::to_string(random() % 80) + " - editor",
+                         .startTime = start,
+                         .endTime = start + std::chrono::seconds(seconds),
+                         .durationSeconds = seconds};
+      session.category = engine.resolve(session.appName, *session.windowTitle);
+      session.categoryId = session.category->id;
+      sessions.push_back(std::move(session));
       if (sessions.size() == 10'000) runUntilComplete(repository.localDatabase().upsertAll(std::exchange(sessions, {})));
     }
     runUntilComplete(repository.localDatabase().upsertAll(std::move(sessions)));
@@ -192,8 +196,8 @@ World& world() {
   return *w;
 }
 
-// "Save and Apply Rule" on a year of sessions: after the first walk has written the rules' categories,
-// each walk judges all 100,000 and writes none, the longest stretch without a write to yield at.
+// "Save and Apply Rule" on a year of sessions already classified by the rules: the walk judges all
+// 100,000 and writes none, the longest stretch without a write to yield at.
 void BM_ReclassifyAYearOfSessions(benchmark::State& state) {
   World& w = world();
   auto repository = AppRepository::sharedInstance();
@@ -203,7 +207,6 @@ void BM_ReclassifyAYearOfSessions(benchmark::State& state) {
     return SessionReclassifier::run(repository, w.preferences.get(), kUser,
                                     SessionReclassifier::categoryStep([engine] { return engine; }));
   };
-  runUntilComplete(walk());
   runUntilComplete(w.preferences->flush());
   double longest = 0;
   for (auto _ : state) {
@@ -214,7 +217,7 @@ void BM_ReclassifyAYearOfSessions(benchmark::State& state) {
   state.counters["sessions"] = kSessions;
   state.counters["longest_ui_hold_ms"] = longest;
 }
-BENCHMARK(BM_ReclassifyAYearOfSessions)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReclassifyAYearOfSessions)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // The year view's read, through the provider as the calendar reads it, after a refresh.
 void BM_YearViewRead(benchmark::State& state) {
