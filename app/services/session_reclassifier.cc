@@ -98,6 +98,14 @@ Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, P
     }
     co_await AggregationService::rebuildDay(*repository, *preferences, userId, day, removed);
   }
+  // Freeing a year of sessions at once would be a stall of its own.
+  while (!sessions.empty()) {
+    if (slice.spent()) {
+      co_await yieldToLoop();
+      slice.restart();
+    }
+    sessions.pop_back();
+  }
 }
 
 }  // namespace tovra
