@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "app/core/async/worker.h"
 #include "app/core/log/app_logger.h"
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/session_block.h"
@@ -297,7 +298,9 @@ const FutureProviderFamily<YearActivity, int> yearActivityProvider(
       RecordQuery query;
       query.withinTime(data_providers::blocksOfYear(year));
       auto rows = co_await repository->get<models::HourlyCategoryAggregate>(std::move(query), ReadPolicy::localOnly);
-      co_return data_providers::yearActivity(rows);
+      // A year of blocks is summed, and freed, off the UI thread.
+      auto sum = [rows = std::move(rows)] { return data_providers::yearActivity(rows); };
+      co_return co_await onWorker(std::move(sum));
     },
     {.name = "yearActivityProvider"});
 
