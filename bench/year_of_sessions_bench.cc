@@ -219,6 +219,22 @@ void BM_ReclassifyAYearOfSessions(benchmark::State& state) {
 }
 BENCHMARK(BM_ReclassifyAYearOfSessions)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// For comparison: the walk's read of every stored session alone.
+void BM_ReadAYearOfSessions(benchmark::State& state) {
+  world();
+  auto repository = AppRepository::sharedInstance();
+  double longest = 0;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    LoopStall stall;
+    rows = runUntilComplete(repository->get<AppSession>(ReadPolicy::localOnly)).size();
+    longest = std::max(longest, stall.longestMs());
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["longest_ui_hold_ms"] = longest;
+}
+BENCHMARK(BM_ReadAYearOfSessions)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 // The year view's read, through the provider as the calendar reads it, after a refresh.
 void BM_YearViewRead(benchmark::State& state) {
   World& w = world();
