@@ -1,5 +1,6 @@
 #include "app/components/calendar_side_panel.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -9,9 +10,9 @@
 #include <gtkmm/image.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
-#include <gtkmm/spinner.h>
 
 #include "app/components/component_style.h"
+#include "app/components/loading_spinner.h"
 #include "app/components/task_chip.h"
 #include "app/core/log/error_text.h"
 #include "app/core/time/date_format.h"
@@ -282,6 +283,7 @@ void CalendarSidePanel::_rebuildList() {
     }
   if (shown == _listShown && !_listArea->get_children().empty()) return;
   _listShown = std::move(shown);
+  _rows = {};
   for (Gtk::Widget* child : _listArea->get_children()) gtk_widget_destroy(child->gobj());
 
   auto centred = [this](Gtk::Widget* widget) {
@@ -295,9 +297,7 @@ void CalendarSidePanel::_rebuildList() {
     label->set_max_width_chars(24);
     centred(label);
   } else if (!value.hasValue()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
-    spinner->start();
-    centred(spinner);
+    centred(Gtk::make_managed<LoadingSpinner>());
   } else if (value.valueOrNull()->empty()) {
     auto* label = Gtk::make_managed<Gtk::Label>(empty);
     label->get_style_context()->add_class("calendar-list-empty");
@@ -310,14 +310,30 @@ void CalendarSidePanel::_rebuildList() {
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     list->set_name("calendar-backlog-list");
-    for (const auto& task : *value.valueOrNull()) {
-      auto copies = _in.copyCounts.find(task.id.value_or(""));
-      list->pack_start(*_row(task, parts.draggableRows, copies == _in.copyCounts.end() ? 0 : copies->second), Gtk::PACK_SHRINK);
-    }
+    // A list of years of done tasks is built as it is scrolled to, a page's worth ahead.
+    _rows = {.list = list, .tasks = *value.valueOrNull(), .draggable = parts.draggableRows};
+    _appendRows(kFirstRows);
+    Gtk::Adjustment* adjustment = scroller->get_vadjustment().get();  // the scroller's, gone with it
+    adjustment->signal_value_changed().connect([this, adjustment] {
+      const double below = adjustment->get_upper() - adjustment->get_value() - adjustment->get_page_size();
+      if (below < adjustment->get_page_size() && _appendRows(kMoreRows)) _rows.list->show_all();
+    });
     scroller->add(*list);
     _listArea->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   }
   _listArea->show_all();
+}
+
+bool CalendarSidePanel::_appendRows(std::size_t count) {
+  const std::size_t end = std::min(_rows.tasks.size(), _rows.built + count);
+  if (_rows.built == end) return false;
+  for (; _rows.built < end; ++_rows.built) {
+    const models::Task& task = _rows.tasks[_rows.built];
+    auto copies = _in.copyCounts.find(task.id.value_or(""));
+    _rows.list->pack_start(*_row(task, _rows.draggable, copies == _in.copyCounts.end() ? 0 : copies->second),
+                           Gtk::PACK_SHRINK);
+  }
+  return true;
 }
 
 void CalendarSidePanel::_rebuildMonth() {

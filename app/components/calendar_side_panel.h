@@ -10,6 +10,7 @@
 // with "calendar-mini-month-previous", "calendar-mini-month-next" and days "calendar-mini-day-<d>".
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -66,6 +67,8 @@ class CalendarSidePanel : public Gtk::Box {
 
  private:
   void _rebuildList();
+  // Builds up to `count` more rows of the list on show; whether there were any left to build.
+  bool _appendRows(std::size_t count);
   void _rebuildMonth();
   Gtk::Widget* _row(const models::Task& task, bool draggable, int copies);
 
@@ -83,6 +86,16 @@ class CalendarSidePanel : public Gtk::Box {
   Gtk::Entry _entry;
   Gtk::Box _imports;
   Gtk::Box* _listArea = nullptr;
+  // The tasks of the list on show and how many of them have rows so far.
+  struct Rows {
+    Gtk::Box* list = nullptr;
+    std::vector<models::Task> tasks;
+    bool draggable = false;
+    std::size_t built = 0;
+  };
+  static constexpr std::size_t kFirstRows = 40;  // more than the tallest window shows
+  static constexpr std::size_t kMoreRows = 40;
+  Rows _rows;
   Gtk::Box* _month = nullptr;
 };
 

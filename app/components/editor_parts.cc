@@ -7,21 +7,21 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
 #include "app/components/app_toast.h"
+#include "app/components/loading_spinner.h"
 
 namespace tovra {
 
 void addLoadingAndError(Gtk::Stack& stack, Gtk::Label*& error, const char* spinnerName, const char* errorName) {
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  // Turns only while the loading page is the one shown.
+  auto* spinner = Gtk::make_managed<LoadingSpinner>();
   if (spinnerName) spinner->set_name(spinnerName);
   spinner->set_size_request(32, 32);
   spinner->set_halign(Gtk::ALIGN_CENTER);
   spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
   stack.add(*spinner, "loading");
   error = Gtk::make_managed<Gtk::Label>();
   if (errorName) error->set_name(errorName);

@@ -8,10 +8,10 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include "app/components/component_style.h"
+#include "app/components/loading_spinner.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/import_dialog_model.h"
@@ -64,10 +64,9 @@ void ImportDialogState::redraw() {
   const auto& texts = t().calendar;
   switch (model->content()) {
     case ImportDialogModel::Content::loading: {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      auto* spinner = Gtk::make_managed<LoadingSpinner>();
       spinner->set_name("import-dialog-spinner");
       spinner->set_valign(Gtk::ALIGN_CENTER);
-      spinner->start();
       body->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
       break;
     }

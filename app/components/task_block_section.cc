@@ -1,9 +1,9 @@
 #include "app/components/task_block_section.h"
 
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include "app/components/component_style.h"
+#include "app/components/loading_spinner.h"
 #include "app/components/task_chip.h"
 #include "app/core/time/date_format.h"
 #include "app/i18n/locale_settings.h"
@@ -65,11 +65,10 @@ Gtk::Widget* buildReportsTaskBlock(const AsyncValue<std::vector<models::Task>>& 
     return error;
   }
   if (!tasks.hasValue()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<LoadingSpinner>();
     spinner->set_name("task-block-spinner");
     spinner->set_size_request(24, 24);
     spinner->set_halign(Gtk::ALIGN_CENTER);
-    spinner->start();
     return spinner;
   }
   return Gtk::make_managed<TaskBlockSection>(tasks.requireValue(), t().task_block.reports_empty);

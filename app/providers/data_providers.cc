@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "app/core/async/worker.h"
 #include "app/core/log/app_logger.h"
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/session_block.h"
@@ -121,11 +122,12 @@ std::vector<std::string> uniqueDomains(const std::vector<models::AppSession>& se
   return {domains.begin(), domains.end()};
 }
 
-YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& aggregates, int year) {
-  std::vector<models::HourlyCategoryAggregate> rows;
-  for (const auto& row : aggregates)
-    if (row.hour.toLocal().year() == year) rows.push_back(row);
-  return ChartDataHelper::dailyTotals(rows);
+TimeCondition blocksOfYear(int year) {
+  return {.field = "hour", .from = DateTime::local(year, 1, 1), .to = DateTime::local(year + 1, 1, 1)};
+}
+
+YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& yearsBlocks) {
+  return ChartDataHelper::dailyTotals(yearsBlocks);
 }
 
 std::string aiInsightsDate(const DateTime& date) {
@@ -293,8 +295,12 @@ const FutureProviderFamily<YearActivity, int> yearActivityProvider(
     [](Ref ref, int year) -> Task<YearActivity> {
       ref.watch(dashboardRefreshProvider);
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
-      auto rows = co_await repository->get<models::HourlyCategoryAggregate>(ReadPolicy::localOnly);
-      co_return data_providers::yearActivity(rows, year);
+      RecordQuery query;
+      query.withinTime(data_providers::blocksOfYear(year));
+      auto rows = co_await repository->get<models::HourlyCategoryAggregate>(std::move(query), ReadPolicy::localOnly);
+      // A year of blocks is summed, and freed, off the UI thread.
+      auto sum = [rows = std::move(rows)] { return data_providers::yearActivity(rows); };
+      co_return co_await onWorker(std::move(sum));
     },
     {.name = "yearActivityProvider"});
 

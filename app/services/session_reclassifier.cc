@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/async/yield_to_loop.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/time/date_time.h"
 #include "app/services/aggregation_service.h"
@@ -72,7 +73,13 @@ Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, P
   std::vector<AppSession> sessions = co_await repository->get<AppSession>(ReadPolicy::localOnly);
   std::vector<DateTime> days;
   std::vector<AppSession> removed;
+  // Judging a year of sessions takes seconds; the window keeps drawing between slices of it.
+  TimeSlice slice;
   for (AppSession& session : sessions) {
+    if (slice.spent()) {
+      co_await yieldToLoop();
+      slice.restart();
+    }
     if (session.userId != userId) continue;
     const Verdict verdict = step(session);
     if (verdict == Verdict::keep) continue;
@@ -84,8 +91,21 @@ Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, P
       co_await repository->upsert(std::move(session));
     }
   }
-  for (const DateTime& day : days)
+  for (const DateTime& day : days) {
+    if (slice.spent()) {
+      co_await yieldToLoop();
+      slice.restart();
+    }
     co_await AggregationService::rebuildDay(*repository, *preferences, userId, day, removed);
+  }
+  // Freeing a year of sessions at once would be a stall of its own.
+  while (!sessions.empty()) {
+    if (slice.spent()) {
+      co_await yieldToLoop();
+      slice.restart();
+    }
+    sessions.pop_back();
+  }
 }
 
 }  // namespace tovra

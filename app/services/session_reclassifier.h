@@ -10,7 +10,8 @@
 //
 //   co_await SessionReclassifier::run(repository, preferences, userId, SessionReclassifier::categoryStep(engine));
 //
-// UI thread only; log lines carry the tag "TrackingService", whose job this is.
+// UI thread only; the walk hands the loop back every few milliseconds, so the window never stalls on it.
+// Log lines carry the tag "TrackingService", whose job this is.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -60,18 +61,19 @@ DashboardBody::DashboardBody(ProviderContainer& container, DashboardTourKeys& to
   set_name("dashboard-body");
   _build();
 
-  auto refresh = [this](const auto&, const auto&) { _refresh(); };
+  auto refresh = [this](const auto&, const auto&) { _refreshSoon(); };
   _subscriptions.push_back(_container.listen(todaySessionsProvider, refresh));
   _subscriptions.push_back(_container.listen(recentHistoricalSessionsProvider, refresh));
   _subscriptions.push_back(_container.listen(effectiveCategoriesProvider, refresh));
   _subscriptions.push_back(_container.listen(themeStateProvider, refresh));
   _darkChanged = Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().signal_changed().connect(
-      [this] { _refresh(); });
+      [this] { _refreshSoon(); });
   _refresh();
 }
 
 DashboardBody::~DashboardBody() {
   *_alive = false;
+  _pendingRefresh.disconnect();
   _darkChanged.disconnect();
   _subscriptions.clear();
   _tasksSubscription.reset();
@@ -169,10 +171,28 @@ void DashboardBody::_listenToDay() {
   if (_tasksSubscription && day == _day) return;
   _day = day;
   _tasksSubscription.reset();
-  _tasksSubscription = _container.listen(tasksForDayProvider(day), [this](const auto&, const auto&) { _refresh(); });
+  _tasksSubscription = _container.listen(tasksForDayProvider(day), [this](const auto&, const auto&) { _refreshSoon(); });
+}
+
+// A refresh of the data reloads several providers, whose values come in one after another; the page is
+// built once, when the loop is free and none of them is still loading (the last to end asks again).
+void DashboardBody::_refreshSoon() {
+  if (_pendingRefresh.connected()) return;
+  _pendingRefresh = Glib::signal_idle().connect([this] {
+    if (!_anyLoading()) _refresh();
+    return false;
+  });
+}
+
+bool DashboardBody::_anyLoading() {
+  return _container.read(todaySessionsProvider).isLoading() ||
+         _container.read(recentHistoricalSessionsProvider).isLoading() ||
+         _container.read(effectiveCategoriesProvider).isLoading() ||
+         (_tasksSubscription && _container.read(tasksForDayProvider(_day)).isLoading());
 }
 
 void DashboardBody::_refresh() {
+  ++_rebuilds;
   _listenToDay();
   const auto sessions = _container.read(todaySessionsProvider);
   if (!sessions.hasValue() && !sessions.hasError()) {

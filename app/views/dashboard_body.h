@@ -50,10 +50,14 @@ class DashboardBody : public Gtk::Box {
   std::shared_ptr<SessionDetailSheet> sheet() const { return _sheet; }
   // What pulling the page down does; a pull while one runs joins it. Completes when its work has ended.
   Task<void> pullToRefresh();
+  // How many times the page has been built from the providers.
+  int rebuilds() const { return _rebuilds; }
 
  private:
   void _build();
   void _listenToDay();
+  void _refreshSoon();
+  bool _anyLoading();
   void _refresh();
   void _openSession(const models::AppSession& session);
   static Task<void> _pull(DashboardBody* self, std::shared_ptr<bool> alive);
@@ -77,6 +81,8 @@ class DashboardBody : public Gtk::Box {
   std::vector<ProviderSubscription> _subscriptions;
   std::optional<ProviderSubscription> _tasksSubscription;
   sigc::connection _darkChanged;
+  sigc::connection _pendingRefresh;
+  int _rebuilds = 0;
 };
 
 }  // namespace tovra

@@ -7,10 +7,10 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/switch.h>
 
+#include "app/components/loading_spinner.h"
 #include "app/components/selection_card.h"
 #include "app/components/time_picker_dialog.h"
 #include "app/components/widget_liveness.h"
@@ -333,9 +333,8 @@ void OnboardingView::_syncPages() {
     _disposal.destroyChildrenSoon(*_permissionRow);
     const auto& tr = t().onboarding;
     if (state.accessibilityPermission == AccessibilityPermission::unknown) {
-      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      auto* spinner = Gtk::make_managed<LoadingSpinner>();
       spinner->set_size_request(18, 18);
-      spinner->start();
       _permissionRow->pack_start(*spinner, Gtk::PACK_SHRINK);
     } else {
       const bool granted = state.accessibilityPermission == AccessibilityPermission::granted;

@@ -4,10 +4,10 @@
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include "app/components/app_toast.h"
 #include "app/components/component_style.h"
+#include "app/components/loading_spinner.h"
 #include "app/components/toast_host.h"
 #include "app/components/tovra_menu_bar.h"
 #include "app/components/widget_liveness.h"
@@ -112,12 +112,11 @@ void RootView::_checkForUpdatesFromMenu() {
 }
 
 Gtk::Widget* makeLoadingScreen() {
-  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  auto* spinner = Gtk::make_managed<LoadingSpinner>();
   spinner->set_name("root-loading");
   spinner->set_size_request(32, 32);
   spinner->set_halign(Gtk::ALIGN_CENTER);
   spinner->set_valign(Gtk::ALIGN_CENTER);
-  spinner->start();
   return spinner;
 }
 

@@ -1,7 +1,8 @@
 // The calendar's side panel as the screen feeds it: the source menu and import buttons follow the
 // connected sources, an outside source hides quick-add and lists its tasks then its cards, the Done list
-// shows ticks and struck titles without badges or drags, copy badges say how many, the mini month steps
-// across the year, and a block dropped on the panel goes back to the backlog while a row does not.
+// shows ticks and struck titles without badges or drags and builds a long list as it is scrolled to,
+// copy badges say how many, the mini month steps across the year, and a block dropped on the panel
+// goes back to the backlog while a row does not.
 #include "app/components/calendar_side_panel.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include "app/components/calendar_drag_controller.h"
@@ -148,6 +150,38 @@ TEST(CalendarSidePanel, CopyBadgesSayHowManyAndTheDoneListHasNone) {
   collect(*w.shown("backlog-task-shipped"));
   ASSERT_FALSE(labels.empty());
   EXPECT_EQ(labels[0]->get_label(), "<s>shipped</s>");
+}
+
+// Years of done tasks must not be built into rows all at once: the first page's worth is built, and
+// more as the list is scrolled towards its end, until the last task can be reached.
+TEST(CalendarSidePanel, ALongDoneListBuildsItsRowsAsTheyAreScrolledTo) {
+  PanelWindow w;
+  SidePanelInputs in = inputs();
+  std::vector<models::Task> done;
+  for (int i = 0; i < 500; ++i) {
+    const std::string id = "done-" + std::to_string(i);
+    done.push_back(models::Task{.id = id, .title = id, .status = "completed"});
+  }
+  in.completed = AsyncValue<std::vector<models::Task>>::data(done);
+  in.showCompleted = true;
+  w.show(in);
+  auto* list = dynamic_cast<Gtk::Box*>(w.shown("calendar-backlog-list"));
+  ASSERT_NE(list, nullptr);
+  auto rows = [&] { return list->get_children().size(); };
+  const std::size_t first = rows();
+  EXPECT_GT(first, 0u);
+  EXPECT_LT(first, 100u);
+  EXPECT_NE(w.shown("backlog-task-done-0"), nullptr);
+
+  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(list->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  ASSERT_NE(scroller, nullptr);
+  auto adjustment = scroller->get_vadjustment();
+  for (int scrolls = 0; scrolls < 100 && rows() < done.size(); ++scrolls) {
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    pump();
+  }
+  EXPECT_EQ(rows(), done.size());
+  EXPECT_NE(findByName(w.window, "backlog-task-done-499"), nullptr);
 }
 
 TEST(CalendarSidePanel, TheMiniMonthsChevronsStepToTheFirstOfTheNextMonthAcrossTheYear) {

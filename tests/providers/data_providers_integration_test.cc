@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/core/ids/uuid.h"
+#include "app/models/hourly_category_aggregate.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace tovra {
 namespace {
@@ -119,6 +121,26 @@ TEST_F(DataProvidersTest, TheDayWindowsKeepTheSessionsOnTheirEdges) {
   std::vector<double> week;
   for (const auto& [day, score] : await(weeklyStatsProvider)) week.push_back(score);
   EXPECT_EQ(week, (std::vector<double>{50, 0, 0, 0, 0, 50, 50}));
+}
+
+// The year view reads its own year's blocks and nothing else: a block of another year is never read,
+// and the edges are the local New Year's midnights, not the UTC ones.
+TEST_F(DataProvidersTest, TheYearViewReadsOnlyTheBlocksOfItsLocalYear) {
+  testing::ScopedTimeZone zone("Europe/Berlin");
+  auto block = [&](DateTime hour, std::int64_t seconds) {
+    runUntilComplete(repository().localDatabase().upsert(
+        models::HourlyCategoryAggregate{.id = Uuid::v4(), .userId = userId, .hour = hour, .durationSeconds = seconds}));
+  };
+  block(DateTime::utc(2024, 6, 1, 9, 0), 7200);     // a year before
+  block(DateTime::utc(2025, 12, 31, 22, 45), 300);  // 23:45 on New Year's Eve here
+  block(DateTime::utc(2025, 12, 31, 23, 0), 600);   // already 2026 here
+  block(DateTime::utc(2026, 1, 1, 9, 0), 900);
+  block(DateTime::utc(2026, 12, 31, 22, 45), 60);   // the last block of 2026 here
+  block(DateTime::utc(2026, 12, 31, 23, 0), 1800);  // 2027 here
+
+  const YearActivity year = await(yearActivityProvider(2026));
+  EXPECT_EQ(year, (YearActivity{{DateTime::local(2026, 1, 1), 1500}, {DateTime::local(2026, 12, 31), 60}}));
+  EXPECT_EQ(await(yearActivityProvider(2025)), (YearActivity{{DateTime::local(2025, 12, 31), 300}}));
 }
 
 TEST_F(DataProvidersTest, AiInsightsAreTheSignedInUsersRowOfTheDay) {

@@ -1,5 +1,5 @@
 // The computations behind the data providers: which sessions belong to which day, the weekly focus
-// share, distinct applications and domains, the year's activity and the AI insights' date.
+// share, distinct applications and domains and the AI insights' date.
 #include "app/providers/data_providers.h"
 
 #include <gtest/gtest.h>
@@ -158,26 +158,6 @@ TEST(UniqueDomains, ComeFromBrowserWindowsAndAreNeverEmpty) {
       session("Firefox", t, 60, nullptr, std::nullopt),
   };
   EXPECT_EQ(uniqueDomains(sessions), (std::vector<std::string>{"example.org", "github.com"}));
-}
-
-TEST(YearActivity, TakesBlocksByTheirLocalYear) {
-  testing::ScopedTimeZone zone("Europe/Berlin");
-  auto block = [](DateTime hour, std::int64_t seconds) {
-    models::HourlyCategoryAggregate row;
-    row.hour = hour;
-    row.durationSeconds = seconds;
-    return row;
-  };
-  const std::vector<models::HourlyCategoryAggregate> rows = {
-      block(DateTime::utc(2025, 12, 31, 22, 45), 300),  // 23:45 on New Year's Eve here
-      block(DateTime::utc(2025, 12, 31, 23, 0), 600),   // already 2026 here
-      block(DateTime::utc(2026, 1, 1, 9, 0), 900),
-  };
-  const YearActivity year = yearActivity(rows, 2026);
-  ASSERT_EQ(year.size(), 1u);
-  EXPECT_EQ(year[0].first, DateTime::local(2026, 1, 1));
-  EXPECT_EQ(year[0].second, 1500);
-  ASSERT_EQ(yearActivity(rows, 2025).size(), 1u);
 }
 
 TEST(AiInsightsDate, UsesTheDatesCalendarFieldsAsHeld) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/core/async/spawn.h"
+#include "app/core/async/yield_to_loop.h"
+#include "app/core/ids/uuid.h"
 #include "app/models/categorization_request.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/models/hourly_category_aggregate.h"
@@ -18,6 +20,7 @@
 #include "app/models/project_assignment_rule.h"
 #include "app/platform/channels/window_channel_client.h"
 #include "app/services/aggregation_service.h"
+#include "app/services/session_reclassifier.h"
 #include "app/services/supabase_service.h"
 #include "app/services/tracking_service.h"
 #include "app/store/local_record_store.h"
@@ -587,6 +590,42 @@ TEST_F(TrackingServiceTest, ReclassifyingKeepsTheOtherClassificationAndSkipsUnch
   countSessionWrites();
   runUntilComplete(service->refreshRules());
   EXPECT_EQ(sessionWrites(), 0) << "nothing changed, nothing written";
+}
+
+// A walk whose sessions all keep their category writes nothing, so it never waited on the database:
+// a year of sessions held the window for seconds. It must give the loop its turn between slices.
+TEST_F(TrackingServiceTest, AReclassificationThatWritesNothingStillLetsTheLoopRun) {
+  constexpr int kSessions = 3;
+  for (int i = 0; i < kSessions; ++i) {
+    const DateTime start = t0 + std::chrono::minutes(i);
+    runUntilComplete(repository().localDatabase().upsert(AppSession{
+        .id = Uuid::v4(), .userId = userId, .appName = "Code", .startTime = start, .durationSeconds = 60}));
+  }
+  struct Walk {
+    int judged = 0;
+    std::optional<int> judgedWhenTheLoopRan;
+  } walk;
+  // Each judgement outlasts a slice; the loop's idle turn is asked for once judging has begun.
+  SessionReclassifier::Step step = [&walk](AppSession&) {
+    if (walk.judged++ == 0) {
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT_IDLE,
+          [](gpointer data) {
+            auto* w = static_cast<Walk*>(data);
+            w->judgedWhenTheLoopRan = w->judged;
+            return G_SOURCE_REMOVE;
+          },
+          &walk, nullptr);
+    }
+    const auto until = std::chrono::steady_clock::now() + 2 * TimeSlice::kDefault;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return SessionReclassifier::Verdict::keep;
+  };
+  runUntilComplete(SessionReclassifier::run(AppRepository::sharedInstance(), preferences.get(), userId, step));
+  EXPECT_EQ(walk.judged, kSessions);
+  ASSERT_TRUE(walk.judgedWhenTheLoopRan.has_value());
+  EXPECT_LT(*walk.judgedWhenTheLoopRan, kSessions) << "the loop ran only once the walk had ended";
 }
 
 TEST_F(TrackingServiceTest, RulesWhoseCategoryOrProjectWasDeletedAreSkippedAndTheEnginesStillLoad) {

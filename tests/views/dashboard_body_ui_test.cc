@@ -1,6 +1,7 @@
 // The dashboard body over the app's provider graph and the development backend: an empty day, the
-// categories stored on the sessions when there is no category table, pull to refresh with and without
-// a user, and the timeline under the real pointer (wheel, hover, click) moved through the X server.
+// categories stored on the sessions when there is no category table, one rebuild per refresh, pull to
+// refresh with and without a user, and the timeline under the real pointer (wheel, hover, click) moved
+// through the X server.
 #include "app/views/dashboard_body.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,23 @@ TEST_F(DashboardBodyTest, PullingTheTopRebuildsTodayOnlyForAUserAndRefreshesEith
     window.reset();
     settle();
   }
+}
+
+// A refresh reloads today's sessions, the history, the categories and the day's tasks, each telling
+// the page when it starts and when it ends; the page must be built once for all of them, not per event.
+TEST_F(DashboardBodyTest, OneRefreshRebuildsThePageOnce) {
+  storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
+  show();
+  settle();
+  pump();
+  for (int refresh = 1; refresh <= 2; ++refresh) {
+    const int before = body->rebuilds();
+    graph().read(dashboardRefreshProvider.notifier()).triggerRefresh();
+    settle();
+    pump();
+    EXPECT_EQ(body->rebuilds(), before + 1) << "refresh " << refresh;
+  }
+  EXPECT_TRUE(shown("top-apps-row-0"));
 }
 
 // A caller told the pull is done must find it done, even when it asked while the page's own pull ran.

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# A whole-process check of a window left open all day (not a test: it prints figures to compare).
+# The real program, signed in to the development backend's demo account with the demo data, dashboard
+# open:
+#   1. another window in front, nothing moving, for 60 s: the share of a core the program uses and how
+#      often its main thread runs (wake-ups per second, from the scheduler's count in
+#      /proc/PID/task/PID/schedstat); the 5 s sample alone is about 0.2 a second, plus its replies;
+#   2. the window in front again: its memory (RSS) before and after 500 section switches through the
+#      navigation rail and 2,000 pointer moves over the timeline.
+#
+#   tools/steady-state-check.sh [BUILD_DIR]    (default build/run; a build without sanitizers, whose
+#                                               allocator keeps freed memory, gives the figures that count)
+#
+# Needs the targets tovra, tovra_app, tovra-dev-backend and tovra-demo-seeder built in BUILD_DIR, and
+# xdotool and xwininfo: apt-get install -y --no-install-recommends xdotool x11-utils iproute2
+# It runs itself inside scripts/test-session.sh (throw-away HOME, private D-Bus and keyring, Xvfb and
+# openbox) and a network namespace of its own, so that the backend's fixed port is free whatever else
+# runs on the machine. Environment: CHECK_IDLE_SECONDS (60), CHECK_SWITCHES (500), CHECK_MOVES (2000),
+# CHECK_TRACE=1 to list what wakes the idle main thread (needs strace).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build/run}")
+for f in tovra tovra-dev-backend tovra-demo-seeder; do
+  [ -x "$build/$f" ] || { echo "steady-state-check: $build/$f is missing; build it first" >&2; exit 2; }
+done
+
+if [ -z "${TOVRA_STEADY_CHECK_INSIDE:-}" ]; then
+  export TOVRA_STEADY_CHECK_INSIDE=1
+  exec unshare --map-root-user --net bash -c 'ip link set lo up && exec scripts/test-session.sh "$@"' \
+    bash "$0" "$build"
+fi
+
+idle_seconds=${CHECK_IDLE_SECONDS:-60}
+switches=${CHECK_SWITCHES:-500}
+moves=${CHECK_MOVES:-2000}
+port=54321  # the address the app is built to reach
+scratch=$(mktemp -d "$HOME/steady-XXXXXX")
+backend_log="$scratch/backend.log" app_log="$scratch/app.log"
+backend_pid="" app_pid="" front_pid="" id=""
+cleanup() {
+  local pid
+  for pid in $front_pid $app_pid $backend_pid; do
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  return 0
+}
+trap cleanup EXIT
+fail() {
+  echo "steady-state-check: $*" >&2
+  for log in "$backend_log" "$app_log"; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; grep -v "password" "$log" | tail -20 >&2; }
+  done
+  exit 1
+}
+
+# The backend with the demo account.
+"$build/tovra-dev-backend" --seed-demo --db "$scratch/dev-backend.sqlite" --port "$port" >"$backend_log" 2>&1 &
+backend_pid=$!
+account=""
+for _ in $(seq 100); do
+  account=$(sed -n 's/^Demo account: \([^ ]*\)  *password: \(.*\)$/\1 \2/p' "$backend_log")
+  [ -n "$account" ] && break
+  sleep 0.1
+done
+[ -n "$account" ] || fail "the development backend did not start"
+read -r email password <<<"$account"
+
+# Preferences as after the first run, every tour done.
+support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
+mkdir -p "$support" && chmod 700 "$support"
+(
+  umask 077
+  cat >"$support/preferences.json" <<EOF
+{"has_completed_onboarding":true,"has_completed_tour":true,"has_completed_tour_preferences":true,\
+"has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
+"has_completed_tour_reports":true,"desktop_theme_platform":"linux","desktop_theme_mode":"light","selected_language":"en"}
+EOF
+)
+
+start_app() {
+  TOVRA_TEST_MODE=1 "$build/tovra" >>"$app_log" 2>&1 &
+  app_pid=$!
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Tovra$" | head -1) || true
+  [ -n "$id" ] || fail "the app's window did not appear"
+  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+  xdotool mousemove 1919 1079
+}
+
+# Signed in once by typing, so that the session is in the keyring; the demo data written while the app
+# is down; then the start that is measured, signed in from the keyring.
+start_app
+sleep 2
+xdotool type --delay 15 -- "$email"
+xdotool key Return
+sleep 0.3
+xdotool type --delay 15 -- "$password"
+xdotool key Return
+for _ in $(seq 150); do
+  grep -q "^POST /auth/v1/token 200" "$backend_log" && break
+  sleep 0.1
+done
+grep -q "^POST /auth/v1/token 200" "$backend_log" || fail "the demo sign-in did not reach the backend"
+sleep 2
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+user_id=$(curl -s -X POST "http://127.0.0.1:$port/auth/v1/token?grant_type=password" \
+  -H "Content-Type: application/json" --data-binary @- <<<"{\"email\":\"$email\",\"password\":\"$password\"}" |
+  python3 -c 'import json, sys; print(json.load(sys.stdin)["user"]["id"])') || fail "the demo account's id could not be read"
+unset password account
+"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" >>"$app_log" 2>&1 || fail "the demo seeder failed"
+seen=$(wc -l <"$backend_log")
+start_app
+for _ in $(seq 150); do
+  tail -n "+$((seen + 1))" "$backend_log" | grep -q "^GET /rest/v1/[^ ]* 200$" && break
+  sleep 0.1
+done
+sleep 5  # the first data drawn, the start's own work done
+
+# The start's uploads and pulls ended: nothing asked of the backend for 5 s (at most 3 minutes).
+quiet=0
+for _ in $(seq 180); do
+  lines=$(wc -l <"$backend_log")
+  sleep 1
+  if [ "$(wc -l <"$backend_log")" = "$lines" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  [ "$quiet" -ge 5 ] && break
+done
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+main_runs() { awk '{ print $3 }' "/proc/$app_pid/task/$app_pid/schedstat"; }
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+
+# 1. Another window in front of the whole screen, nothing moving.
+xmessage -geometry 1920x1080+0+0 "in front" &
+front_pid=$!
+front=$(timeout 10 xdotool search --sync --onlyvisible --pid "$front_pid" | head -1) || true
+[ -n "$front" ] && xdotool windowactivate --sync "$front" 2>/dev/null
+sleep 3
+t0=$(cpu_ticks) r0=$(main_runs) w0=$(date +%s.%N) b0=$(wc -l <"$backend_log")
+sleep "$idle_seconds"
+t1=$(cpu_ticks) r1=$(main_runs) w1=$(date +%s.%N)
+echo "requests to the backend meanwhile: $(($(wc -l <"$backend_log") - b0))"
+tail -n "+$((b0 + 1))" "$backend_log" | sed 's/?.*//' | sort | uniq -c | sort -rn | head -5
+# CHECK_TRACE=1: what woke the main thread's polls over 10 more seconds, by file descriptor.
+if [ -n "${CHECK_TRACE:-}" ]; then
+  timeout 10 strace -q -p "$app_pid" -e trace=poll,ppoll -o "$scratch/poll.trace" || true
+  echo "main-thread polls in 10 s: $(grep -c poll "$scratch/poll.trace"), woken by:"
+  grep -o '{fd=[0-9]*, revents=[A-Z|]*}' "$scratch/poll.trace" | sort | uniq -c | sort -rn | head -8 |
+    while read -r count what; do
+      fd=$(sed 's/{fd=\([0-9]*\),.*/\1/' <<<"$what")
+      echo "  $count $what $(readlink "/proc/$app_pid/fd/$fd" || true)"
+    done
+  echo "  $(grep -c '= 0 (Timeout)' "$scratch/poll.trace") by a timeout"
+fi
+kill -0 "$app_pid" 2>/dev/null || fail "the app ended while idle"
+kill "$front_pid" 2>/dev/null || true
+front_pid=""
+python3 - "$t0" "$t1" "$r0" "$r1" "$w0" "$w1" "$ticks" <<'PY'
+import sys
+t0, t1, r0, r1 = map(int, sys.argv[1:5])
+w0, w1, hz = float(sys.argv[5]), float(sys.argv[6]), int(sys.argv[7])
+span = w1 - w0
+print(f"idle {span:.0f} s, another window in front: CPU {100.0 * (t1 - t0) / hz / span:.3f} % of a core, "
+      f"main thread ran {(r1 - r0) / span:.2f} times a second")
+PY
+
+# 2. Memory across section switches and pointer moves.
+xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+height=$(xwininfo -id "$id" | sed -n "s/.*Height: *//p")
+width=$(xwininfo -id "$id" | sed -n "s/.*Width: *//p")
+# The rail's top items in 44-pixel slots below a 24-pixel inset: dashboard, reports, calendar,
+# categories, integrations; the settings gear in the last slot.
+rail=(46 90 134 178 222 $((height - 22)))
+switch_to() { xdotool mousemove --window "$id" 26 "$1" click 1; }
+hover_timeline() {
+  # The timeline card spans the page's width below the page header.
+  local i x
+  for ((i = 0; i < $1; i++)); do
+    x=$((120 + (i * 37) % (width - 200)))
+    xdotool mousemove --window "$id" "$x" $((170 + (i % 5) * 12))
+  done
+}
+for i in $(seq 12); do switch_to "${rail[$((i % 6))]}"; sleep 0.2; done
+switch_to "${rail[0]}"
+sleep 2
+hover_timeline 100
+sleep 2
+m0=$(rss_kb)
+for ((i = 1; i <= switches; i++)); do
+  switch_to "${rail[$((i % 6))]}"
+  sleep 0.05
+done
+switch_to "${rail[0]}"
+sleep 2
+m1=$(rss_kb)
+hover_timeline "$moves"
+xdotool mousemove 1919 1079
+sleep 3
+m2=$(rss_kb)
+kill -0 "$app_pid" 2>/dev/null || fail "the app ended during the switches"
+echo "RSS: $((m0 / 1024)) MB at the start, $((m1 / 1024)) MB after $switches section switches" \
+  "(+$(((m1 - m0) / 1024)) MB), $((m2 / 1024)) MB after $moves pointer moves over the timeline" \
+  "(+$(((m2 - m1) / 1024)) MB); growth $(((m2 - m0) / 1024)) MB"
