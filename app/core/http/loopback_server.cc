@@ -348,15 +348,18 @@ void LoopbackServer::_onHeaders(SoupServer*, SoupServerMessage* message, const c
   // The body is collected by onChunk, not by libsoup, so an oversized one is dropped as it arrives.
   soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
   const LengthCheck length = checkContentLength(headers, self->_options.maxRequestBytes);
-  if (length != LengthCheck::fine) {
-    // Answered now and closed: the library would otherwise wait for the whole announced body first.
+  if (length == LengthCheck::bad) {
+    // Answered now and closed: the library would otherwise wait for a body whose end it cannot know.
     g_object_set_data(G_OBJECT(message), kRefusedKey, GINT_TO_POINTER(1));
-    if (GSocketConnection* connection = self->_connections->of(message)) {
-      if (length == LengthCheck::tooLarge)
-        answerAndShutDown(g_socket_connection_get_socket(connection), 413, "Request Entity Too Large");
-      else
-        answerAndShutDown(g_socket_connection_get_socket(connection), 400, "Bad Request");
-    }
+    soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, nullptr);
+    if (GSocketConnection* connection = self->_connections->of(message))
+      answerAndShutDown(g_socket_connection_get_socket(connection), 400, "Bad Request");
+    return;
+  }
+  if (length == LengthCheck::tooLarge) {
+    // Sent at once to a client waiting for "100 Continue", else after the body (read and dropped), so
+    // that a client still sending it reads the answer; a stalled one meets the idle time.
+    refuseTooLarge(message);
     return;
   }
   auto* buffer = new BodyBuffer();
@@ -368,6 +371,7 @@ void LoopbackServer::_onHeaders(SoupServer*, SoupServerMessage* message, const c
 void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
   auto* self = static_cast<LoopbackServer*>(data);
   if (g_object_get_data(G_OBJECT(message), kRefusedKey)) return;  // answered from the headers
+  if (soup_server_message_get_status(message) != 0) return;       // refused from the headers, body dropped
   // The whole request is in: from here the wait is ours, until the answer is handed over.
   GSocketConnection* connection = self->_connections->of(message);
   if (connection) self->_connections->stopTimer(connection);

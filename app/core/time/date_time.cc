@@ -142,8 +142,11 @@ std::int64_t localMicros(std::int64_t wall, std::int64_t sub) {
 }
 
 CivilFields fieldsFromWall(std::int64_t wallMicros) {
-  const std::int64_t days = floorDiv(wallMicros, kSecondsPerDay * kMicrosPerSecond);
-  const std::int64_t inDay = wallMicros - days * kSecondsPerDay * kMicrosPerSecond;
+  constexpr std::int64_t kMicrosPerDay = kSecondsPerDay * kMicrosPerSecond;
+  const std::int64_t days = floorDiv(wallMicros, kMicrosPerDay);
+  // From the remainder: days * kMicrosPerDay itself overflows at the ends of the range.
+  const std::int64_t remainder = wallMicros % kMicrosPerDay;
+  const std::int64_t inDay = remainder < 0 ? remainder + kMicrosPerDay : remainder;
   const YearMonthDay ymd = civilFromDays(days);
   const std::int64_t secondOfDay = inDay / kMicrosPerSecond;
   const std::int64_t sub = inDay % kMicrosPerSecond;

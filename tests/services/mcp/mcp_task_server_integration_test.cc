@@ -179,7 +179,8 @@ TEST_F(McpTaskServerTest, AnEstimateOutOfBoundsInTheStoreIsReadWithinThem) {
   store(Task{.id = "huge", .title = "huge", .status = "backlog", .estimatedDurationMinutes = INT64_MAX});
   store(Task{.id = "negative", .title = "negative", .status = "backlog", .estimatedDurationMinutes = -5});
   std::map<std::string, std::int64_t> estimates;
-  for (const Json& task : payload("list_backlog")["tasks"]) estimates[task["id"]] = task["estimated_duration_minutes"];
+  const Json backlog = payload("list_backlog");
+  for (const Json& task : backlog["tasks"]) estimates[task["id"]] = task["estimated_duration_minutes"];
   EXPECT_EQ(estimates, (std::map<std::string, std::int64_t>{{"huge", 1'000'000'000}, {"negative", 1}}));
 
   const Json copy = payload("schedule_task", {{"task_id", "huge"}, {"start", "2025-06-18T09:00"}})["task"];
