@@ -169,6 +169,7 @@ struct LoopbackServer::Connections {
   struct Entry {
     guint16 remotePort = 0;
     Scheduler::TimerId timer = 0;
+    bool expired = false;  // its idle time ran out: whatever it sent is not handled
   };
 
   Scheduler* scheduler = nullptr;
@@ -202,6 +203,7 @@ struct LoopbackServer::Connections {
       auto entry = table->open.find(connection);
       if (entry == table->open.end()) return;
       entry->second.timer = 0;
+      entry->second.expired = true;
       g_socket_shutdown(g_socket_connection_get_socket(connection), TRUE, TRUE, nullptr);
     });
   }
@@ -374,11 +376,24 @@ void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const c
   if (soup_server_message_get_status(message) != 0) return;       // refused from the headers, body dropped
   // The whole request is in: from here the wait is ours, until the answer is handed over.
   GSocketConnection* connection = self->_connections->of(message);
+  if (connection && self->_connections->open[connection].expired) {
+    // The library reads a request cut off by the shutdown as if it had ended there.
+    soup_server_message_set_status(message, SOUP_STATUS_REQUEST_TIMEOUT, nullptr);
+    return;
+  }
   if (connection) self->_connections->stopTimer(connection);
   auto* buffer = static_cast<BodyBuffer*>(g_object_get_data(G_OBJECT(message), kBodyKey));
   if (buffer && buffer->tooLarge) {
     refuseTooLarge(message);
     if (connection) Connections::arm(self->_connections, connection);
+    return;
+  }
+  // A connection closed mid-body (the idle time ran out, or the client hung up) still reaches here with
+  // what had come: a cut request is never handled.
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+      static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) != (buffer ? buffer->data.size() : 0)) {
+    soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, nullptr);
     return;
   }
   LoopbackRequest request = readRequest(message);

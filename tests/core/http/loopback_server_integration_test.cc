@@ -274,13 +274,15 @@ TEST(LoopbackServer, AThousandOneShotClientsLeaveTheDescriptorCountFlat) {
   const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
                               "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
   // The clients run on a worker while the main loop serves them; the count of those answered 200.
-  auto clients = [port = server.port(), request](int count) -> Task<int> {
-    co_return co_await onWorker([port, request, count] {
+  auto clients = [port = server.port(), request](int count) {
+    auto job = [port, request, count] {
       int answered = 0;
       for (int i = 0; i < count; ++i)
         if (oneShot(port, request).starts_with("HTTP/1.1 200")) ++answered;
       return answered;
-    });
+    };
+    auto run = [](decltype(job) j) -> Task<int> { co_return co_await onWorker(std::move(j)); };
+    return run(std::move(job));
   };
   EXPECT_EQ(runUntilComplete(clients(10)), 10);  // the worker pool and the main loop's own descriptors are up
   pumpUntil([&] { return server.openConnections() == 0; });
