@@ -268,7 +268,8 @@ LoopbackServer::LoopbackServer(Options options)
   _port = portOf(bound);
   g_object_unref(bound);
 
-  _server = soup_server_new(nullptr, nullptr);
+  // Paths as sent: they are decoded once, below, and "%2F" inside a segment stays told apart from "/".
+  _server = soup_server_new("raw-paths", TRUE, nullptr);
   g_signal_connect(_server, "request-started", G_CALLBACK(onRequestStarted), nullptr);
   soup_server_add_early_handler(_server, nullptr, &LoopbackServer::_onHeaders, this, nullptr);
   soup_server_add_handler(_server, nullptr, &LoopbackServer::_onRequest, this, nullptr);
