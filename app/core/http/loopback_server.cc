@@ -250,6 +250,7 @@ LoopbackServer::LoopbackServer(Options options)
   // Connections are accepted here and handed to the HTTP library, so that each one can be counted,
   // timed and closed; the library itself never listens.
   _listener = g_socket_service_new();
+  g_socket_listener_set_backlog(G_SOCKET_LISTENER(_listener), static_cast<int>(options.maxConnections));
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);  // 127.0.0.1, never a wildcard
   GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(options.port));
   GSocketAddress* bound = nullptr;

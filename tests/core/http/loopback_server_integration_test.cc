@@ -380,8 +380,10 @@ TEST(LoopbackServer, PastSixtyFourOpenConnectionsANewOneIsRefusedAtOnce) {
   LoopbackServer server;
   server.handle("/", [](const LoopbackRequest&) { return LoopbackResponse::text(200, "hi"); });
   std::vector<std::unique_ptr<RawClient>> held;
-  for (int i = 0; i < 64; ++i) held.push_back(std::make_unique<RawClient>(server.port()));
-  pumpUntil([&] { return server.openConnections() == 64; });
+  for (std::size_t i = 0; i < 64; ++i) {  // one at a time: the connects are made on the serving thread
+    held.push_back(std::make_unique<RawClient>(server.port()));
+    pumpUntil([&] { return server.openConnections() == i + 1; });
+  }
   ASSERT_EQ(server.openConnections(), 64u);
 
   RawClient refused(server.port());
