@@ -1,6 +1,7 @@
 // One request to the agent server on arbitrary bytes: the first byte picks the method, path, Host and
 // Origin (mostly a well-formed agent request), the rest is the body, handled over a throwaway task store.
-// One method choice takes the Origin from the body's first line instead, so its parsing is fuzzed too.
+// One method choice takes the Origin from the body's first line instead, so its parsing is fuzzed too;
+// another sends the body as text/plain, as a web page can without asking first.
 // Only the statuses the endpoint documents may come back, never 500 (the task server never fails), and
 // every JSON answer must parse.
 #include <glib.h>
@@ -78,6 +79,7 @@ LoopbackRequest requestFor(uint8_t shape, std::string body) {
   static const char* const kOrigins[] = {nullptr, "http://localhost:3000", "https://evil.example", "null"};
   LoopbackRequest request;
   request.method = (shape & 0x03) == 0x03 ? "GET" : "POST";
+  request.headers.emplace_back("Content-Type", (shape & 0x03) == 0x01 ? "text/plain" : "application/json");
   request.path = ((shape >> 2) & 0x03) == 0x03 ? "/mcp/" : "/mcp";
   if (const char* host = kHosts[(shape >> 4) & 0x03]) request.headers.emplace_back("Host", host);
   if (const char* origin = kOrigins[(shape >> 6) & 0x03]) request.headers.emplace_back("Origin", origin);
@@ -107,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 403:
     case 404:
     case 405:
+    case 415:
       require(response.body.empty());
       break;
     default:

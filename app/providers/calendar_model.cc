@@ -11,6 +11,7 @@
 #include "app/core/async/when_all.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/log_failure.h"
+#include "app/models/task_estimate.h"
 #include "app/providers/calendar_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/section_tour_notifier.h"
@@ -32,10 +33,12 @@ DateTime plusMinutes(const DateTime& t, std::int64_t minutes) { return t + std::
 std::int64_t lengthOf(const models::Task& task) {
   if (task.scheduledStart && task.scheduledEnd)
     return std::chrono::duration_cast<std::chrono::minutes>(*task.scheduledEnd - *task.scheduledStart).count();
-  return task.estimatedDurationMinutes.value_or(CalendarModel::kDefaultMinutes);
+  return models::boundedEstimate(task.estimatedDurationMinutes).value_or(CalendarModel::kDefaultMinutes);
 }
 
-std::int64_t copyLengthOf(const models::Task& task) { return task.estimatedDurationMinutes.value_or(CalendarModel::kDefaultMinutes); }
+std::int64_t copyLengthOf(const models::Task& task) {
+  return models::boundedEstimate(task.estimatedDurationMinutes).value_or(CalendarModel::kDefaultMinutes);
+}
 
 bool isOfflineFailure(const std::exception_ptr& failure) {
   try {

@@ -43,10 +43,7 @@ const Provider<std::shared_ptr<McpHttpServer>> mcpServerProvider(
     {.name = "mcpServerProvider"});
 
 const Provider<std::shared_ptr<AgentConnector>> agentConnectorProvider(
-    [](Ref&) {
-      const char* home = g_getenv("HOME");
-      return std::make_shared<AgentConnector>(&runInLoginShell, home ? home : "");
-    },
+    [](Ref&) { return std::make_shared<AgentConnector>(&runInLoginShell, AgentConnector::userHomeDirectory()); },
     {.name = "agentConnectorProvider"});
 
 }  // namespace tovra

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/models/task_estimate.h"
+
 namespace tovra::calendar_drag {
 
 std::int64_t snapMinutes(double pixels) { return static_cast<std::int64_t>(std::round(pixels / 5.0)) * 5; }
@@ -18,7 +20,9 @@ DateTime dropStart(const DateTime& day, double y) {
   return day.toLocal().startOfLocalDay() + std::chrono::minutes(static_cast<std::int64_t>(std::round(y)));
 }
 
-std::int64_t copyMinutes(const models::Task& task) { return task.estimatedDurationMinutes.value_or(kCopyMinutes); }
+std::int64_t copyMinutes(const models::Task& task) {
+  return models::boundedEstimate(task.estimatedDurationMinutes).value_or(kCopyMinutes);
+}
 
 std::int64_t resizeMinutes(double dy, std::int64_t windowMinutes) {
   const std::int64_t lower = kShortestMinutes - windowMinutes;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/models/task_estimate.h"
 #include "app/services/chart_data_helper.h"
 
 namespace tovra::task_details {
@@ -20,7 +21,7 @@ bool hasWindow(const models::Task& task) { return task.scheduledStart && task.sc
 std::int64_t plannedSeconds(const models::Task& task) {
   if (hasWindow(task))
     return std::chrono::duration_cast<std::chrono::seconds>(*task.scheduledEnd - *task.scheduledStart).count();
-  return task.estimatedDurationMinutes.value_or(0) * 60;
+  return models::boundedEstimate(task.estimatedDurationMinutes).value_or(0) * 60;
 }
 
 bool plannedEditable(const models::Task& task) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/core/ids/uuid.h"
+#include "app/models/task_estimate.h"
 #include "app/services/integrations/task_sync_integration.h"
 #include "app/services/record_range_view.h"
 #include "app/services/task_visibility.h"
@@ -35,38 +36,52 @@ std::string statusName(TaskStatus status) { return std::string(models::taskStatu
 
 bool hasWindow(const models::Task& task) { return task.scheduledStart && task.scheduledEnd; }
 
+// Estimates arrive from other devices, outside services and agents; readers multiply them by
+// minutes, so every task read or stored here holds one within 1..kLongestTaskMinutes.
+models::Task bounded(models::Task task) {
+  task.estimatedDurationMinutes = models::boundedEstimate(task.estimatedDurationMinutes);
+  return task;
+}
+
+void boundAll(std::vector<models::Task>& tasks) {
+  for (models::Task& task : tasks) task.estimatedDurationMinutes = models::boundedEstimate(task.estimatedDurationMinutes);
+}
+
 // Every stored task the query names that the signed-in user may see, in store order.
 Task<std::vector<models::Task>> visibleTasks(PartsPtr parts, RecordQuery query = {}) {
   std::vector<models::Task> tasks = co_await parts->repository->get<models::Task>(std::move(query), ReadPolicy::localOnly);
   const std::optional<std::string> userId = parts->userId();
   std::erase_if(tasks, [&](const models::Task& task) { return !isVisibleTo(task, userId); });
+  boundAll(tasks);
   co_return tasks;
 }
 
 // Saves `record`, then hands it down the integrations, each push getting the previous one's result.
 Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push) {
-  models::Task current = co_await parts->repository->upsert(std::move(record));
+  models::Task current = co_await parts->repository->upsert(bounded(std::move(record)));
   for (const auto& integration : parts->integrations) {
     Task<models::Task> step = push == Push::scheduled ? integration->pushScheduledTask(current)
                                                      : integration->pushUnscheduledTask(current);
-    current = co_await std::move(step);
+    current = bounded(co_await std::move(step));
   }
   co_return current;
 }
 
 // Saves `record`, then hands it to the integrations that mirror completion, in order.
 Task<models::Task> saveAndPushCompletion(PartsPtr parts, models::Task record) {
-  models::Task current = co_await parts->repository->upsert(std::move(record));
+  models::Task current = co_await parts->repository->upsert(bounded(std::move(record)));
   for (const auto& integration : parts->integrations) {
     auto* completion = dynamic_cast<TaskCompletionSync*>(integration.get());
     if (!completion) continue;
     Task<models::Task> step = completion->pushCompletionChange(current);
-    current = co_await std::move(step);
+    current = bounded(co_await std::move(step));
   }
   co_return current;
 }
 
-Task<models::Task> save(PartsPtr parts, models::Task record) { co_return co_await parts->repository->upsert(std::move(record)); }
+Task<models::Task> save(PartsPtr parts, models::Task record) {
+  co_return co_await parts->repository->upsert(bounded(std::move(record)));
+}
 
 Task<void> deleteAfterPushes(PartsPtr parts, models::Task task) {
   for (const auto& integration : parts->integrations) {
@@ -155,6 +170,7 @@ Task<std::vector<models::Task>> storedTasksInRange(PartsPtr parts, DateTime from
       .withinTime({.field = "scheduledStart", .to = to});
   std::vector<models::Task> tasks = co_await repository.get<models::Task>(std::move(overlapping), ReadPolicy::localOnly);
   std::erase_if(tasks, [&](const models::Task& t) { return !hasWindow(t) || !(*t.scheduledStart < to) || !(*t.scheduledEnd > from); });
+  boundAll(tasks);
   parts->ranges->keep(from, to, writesBeforeRead, tasks);
   co_return tasks;
 }

@@ -1,8 +1,11 @@
 #include "app/core/http/loopback_server.h"
 
+#include <gio/gio.h>
 #include <libsoup/soup.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +18,7 @@ namespace {
 constexpr const char* kTag = "LoopbackServer";
 constexpr const char* kBodyKey = "tovra-loopback-body";
 constexpr const char* kGoneKey = "tovra-loopback-gone";
+constexpr const char* kRefusedKey = "tovra-loopback-refused";
 
 // The request body as it arrives, kept by us so that an oversized body is never held in memory.
 struct BodyBuffer {
@@ -43,11 +47,41 @@ void onDisconnected(SoupServerMessage* message, gpointer) {
 
 bool isGone(SoupServerMessage* message) { return g_object_get_data(G_OBJECT(message), kGoneKey) != nullptr; }
 
+guint16 portOf(GSocketAddress* address) {
+  return address && G_IS_INET_SOCKET_ADDRESS(address) ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address))
+                                                      : 0;
+}
+
+// Written straight to the socket: a refusal must not wait for a body the client may never send.
+void answerAndShutDown(GSocket* socket, int status, const char* reason) {
+  const std::string raw = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                          "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  g_socket_send(socket, raw.data(), raw.size(), nullptr, nullptr);  // a fresh socket takes a few bytes at once
+  g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+}
+
+// A Content-Length we can trust: one value, decimal digits only, short enough to hold.
+enum class LengthCheck { fine, tooLarge, bad };
+
+LengthCheck checkContentLength(SoupMessageHeaders* headers, std::size_t limit) {
+  const char* value = soup_message_headers_get_list(headers, "Content-Length");
+  if (!value) return LengthCheck::fine;
+  const std::string_view text(value);
+  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return LengthCheck::bad;
+  return std::stoull(std::string(text)) > limit ? LengthCheck::tooLarge : LengthCheck::fine;
+}
+
 void refuseTooLarge(SoupServerMessage* message) {
   soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
   static constexpr char kBody[] = "Request too large";
   soup_server_message_set_status(message, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);
   soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, kBody, sizeof(kBody) - 1);
+}
+
+void onRequestStarted(SoupServer*, SoupServerMessage* message, gpointer) {
+  // Every answer closes its connection, the ones the HTTP library writes by itself included.
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
 }
 
 void applyResponse(SoupServerMessage* message, const LoopbackResponse& response) {
@@ -58,9 +92,10 @@ void applyResponse(SoupServerMessage* message, const LoopbackResponse& response)
   for (const auto& [name, value] : response.headers) {
     if (strcasecmp(name.c_str(), "Content-Type") == 0)
       contentType = value;
-    else
+    else if (strcasecmp(name.c_str(), "Connection") != 0)
       soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
+  soup_message_headers_replace(headers, "Connection", "close");
   soup_server_message_set_response(message, contentType ? contentType->c_str() : nullptr, SOUP_MEMORY_COPY,
                                    response.body.data(), response.body.size());
 }
@@ -84,6 +119,7 @@ class MessageRef {
 struct AsyncAnswer {
   bool answered = false;
   bool paused = false;
+  std::function<void()> onAnswered;  // starts the connection's idle clock for the write
 };
 
 Task<void> answerLater(LoopbackServer::AsyncHandler handler, LoopbackRequest request, MessageRef message,
@@ -100,6 +136,7 @@ Task<void> answerLater(LoopbackServer::AsyncHandler handler, LoopbackRequest req
   if (!*alive || isGone(message.get())) co_return;
   applyResponse(message.get(), response);
   progress->answered = true;
+  if (progress->onAnswered) progress->onAnswered();
   if (progress->paused) soup_server_message_unpause(message.get());
 }
 
@@ -107,7 +144,8 @@ LoopbackRequest readRequest(SoupServerMessage* message) {
   LoopbackRequest request;
   request.method = soup_server_message_get_method(message);
   GUri* uri = soup_server_message_get_uri(message);
-  request.path = decodeUriComponent(g_uri_get_path(uri));
+  request.rawPath = g_uri_get_path(uri);
+  request.path = decodeUriComponent(request.rawPath);
   if (request.path.empty()) request.path = "/";
   if (const char* query = g_uri_get_query(uri)) {
     request.rawQuery = query;
@@ -125,6 +163,72 @@ LoopbackRequest readRequest(SoupServerMessage* message) {
 
 }  // namespace
 
+// The open connections, each with its idle timer. Shared with the timers and with the notices that
+// tell when the HTTP library has let go of a connection, both of which can outlive the server.
+struct LoopbackServer::Connections {
+  struct Entry {
+    guint16 remotePort = 0;
+    Scheduler::TimerId timer = 0;
+    bool expired = false;  // its idle time ran out: whatever it sent is not handled
+  };
+
+  Scheduler* scheduler = nullptr;
+  Duration idle{};
+  std::map<GSocketConnection*, Entry> open;
+
+  GSocketConnection* of(SoupServerMessage* message) const {
+    const guint16 port = portOf(soup_server_message_get_remote_address(message));
+    for (const auto& [connection, entry] : open)
+      if (entry.remotePort == port) return connection;
+    return nullptr;
+  }
+
+  void stopTimer(GSocketConnection* connection) {
+    auto found = open.find(connection);
+    if (found == open.end() || !found->second.timer) return;
+    scheduler->cancel(found->second.timer);
+    found->second.timer = 0;
+  }
+
+  // Starts the idle clock of `connection` again; when it runs out the connection is shut down, which the
+  // HTTP library reads as the client's hang-up and closes.
+  static void arm(const std::shared_ptr<Connections>& self, GSocketConnection* connection) {
+    auto found = self->open.find(connection);
+    if (found == self->open.end()) return;
+    if (found->second.timer) self->scheduler->cancel(found->second.timer);
+    std::weak_ptr<Connections> weak = self;
+    found->second.timer = self->scheduler->schedule(self->idle, [weak, connection] {
+      std::shared_ptr<Connections> table = weak.lock();
+      if (!table) return;
+      auto entry = table->open.find(connection);
+      if (entry == table->open.end()) return;
+      entry->second.timer = 0;
+      entry->second.expired = true;
+      g_socket_shutdown(g_socket_connection_get_socket(connection), TRUE, TRUE, nullptr);
+    });
+  }
+
+  // Tells the table when the HTTP library lets go of a connection (it closed it).
+  struct ReleaseNotice {
+    std::weak_ptr<Connections> table;
+    GSocketConnection* connection;
+  };
+  static void onReleased(gpointer data, GObject*) {
+    std::unique_ptr<ReleaseNotice> notice(static_cast<ReleaseNotice*>(data));
+    std::shared_ptr<Connections> table = notice->table.lock();
+    if (!table) return;
+    table->stopTimer(notice->connection);
+    table->open.erase(notice->connection);
+  }
+
+  void stopAll() {
+    for (auto& [connection, entry] : open) {
+      if (entry.timer) scheduler->cancel(entry.timer);
+      entry.timer = 0;
+    }
+  }
+};
+
 std::optional<std::string> LoopbackRequest::queryValue(std::string_view name) const {
   for (const auto& [key, value] : query)
     if (key == name) return value;
@@ -139,22 +243,39 @@ LoopbackResponse LoopbackResponse::json(int status, std::string body) {
   return LoopbackResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
 }
 
-LoopbackServer::LoopbackServer(Options options) : _options(options), _alive(std::make_shared<bool>(true)) {
-  _server = soup_server_new(nullptr, nullptr);
-  soup_server_add_early_handler(_server, nullptr, &LoopbackServer::_onHeaders, this, nullptr);
-  soup_server_add_handler(_server, nullptr, &LoopbackServer::_onRequest, this, nullptr);
+LoopbackServer::LoopbackServer(Options options)
+    : _options(options), _connections(std::make_shared<Connections>()), _alive(std::make_shared<bool>(true)) {
+  _connections->scheduler = &Scheduler::current();
+  _connections->idle = options.idleTimeout;
+  // Connections are accepted here and handed to the HTTP library, so that each one can be counted,
+  // timed and closed; the library itself never listens.
+  _listener = g_socket_service_new();
+  g_socket_listener_set_backlog(G_SOCKET_LISTENER(_listener), static_cast<int>(options.maxConnections));
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);  // 127.0.0.1, never a wildcard
+  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(options.port));
+  GSocketAddress* bound = nullptr;
   GError* error = nullptr;
-  // Loopback and IPv4 only: 127.0.0.1, never a wildcard address.
-  if (!soup_server_listen_local(_server, static_cast<guint>(options.port), SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(_listener), address, G_SOCKET_TYPE_STREAM,
+                                                       G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
+  g_object_unref(address);
+  g_object_unref(loopback);
+  if (!listening) {
     std::string message = "Could not listen on 127.0.0.1:" + std::to_string(options.port) + ": " + error->message;
     g_error_free(error);
-    g_object_unref(_server);
-    _server = nullptr;
+    g_object_unref(_listener);
+    _listener = nullptr;
     throw std::runtime_error(message);
   }
-  GSList* uris = soup_server_get_uris(_server);
-  if (uris) _port = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  _port = portOf(bound);
+  g_object_unref(bound);
+
+  // Paths as sent: they are decoded once, below, and "%2F" inside a segment stays told apart from "/".
+  _server = soup_server_new("raw-paths", TRUE, nullptr);
+  g_signal_connect(_server, "request-started", G_CALLBACK(onRequestStarted), nullptr);
+  soup_server_add_early_handler(_server, nullptr, &LoopbackServer::_onHeaders, this, nullptr);
+  soup_server_add_handler(_server, nullptr, &LoopbackServer::_onRequest, this, nullptr);
+  g_signal_connect(_listener, "incoming", G_CALLBACK(&LoopbackServer::_onIncoming), this);
+  g_socket_service_start(_listener);
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -164,7 +285,42 @@ LoopbackServer::~LoopbackServer() {
 
 void LoopbackServer::stop() {
   *_alive = false;
+  if (_listener) {
+    g_socket_service_stop(_listener);
+    g_socket_listener_close(G_SOCKET_LISTENER(_listener));
+    g_signal_handlers_disconnect_by_data(_listener, this);
+    g_object_unref(_listener);
+    _listener = nullptr;
+  }
+  _connections->stopAll();
   if (_server) soup_server_disconnect(_server);
+}
+
+std::size_t LoopbackServer::openConnections() const { return _connections->open.size(); }
+
+int LoopbackServer::_onIncoming(GSocketService*, GSocketConnection* connection, gpointer, gpointer data) {
+  auto* self = static_cast<LoopbackServer*>(data);
+  GSocket* socket = g_socket_connection_get_socket(connection);
+  if (self->_connections->open.size() >= self->_options.maxConnections) {
+    answerAndShutDown(socket, 503, "Service Unavailable");
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    return TRUE;
+  }
+  GSocketAddress* local = g_socket_connection_get_local_address(connection, nullptr);
+  GSocketAddress* remote = g_socket_connection_get_remote_address(connection, nullptr);
+  self->_connections->open[connection] = Connections::Entry{.remotePort = portOf(remote)};
+  g_object_weak_ref(G_OBJECT(connection), &Connections::onReleased,
+                    new Connections::ReleaseNotice{self->_connections, connection});
+  Connections::arm(self->_connections, connection);
+  GError* error = nullptr;
+  if (!soup_server_accept_iostream(self->_server, G_IO_STREAM(connection), local, remote, &error)) {
+    AppLogger::warning(kTag, "Could not take a connection", error ? error->message : "");
+    if (error) g_error_free(error);
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+  }
+  if (local) g_object_unref(local);
+  if (remote) g_object_unref(remote);
+  return TRUE;
 }
 
 std::string LoopbackServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
@@ -195,8 +351,18 @@ void LoopbackServer::_onHeaders(SoupServer*, SoupServerMessage* message, const c
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   // The body is collected by onChunk, not by libsoup, so an oversized one is dropped as it arrives.
   soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
-  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-      static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > self->_options.maxRequestBytes) {
+  const LengthCheck length = checkContentLength(headers, self->_options.maxRequestBytes);
+  if (length == LengthCheck::bad) {
+    // Answered now and closed: the library would otherwise wait for a body whose end it cannot know.
+    g_object_set_data(G_OBJECT(message), kRefusedKey, GINT_TO_POINTER(1));
+    soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, nullptr);
+    if (GSocketConnection* connection = self->_connections->of(message))
+      answerAndShutDown(g_socket_connection_get_socket(connection), 400, "Bad Request");
+    return;
+  }
+  if (length == LengthCheck::tooLarge) {
+    // Sent at once to a client waiting for "100 Continue", else after the body (read and dropped), so
+    // that a client still sending it reads the answer; a stalled one meets the idle time.
     refuseTooLarge(message);
     return;
   }
@@ -208,22 +374,47 @@ void LoopbackServer::_onHeaders(SoupServer*, SoupServerMessage* message, const c
 
 void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
   auto* self = static_cast<LoopbackServer*>(data);
-  if (soup_server_message_get_status(message) != 0) return;  // already answered (refused early)
+  if (g_object_get_data(G_OBJECT(message), kRefusedKey)) return;  // answered from the headers
+  if (soup_server_message_get_status(message) != 0) return;       // refused from the headers, body dropped
+  // The whole request is in: from here the wait is ours, until the answer is handed over.
+  GSocketConnection* connection = self->_connections->of(message);
+  if (connection && self->_connections->open[connection].expired) {
+    // The library reads a request cut off by the shutdown as if it had ended there.
+    soup_server_message_set_status(message, SOUP_STATUS_REQUEST_TIMEOUT, nullptr);
+    return;
+  }
+  if (connection) self->_connections->stopTimer(connection);
   auto* buffer = static_cast<BodyBuffer*>(g_object_get_data(G_OBJECT(message), kBodyKey));
   if (buffer && buffer->tooLarge) {
     refuseTooLarge(message);
+    if (connection) Connections::arm(self->_connections, connection);
+    return;
+  }
+  // A connection closed mid-body (the idle time ran out, or the client hung up) still reaches here with
+  // what had come: a cut request is never handled.
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+      static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) != (buffer ? buffer->data.size() : 0)) {
+    soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, nullptr);
     return;
   }
   LoopbackRequest request = readRequest(message);
   const Route* route = self->_routeFor(request.path);
   if (!route) {
     applyResponse(message, LoopbackResponse::text(404, "Not found"));
+    if (connection) Connections::arm(self->_connections, connection);
     return;
   }
   if (route->async) {
     // A handler that answers at once (one that never waits) is sent without a pause: unpausing costs
     // the connection another turn of the main loop.
     auto progress = std::make_shared<AsyncAnswer>();
+    if (connection) {
+      std::weak_ptr<Connections> table = self->_connections;
+      progress->onAnswered = [table, connection] {
+        if (std::shared_ptr<Connections> open = table.lock()) Connections::arm(open, connection);
+      };
+    }
     spawn(answerLater(route->async, std::move(request), MessageRef(message), self->_alive, progress), kTag);
     if (!progress->answered) {
       soup_server_message_pause(message);
@@ -241,6 +432,7 @@ void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const c
     response = LoopbackResponse::text(500, "Internal error");
   }
   applyResponse(message, response);
+  if (connection) Connections::arm(self->_connections, connection);
 }
 
 }  // namespace tovra

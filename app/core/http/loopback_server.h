@@ -4,6 +4,11 @@
 // the development backend, and the stand-in servers of the tests. It never listens on any other
 // interface. Handlers see the whole request (the body read up to a size bound) and answer with a status,
 // headers and a body; an async handler may take its time without holding up other requests.
+//
+// Anything on the machine can connect, so each connection is held only as long as it is useful: every
+// answer closes its connection (a keep-alive connection whose client hung up was never closed by the
+// HTTP library, one descriptor lost per client), a connection that sends no whole request in time is
+// closed, and past a bound of open connections a new one is refused at once.
 #pragma once
 
 #include <glib.h>
@@ -15,10 +20,13 @@
 #include <optional>
 #include <string>
 
+#include "app/core/async/scheduler.h"
 #include "app/core/async/task.h"
 #include "app/core/http/http_headers.h"
 #include "app/core/http/url.h"
 
+typedef struct _GSocketConnection GSocketConnection;
+typedef struct _GSocketService GSocketService;
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
 
@@ -27,6 +35,7 @@ namespace tovra {
 struct LoopbackRequest {
   std::string method;
   std::string path;      // decoded
+  std::string rawPath;   // as sent, escapes kept
   std::string rawQuery;  // as sent, without the "?"
   QueryParameters query;  // decoded, in order
   HttpHeaders headers;
@@ -53,6 +62,11 @@ class LoopbackServer {
   struct Options {
     int port = 0;                          // 0 picks a free port
     std::size_t maxRequestBytes = 1 << 20;  // larger bodies are answered 413 without reaching a handler
+    // A connection that goes this long without sending its whole request, or without taking in our
+    // whole answer, is closed. Measured on the current Scheduler.
+    Duration idleTimeout = std::chrono::seconds(30);
+    // Connections open at once; one more is answered 503 and closed.
+    std::size_t maxConnections = 64;
   };
 
   // Listens at once. Throws std::runtime_error when the port cannot be bound (in use, not permitted).
@@ -74,18 +88,24 @@ class LoopbackServer {
   std::string baseUrl() const;
   // Stops listening and closes every connection. Safe to call twice.
   void stop();
+  // Connections accepted and not yet closed.
+  std::size_t openConnections() const;
 
  private:
   struct Route {
     Handler sync;
     AsyncHandler async;
   };
+  struct Connections;
+  static int _onIncoming(GSocketService*, GSocketConnection* connection, gpointer source, gpointer self);
   static void _onRequest(SoupServer*, SoupServerMessage*, const char*, GHashTable*, gpointer self);
   static void _onHeaders(SoupServer*, SoupServerMessage*, const char*, GHashTable*, gpointer self);
   const Route* _routeFor(const std::string& path) const;
 
   Options _options;
+  GSocketService* _listener = nullptr;
   SoupServer* _server = nullptr;
+  std::shared_ptr<Connections> _connections;
   int _port = 0;
   std::map<std::string, Route> _routes;
   // Cleared on stop: async handlers that finish later check it before answering.

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/core/async/scheduler.h"
+#include "app/core/time/four_digit_year.h"
 
 namespace tovra {
 namespace {
@@ -111,14 +112,41 @@ std::int64_t utcSecondsFromLocalWall(std::int64_t wall) {
   return wall - before;  // fits, or missing: read with the offset before the change
 }
 
-std::int64_t wallSeconds(int year, int month, int day, int hour, int minute, int second) {
+// Every int field set fits: days stay below 2^40, seconds below 2^57.
+std::int64_t wallSeconds(std::int64_t year, std::int64_t month, std::int64_t day, int hour, int minute, int second) {
   return civil::daysFromCivil(year, month, day) * kSecondsPerDay + std::int64_t{hour} * 3600 +
          std::int64_t{minute} * 60 + second;
 }
 
+std::int64_t saturated(bool negative) {
+  return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out)) return saturated(b < 0);
+  return out;
+}
+
+// seconds * 10^6 + sub, stopping at the ends of the range.
+std::int64_t microsFrom(std::int64_t seconds, std::int64_t sub) {
+  std::int64_t micros = 0;
+  if (__builtin_mul_overflow(seconds, kMicrosPerSecond, &micros)) return saturated(seconds < 0);
+  std::int64_t out = 0;
+  if (__builtin_add_overflow(micros, sub, &out)) return saturated(sub < 0);
+  return out;
+}
+
+std::int64_t localMicros(std::int64_t wall, std::int64_t sub) {
+  return microsFrom(utcSecondsFromLocalWall(wall + floorDiv(sub, kMicrosPerSecond)), floorMod(sub, kMicrosPerSecond));
+}
+
 CivilFields fieldsFromWall(std::int64_t wallMicros) {
-  const std::int64_t days = floorDiv(wallMicros, kSecondsPerDay * kMicrosPerSecond);
-  const std::int64_t inDay = wallMicros - days * kSecondsPerDay * kMicrosPerSecond;
+  constexpr std::int64_t kMicrosPerDay = kSecondsPerDay * kMicrosPerSecond;
+  const std::int64_t days = floorDiv(wallMicros, kMicrosPerDay);
+  // From the remainder: days * kMicrosPerDay itself overflows at the ends of the range.
+  const std::int64_t remainder = wallMicros % kMicrosPerDay;
+  const std::int64_t inDay = remainder < 0 ? remainder + kMicrosPerDay : remainder;
   const YearMonthDay ymd = civilFromDays(days);
   const std::int64_t secondOfDay = inDay / kMicrosPerSecond;
   const std::int64_t sub = inDay % kMicrosPerSecond;
@@ -289,14 +317,13 @@ int daysInMonth(int year, int month) noexcept {
 DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second, int millisecond,
                          int microsecond) {
   const std::int64_t sub = std::int64_t{millisecond} * 1000 + microsecond;
-  const std::int64_t wall = wallSeconds(year, month, day, hour, minute, second) + floorDiv(sub, kMicrosPerSecond);
-  return DateTime(utcSecondsFromLocalWall(wall) * kMicrosPerSecond + floorMod(sub, kMicrosPerSecond), false);
+  return DateTime(localMicros(wallSeconds(year, month, day, hour, minute, second), sub), false);
 }
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second, int millisecond,
                        int microsecond) {
   const std::int64_t sub = std::int64_t{millisecond} * 1000 + microsecond;
-  return DateTime(wallSeconds(year, month, day, hour, minute, second) * kMicrosPerSecond + sub, true);
+  return DateTime(microsFrom(wallSeconds(year, month, day, hour, minute, second), sub), true);
 }
 
 DateTime DateTime::now() { return DateTime(Scheduler::current().nowMicros(), false); }
@@ -309,7 +336,7 @@ DateTime::Duration DateTime::timeZoneOffset() const {
 }
 
 CivilFields DateTime::fields() const {
-  return fieldsFromWall(_micros + timeZoneOffset().count());
+  return fieldsFromWall(saturatingAdd(_micros, timeZoneOffset().count()));
 }
 
 DateTime DateTime::startOfLocalDay() const {
@@ -318,9 +345,11 @@ DateTime DateTime::startOfLocalDay() const {
 }
 
 DateTime DateTime::addDays(int days) const {
-  if (_isUtc) return DateTime(_micros + days * kSecondsPerDay * kMicrosPerSecond, true);
+  if (_isUtc) return DateTime(saturatingAdd(_micros, microsFrom(std::int64_t{days} * kSecondsPerDay, 0)), true);
   const CivilFields f = fields();
-  return local(f.year, f.month, f.day + days, f.hour, f.minute, f.second, f.millisecond, f.microsecond);
+  const std::int64_t sub = std::int64_t{f.millisecond} * 1000 + f.microsecond;
+  return DateTime(localMicros(wallSeconds(f.year, f.month, std::int64_t{f.day} + days, f.hour, f.minute, f.second), sub),
+                  false);
 }
 
 std::string DateTime::toIso8601String() const {
@@ -351,29 +380,37 @@ std::string DateTime::toIso8601String() const {
   return out;
 }
 
-std::optional<DateTime> DateTime::tryParse(std::string_view text) {
+namespace {
+
+std::optional<DateTime> parseIsoText(std::string_view text, bool fourDigitYear) {
   // The year takes 4 to 6 digits after an optional sign; in the basic form without "-" the split
   // between year and month is only known by trying, longest first.
   size_t start = 0;
   int sign = 1;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+  if (!fourDigitYear && !text.empty() && (text[0] == '+' || text[0] == '-')) {
     sign = text[0] == '-' ? -1 : 1;
     start = 1;
   }
   size_t run = 0;
   while (start + run < text.size() && text[start + run] >= '0' && text[start + run] <= '9') ++run;
-  for (size_t yearDigits = std::min<size_t>(run, 6); yearDigits >= 4; --yearDigits) {
+  for (size_t yearDigits = std::min<size_t>(run, fourDigitYear ? 4 : 6); yearDigits >= 4; --yearDigits) {
     ParsedFields p;
     int year = 0;
     for (size_t k = 0; k < yearDigits; ++k) year = year * 10 + (text[start + k] - '0');
     p.year = sign * year;
     if (!parseAfterYear(Cursor{text, start + yearDigits}, p) || !fieldsInRange(p)) continue;
-    if (!p.hasZone) return local(p.year, p.month, p.day, p.hour, p.minute, p.second, 0, p.fractionMicros);
+    if (!p.hasZone) return DateTime::local(p.year, p.month, p.day, p.hour, p.minute, p.second, 0, p.fractionMicros);
     const std::int64_t seconds = wallSeconds(p.year, p.month, p.day, p.hour, p.minute, p.second) - p.offsetSeconds;
-    return DateTime(seconds * kMicrosPerSecond + p.fractionMicros, true);
+    return DateTime::fromMicrosecondsSinceEpoch(microsFrom(seconds, p.fractionMicros), true);
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<DateTime> DateTime::tryParse(std::string_view text) { return parseIsoText(text, false); }
+
+std::optional<DateTime> tryParseFourDigitYear(std::string_view text) { return parseIsoText(text, true); }
 
 std::ostream& operator<<(std::ostream& out, const DateTime& t) { return out << t.toIso8601String(); }
 

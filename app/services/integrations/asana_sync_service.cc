@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
@@ -68,7 +69,7 @@ Task<SyncResponse> AsanaSyncService::_send(std::string method, std::string path,
 }
 
 std::string AsanaSyncService::_taskPath(const models::Task& task) const {
-  return "/tasks/" + encodeUriComponent(*task.externalEventId);
+  return "/tasks/" + encodePathSegment(*task.externalEventId);
 }
 
 Task<bool> AsanaSyncService::_updateItem(std::string credential, models::Task task) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/time/four_digit_year.h"
+
 namespace tovra {
 namespace {
 
@@ -24,7 +26,7 @@ std::string requiredText(const nlohmann::json& item, const char* key, const char
 }
 
 DateTime parsed(const std::string& text, const char* what) {
-  const std::optional<DateTime> value = DateTime::tryParse(text);
+  const std::optional<DateTime> value = tryParseFourDigitYear(text);
   if (!value) throw CalendarEventFormatError(std::string("unreadable ") + what);
   return *value;
 }

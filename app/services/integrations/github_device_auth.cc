@@ -10,6 +10,7 @@
 #include "app/core/async/delay.h"
 #include "app/core/async/spawn.h"
 #include "app/core/http/http_client.h"
+#include "app/core/http/https_url.h"
 #include "app/services/integrations/oauth_form.h"
 
 namespace tovra {
@@ -109,7 +110,9 @@ Task<PendingGithubAuthorization> GithubDeviceAuth::begin() {
     userCode = stringField(*answer, "user_code");
     verificationUri = stringField(*answer, "verification_uri");
   }
-  if (!deviceCode || !userCode || !verificationUri) throw GithubDeviceAuthException("malformed device-code response");
+  // The address is opened in the browser: a reply naming anything but an https page is not GitHub's.
+  if (!deviceCode || !userCode || !verificationUri || !isHttpsUrl(*verificationUri))
+    throw GithubDeviceAuthException("malformed device-code response");
   const Duration interval = intervalField(*answer).value_or(kDefaultInterval);
 
   auto flow = std::make_shared<PendingGithubAuthorization::Flow>();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
@@ -117,7 +118,7 @@ Task<SyncResponse> GithubSyncService::request(std::string method, std::string pa
 }
 
 std::string GithubSyncService::_issuePath(const GithubIssueRef& issue) const {
-  return "/repos/" + encodeUriComponent(issue.owner) + "/" + encodeUriComponent(issue.repository) + "/issues/" +
+  return "/repos/" + encodePathSegment(issue.owner) + "/" + encodePathSegment(issue.repository) + "/issues/" +
          std::to_string(issue.number);
 }
 
@@ -193,7 +194,7 @@ Task<std::optional<std::string>> GithubSyncService::_createItem(std::string cred
   const std::optional<std::string> username = _textPreference(kUsernameKey);
   if (username && !username->empty()) body["assignees"] = nlohmann::ordered_json::array({*username});
   const std::string path =
-      "/repos/" + encodeUriComponent(repository.owner) + "/" + encodeUriComponent(repository.repository) + "/issues";
+      "/repos/" + encodePathSegment(repository.owner) + "/" + encodePathSegment(repository.repository) + "/issues";
   const SyncResponse answer = co_await request("POST", path, credential, std::move(body));
   if (!answer.response || (answer.response->status != 200 && answer.response->status != 201)) co_return std::nullopt;
   const nlohmann::json created = nlohmann::json::parse(answer.response->body);  // unreadable: the caller hears

@@ -4,6 +4,7 @@
 
 #include "app/core/async/capture_failure.h"
 #include "app/core/http/http_client.h"
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/gmail_account_store.h"
@@ -94,7 +95,7 @@ Task<std::vector<models::ExternalTaskCard>> GmailMultiAccountService::fetchImpor
     if (const auto entries = list.find("messages"); entries != list.end() && entries->is_array()) {
       for (const nlohmann::json& entry : *entries) {
         // Ids go into the path encoded: an id is outside input.
-        const std::string url = appendQuery(messages + "/" + encodeUriComponent(entry.at("id").get<std::string>()),
+        const std::string url = appendQuery(messages + "/" + encodePathSegment(entry.at("id").get<std::string>()),
                                             {{"format", "metadata"}, {"metadataHeaders", "Subject"}});
         const nlohmann::json message = co_await _getJson(accountId, url);
         cards.push_back(cardFromGmailJson(message));

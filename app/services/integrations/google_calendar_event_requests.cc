@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/services/integrations/google_calendar_multi_account_service.h"
 #include "app/services/integrations/sync_request.h"
@@ -72,7 +73,7 @@ std::string GoogleCalendarEventRequests::_eventsUrl() const {
 }
 
 std::string GoogleCalendarEventRequests::_eventUrl(const std::string& eventId) const {
-  return _eventsUrl() + "/" + encodeUriComponent(eventId);
+  return _eventsUrl() + "/" + encodePathSegment(eventId);
 }
 
 Task<std::optional<std::string>> GoogleCalendarEventRequests::createEvent(std::string accountId, DateTime start,

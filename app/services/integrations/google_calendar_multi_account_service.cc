@@ -5,6 +5,7 @@
 #include "app/core/async/capture_failure.h"
 #include "app/core/async/scheduler.h"
 #include "app/core/http/http_client.h"
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/calendar_day_window.h"
@@ -138,7 +139,7 @@ GoogleCalendarMultiAccountService::_fetchSelectedCalendars(std::string accountId
 Task<std::vector<models::ExternalCalendarEvent>> GoogleCalendarMultiAccountService::_fetchCalendarEvents(
     std::string accountId, CalendarRef calendar, DateTime dayStart) {
   std::vector<models::ExternalCalendarEvent> events;
-  const std::string base = _hosts.apis + "/calendar/v3/calendars/" + encodeUriComponent(calendar.id) + "/events";
+  const std::string base = _hosts.apis + "/calendar/v3/calendars/" + encodePathSegment(calendar.id) + "/events";
   std::optional<std::string> pageToken;
   do {
     QueryParameters query = {{"timeMin", utcQueryTime(dayStart)},

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
@@ -110,19 +111,19 @@ Task<bool> JiraSyncService::_updateItem(std::string credential, models::Task tas
   addIssueFields(fields, task);
   nlohmann::ordered_json body;
   body["fields"] = std::move(fields);
-  const std::string path = "/rest/api/3/issue/" + encodeUriComponent(*task.externalEventId);
+  const std::string path = "/rest/api/3/issue/" + encodePathSegment(*task.externalEventId);
   const SyncResponse answer = co_await _send("PUT", path, credential, body.dump());
   co_return statusIs(answer, 200, 204);
 }
 
 Task<bool> JiraSyncService::_clearItemDate(std::string credential, models::Task task) {
-  const std::string path = "/rest/api/3/issue/" + encodeUriComponent(*task.externalEventId);
+  const std::string path = "/rest/api/3/issue/" + encodePathSegment(*task.externalEventId);
   const SyncResponse answer = co_await _send("PUT", path, credential, R"({"fields":{"duedate":null}})");
   co_return statusIs(answer, 200, 204);
 }
 
 Task<bool> JiraSyncService::_deleteItem(std::string credential, models::Task task) {
-  const std::string path = "/rest/api/3/issue/" + encodeUriComponent(*task.externalEventId);
+  const std::string path = "/rest/api/3/issue/" + encodePathSegment(*task.externalEventId);
   const SyncResponse answer = co_await _send("DELETE", path, credential, std::nullopt);
   co_return statusIs(answer, 200, 204);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/services/integrations/workspace_card_parsers.h"
 
@@ -66,7 +67,7 @@ Task<std::vector<models::ExternalTaskCard>> NotionService::fetchImportableCards(
 
   std::vector<models::ExternalTaskCard> cards;
   for (const NotionDatabase& database : databases) {
-    const std::string path = "/databases/" + encodeUriComponent(database.id) + "/query";
+    const std::string path = "/databases/" + encodePathSegment(database.id) + "/query";
     cursor.reset();
     do {
       nlohmann::json query = nlohmann::json::object();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
@@ -25,8 +26,8 @@ std::optional<std::string> textField(const nlohmann::json& fields, const char* k
 
 bool answered200(const SyncResponse& answer) { return answer.response && answer.response->status == 200; }
 
-std::string pagePath(const std::string& pageId) { return "/pages/" + encodeUriComponent(pageId); }
-std::string databasePath(const std::string& databaseId) { return "/databases/" + encodeUriComponent(databaseId); }
+std::string pagePath(const std::string& pageId) { return "/pages/" + encodePathSegment(pageId); }
+std::string databasePath(const std::string& databaseId) { return "/databases/" + encodePathSegment(databaseId); }
 
 nlohmann::ordered_json pageProperties(const NotionSchema& schema, const models::Task& task) {
   nlohmann::ordered_json properties;

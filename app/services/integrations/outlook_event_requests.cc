@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
+#include "app/core/time/four_digit_year.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/microsoft_graph_connection.h"
 #include "app/services/integrations/sync_request.h"
@@ -38,7 +40,7 @@ std::string OutlookEventRequests::graphDateTime(DateTime t) {
 
 std::optional<DateTime> OutlookEventRequests::parseGraphDateTime(std::optional<std::string> text) {
   if (!text) return std::nullopt;
-  const std::optional<DateTime> parsed = DateTime::tryParse(*text);
+  const std::optional<DateTime> parsed = tryParseFourDigitYear(*text);
   if (!parsed) return std::nullopt;
   if (parsed->isUtc()) return parsed->toLocal();
   // No offset: the fields are UTC, as the requests ask Graph to write them.
@@ -88,7 +90,7 @@ bool OutlookEventRequests::_onGraph(const std::string& url) const {
 }
 
 std::string OutlookEventRequests::_eventUrl(const std::string& eventId) const {
-  return _graph.graphHost() + "/v1.0/me/events/" + encodeUriComponent(eventId);
+  return _graph.graphHost() + "/v1.0/me/events/" + encodePathSegment(eventId);
 }
 
 Task<std::optional<std::string>> OutlookEventRequests::createEvent(DateTime start, DateTime end, std::string title) {

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/core/time/four_digit_year.h"
+#include "app/models/task_estimate.h"
+
 namespace tovra::sync_times {
 
 namespace {
@@ -11,7 +14,7 @@ constexpr std::chrono::minutes kDefaultLength{30};
 
 std::optional<DateTime> parseRemoteTime(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
-  std::optional<DateTime> parsed = DateTime::tryParse(*text);
+  std::optional<DateTime> parsed = tryParseFourDigitYear(*text);
   if (!parsed) return std::nullopt;
   return parsed->toLocal();
 }
@@ -26,7 +29,7 @@ std::string localDateText(DateTime t) {
 }
 
 Duration plannedLength(const models::Task& task) {
-  if (task.estimatedDurationMinutes) return std::chrono::minutes(*task.estimatedDurationMinutes);
+  if (const auto minutes = models::boundedEstimate(task.estimatedDurationMinutes)) return std::chrono::minutes(*minutes);
   return kDefaultLength;
 }
 

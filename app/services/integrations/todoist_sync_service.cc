@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
@@ -78,19 +79,19 @@ Task<SyncResponse> TodoistSyncService::_send(std::string method, std::string pat
 }
 
 Task<bool> TodoistSyncService::_updateItem(std::string credential, models::Task task) {
-  const std::string path = "/rest/v2/tasks/" + encodeUriComponent(*task.externalEventId);
+  const std::string path = "/rest/v2/tasks/" + encodePathSegment(*task.externalEventId);
   const SyncResponse answer = co_await _send("POST", path, credential, taskBody(task).dump());
   co_return statusIs(answer, 200);
 }
 
 Task<bool> TodoistSyncService::_clearItemDate(std::string credential, models::Task task) {
-  const std::string path = "/rest/v2/tasks/" + encodeUriComponent(*task.externalEventId);
+  const std::string path = "/rest/v2/tasks/" + encodePathSegment(*task.externalEventId);
   const SyncResponse answer = co_await _send("POST", path, credential, R"({"due_string":"no date"})");
   co_return statusIs(answer, 200);
 }
 
 Task<bool> TodoistSyncService::_deleteItem(std::string credential, models::Task task) {
-  const std::string path = "/rest/v2/tasks/" + encodeUriComponent(*task.externalEventId);
+  const std::string path = "/rest/v2/tasks/" + encodePathSegment(*task.externalEventId);
   const SyncResponse answer = co_await _send("DELETE", path, credential, std::nullopt);
   co_return statusIs(answer, 204, 200);
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/http/path_segment.h"
 #include "app/core/ids/uuid.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
@@ -62,7 +63,7 @@ QueryParameters cardTimes(const models::Task& task) {
           {"due", sync_times::utcIsoText(*task.scheduledEnd)}};
 }
 
-std::string cardPath(const std::string& cardId) { return "/cards/" + encodeUriComponent(cardId); }
+std::string cardPath(const std::string& cardId) { return "/cards/" + encodePathSegment(cardId); }
 
 }  // namespace
 
@@ -128,7 +129,7 @@ Task<std::optional<std::string>> TrelloSyncService::_createItem(std::string cred
 
 Task<RemoteFetch> TrelloSyncService::_fetchItems(std::string credential, std::string board) {
   QueryParameters fields{{"fields", kCardFields}};
-  const SyncResponse answer = co_await request("GET", "/boards/" + encodeUriComponent(board) + "/cards/all",
+  const SyncResponse answer = co_await request("GET", "/boards/" + encodePathSegment(board) + "/cards/all",
                                                *fromText(credential), std::move(fields));
   if (!answered(answer, {200})) co_return RemoteFetch::failed(answer.failureReason());
   const nlohmann::json listed = nlohmann::json::parse(answer.response->body);

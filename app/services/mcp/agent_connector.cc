@@ -1,9 +1,12 @@
 #include "app/services/mcp/agent_connector.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "app/core/async/capture_failure.h"
 #include "app/core/log/error_text.h"
@@ -13,8 +16,48 @@
 namespace tovra {
 namespace {
 
-// Fixed text: the name and the URL arrive as $1 and $2 only.
-constexpr const char* kClaudeAddScript = "claude mcp add --scope user --transport http \"$1\" \"$2\"";
+bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// A letter or digit, then letters, digits, "-", "_" or ".": a word to every shell, never an option,
+// and a plain key in the TOML and JSON files.
+bool isServerName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || !isAsciiAlnum(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return isAsciiAlnum(c) || c == '-' || c == '_' || c == '.'; });
+}
+
+// http(s)://host[:port][/path], the host a name or an IPv4 address, the path of plain characters: no
+// user, query, fragment, quote, blank or escape.
+bool isEndpointUrl(std::string_view url) {
+  std::string_view rest;
+  if (url.starts_with("http://"))
+    rest = url.substr(7);
+  else if (url.starts_with("https://"))
+    rest = url.substr(8);
+  else
+    return false;
+  const std::size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  const std::size_t colon = authority.find(':');
+  if (colon != std::string_view::npos) {
+    const std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    authority = authority.substr(0, colon);
+  }
+  if (authority.empty() || !isAsciiAlnum(authority.front()) ||
+      !std::all_of(authority.begin(), authority.end(), [](char c) { return isAsciiAlnum(c) || c == '-' || c == '.'; }))
+    return false;
+  return std::all_of(path.begin(), path.end(),
+                     [](char c) { return isAsciiAlnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~'; });
+}
+
+std::string shellQuoted(const std::string& text) {
+  gchar* quoted = g_shell_quote(text.c_str());
+  std::string out(quoted);
+  g_free(quoted);
+  return out;
+}
 
 std::string trimmed(const std::string& text) {
   const std::size_t start = text.find_first_not_of(" \t\r\n\f\v");
@@ -51,7 +94,15 @@ Task<AgentConnectResult> AgentConnector::connect(McpAgent agent, std::string ser
   co_return std::move(*outcome.value);
 }
 
+std::string AgentConnector::userHomeDirectory() {
+  const char* home = g_get_home_dir();
+  return home ? home : "";
+}
+
 Task<AgentConnectResult> AgentConnector::_connect(McpAgent agent, std::string serverName, std::string url) {
+  // Checked before anything is run or written: both end up in a command line and in settings files.
+  if (!isServerName(serverName)) throw std::invalid_argument("Invalid server name \"" + serverName + "\"");
+  if (!isEndpointUrl(url)) throw std::invalid_argument("Invalid server address \"" + url + "\"");
   if (agent == McpAgent::claudeCode) co_return co_await _connectClaudeCode(std::move(serverName), std::move(url));
   // Never resolve the agents' directories against the working directory.
   if (_userHome.empty()) throw std::runtime_error("HOME is not set");
@@ -62,8 +113,7 @@ Task<AgentConnectResult> AgentConnector::_connect(McpAgent agent, std::string se
 }
 
 Task<AgentConnectResult> AgentConnector::_connectClaudeCode(std::string serverName, std::string url) {
-  std::vector<std::string> arguments = {std::move(serverName), std::move(url)};
-  CommandOutput result = co_await _runner(kClaudeAddScript, std::move(arguments));
+  CommandOutput result = co_await _runner(claudeCodeAddCommand(shellQuoted(serverName), shellQuoted(url)));
   const std::string output = trimmed(result.standardError + result.standardOutput);
   if (result.exitCode == 0) co_return connected();
   // The codes shells give for a command that does not exist.

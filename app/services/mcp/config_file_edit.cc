@@ -61,10 +61,30 @@ mode_t modeFor(const std::filesystem::path& path) {
   return 0666 & ~processUmask();
 }
 
+// The file that writing `file` in place changes: `file` itself, or the file a chain of symbolic links
+// starting there names (it may not exist yet). Replacing that one keeps the links, as dotfile managers
+// expect. Nullopt for a loop of links.
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& file) {
+  constexpr int kMostLinks = 40;  // as many as the kernel follows in a path
+  std::filesystem::path current = file;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-Task<void> editConfigFile(std::filesystem::path path, ConfigChange change) {
-  auto edit = [path, change] {
+Task<void> editConfigFile(std::filesystem::path file, ConfigChange change) {
+  auto edit = [file, change] {
+    // A linked settings file is edited where it lives; the link stays.
+    const std::optional<std::filesystem::path> target = linkTarget(file);
+    if (!target) fail("Could not follow the links of", file, ELOOP);
+    const std::filesystem::path& path = *target;
     std::lock_guard<std::mutex> guard(lockFor(path));
     std::optional<std::string> next = change(readIfExists(path));
     if (!next) return;

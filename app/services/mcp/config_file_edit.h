@@ -2,6 +2,7 @@
 // that the file is never seen half-written and a failed write leaves the old file as it was (a
 // temporary file beside it, flushed to disk, then renamed over it, with the old file's permissions).
 // Edits of one file run one at a time, so two edits never lose each other's change.
+// A file that is a symbolic link is edited where the link leads, and the link stays.
 #pragma once
 
 #include <filesystem>

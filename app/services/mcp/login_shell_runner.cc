@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "app/core/async/completer.h"
 #include "app/core/async/main_loop.h"
@@ -47,10 +48,9 @@ void onCommunicated(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-Task<CommandOutput> runInLoginShell(std::string script, std::vector<std::string> arguments) {
+Task<CommandOutput> runInLoginShell(std::string commandLine) {
   const char* shell = g_getenv("SHELL");
-  std::vector<std::string> argv = {shell && *shell ? shell : "/bin/sh", "-lc", std::move(script), "sh"};
-  for (std::string& argument : arguments) argv.push_back(std::move(argument));
+  std::vector<std::string> argv = {shell && *shell ? shell : "/bin/sh", "-lc", std::move(commandLine)};
   std::vector<const char*> pointers;
   for (const std::string& a : argv) pointers.push_back(a.c_str());
   pointers.push_back(nullptr);

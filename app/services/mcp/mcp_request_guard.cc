@@ -67,6 +67,14 @@ bool isLoopbackOrigin(std::string_view origin) {
   return isLoopbackHostName(host);
 }
 
+bool isJsonContentType(std::string_view contentType) {
+  std::string_view type = contentType.substr(0, contentType.find(';'));
+  const std::size_t start = type.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return false;
+  type = type.substr(start, type.find_last_not_of(" \t") - start + 1);
+  return lowered(type) == "application/json";
+}
+
 bool isAllowedMcpRequest(const std::optional<std::string_view>& host, const std::optional<std::string_view>& origin,
                          int port) {
   if (!host || !isLoopbackHost(*host, port)) return false;

@@ -17,5 +17,8 @@ bool isLoopbackOrigin(std::string_view origin);
 // The Host must be a loopback host on `port`; an Origin, when sent, a loopback origin.
 bool isAllowedMcpRequest(const std::optional<std::string_view>& host, const std::optional<std::string_view>& origin,
                          int port);
+// "application/json", letter case ignored, with or without parameters ("; charset=utf-8"). A page can
+// send a text/plain POST without asking first; a JSON one it must ask about, and this server never agrees.
+bool isJsonContentType(std::string_view contentType);
 
 }  // namespace tovra

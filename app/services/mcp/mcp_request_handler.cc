@@ -1,5 +1,8 @@
 #include "app/services/mcp/mcp_request_handler.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -15,6 +18,13 @@ namespace {
 constexpr const char* kTag = "McpHttpServer";
 
 LoopbackResponse emptyResponse(int status) { return LoopbackResponse{status, {}, {}}; }
+
+// How often `name` was sent; a second Host or Origin could tell the gate one thing and a proxy another.
+std::size_t headerCount(const LoopbackRequest& request, std::string_view name) {
+  return static_cast<std::size_t>(std::count_if(request.headers.begin(), request.headers.end(), [&](const auto& header) {
+    return header.first.size() == name.size() && g_ascii_strncasecmp(header.first.c_str(), name.data(), name.size()) == 0;
+  }));
+}
 
 LoopbackResponse jsonResponse(int status, const nlohmann::ordered_json& body) {
   return LoopbackResponse{status,
@@ -42,6 +52,7 @@ Task<LoopbackResponse> answerMessage(std::shared_ptr<McpTaskServer> handler, nlo
 }  // namespace
 
 Task<LoopbackResponse> answerMcpRequest(std::shared_ptr<McpTaskServer> handler, int port, LoopbackRequest request) {
+  if (headerCount(request, "Host") > 1 || headerCount(request, "Origin") > 1) co_return emptyResponse(403);
   const std::optional<std::string> host = request.header("Host");
   const std::optional<std::string> origin = request.header("Origin");
   if (!isAllowedMcpRequest(host ? std::optional<std::string_view>(*host) : std::nullopt,
@@ -49,6 +60,8 @@ Task<LoopbackResponse> answerMcpRequest(std::shared_ptr<McpTaskServer> handler, 
     co_return emptyResponse(403);
   if (request.path != "/mcp") co_return emptyResponse(404);
   if (request.method != "POST") co_return LoopbackResponse{405, {{"allow", "POST"}}, {}};
+  const std::optional<std::string> contentType = request.header("Content-Type");
+  if (headerCount(request, "Content-Type") != 1 || !isJsonContentType(*contentType)) co_return emptyResponse(415);
 
   std::variant<nlohmann::ordered_json, McpBodyError> message = readMcpMessage(request.body);
   if (auto* error = std::get_if<McpBodyError>(&message)) co_return protocolError(*error);

@@ -13,6 +13,8 @@
 #include "app/core/log/error_text.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/time/date_time.h"
+#include "app/core/time/four_digit_year.h"
+#include "app/models/task_estimate.h"
 #include "app/services/mcp/mcp_exception.h"
 #include "app/services/mcp/mcp_task_json.h"
 #include "app/services/mcp/mcp_tool_list.h"
@@ -24,6 +26,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using TaskRecord = models::Task;
 using models::TaskStatus;
+using models::boundedEstimate;
 
 // A tool that could not do its work: answered as a tool result flagged isError.
 class ToolError : public std::runtime_error {
@@ -32,8 +35,7 @@ class ToolError : public std::runtime_error {
 };
 
 constexpr std::int64_t kDefaultBlockMinutes = 30;
-// Far beyond any real block, and small enough that start + minutes can never overflow.
-constexpr std::int64_t kMaxBlockMinutes = 1'000'000'000;
+constexpr std::int64_t kMaxBlockMinutes = models::kLongestTaskMinutes;
 
 // The member, or null when it is absent or null.
 const Json* member(const Json& object, const char* key) {
@@ -43,11 +45,12 @@ const Json* member(const Json& object, const char* key) {
   return &*found;
 }
 
-// An object member that may be absent or null (read as {}); anything else is an internal error.
+// An object member that may be absent or null (read as {}); anything else is invalid params.
 Json objectMember(const Json& object, const char* key) {
   const Json* value = member(object, key);
   if (!value) return Json::object();
-  if (!value->is_object()) throw std::invalid_argument(std::string("\"") + key + "\" must be an object");
+  if (!value->is_object())
+    throw McpException(McpException::kInvalidParams, std::string("Invalid params: \"") + key + "\" must be an object");
   return *value;
 }
 
@@ -247,7 +250,7 @@ Task<std::string> McpTaskServer::_listTasks(Json arguments) {
   CivilFields day = DateTime::now().fields();
   if (const Json* date = member(arguments, "date")) {
     if (!date->is_string()) throw ToolError("date must be a string");
-    std::optional<DateTime> parsed = DateTime::tryParse(date->get_ref<const std::string&>());
+    std::optional<DateTime> parsed = tryParseFourDigitYear(date->get_ref<const std::string&>());
     if (!parsed) throw ToolError("Invalid date " + quoted(date->get<std::string>()) + " — expected YYYY-MM-DD format.");
     day = parsed->fields();  // UTC fields for a value with "Z" or an offset
   }
@@ -275,6 +278,8 @@ Task<std::string> McpTaskServer::_createTask(Json arguments) {
     throw McpException(McpException::kInvalidParams, "create_task requires a title");
   std::optional<std::string> notes = optionalText(arguments, "notes");
   std::optional<std::int64_t> minutes = optionalInteger(arguments, "estimated_duration_minutes");
+  if (minutes && boundedEstimate(minutes) != minutes)
+    throw ToolError("estimated_duration_minutes must be from 1 to " + std::to_string(kMaxBlockMinutes) + ".");
   TaskRecord created = co_await _service()->createTask(title->get<std::string>(), std::move(notes), minutes);
   _onChanged();
   co_return taskPayload(created);
@@ -292,11 +297,11 @@ Task<std::string> McpTaskServer::_scheduleTask(Json arguments) {
   if (task->statusEnum() == TaskStatus::completed)
     throw ToolError("Task " + quoted(id) + " is completed — reopen it before rescheduling.");
 
-  std::optional<DateTime> start = DateTime::tryParse(startText);
+  std::optional<DateTime> start = tryParseFourDigitYear(startText);
   if (!start) throw ToolError("Invalid start " + quoted(startText) + " — expected an ISO-8601 date-time.");
   std::optional<DateTime> end;
   if (const Json* endArgument = member(arguments, "end")) {
-    if (endArgument->is_string()) end = DateTime::tryParse(endArgument->get_ref<const std::string&>());
+    if (endArgument->is_string()) end = tryParseFourDigitYear(endArgument->get_ref<const std::string&>());
     if (!end) throw ToolError("Invalid end " + quotedArgument(*endArgument) + " — expected an ISO-8601 date-time.");
   } else {
     const std::int64_t minutes = optionalInteger(arguments, "duration_minutes")

@@ -17,7 +17,7 @@ Task<void> addAccount(AccountAdditionSteps steps, UrlLauncher openUrl, SignInSur
   }
   AccountConnectionAttempt attempt = std::move(*begun.value);
   const std::string address = attempt.authorizationUrl;
-  std::exception_ptr notOpened = co_await captureFailure(openUrl(address));
+  std::exception_ptr notOpened = co_await captureFailure(openSignInPage(openUrl, address));
   bool connected = false;
   if (notOpened) {
     logSignInFailure("Could not open the browser for the Google sign-in", notOpened, address);

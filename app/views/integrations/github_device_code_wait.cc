@@ -31,7 +31,7 @@ Task<void> GithubDeviceCodeWait::_waitForToken(std::shared_ptr<GithubDeviceCodeW
 
 void GithubDeviceCodeWait::openPage(UrlLauncher openUrl) const {
   auto open = [](UrlLauncher openUrl, std::string address) -> Task<void> {
-    std::exception_ptr failure = co_await captureFailure(openUrl(address));
+    std::exception_ptr failure = co_await captureFailure(openSignInPage(openUrl, address));
     logSignInFailure("Could not open GitHub's device page", failure, address);
   };
   spawn(open(std::move(openUrl), _pending.verificationUri()), kSignInTag);

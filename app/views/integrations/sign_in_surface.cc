@@ -1,5 +1,8 @@
 #include "app/views/integrations/sign_in_surface.h"
 
+#include <stdexcept>
+
+#include "app/core/http/https_url.h"
 #include "app/core/log/error_text.h"
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
@@ -22,6 +25,11 @@ void startSignInTask(const std::function<Task<void>()>& make, const std::functio
   }
   logSignInFailure("Could not start", failure);
   if (failed) failed();
+}
+
+Task<void> openSignInPage(std::function<Task<void>(std::string)> openUrl, std::string address) {
+  if (!isHttpsUrl(address)) throw std::runtime_error("A sign-in page that is not https is not opened");
+  co_await openUrl(std::move(address));
 }
 
 void logSignInFailure(std::string_view message, const std::exception_ptr& failure, std::string_view address) {

@@ -31,6 +31,10 @@ void startSignInTask(const std::function<Task<void>()>& make, const std::functio
 // out (those carry state and client ids in their query); tokens and codes never reach a failure's text.
 void logSignInFailure(std::string_view message, const std::exception_ptr& failure, std::string_view address = {});
 
+// Opens a sign-in page in the browser through `openUrl`; an address that is not https is refused with
+// a failure and never opened.
+Task<void> openSignInPage(std::function<Task<void>(std::string)> openUrl, std::string address);
+
 inline constexpr const char* kSignInTag = "IntegrationsView";
 
 }  // namespace tovra

@@ -17,7 +17,7 @@ Task<void> connectTrello(TrelloConnectSteps steps, UrlLauncher openUrl, SignInSu
   }
   const PendingTrelloAuthorization pending = std::move(*begun.value);
   const std::string address = pending.authorizationUrl();
-  std::exception_ptr notOpened = co_await captureFailure(openUrl(address));
+  std::exception_ptr notOpened = co_await captureFailure(openSignInPage(openUrl, address));
   if (notOpened) {
     logSignInFailure("Could not open the browser for the Trello sign-in", notOpened, address);
     co_await captureFailure(pending.cancel());

@@ -8,7 +8,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -16,6 +20,7 @@
 #include "app/core/async/completer.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
+#include "app/core/async/virtual_scheduler.h"
 #include "app/core/async/worker.h"
 #include "app/core/http/http_client.h"
 
@@ -202,27 +207,224 @@ TEST(LoopbackServer, AnAsyncHandlerDoesNotHoldUpOthers) {
 }
 
 // An async answer given before the handler returns is sent without a pause; one given later unpauses
-// the message. Either way the connection goes on to the next request, in order.
-TEST(LoopbackServer, AsyncAnswersGivenAtOnceOrLaterKeepTheirOrderOnOneConnection) {
+// the message. Either way the answer closes the connection: a second request sent on it is not read.
+TEST(LoopbackServer, AsyncAnswersGivenAtOnceOrLaterAreSentAndCloseTheConnection) {
   LoopbackServer server;
-  server.handleAsync("/at-once", [](LoopbackRequest request) -> Task<LoopbackResponse> {
+  int calls = 0;
+  server.handleAsync("/at-once", [&calls](LoopbackRequest request) -> Task<LoopbackResponse> {
+    ++calls;
     co_return LoopbackResponse::text(200, "at once " + request.queryValue("n").value_or("?"));
   });
-  server.handleAsync("/later", [](LoopbackRequest) -> Task<LoopbackResponse> {
+  server.handleAsync("/later", [&calls](LoopbackRequest) -> Task<LoopbackResponse> {
+    ++calls;
     const int waited = co_await onWorker([] { return 7; });
     co_return LoopbackResponse::text(200, "later " + std::to_string(waited));
   });
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
-  const std::string answer = exchangeRaw(server.port(), "GET /at-once?n=1 HTTP/1.1\r\n" + host + "\r\n" +
-                                                            "GET /later HTTP/1.1\r\n" + host + "\r\n" +
-                                                            "GET /at-once?n=2 HTTP/1.1\r\n" + host +
-                                                            "Connection: close\r\n\r\n");
-  const std::size_t first = answer.find("at once 1");
-  const std::size_t second = answer.find("later 7");
-  const std::size_t third = answer.find("at once 2");
-  ASSERT_NE(third, std::string::npos) << answer;
-  EXPECT_LT(first, second);
-  EXPECT_LT(second, third);
+  const std::string atOnce = exchangeRaw(server.port(), "GET /at-once?n=1 HTTP/1.1\r\n" + host + "\r\n" +
+                                                            "GET /at-once?n=2 HTTP/1.1\r\n" + host + "\r\n");
+  EXPECT_TRUE(atOnce.ends_with("at once 1")) << atOnce;
+  EXPECT_NE(atOnce.find("\r\nConnection: close\r\n"), std::string::npos) << atOnce;
+  const std::string later = exchangeRaw(server.port(), "GET /later HTTP/1.1\r\n" + host + "\r\n" +
+                                                           "GET /at-once?n=3 HTTP/1.1\r\n" + host + "\r\n");
+  EXPECT_TRUE(later.ends_with("later 7")) << later;
+  EXPECT_NE(later.find("\r\nConnection: close\r\n"), std::string::npos) << later;
+  EXPECT_EQ(calls, 2);
+}
+
+// Entries of /proc/self/fd: every descriptor the process holds.
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Connects, sends `raw`, reads one answer of `Content-Length` bytes and hangs up at once, as a one-shot
+// client such as curl does; gives the answer's head.
+std::string oneShot(int port, const std::string& raw) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(raw.size())) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+      answer.append(buffer, static_cast<std::size_t>(n));
+      const std::size_t end = answer.find("\r\n\r\n");
+      const std::size_t length = answer.find("Content-Length: ");
+      if (end != std::string::npos && length != std::string::npos &&
+          answer.size() >= end + 4 + std::stoul(answer.substr(length + 16)))
+        break;
+    }
+  }
+  ::close(fd);
+  return answer.substr(0, answer.find("\r\n\r\n"));
+}
+
+// Clients that hang up after a keep-alive answer were never closed by the HTTP library: one descriptor
+// lost per client, until the whole process ran out.
+TEST(LoopbackServer, AThousandOneShotClientsLeaveTheDescriptorCountFlat) {
+  LoopbackServer server;
+  server.handle("/mcp", [](const LoopbackRequest&) { return LoopbackResponse::json(200, R"({"ok":true})"); });
+  const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                              "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+  // The clients run on a worker while the main loop serves them; the count of those answered 200.
+  auto clients = [port = server.port(), request](int count) {
+    auto job = [port, request, count] {
+      int answered = 0;
+      for (int i = 0; i < count; ++i)
+        if (oneShot(port, request).starts_with("HTTP/1.1 200")) ++answered;
+      return answered;
+    };
+    auto run = [](decltype(job) j) -> Task<int> { co_return co_await onWorker(std::move(j)); };
+    return run(std::move(job));
+  };
+  EXPECT_EQ(runUntilComplete(clients(10)), 10);  // the worker pool and the main loop's own descriptors are up
+  pumpUntil([&] { return server.openConnections() == 0; });
+  const std::size_t before = openDescriptors();
+
+  EXPECT_EQ(runUntilComplete(clients(1000)), 1000);
+  pumpUntil([&] { return server.openConnections() == 0; });
+
+  EXPECT_EQ(server.openConnections(), 0u);
+  EXPECT_LE(openDescriptors(), before + 2);  // room for a descriptor the main loop or a worker opens meanwhile
+}
+
+// A client socket, connected, that the test writes to and reads from directly.
+class RawClient {
+ public:
+  explicit RawClient(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    timeval tv{10, 0};
+    ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawClient() { close(); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  void send(const std::string& raw) { ::send(_fd, raw.data(), raw.size(), MSG_NOSIGNAL); }
+  void close() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+  }
+  // Everything the server sends until it closes, read on a worker while the main loop serves; nullopt
+  // when the server kept the connection open for 10 s.
+  std::optional<std::string> readToClose() {
+    auto job = [fd = _fd]() -> std::optional<std::string> {
+      std::string answer;
+      char buffer[4096];
+      while (true) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0) return answer;
+        if (n < 0) return errno == ECONNRESET ? std::optional<std::string>(answer) : std::nullopt;
+        answer.append(buffer, static_cast<std::size_t>(n));
+      }
+    };
+    auto run = [](decltype(job) j) -> Task<std::optional<std::string>> { co_return co_await onWorker(std::move(j)); };
+    return runUntilComplete(run(std::move(job)));
+  }
+
+  bool connected = false;
+
+ private:
+  int _fd;
+};
+
+TEST(LoopbackServer, IdleAndHalfSentConnectionsAreClosedAfterTheIdleTime) {
+  VirtualScheduler clock;
+  ScopedScheduler scoped(clock);
+  LoopbackServer server;
+  int calls = 0;
+  server.handle("/in", [&](const LoopbackRequest&) {
+    ++calls;
+    return LoopbackResponse::text(200, "in");
+  });
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  RawClient silent(server.port());
+  RawClient halfHead(server.port());
+  halfHead.send("POST /in HTTP/1.1\r\n" + host);
+  RawClient halfBody(server.port());
+  halfBody.send("POST /in HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n0123456789");
+  ASSERT_TRUE(silent.connected && halfHead.connected && halfBody.connected);
+  pumpUntil([&] { return server.openConnections() == 3; });
+  ASSERT_EQ(server.openConnections(), 3u);
+
+  clock.advance(std::chrono::seconds(29));
+  drainMainContext();
+  EXPECT_EQ(server.openConnections(), 3u);  // virtual time: nothing but the clock closes them
+  clock.advance(std::chrono::seconds(1));
+  pumpUntil([&] { return server.openConnections() == 0; });
+  EXPECT_EQ(server.openConnections(), 0u);
+  for (RawClient* client : {&silent, &halfHead, &halfBody}) EXPECT_EQ(client->readToClose(), "");
+  EXPECT_EQ(calls, 0);
+
+  // A client that sends its request in time is answered as before.
+  RawClient prompt(server.port());
+  prompt.send("POST /in HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\nok");
+  const std::optional<std::string> answer = prompt.readToClose();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(LoopbackServer, PastSixtyFourOpenConnectionsANewOneIsRefusedAtOnce) {
+  LoopbackServer server;
+  server.handle("/", [](const LoopbackRequest&) { return LoopbackResponse::text(200, "hi"); });
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (std::size_t i = 0; i < 64; ++i) {  // one at a time: the connects are made on the serving thread
+    held.push_back(std::make_unique<RawClient>(server.port()));
+    pumpUntil([&] { return server.openConnections() == i + 1; });
+  }
+  ASSERT_EQ(server.openConnections(), 64u);
+
+  RawClient refused(server.port());
+  const std::optional<std::string> answer = refused.readToClose();  // no request sent: refused unasked
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->starts_with("HTTP/1.1 503")) << *answer;
+  EXPECT_EQ(server.openConnections(), 64u);
+
+  held.back()->close();
+  pumpUntil([&] { return server.openConnections() == 63; });
+  EXPECT_EQ(send("GET", server.baseUrl() + "/").body, "hi");
+}
+
+// A length that cannot be read left the socket waiting for a body that never came.
+TEST(LoopbackServer, ABadContentLengthIsRefusedFromTheHeadersAlone) {
+  LoopbackServer server(LoopbackServer::Options{.maxRequestBytes = 1000});
+  int calls = 0;
+  server.handle("/in", [&](const LoopbackRequest&) {
+    ++calls;
+    return LoopbackResponse::text(200, "in");
+  });
+  struct Case {
+    const char* length;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"-5", "HTTP/1.1 400"},
+      {"99999999999999999999", "HTTP/1.1 400"},  // 20 digits
+      {"18446744073709551617", "HTTP/1.1 400"},
+      {"0x10", "HTTP/1.1 400"},
+      {"1e3", "HTTP/1.1 400"},
+      {"5, 6", "HTTP/1.1 400"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(server.port());
+    client.send("POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::string(c.length) + "\r\n\r\n");
+    const std::optional<std::string> answer = client.readToClose();  // the idle time is 30 s of real time
+    ASSERT_TRUE(answer) << c.length << ": still waiting";
+    EXPECT_TRUE(answer->starts_with(c.status)) << c.length << ": " << *answer;
+  }
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(LoopbackServer, AThrowingHandlerAnswers500AndStopClosesThePort) {

@@ -2,8 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "app/core/http/https_url.h"
+#include "app/core/http/path_segment.h"
+
 namespace tovra {
 namespace {
+
+// "." and ".." are folded into the parent path by URL parsers: an outside id of that form would send the
+// request to another resource.
+TEST(Url, APathSegmentKeepsAnIdInItsSegmentAndRefusesDotIds) {
+  struct Case { const char* id; const char* segment; };
+  const Case cases[] = {
+      {"a/b c", "a%2Fb%20c"}, {"...", "..."}, {".a", ".a"}, {"a..", "a.."}, {"%2E%2E", "%252E%252E"}, {"42", "42"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encodePathSegment(c.id), c.segment) << c.id;
+  for (const char* id : {".", ".."}) EXPECT_THROW(encodePathSegment(id), std::invalid_argument) << id;
+}
+
+TEST(Url, OnlyHttpsAddressesWithAHostCountAsHttps) {
+  struct Case { const char* url; bool https; };
+  const Case cases[] = {
+      {"https://github.com/login/device", true},
+      {"HTTPS://github.com/login/device", true},
+      {"http://github.com/login/device", false},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"https:///path", false},
+      {"https:github.com", false},
+      {"", false},
+      {"/login/device", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isHttpsUrl(c.url), c.https) << c.url;
+}
 
 TEST(Url, EncodesAndDecodesComponents) {
   struct Case { const char* raw; const char* encoded; };

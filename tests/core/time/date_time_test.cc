@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/async/virtual_scheduler.h"
+#include "app/core/time/four_digit_year.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -131,6 +133,61 @@ TEST(DateTimeIso, OutputParsesBackToTheSameValue) {
 // Expected instants computed independently with the IANA database (Python's zoneinfo). A repeated
 // wall-clock time resolves to its first occurrence; a missing one is read with the offset in force
 // before the change.
+// Years far outside the range of the microsecond count overflowed the arithmetic (a sanitizer abort,
+// a wrapped instant otherwise); they stop at the ends of the range instead.
+TEST(DateTimeIso, FarYearsStopAtTheEndsOfTheRangeInsteadOfWrapping) {
+  ScopedTimeZone zone("Europe/Berlin");
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* name;
+    std::optional<DateTime> value;
+    std::int64_t micros;
+  };
+  const Case cases[] = {
+      {"local, 6-digit year", DateTime::tryParse("+999999-01-01"), most},
+      {"zoned, 6-digit year", DateTime::tryParse("+999999-01-01T00:00:00+05:00"), most},
+      {"negative, local", DateTime::tryParse("-999999-12-31T23:59:59.999999"), least},
+      {"negative, zoned", DateTime::tryParse("-999999-01-01T00:00Z"), least},
+      {"local fields", DateTime::local(std::numeric_limits<int>::max(), 12, 31, 23, 59, 59, 999, 999), most},
+      {"utc fields", DateTime::utc(std::numeric_limits<int>::min()), least},
+      {"utc, far day", DateTime::utc(2025, 1, std::numeric_limits<int>::max()), most},
+      {"days added", DateTime::utc(2025).addDays(std::numeric_limits<int>::max()), most},
+      {"local days added", DateTime::local(2025).addDays(std::numeric_limits<int>::min()), least},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.value) << c.name;
+    EXPECT_EQ(c.value->microsecondsSinceEpoch(), c.micros) << c.name;
+    EXPECT_FALSE(c.value->toIso8601String().empty()) << c.name;  // fields of the extreme instants are read too
+  }
+  // Within the range nothing changes.
+  EXPECT_EQ(DateTime::tryParse("+200000-01-01T00:00Z")->toIso8601String(), "+200000-01-01T00:00:00.000Z");
+}
+
+TEST(DateTimeIso, TextsFromOutsideTakeOnlyFourDigitYears) {
+  ScopedTimeZone zone("Europe/Berlin");
+  struct Case {
+    const char* text;
+    std::optional<std::string> parsed;
+  };
+  const Case cases[] = {
+      {"2025-06-18", "2025-06-18T00:00:00.000"},
+      {"20250618T0930", "2025-06-18T09:30:00.000"},
+      {"0000-01-01", "0000-01-01T00:00:00.000"},
+      {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59.000Z"},
+      {"10000-01-01", std::nullopt},
+      {"+2025-06-18", std::nullopt},
+      {"-2025-06-18", std::nullopt},
+      {"+999999-01-01", std::nullopt},
+      {"202506-01-02", std::nullopt},  // year 202506 to the lenient reading
+      {"999-01-01", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<DateTime> value = tryParseFourDigitYear(c.text);
+    EXPECT_EQ(value ? std::optional<std::string>(value->toIso8601String()) : std::nullopt, c.parsed) << c.text;
+  }
+}
+
 TEST(DateTimeLocal, ResolvesDstChangesInBerlinAndNewYork) {
   struct Case {
     const char* zone;

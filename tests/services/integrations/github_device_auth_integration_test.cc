@@ -171,6 +171,13 @@ TEST_F(GithubDeviceAuthTest, ARefusedOrIncompleteDeviceCodeAnswerFailsBegin) {
        "malformed device-code response"},
       {LoopbackResponse::json(200, R"(["d"])"), "malformed device-code response"},
       {LoopbackResponse::text(200, "not json"), "malformed device-code response"},
+      // The address is opened in the browser: only an https page is taken.
+      {LoopbackResponse::json(200, R"({"device_code":"d","user_code":"u","verification_uri":"http://github.com/login/device"})"),
+       "malformed device-code response"},
+      {LoopbackResponse::json(200, R"j({"device_code":"d","user_code":"u","verification_uri":"javascript:alert(1)"})j"),
+       "malformed device-code response"},
+      {LoopbackResponse::json(200, R"({"device_code":"d","user_code":"u","verification_uri":"file:///etc/passwd"})"),
+       "malformed device-code response"},
   };
   for (const auto& c : cases) {
     server.enqueue("POST", "/login/device/code", c.answer);

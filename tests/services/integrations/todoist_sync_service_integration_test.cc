@@ -71,6 +71,27 @@ TEST_F(TodoistSyncTest, PushesSendTheStartInUtcAndTheLengthInWholeMinutesAndEnco
   EXPECT_EQ(updated.externalSyncedAt, now);
 }
 
+// The stand-in keeps the path as it came over the wire: "/" and " " inside an id stay escaped, and an id
+// of "." or ".." (which URL parsers fold into the parent path) never becomes a request.
+TEST_F(TodoistSyncTest, AnIdTravelsAsOneEscapedSegmentAndDotIdsAreNeverSent) {
+  server.enqueue("POST", "/rest/v2/tasks/a/b c", LoopbackResponse::json(200, "{}"));
+  runUntilComplete(service().pushScheduledTask(linked("slash", "a/b c", synced)));
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].rawPath, "/rest/v2/tasks/a%2Fb%20c");
+
+  server.clearRequests();
+  server.on("POST", "/rest/v2", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
+  server.on("POST", "/rest/v2/tasks", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
+  for (const char* id : {".", ".."}) {
+    try {
+      runUntilComplete(service().pushScheduledTask(linked("dots", id, synced)));
+    } catch (const std::exception&) {
+      // refused: whether the service reports it or keeps it is its own affair
+    }
+  }
+  EXPECT_TRUE(server.requests().empty()) << server.requests()[0].rawPath;
+}
+
 TEST_F(TodoistSyncTest, UnschedulingSendsNoDateAndDeletingOnlyForCreatedItems) {
   server.enqueue("POST", "/rest/v2/tasks/9", LoopbackResponse::json(200, "{}"));
   server.enqueue("DELETE", "/rest/v2/tasks/9", LoopbackResponse::json(204, ""));

@@ -2,9 +2,11 @@
 // how Claude Code's tool is run (through a stand-in shell that only records its arguments).
 #include "app/services/mcp/agent_connector.h"
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -42,11 +44,10 @@ class AgentConnectorTest : public ::testing::Test {
   }
 
   testing::TempDir home;
-  std::vector<std::vector<std::string>> runs;  // script, then arguments
+  std::vector<std::string> runs;  // command lines
   CommandOutput output;
-  AgentConnector connector{[this](std::string script, std::vector<std::string> arguments) -> Task<CommandOutput> {
-                             arguments.insert(arguments.begin(), script);
-                             runs.push_back(arguments);
+  AgentConnector connector{[this](std::string commandLine) -> Task<CommandOutput> {
+                             runs.push_back(std::move(commandLine));
                              return answer(output);
                            },
                            home.path().string()};
@@ -168,7 +169,7 @@ TEST_F(AgentConnectorTest, EditsOfOneFileAtTheSameTimeKeepBothEntries) {
 }
 
 TEST_F(AgentConnectorTest, WithoutAHomeTheFileAgentsFailInsteadOfWritingHere) {
-  AgentConnector homeless([](std::string, std::vector<std::string>) -> Task<CommandOutput> { co_return CommandOutput{}; }, "");
+  AgentConnector homeless([](std::string) -> Task<CommandOutput> { co_return CommandOutput{}; }, "");
   for (McpAgent agent : {McpAgent::codex, McpAgent::cursor, McpAgent::gemini}) {
     const AgentConnectResult result = runUntilComplete(homeless.connect(agent, "tovra", kUrl));
     EXPECT_EQ(result.status, AgentConnectStatus::failed);
@@ -200,14 +201,14 @@ TEST_F(AgentConnectorTest, ClaudeCodeReadsTheToolsExitCodeAndOutput) {
     EXPECT_EQ(result.detail, c.detail) << c.exitCode << " " << c.err;
   }
   ASSERT_FALSE(runs.empty());
-  EXPECT_EQ(runs[0], (std::vector<std::string>{"claude mcp add --scope user --transport http \"$1\" \"$2\"", "tovra", kUrl}));
+  EXPECT_EQ(runs[0], "claude mcp add --scope user --transport http 'tovra' 'http://127.0.0.1:8590/mcp'");
   EXPECT_EQ(AgentConnector::claudeCodeAddCommand("tovra", kUrl),
             "claude mcp add --scope user --transport http tovra http://127.0.0.1:8590/mcp");
 }
 
 TEST_F(AgentConnectorTest, ARunnerThatCannotStartIsAFailureWithItsDescription) {
   AgentConnector broken(
-      [](std::string, std::vector<std::string>) -> Task<CommandOutput> {
+      [](std::string) -> Task<CommandOutput> {
         throw std::runtime_error("Could not start /no/shell");
         co_return CommandOutput{};
       },
@@ -217,26 +218,112 @@ TEST_F(AgentConnectorTest, ARunnerThatCannotStartIsAFailureWithItsDescription) {
   EXPECT_EQ(result.detail, "Could not start /no/shell");
 }
 
-TEST(LoginShellRunner, PassesEachValueAsOneArgumentOfTheShell) {
+// Names and addresses that are not plainly a name and a loopback-style URL never reach a shell or a file.
+TEST_F(AgentConnectorTest, ANameOrAddressThatIsNotPlainFailsBeforeAnythingRunsOrIsWritten) {
+  fs::create_directory(home / ".cursor");
+  fs::create_directory(home / ".codex");
+  struct Case {
+    std::string name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"x'; touch pwned; '", kUrl},
+      {"$(touch pwned)", kUrl},
+      {"-rf", kUrl},
+      {"", kUrl},
+      {"two words", kUrl},
+      {"tovra]\nurl = \"evil\"\n[x", kUrl},
+      {std::string(65, 'a'), kUrl},
+      {"tovra", "http://127.0.0.1:8590/mcp?x=$(touch pwned)"},
+      {"tovra", "http://127.0.0.1:8590/mcp'; touch pwned; '"},
+      {"tovra", "http://user@127.0.0.1:8590/mcp"},
+      {"tovra", "file:///etc/passwd"},
+      {"tovra", "http://127.0.0.1:/mcp"},
+      {"tovra", "http://127.0.0.1:8590/m cp"},
+      {"tovra", "http://127.0.0.1:8590/mcp\n"},
+  };
+  for (const Case& c : cases) {
+    for (McpAgent agent : {McpAgent::claudeCode, McpAgent::codex, McpAgent::cursor}) {
+      const AgentConnectResult result = connect(agent, c.name, c.url);
+      EXPECT_EQ(result.status, AgentConnectStatus::failed) << c.name << " " << c.url;
+    }
+  }
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(fs::is_empty(home / ".cursor"));
+  EXPECT_TRUE(fs::is_empty(home / ".codex"));
+  EXPECT_EQ(connect(McpAgent::claudeCode, "tovra.dev_2", "https://localhost/mcp").status, AgentConnectStatus::connected);
+}
+
+// A dotfile manager links the settings file into the home; the entry goes into the file it links to.
+TEST_F(AgentConnectorTest, ALinkedSettingsFileIsEditedWhereItLivesAndStaysALink) {
+  fs::create_directory(home / ".cursor");
+  fs::create_directory(home / "dotfiles");
+  writeFile(home / "dotfiles" / "mcp.json", R"({"mcpServers": {"other": {"command": "x"}}})");
+  fs::create_symlink("../dotfiles/mcp.json", home / ".cursor" / "mcp.json");  // relative, as such tools write
+  fs::create_directory(home / ".gemini");
+  fs::create_symlink(home / "dotfiles" / "gemini.json", home / ".gemini" / "settings.json");  // to a file not yet there
+
+  EXPECT_EQ(connect(McpAgent::cursor).status, AgentConnectStatus::connected);
+  EXPECT_EQ(connect(McpAgent::gemini).status, AgentConnectStatus::connected);
+
+  EXPECT_TRUE(fs::is_symlink(home / ".cursor" / "mcp.json"));
+  EXPECT_TRUE(fs::is_symlink(home / ".gemini" / "settings.json"));
+  const auto cursor = nlohmann::ordered_json::parse(readFile(home / "dotfiles" / "mcp.json"));
+  EXPECT_EQ(cursor["mcpServers"].dump(), R"({"other":{"command":"x"},"tovra":{"url":"http://127.0.0.1:8590/mcp"}})");
+  const auto gemini = nlohmann::ordered_json::parse(readFile(home / "dotfiles" / "gemini.json"));
+  EXPECT_EQ(gemini["mcpServers"]["tovra"]["httpUrl"], kUrl);
+}
+
+// fish, a common login shell, refuses "$1"; the command line must be plain words and single quotes.
+TEST(LoginShellRunner, ClaudeCodeIsFoundUnderALoginShellThatRefusesPositionalParameters) {
   testing::TempDir dir;
+  const fs::path bin = dir / "bin";
+  fs::create_directory(bin);
   const fs::path record = dir / "argv";
-  const fs::path shell = dir / "shell";
-  writeFile(shell, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > \"$RECORD\"\n"
-                   "echo printed; echo complained >&2; exit 3\n");
+  // The stand-in tool records its arguments, one a line.
+  writeFile(bin / "claude", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD\"\n");
+  ::chmod((bin / "claude").c_str(), 0700);
+  // A fish-like shell: "-lc" and one command line, no "$" in it, no arguments after it.
+  const fs::path shell = dir / "fishy";
+  writeFile(shell, "#!/bin/sh\n"
+                   "[ \"$1\" = -lc ] && [ $# -eq 2 ] || { echo \"fishy: unexpected arguments\" >&2; exit 2; }\n"
+                   "case \"$2\" in *'$'*) echo \"fishy: \\$1 is not supported\" >&2; exit 127;; esac\n"
+                   "PATH=\"" + bin.string() + ":$PATH\" exec /bin/sh -c \"$2\"\n");
   ::chmod(shell.c_str(), 0700);
   testing::ScopedEnv shellEnv("SHELL", shell.string());
   testing::ScopedEnv recordEnv("RECORD", record.string());
 
-  const std::string name = "x'; touch " + (dir / "pwned").string() + "; '\"$(touch pwned)\"";
   AgentConnector connector(&runInLoginShell, dir.path().string());
-  const AgentConnectResult result = runUntilComplete(connector.connect(McpAgent::claudeCode, name, kUrl));
+  const AgentConnectResult result = runUntilComplete(connector.connect(McpAgent::claudeCode, "tovra-dev", kUrl));
+  EXPECT_EQ(result.status, AgentConnectStatus::connected) << result.detail.value_or("");
+  EXPECT_EQ(readFile(record), "mcp\nadd\n--scope\nuser\n--transport\nhttp\ntovra-dev\nhttp://127.0.0.1:8590/mcp\n");
+}
 
-  EXPECT_EQ(readFile(record), "-lc\n--\nclaude mcp add --scope user --transport http \"$1\" \"$2\"\n--\nsh\n--\n" + name +
-                                  "\n--\n" + kUrl + "\n--\n");
-  EXPECT_EQ(result.status, AgentConnectStatus::failed);
-  EXPECT_EQ(result.detail, "complained\nprinted");
-  EXPECT_FALSE(fs::exists(dir / "pwned"));
-  EXPECT_FALSE(fs::exists("pwned"));
+// A desktop session can start the app without HOME; the account's home directory still answers.
+TEST(AgentConnectorHome, WithoutHomeTheAccountsHomeDirectoryIsUsed) {
+  if (g_getenv("TOVRA_CHILD_HOME_CHECK")) {
+    // In the child started below: HOME unset from the start, so nothing cached it.
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(AgentConnector::userHomeDirectory(), account->pw_dir);
+    EXPECT_FALSE(AgentConnector::userHomeDirectory().empty());
+    return;
+  }
+  gchar** environment = g_get_environ();
+  environment = g_environ_unsetenv(environment, "HOME");
+  environment = g_environ_setenv(environment, "TOVRA_CHILD_HOME_CHECK", "1", TRUE);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=AgentConnectorHome.WithoutHomeTheAccountsHomeDirectoryIsUsed";
+  const gchar* argv[] = {self.c_str(), filter.c_str(), nullptr};
+  gint status = 0;
+  gchar* out = nullptr;
+  GError* error = nullptr;
+  const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                                nullptr, &status, &error);
+  g_strfreev(environment);
+  ASSERT_TRUE(ran) << (error ? error->message : "");
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << (out ? out : "");
+  g_free(out);
 }
 
 TEST(LoginShellRunner, AShellThatCannotStartIsAFailure) {

@@ -77,11 +77,13 @@ class McpHttpServerTest : public ::testing::Test {
   ~McpHttpServerTest() override { runUntilComplete(server.stop()); }
 
   Answer post(const std::string& path, const std::string& body, const std::string& extraHeaders = {},
-              const std::string& method = "POST", std::optional<std::string> host = std::nullopt) {
+              const std::string& method = "POST", std::optional<std::string> host = std::nullopt,
+              std::optional<std::string> contentType = "application/json") {
     const std::string hostLine = "Host: " + host.value_or("127.0.0.1:" + std::to_string(server.port())) + "\r\n";
-    return parse(exchange(server.port(), method + " " + path + " HTTP/1.1\r\n" + hostLine + extraHeaders +
-                                             "Content-Type: application/json\r\nContent-Length: " +
-                                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body));
+    const std::string typeLine = contentType ? "Content-Type: " + *contentType + "\r\n" : "";
+    return parse(exchange(server.port(), method + " " + path + " HTTP/1.1\r\n" + hostLine + extraHeaders + typeLine +
+                                             "Content-Length: " + std::to_string(body.size()) +
+                                             "\r\nConnection: close\r\n\r\n" + body));
   }
 
   std::shared_ptr<McpTaskServer> handler =
@@ -165,6 +167,60 @@ TEST_F(McpHttpServerTest, RefusesRequestsFromWebPagesBeforeLookingAtThem) {
   }
   // Refused before path and method too.
   EXPECT_EQ(post("/elsewhere", "", {}, "GET", "rebound.example:" + port).status, 403);
+}
+
+// A page may POST text/plain (or a form) across origins without asking first; a JSON POST it must ask
+// about, and nothing here ever agrees. So only JSON is read.
+TEST_F(McpHttpServerTest, APostThatIsNotJsonIsRefusedWith415) {
+  struct Case {
+    std::optional<std::string> contentType;
+    int status;
+  };
+  const Case cases[] = {
+      {"application/json", 200},
+      {"application/json; charset=utf-8", 200},
+      {"Application/JSON;charset=UTF-8", 200},
+      {" application/json ", 200},
+      {"text/plain", 415},
+      {"text/plain; charset=utf-8", 415},
+      {"application/x-www-form-urlencoded", 415},
+      {"multipart/form-data; boundary=x", 415},
+      {"application/jsonx", 415},
+      {"application/json-patch+json", 415},
+      {"", 415},
+      {std::nullopt, 415},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = post("/mcp", kPing, {}, "POST", std::nullopt, c.contentType);
+    EXPECT_EQ(answer.status, c.status) << c.contentType.value_or("(none)");
+    if (c.status == 415) {
+      EXPECT_EQ(answer.body, "") << c.contentType.value_or("(none)");
+    }
+  }
+  // Two types, one of them JSON: which one a reader takes is not ours to guess.
+  EXPECT_EQ(post("/mcp", kPing, "Content-Type: text/plain\r\n").status, 415);
+}
+
+// With two Host or Origin headers the gate read the first, and another reader may take the second.
+TEST_F(McpHttpServerTest, ADuplicatedHostOrOriginIsRefused) {
+  const std::string here = "127.0.0.1:" + std::to_string(server.port());
+  struct Case {
+    const char* name;
+    std::string extra;
+  };
+  const Case cases[] = {
+      {"second Host, foreign", "Host: rebound.example:" + std::to_string(server.port()) + "\r\n"},
+      {"second Host, the same", "Host: " + here + "\r\n"},
+      {"two Origins, loopback then foreign", "Origin: http://localhost\r\nOrigin: https://evil.example\r\n"},
+      {"two Origins, both loopback", "Origin: http://localhost\r\nOrigin: http://localhost\r\n"},
+      {"two Origins, letter case", "Origin: http://localhost\r\norigin: https://evil.example\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = post("/mcp", kPing, c.extra);
+    EXPECT_TRUE(answer.status == 403 || answer.status == 400) << c.name << ": " << answer.status;
+    EXPECT_EQ(answer.body.find("result"), std::string::npos) << c.name;
+  }
+  EXPECT_EQ(post("/mcp", kPing, "Origin: http://localhost\r\n").status, 200);
 }
 
 TEST_F(McpHttpServerTest, ABodyOverOneMebibyteIsRefusedAndTheNextRequestIsServed) {

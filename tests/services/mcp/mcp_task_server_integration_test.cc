@@ -118,13 +118,73 @@ TEST_F(McpTaskServerTest, ProtocolFailuresAnswerTheirErrorWithTheIdAsItCame) {
   EXPECT_EQ(refreshes, 0);
 }
 
-TEST_F(McpTaskServerTest, ParamsOrArgumentsThatAreNotObjectsAreInternalErrors) {
-  for (const Json& params : {Json::array(), Json({{"name", "list_backlog"}, {"arguments", "x"}})}) {
+TEST_F(McpTaskServerTest, ParamsOrArgumentsThatAreNotObjectsAreInvalidParams) {
+  for (const Json& params : {Json::array(), Json(5), Json("x"), Json({{"name", "list_backlog"}, {"arguments", "x"}}),
+                             Json({{"name", "create_task"}, {"arguments", Json::array({"t"})}})}) {
     Json answer = request("tools/call", params, "abc");
     EXPECT_EQ(answer["id"], "abc");
-    EXPECT_EQ(answer["error"]["code"], -32603) << params.dump();
-    EXPECT_TRUE(answer["error"]["message"].get<std::string>().starts_with("Internal error: ")) << answer.dump();
+    EXPECT_EQ(answer["error"]["code"], -32602) << params.dump();
+    EXPECT_TRUE(answer["error"]["message"].get<std::string>().starts_with("Invalid params: ")) << answer.dump();
   }
+  EXPECT_TRUE(stored().empty());
+}
+
+// Far years wrapped the instant of a stored task (and were a signed overflow); estimates were stored as
+// given and multiplied unchecked by the calendar.
+TEST_F(McpTaskServerTest, FarYearsAndEstimatesOutOfBoundsAreToolErrorsAndStoreNothing) {
+  store("b", "backlog");
+  const auto before = stored();
+  struct Case {
+    const char* tool;
+    Json arguments;
+    std::string error;  // empty: any tool error
+  };
+  const Case cases[] = {
+      {"list_tasks", {{"date", "+999999-01-01"}}, "Invalid date \"+999999-01-01\" — expected YYYY-MM-DD format."},
+      {"list_tasks", {{"date", "-0001-01-01"}}, "Invalid date \"-0001-01-01\" — expected YYYY-MM-DD format."},
+      {"list_tasks", {{"date", "10000-01-01"}}, "Invalid date \"10000-01-01\" — expected YYYY-MM-DD format."},
+      {"list_tasks", {{"date", "292278-12-31T23:59:59Z"}}, "Invalid date \"292278-12-31T23:59:59Z\" — expected YYYY-MM-DD format."},
+      {"schedule_task", {{"task_id", "b"}, {"start", "+999999-01-01T09:00"}},
+       "Invalid start \"+999999-01-01T09:00\" — expected an ISO-8601 date-time."},
+      {"schedule_task", {{"task_id", "b"}, {"start", "-999999-01-01T09:00:00+05:00"}},
+       "Invalid start \"-999999-01-01T09:00:00+05:00\" — expected an ISO-8601 date-time."},
+      {"schedule_task", {{"task_id", "b"}, {"start", "2025-06-18T09:00"}, {"end", "+292277-01-01T00:00Z"}},
+       "Invalid end \"+292277-01-01T00:00Z\" — expected an ISO-8601 date-time."},
+      {"create_task", {{"title", "t"}, {"estimated_duration_minutes", 0}}, ""},
+      {"create_task", {{"title", "t"}, {"estimated_duration_minutes", -5}}, ""},
+      {"create_task", {{"title", "t"}, {"estimated_duration_minutes", 1'000'000'001}}, ""},
+      {"create_task", {{"title", "t"}, {"estimated_duration_minutes", 9223372036854775807LL}}, ""},
+      {"create_task", {{"title", "t"}, {"estimated_duration_minutes", 18446744073709551615ULL}}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string error = toolError(c.tool, c.arguments);
+    if (c.error.empty())
+      EXPECT_FALSE(error.starts_with("<not an error>")) << c.tool << " " << c.arguments.dump() << ": " << error;
+    else
+      EXPECT_EQ(error, c.error) << c.tool << " " << c.arguments.dump();
+  }
+  EXPECT_EQ(stored().size(), before.size());
+  EXPECT_EQ(refreshes, 0);
+
+  // The ends of the range are taken.
+  EXPECT_EQ(payload("list_tasks", {{"date", "9999-12-31"}})["date"], "9999-12-31");
+  EXPECT_EQ(payload("list_tasks", {{"date", "0000-01-01"}})["date"], "0000-01-01");
+  for (std::int64_t minutes : {1LL, 1'000'000'000LL})
+    EXPECT_EQ(payload("create_task", {{"title", "t"}, {"estimated_duration_minutes", minutes}})["task"]["estimated_duration_minutes"],
+              minutes);
+}
+
+// Another device or an outside service may have stored any estimate: it is read within bounds.
+TEST_F(McpTaskServerTest, AnEstimateOutOfBoundsInTheStoreIsReadWithinThem) {
+  store(Task{.id = "huge", .title = "huge", .status = "backlog", .estimatedDurationMinutes = INT64_MAX});
+  store(Task{.id = "negative", .title = "negative", .status = "backlog", .estimatedDurationMinutes = -5});
+  std::map<std::string, std::int64_t> estimates;
+  const Json backlog = payload("list_backlog");
+  for (const Json& task : backlog["tasks"]) estimates[task["id"]] = task["estimated_duration_minutes"];
+  EXPECT_EQ(estimates, (std::map<std::string, std::int64_t>{{"huge", 1'000'000'000}, {"negative", 1}}));
+
+  const Json copy = payload("schedule_task", {{"task_id", "huge"}, {"start", "2025-06-18T09:00"}})["task"];
+  EXPECT_EQ(copy["scheduled_end"], (DateTime::local(2025, 6, 18, 9) + std::chrono::minutes(1'000'000'000)).toIso8601String());
 }
 
 TEST_F(McpTaskServerTest, NotificationsAreNeverAnsweredEvenWithAnId) {

@@ -27,12 +27,12 @@ struct AttemptLog {
   std::vector<std::string> opened;
 };
 
-AccountAdditionSteps steps(Begin begin, Result result, AttemptLog& run) {
+AccountAdditionSteps steps(Begin begin, Result result, AttemptLog& run, std::string address = kAddress) {
   AccountAdditionSteps out;
-  out.begin = [begin, result, &run]() -> Task<AccountConnectionAttempt> {
+  out.begin = [begin, result, &run, address]() -> Task<AccountConnectionAttempt> {
     if (begin == Begin::throws) throw std::runtime_error("no free loopback port");
     AccountConnectionAttempt attempt;
-    attempt.authorizationUrl = kAddress;
+    attempt.authorizationUrl = address;
     attempt.result = [result]() -> Task<std::optional<IntegrationAccount>> {
       if (result == Result::throws) throw std::runtime_error("e-mail lookup: connection refused");
       if (result == Result::none) co_return std::nullopt;
@@ -93,6 +93,21 @@ TEST(AddGoogleAccount, EveryEndClearsBusyAndOnlyFailuresToast) {
       EXPECT_FALSE(logs.lines.empty()) << c.name;
     }
     for (const auto& line : logs.lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << c.name << ": " << line;
+  }
+}
+
+// The address is built from configured hosts; one that is not https is never handed to the browser.
+TEST(AddGoogleAccount, AnAddressThatIsNotHttpsIsNeverOpenedAndTheAttemptIsCancelled) {
+  for (const char* address : {"http://accounts.example.invalid/o/oauth2/auth?state=s3cret", "javascript:alert(1)",
+                              "file:///etc/passwd"}) {
+    testing::SignInRecorder dialog;
+    AttemptLog run;
+    runUntilComplete(addAccount(steps(Begin::ok, Result::account, run, address), launcher(Browser::opens, run),
+                                dialog.surface()));
+    EXPECT_TRUE(run.opened.empty()) << address;
+    EXPECT_EQ(run.cancels, 1) << address;
+    EXPECT_FALSE(run.awaited) << address;
+    EXPECT_EQ(dialog.failures, 1) << address;
   }
 }
 
