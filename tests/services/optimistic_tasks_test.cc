@@ -43,7 +43,7 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
       {"write still running, other times arrive", false, false, {at("a", 11, 12)}, true},
       {"write ended, the same old list again", true, false, {at("a", 9, 10)}, true},
       {"write ended, changed elsewhere", true, false, {at("a", 11, 12)}, false},
-      {"write failed", true, true, {at("a", 9, 10)}, false},
+      {"write failed, the same old list again", true, true, {at("a", 9, 10)}, false},
   };
   for (const auto& c : cases) {
     OptimisticTasks o;
@@ -55,12 +55,26 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
   }
 }
 
-TEST(OptimisticTasks, AFailedWriteDropsItsEntryAtOnce) {
-  OptimisticTasks o;
-  o.receive({at("a", 9, 10)});
-  o.put(at("a", 14, 15));
-  o.writeEnded("a", true);
-  EXPECT_EQ(shown(o, {at("a", 9, 10)}), (std::vector<std::string>{"a@9"}));
+// A push may fail after the save stood: the block must not jump back before the stored list says so.
+TEST(OptimisticTasks, AFailedWriteKeepsItsBlockUntilTheNextListShowsWhatWasStored) {
+  const struct {
+    const char* what;
+    std::vector<models::Task> next;
+    const char* shownAfter;
+  } cases[] = {
+      {"the save stood, the push failed", {at("a", 14, 15)}, "a@14"},
+      {"the save failed", {at("a", 9, 10)}, "a@9"},
+  };
+  for (const auto& c : cases) {
+    OptimisticTasks o;
+    o.receive({at("a", 9, 10)});
+    o.put(at("a", 14, 15));
+    o.writeEnded("a", true);
+    EXPECT_EQ(shown(o, {at("a", 9, 10)}), (std::vector<std::string>{"a@14"})) << c.what;
+    o.receive(c.next);
+    EXPECT_TRUE(o.empty()) << c.what;
+    EXPECT_EQ(shown(o, c.next), (std::vector<std::string>{c.shownAfter})) << c.what;
+  }
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST_F(GoogleCalendarSyncTest, AnEventIdReachesThePathPercentEncoded) {
 }
 
 TEST_F(GoogleCalendarSyncTest, UnschedulingTreatsAGoneEventAsDeletedAndClearsAllFourLinkFields) {
+  CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");
   for (const int status : {204, 404, 410}) {
     server.enqueue("DELETE", eventPath("ev1"), LoopbackResponse::json(status, "{}"));
     Task task = linked("t", "ev1", accountX, synced, "backlog");
@@ -176,9 +177,27 @@ TEST_F(GoogleCalendarSyncTest, UnschedulingTreatsAGoneEventAsDeletedAndClearsAll
   }
 }
 
+// Every timed event becomes a task, so unscheduling one must not delete the user's own meeting.
+TEST_F(GoogleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDeleteAndKeepsItFromComingBack) {
+  Task task = linked("t", "meeting", accountY, synced, "backlog");
+  task.scheduledStart.reset();
+  task.scheduledEnd.reset();
+  const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(out.externalEventId, std::nullopt);
+  EXPECT_EQ(out.externalAccountId, std::nullopt);
+  EXPECT_EQ(stored().at("t").externalProvider, std::nullopt);
+
+  answerListing(R"({"items":[{"id":"meeting","summary":"Standup","start":{"dateTime":"2025-06-02T10:00:00+02:00"},)"
+                R"("end":{"dateTime":"2025-06-02T11:00:00+02:00"}}],"nextSyncToken":"s1"})");
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  EXPECT_TRUE(tasksLinkedTo("meeting").empty());
+}
+
 TEST_F(GoogleCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesTheTaskAsItWasAndThrowsNothing) {
   setNow(now + std::chrono::hours(2));  // expired
   service(testing::closedPortUrl());
+  CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");
   const Task task = linked("t", "ev1", accountX, synced);
   const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task));
   const Task pushed = runUntilComplete(service().pushScheduledTask(task));
@@ -293,7 +312,7 @@ TEST_F(GoogleCalendarSyncTest, APullAppliesEachKindOfEventAsItsRuleSays) {
 
   auto tasks = stored();
   const Task& moved = tasks.at("moved");
-  EXPECT_EQ(moved.status, "scheduled");  // an edited event brings a completed task back
+  EXPECT_EQ(moved.status, "completed");  // an edited event never reopens a task completed here
   EXPECT_EQ(moved.title, "Moved");
   EXPECT_EQ(moved.scheduledStart, DateTime::local(2025, 6, 3, 9, 30));
   EXPECT_EQ(moved.scheduledEnd, DateTime::local(2025, 6, 3, 10, 15));
