@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/async/spawn.h"
 #include "app/core/async/when_all.h"
 #include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/google_account_store.h"
 #include "app/services/integrations/google_calendar_multi_account_service.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
+#include "tests/support/async_helpers.h"
 
 namespace tovra {
 namespace {
@@ -119,6 +121,23 @@ TEST_F(GoogleCalendarSyncTest, A401IsRefreshedAndRetriedOnceOnly) {
   EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer tok-x");
   EXPECT_EQ(server.requests()[1].path, "/token");
   EXPECT_EQ(server.requests()[2].header("Authorization"), "Bearer fresh");
+}
+
+// The account removed while the token endpoint answers: its tokens must not land as orphan secrets.
+TEST_F(GoogleCalendarSyncTest, ARefreshAnsweredAfterTheAccountWentStoresNothing) {
+  service();
+  server.on("POST", "/token", [this](const LoopbackRequest&) {
+    spawn(accounts.removeAccount(accountX), "test");
+    return LoopbackResponse::json(200, R"({"access_token":"fresh","refresh_token":"refresh-new","expires_in":3600})");
+  });
+  const TokenRefreshOutcome outcome = runUntilComplete(_google->refreshAccessToken(accountX));
+  testing::settle();
+  EXPECT_EQ(outcome.kind, TokenRefreshOutcome::Kind::missing);
+  for (const auto& [key, value] : secrets->values()) {
+    EXPECT_EQ(key.find(accountX), std::string::npos) << key;
+    EXPECT_NE(value, "fresh") << key;
+    EXPECT_NE(value, "refresh-new") << key;
+  }
 }
 
 TEST_F(GoogleCalendarSyncTest, ANewTaskGoesToTheTwoWayAccountWithItsIdAndALinkedOneStaysWithItsAccount) {
