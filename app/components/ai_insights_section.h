@@ -4,7 +4,8 @@
 // generation runs, a spinner sits in the header and both buttons are off, so a click starts no second one.
 //
 // Widget names: "ai-insights-section", "ai-insights-spinner", "ai-insights-error", "ai-insights-cta",
-// "ai-insights-generate", "ai-insights-regenerate", "ai-insights-generating", "ai-insights-summary", "ai-insights-recommendation-<n>".
+// "ai-insights-generate", "ai-insights-regenerate", "ai-insights-generating", "ai-insights-summary",
+// "ai-insights-recommendation-<n>".
 #pragma once
 
 #include <functional>
