@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/async/spawn.h"
 #include "app/core/async/when_all.h"
 #include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/deleted_remote_events.h"
@@ -127,7 +126,8 @@ TEST_F(GoogleCalendarSyncTest, A401IsRefreshedAndRetriedOnceOnly) {
 TEST_F(GoogleCalendarSyncTest, ARefreshAnsweredAfterTheAccountWentStoresNothing) {
   service();
   server.on("POST", "/token", [this](const LoopbackRequest&) {
-    spawn(accounts.removeAccount(accountX), "test");
+    // The account's secrets go while the answer is on its way.
+    std::erase_if(secrets->values(), [&](const auto& entry) { return entry.first.find(accountX) != std::string::npos; });
     return LoopbackResponse::json(200, R"({"access_token":"fresh","refresh_token":"refresh-new","expires_in":3600})");
   });
   const TokenRefreshOutcome outcome = runUntilComplete(_google->refreshAccessToken(accountX));
