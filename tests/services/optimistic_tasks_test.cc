@@ -55,25 +55,31 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
   }
 }
 
-// A push may fail after the save stood: the block must not jump back before the stored list says so.
+// A push may fail after the save stood: a moved block must not jump back, nor a dropped copy vanish
+// (dropped again, it would be stored twice), before the stored list says what stood.
 TEST(OptimisticTasks, AFailedWriteKeepsItsBlockUntilTheNextListShowsWhatWasStored) {
   const struct {
     const char* what;
+    models::Task version;
     std::vector<models::Task> next;
-    const char* shownAfter;
+    std::vector<std::string> shownAfter;
   } cases[] = {
-      {"the save stood, the push failed", {at("a", 14, 15)}, "a@14"},
-      {"the save failed", {at("a", 9, 10)}, "a@9"},
+      {"a move: the save stood, the push failed", at("a", 14, 15), {at("a", 14, 15)}, {"a@14"}},
+      {"a move: the save failed", at("a", 14, 15), {at("a", 9, 10)}, {"a@9"}},
+      {"a copy: the save stood, the push failed", at("copy", 14, 15), {at("a", 9, 10), at("copy", 14, 15)}, {"a@9", "copy@14"}},
+      {"a copy: the save failed", at("copy", 14, 15), {at("a", 9, 10)}, {"a@9"}},
   };
   for (const auto& c : cases) {
     OptimisticTasks o;
-    o.receive({at("a", 9, 10)});
-    o.put(at("a", 14, 15));
-    o.writeEnded("a", true);
-    EXPECT_EQ(shown(o, {at("a", 9, 10)}), (std::vector<std::string>{"a@14"})) << c.what;
+    const std::vector<models::Task> before = {at("a", 9, 10)};
+    o.receive(before);
+    o.put(c.version);
+    const std::vector<std::string> drawn = shown(o, before);
+    o.writeEnded(*c.version.id, true);
+    EXPECT_EQ(shown(o, before), drawn) << c.what;  // nothing moves until the stored list comes
     o.receive(c.next);
     EXPECT_TRUE(o.empty()) << c.what;
-    EXPECT_EQ(shown(o, c.next), (std::vector<std::string>{c.shownAfter})) << c.what;
+    EXPECT_EQ(shown(o, c.next), c.shownAfter) << c.what;
   }
 }
 
