@@ -181,8 +181,8 @@ TEST_F(GoogleCalendarSyncTest, AnEventIdReachesThePathPercentEncoded) {
 }
 
 TEST_F(GoogleCalendarSyncTest, UnschedulingTreatsAGoneEventAsDeletedAndClearsAllFourLinkFields) {
-  CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");
   for (const int status : {204, 404, 410}) {
+    CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");  // an event made here
     server.enqueue("DELETE", eventPath("ev1"), LoopbackResponse::json(status, "{}"));
     Task task = linked("t", "ev1", accountX, synced, "backlog");
     task.scheduledStart.reset();

@@ -109,8 +109,8 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingCountsA404AsGoneButA410AsAFailure) {
     int status;
     bool unlinked;
   };
-  CreatedRemoteItems(preferences.get(), "outlook_calendar").add("ev1");
   for (const Case& c : {Case{404, true}, Case{410, false}}) {
+    CreatedRemoteItems(preferences.get(), "outlook_calendar").add("ev1");  // an event made here
     server.enqueue("DELETE", "/v1.0/me/events/ev1", LoopbackResponse::json(c.status, "{}"));
     Task task = linked("t", "ev1", synced);
     task.status = "backlog";
