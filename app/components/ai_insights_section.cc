@@ -35,7 +35,7 @@ Gtk::Label* label(const std::string& text, const char* cssClass = nullptr) {
 
 }  // namespace
 
-AiInsightsSection::AiInsightsSection(const AsyncValue<AiInsights>& entry, std::function<void()> generate)
+AiInsightsSection::AiInsightsSection(const AsyncValue<AiInsights>& entry, bool generating, std::function<void()> generate)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16) {
   installComponentStyle("ai-insights-section", kCss);
   set_name("ai-insights-section");
@@ -56,7 +56,14 @@ AiInsightsSection::AiInsightsSection(const AsyncValue<AiInsights>& entry, std::f
     regenerate->set_always_show_image(true);
     regenerate->set_relief(Gtk::RELIEF_NONE);
     regenerate->signal_clicked().connect(generate);
+    regenerate->set_sensitive(!generating);
     header->pack_end(*regenerate, Gtk::PACK_SHRINK);
+  }
+  if (generating) {
+    auto* running = Gtk::make_managed<Gtk::Spinner>();
+    running->set_name("ai-insights-generating");
+    running->start();
+    header->pack_end(*running, Gtk::PACK_SHRINK);
   }
   pack_start(*header, Gtk::PACK_SHRINK);
 
@@ -97,6 +104,7 @@ AiInsightsSection::AiInsightsSection(const AsyncValue<AiInsights>& entry, std::f
     button->set_halign(Gtk::ALIGN_CENTER);
     button->set_margin_top(8);
     button->signal_clicked().connect(generate);
+    button->set_sensitive(!generating);
     cta->pack_start(*button, Gtk::PACK_SHRINK);
     pack_start(*cta, Gtk::PACK_SHRINK);
     return;

@@ -495,8 +495,8 @@ WriteEnded CalendarTimeGrid::_ended(const std::string& id) {
   return [this, alive, id](bool failed) {
     auto live = alive.lock();
     if (!live || !*live) return;
+    // Even a failed write keeps its block until the refresh that follows it shows what was stored.
     _overrides.writeEnded(id, failed);
-    if (failed) _showOverrides();
   };
 }
 

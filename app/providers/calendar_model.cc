@@ -64,9 +64,21 @@ T valueOr(const AsyncValue<T>& value, T fallback = {}) {
   return value.hasValue() ? *value.valueOrNull() : std::move(fallback);
 }
 
+using Write = std::function<Task<models::Task>(Service, models::Task)>;
+
+// The refresh is raised whatever the pushes did: a save that stands must show (a moved block stays where
+// it was dropped, a dropped copy stays drawn), and the failure still reaches the caller.
 Task<void> refreshAfter(Task<models::Task> write, Refresher refresher) {
-  co_await std::move(write);
+  const Captured<models::Task> written = co_await captureFailure(std::move(write));
   refresher->triggerRefresh();
+  if (written.failure) std::rethrow_exception(written.failure);
+}
+
+// In its turn the task as stored then: an earlier action on it may have linked it to a remote item
+// meanwhile, and writing the older version would push it as new once more and undo that action.
+Task<models::Task> fromStored(Service service, models::Task given, Write write) {
+  std::optional<models::Task> stored = co_await service->getTaskById(*given.id);
+  co_return co_await write(std::move(service), stored ? std::move(*stored) : std::move(given));
 }
 
 Task<models::Task> importAndSchedule(Service service, models::Task chip, std::string copyId, DateTime start) {
@@ -378,20 +390,20 @@ Task<void> CalendarModel::refresh() {
 }
 
 Task<void> CalendarModel::scheduleAsCopyAt(models::Task task, std::string copyId, DateTime start) {
-  Service service = _container.read(taskServiceProvider);
-  const DateTime snapped = TaskService::snapToGrid(start);
-  if (TaskService::isExternalCardChip(task))
-    return _refreshedAfter(importAndSchedule(std::move(service), std::move(task), std::move(copyId), snapped));
-  return _refreshedAfter(scheduleCopy(std::move(service), std::move(task), std::move(copyId), snapped));
+  return _copyInTurn(std::move(task), std::move(copyId), TaskService::snapToGrid(start));
 }
 
 Task<void> CalendarModel::rescheduleTo(models::Task task, DateTime start) {
-  return _refreshedAfter(scheduleKeepingLength(_container.read(taskServiceProvider), std::move(task), start));
+  return _writeInTurn(std::move(task), [start](Service service, models::Task stored) {
+    return scheduleKeepingLength(std::move(service), std::move(stored), start);
+  });
 }
 
 Task<void> CalendarModel::resizeTo(models::Task task, DateTime end) {
-  const DateTime start = task.scheduledStart.value_or(end);
-  return rescheduleTask(std::move(task), start, end);
+  return _writeInTurn(std::move(task), [end](Service service, models::Task stored) {
+    const DateTime start = stored.scheduledStart.value_or(end);
+    return service->scheduleTask(std::move(stored), start, end);
+  });
 }
 
 void CalendarModel::scheduleOnDay(models::Task task, DateTime day) {
@@ -408,43 +420,47 @@ void CalendarModel::scheduleOnDay(models::Task task, DateTime day) {
     if (!self || !self->isMounted()) return;
     const CivilFields d = day.toLocal().fields();
     const DateTime start = DateTime::local(d.year, d.month, d.day, h, m);
-    Service service = self->_container.read(taskServiceProvider);
-    if (TaskService::isExternalCardChip(task)) {
-      self->run(self->_refreshedAfter(importAndSchedule(std::move(service), task, Uuid::v4(), start)));
-    } else if (task.statusEnum() == models::TaskStatus::backlog) {
-      self->run(self->_refreshedAfter(scheduleCopy(std::move(service), task, Uuid::v4(), start)));
-    } else {
-      self->run(self->_refreshedAfter(scheduleKeepingLength(std::move(service), task, start)));
-    }
+    if (TaskService::isExternalCardChip(task) || task.statusEnum() == models::TaskStatus::backlog)
+      self->run(self->_copyInTurn(task, Uuid::v4(), start));
+    else
+      self->run(self->rescheduleTo(task, start));
   });
 }
 
 Task<void> CalendarModel::rescheduleTask(models::Task task, DateTime start, DateTime end) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->scheduleTask(std::move(task), start, end));
+  return _writeInTurn(std::move(task), [start, end](Service service, models::Task stored) {
+    return service->scheduleTask(std::move(stored), start, end);
+  });
 }
 
 Task<void> CalendarModel::renameTask(models::Task task, std::string title) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->renameTask(std::move(task), std::move(title)));
+  return _writeInTurn(std::move(task), [title = std::move(title)](Service service, models::Task stored) {
+    return service->renameTask(std::move(stored), title);
+  });
 }
 
 Task<void> CalendarModel::changeCategory(models::Task task, std::shared_ptr<const models::Category> category) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->updateCategory(std::move(task), std::move(category)));
+  return _writeInTurn(std::move(task), [category = std::move(category)](Service service, models::Task stored) {
+    return service->updateCategory(std::move(stored), category);
+  });
 }
 
 Task<void> CalendarModel::changePlanned(models::Task task, std::int64_t minutes) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->setPlannedDuration(std::move(task), minutes));
+  return _writeInTurn(std::move(task), [minutes](Service service, models::Task stored) {
+    return service->setPlannedDuration(std::move(stored), minutes);
+  });
 }
 
 Task<void> CalendarModel::complete(models::Task task) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->completeTask(std::move(task)));
+  return _writeInTurn(std::move(task), [](Service service, models::Task stored) { return service->completeTask(std::move(stored)); });
 }
 
 Task<void> CalendarModel::reopen(models::Task task) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->reopenTask(std::move(task)));
+  return _writeInTurn(std::move(task), [](Service service, models::Task stored) { return service->reopenTask(std::move(stored)); });
 }
 
 Task<void> CalendarModel::unschedule(models::Task task) {
-  return _refreshedAfter(_container.read(taskServiceProvider)->unscheduleTask(std::move(task)));
+  return _writeInTurn(std::move(task), [](Service service, models::Task stored) { return service->unscheduleTask(std::move(stored)); });
 }
 
 Task<void> CalendarModel::submitNewTask(std::string text) {
@@ -456,8 +472,26 @@ Task<void> CalendarModel::submitNewTask(std::string text) {
   return createThenClear(_container.read(taskServiceProvider), std::move(title), weak_from_this(), std::move(refresher));
 }
 
-Task<void> CalendarModel::_refreshedAfter(Task<models::Task> write) {
-  return refreshAfter(std::move(write), _container.read(dashboardRefreshProvider.notifier()).shared_from_this());
+Task<void> CalendarModel::_writeInTurn(models::Task task, Write write) {
+  Service service = _container.read(taskServiceProvider);
+  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
+  // A task without an id is no stored task: nothing to wait for or read back.
+  if (!task.id) return refreshAfter(write(std::move(service), std::move(task)), std::move(refresher));
+  const std::string key = *task.id;
+  return _turns.run<void>(key, [service, refresher, task = std::move(task), write = std::move(write)] {
+    return refreshAfter(fromStored(service, task, write), refresher);
+  });
+}
+
+Task<void> CalendarModel::_copyInTurn(models::Task task, std::string copyId, DateTime start) {
+  Service service = _container.read(taskServiceProvider);
+  Refresher refresher = _container.read(dashboardRefreshProvider.notifier()).shared_from_this();
+  const std::string key = copyId;
+  return _turns.run<void>(key, [service, refresher, task = std::move(task), copyId = std::move(copyId), start] {
+    Task<models::Task> write = TaskService::isExternalCardChip(task) ? importAndSchedule(service, task, copyId, start)
+                                                                     : scheduleCopy(service, task, copyId, start);
+    return refreshAfter(std::move(write), refresher);
+  });
 }
 
 void CalendarModel::run(Task<void> action) { spawn(std::move(action), kTag); }

@@ -4,8 +4,9 @@
 //
 // The view only renders: it asks for a snapshot when told that something changed and hands each
 // control to one method here. Every task action awaits its TaskService call and then raises the
-// app-wide refresh counter; none catches, so a failure ends it before the refresh (the view spawns
-// them under kTag, which logs it). Choosing a day, a mode or a period clears the selected task, so the
+// app-wide refresh counter, also when the call failed: a push may fail after the save stood. The
+// failure still ends the action (the view spawns them under kTag, which logs it). Actions on one task
+// run one at a time, each from the task as stored when its turn comes. Choosing a day, a mode or a period clears the selected task, so the
 // shown task falls back to the one nearest to now. Work started here outlives the screen: once the
 // view has gone (unmount), nothing is told to it and no provider is read.
 #pragma once
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/core/async/turn_queue.h"
 #include "app/core/time/date_time.h"
 #include "app/models/app_session.h"
 #include "app/models/category.h"
@@ -35,6 +37,7 @@
 namespace tovra {
 
 class CalendarModel;
+class TaskService;
 
 // Everything one build of the screen shows, gathered at `now`.
 struct CalendarSnapshot {
@@ -161,8 +164,10 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
   void _subscribe();
   std::string _effectiveSource();
   std::vector<models::Task> _visibleTasks();
-  // The write, then a raise of the refresh counter once it is stored.
-  Task<void> _refreshedAfter(Task<models::Task> write);
+  // Actions on one task run one at a time (keyed by its id), each writing the task as stored when its
+  // turn comes; a new copy waits for nothing but later actions on the copy wait for it.
+  Task<void> _writeInTurn(models::Task task, std::function<Task<models::Task>(std::shared_ptr<TaskService>, models::Task)> write);
+  Task<void> _copyInTurn(models::Task task, std::string copyId, DateTime start);
 
   ProviderContainer& _container;
   View _view;
@@ -180,6 +185,7 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
   // What the subscriptions were made for: mode, day, effective source, whether today is visible.
   std::optional<std::tuple<CalendarViewMode, DateTime, std::string, bool>> _subscribedFor;
   std::vector<ProviderSubscription> _subscriptions;
+  TurnQueue _turns;
 };
 
 }  // namespace tovra

@@ -314,7 +314,8 @@ const FutureProviderFamily<AiInsights, DateTime> aiInsightsProvider(
         auto query = account->client().from("ai_insights");
         query.select("eod_summary, productivity_insights")
             .eq("user_id", user->id)
-            .eq("date", data_providers::aiInsightsDate(date));
+            .eq("date", data_providers::aiInsightsDate(date))
+            .order("created_at", true);  // a backend may hold two rows of a day: the newest is the summary
         co_return co_await query.maybeSingle();
       } catch (const std::exception& e) {
         AppLogger::warning("Providers", "aiInsightsProvider error", e.what());

@@ -155,6 +155,7 @@ ReportsSnapshot ReportsModel::snapshot() {
   out.habits = data.currentHabits;
   out.tasks = _container.read(tasksForRangeProvider(DateRange{out.range.start, out.range.end}));
   out.ai = _container.read(aiInsightsProvider(_selected.toLocal().startOfLocalDay()));
+  out.aiGenerating = generatingAiInsights(_selected);
   out.phase = ReportsSnapshot::Phase::ready;
   return out;
 }
@@ -191,11 +192,29 @@ Task<void> ReportsModel::refresh() {
 }
 
 Task<void> ReportsModel::regenerateAiInsights(DateTime date) {
-  ProviderContainer* container = &_container;
+  const DateTime day = date.toLocal().startOfLocalDay();
   std::weak_ptr<ReportsModel> self = weak_from_this();
+  ProviderContainer* container = &_container;
+  Task<void> flight = _generations.run(data_providers::aiInsightsDate(day),
+                                       [self, container, day] { return _generate(self, container, day); });
+  return _generateThenShow(self, std::move(flight));
+}
+
+bool ReportsModel::generatingAiInsights(const DateTime& date) const {
+  return _generations.inFlight(data_providers::aiInsightsDate(date.toLocal().startOfLocalDay()));
+}
+
+Task<void> ReportsModel::_generateThenShow(std::weak_ptr<ReportsModel> self, Task<void> flight) {
+  std::exception_ptr failure = co_await captureFailure(std::move(flight));
+  // The flight has landed: the buttons come back.
+  if (auto model = self.lock()) model->_changed();
+  if (failure) std::rethrow_exception(failure);
+}
+
+Task<void> ReportsModel::_generate(std::weak_ptr<ReportsModel> self, ProviderContainer* container, DateTime day) {
+  if (auto model = self.lock()) model->_changed();  // shows that it runs, its buttons off
   std::shared_ptr<SupabaseService> account = container->read(supabaseServiceProvider);
   if (!account->currentUser()) co_return;
-  const DateTime day = date.toLocal().startOfLocalDay();
   std::exception_ptr failure = co_await captureFailure(generate(account, data_providers::aiInsightsDate(day)));
   auto model = self.lock();
   if (failure) {

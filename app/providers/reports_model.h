@@ -4,7 +4,8 @@
 //
 // Generating the AI summary calls the backend's function first and deletes nothing: the function
 // replaces the user's row for the date in one step on success, so a failure keeps the old summary on
-// show (with a warning and the toast). Nobody signed in: nothing is called.
+// show (with a warning and the toast). Nobody signed in: nothing is called. One generation per date runs
+// at a time: asking again while it runs joins it, and the snapshot says it runs so its buttons are off.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/time/date_time.h"
 #include "app/models/task.h"
@@ -50,6 +52,7 @@ struct ReportsSnapshot {
   HabitLists habits;
   AsyncValue<std::vector<models::Task>> tasks = AsyncValue<std::vector<models::Task>>::loading();
   AsyncValue<AiInsights> ai = AsyncValue<AiInsights>::loading();
+  bool aiGenerating = false;  // a generation for the selected date runs
 };
 
 class ReportsModel : public std::enable_shared_from_this<ReportsModel> {
@@ -82,6 +85,7 @@ class ReportsModel : public std::enable_shared_from_this<ReportsModel> {
   // Rebuilds the range's days when signed in (one after another), then reads today's sessions again.
   Task<void> refresh();
   Task<void> regenerateAiInsights(DateTime date);
+  bool generatingAiInsights(const DateTime& date) const;
 
   // Once, after the first frame: whether the tour is due (not in test mode, not completed).
   bool tourDue();
@@ -93,6 +97,8 @@ class ReportsModel : public std::enable_shared_from_this<ReportsModel> {
   void _changed();
   void _subscribeToRange();
   std::shared_ptr<Request> _requestFor(const std::shared_ptr<const std::vector<models::AppSession>>& today);
+  static Task<void> _generate(std::weak_ptr<ReportsModel> self, ProviderContainer* container, DateTime day);
+  static Task<void> _generateThenShow(std::weak_ptr<ReportsModel> self, Task<void> flight);
   static Task<void> _load(std::weak_ptr<ReportsModel> self, std::shared_ptr<Request> request,
                           std::shared_ptr<AppRepository> repository);
 
@@ -106,6 +112,7 @@ class ReportsModel : public std::enable_shared_from_this<ReportsModel> {
   std::optional<std::pair<DateRange, DateTime>> _subscribedFor;
   std::vector<ProviderSubscription> _subscriptions;
   std::vector<ProviderSubscription> _rangeSubscriptions;
+  SingleFlightGroup<void, std::string> _generations;  // by date key
 };
 
 }  // namespace tovra

@@ -26,10 +26,8 @@ void OptimisticTasks::put(const models::Task& version) {
 void OptimisticTasks::writeEnded(const std::string& id, bool failed) {
   auto found = _entries.find(id);
   if (found == _entries.end()) return;
-  if (failed)
-    _entries.erase(found);
-  else
-    found->second.endedWith = _last;
+  found->second.endedWith = _last;
+  found->second.failed = failed;
 }
 
 bool OptimisticTasks::receive(const std::vector<models::Task>& tasks) {
@@ -42,7 +40,7 @@ bool OptimisticTasks::receive(const std::vector<models::Task>& tasks) {
       if (task.id == version.id && micros(task.scheduledStart) == micros(version.scheduledStart) &&
           micros(task.scheduledEnd) == micros(version.scheduledEnd))
         stored = true;
-    const bool superseded = it->second.endedWith && *it->second.endedWith != windows;
+    const bool superseded = it->second.endedWith && (it->second.failed || *it->second.endedWith != windows);
     it = stored || superseded ? _entries.erase(it) : std::next(it);
   }
   _last = std::move(windows);

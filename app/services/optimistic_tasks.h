@@ -3,7 +3,9 @@
 //
 // An entry goes when the handed-in tasks hold the same id with the same start and end. It also goes once
 // its write has ended and a later list of tasks has arrived (another device may have changed the task
-// meanwhile; the stored times win), and at once when its write failed, so no phantom block stays behind.
+// meanwhile; the stored times win). A failed write's entry goes with the next list, whatever it holds:
+// a push may fail after the save stood, so only the stored list tells whether the block moved, and no
+// phantom block stays behind.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ namespace tovra {
 class OptimisticTasks {
  public:
   void put(const models::Task& version);
-  // The write behind the entry of `id` has ended; a failed one drops the entry now.
+  // The write behind the entry of `id` has ended; a failed one's entry goes with the next list.
   void writeEnded(const std::string& id, bool failed);
   // New handed-in tasks: prunes, and tells whether any entry went.
   bool receive(const std::vector<models::Task>& tasks);
@@ -37,6 +39,7 @@ class OptimisticTasks {
     models::Task version;
     // Set when the write ended: the tasks on hand then; a list that differs from it is newer.
     std::optional<std::vector<Window>> endedWith;
+    bool failed = false;
   };
   static std::vector<Window> windowsOf(const std::vector<models::Task>& tasks);
 

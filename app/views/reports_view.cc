@@ -233,7 +233,7 @@ void ReportsView::_rebuild() {
   destroyChildren(*_aiSlot);
   std::weak_ptr<ReportsModel> model = _model;
   const DateTime selected = s.selected;
-  auto* ai = Gtk::make_managed<AiInsightsSection>(s.ai, [model, selected] {
+  auto* ai = Gtk::make_managed<AiInsightsSection>(s.ai, s.aiGenerating, [model, selected] {
     if (auto m = model.lock()) spawn(m->regenerateAiInsights(selected), ReportsModel::kTag);
   });
   _aiSlot->pack_start(*ai, Gtk::PACK_SHRINK);

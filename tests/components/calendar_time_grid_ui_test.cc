@@ -1,7 +1,7 @@
 // The time grid's drag and resize under real pointer events: a block dragged by 47 pixels shows and
-// asks for 10:45-11:45 on the day of the column it is dropped in; the optimistic version goes back when
-// the write fails and gives way to the stored times once the write has ended; the grip writes nothing
-// for 2 pixels and 5 more minutes for 3.
+// asks for 10:45-11:45 on the day of the column it is dropped in; the optimistic version stays until
+// the list after its write shows what was stored (a failed push may follow a save that stood); the
+// grip writes nothing for 2 pixels and 5 more minutes for 3.
 #include "app/components/calendar_time_grid.h"
 
 #include <gtest/gtest.h>
@@ -121,16 +121,21 @@ TEST(CalendarTimeGridDrag, ABlockDragged47PixelsShowsAndMovesTo1045OnTheDayOfThe
   }
 }
 
-TEST(CalendarTimeGridDrag, TheOptimisticVersionGoesBackOnAFailedWriteAndYieldsToTheStoredTimesAfterIt) {
+// A write that failed may have failed in its push after the save stood: the block stays where it was
+// dropped until the list that follows shows what was stored.
+TEST(CalendarTimeGridDrag, TheOptimisticVersionStaysUntilTheStoredListShowsWhatStood) {
+  const DateTime kMoved = DateTime::local(2026, 3, 5, 10, 45);
   const struct {
     const char* what;
+    bool ended;
     bool failed;
-    std::optional<DateTime> storedElsewhere;  // what a later list says
+    DateTime next;  // the start in the list that arrives afterwards
     int wantTop;
   } cases[] = {
-      {"failed write", true, std::nullopt, 600},
-      {"ended write, then another device's change", false, DateTime::local(2026, 3, 5, 13, 0), 780},
-      {"write still running, old list again", false, std::nullopt, 645},
+      {"the save failed: the old times come back", true, true, kTen, 600},
+      {"the push failed after the save stood: no jump back", true, true, kMoved, 645},
+      {"ended write, then another device's change", true, false, DateTime::local(2026, 3, 5, 13, 0), 780},
+      {"write still running, old list again", false, false, kTen, 645},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,11 +147,10 @@ TEST(CalendarTimeGridDrag, TheOptimisticVersionGoesBackOnAFailedWriteAndYieldsTo
     pumpUntil([&] { return !w.moves.empty() && !w.drag.active(); });
     ASSERT_EQ(w.moves.size(), 1u);
     EXPECT_EQ(w.topOf("work"), 645);
-    if (c.failed || c.storedElsewhere) w.moves[0].ended(c.failed);
-    if (c.storedElsewhere)
-      w.feed({block("work", "scheduled", *c.storedElsewhere, *c.storedElsewhere + std::chrono::hours(1))});
-    else if (!c.failed)
-      w.feed({block("work", "scheduled", kTen, kEleven)});
+    if (c.ended) w.moves[0].ended(c.failed);
+    pump();
+    EXPECT_EQ(w.topOf("work"), 645) << "nothing moves before the stored list";
+    w.feed({block("work", "scheduled", c.next, c.next + std::chrono::hours(1))});
     pumpUntil([&] { return w.topOf("work") == c.wantTop; });
     EXPECT_EQ(w.topOf("work"), c.wantTop);
   }

@@ -1,5 +1,5 @@
-// The calendar screen's model over a scratch repository: what it shows for its state, and what each
-// action stores before it raises the refresh counter.
+// The calendar screen's model over a scratch repository: what it shows for its state, what each action
+// stores before it raises the refresh counter, and that actions on one task wait for each other.
 #include "app/providers/calendar_model.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "app/providers/service_providers.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/services/integrations/calendar_integration_exception.h"
+#include "app/services/task_service.h"
 #include "app/store/app_repository.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/recording_sync_integration.h"
@@ -323,18 +324,59 @@ TEST_F(CalendarModelTest, TheTourIsDueOnceOutsideTestModeUntilCompleted) {
   EXPECT_EQ(preferences->getBool("has_completed_tour_calendar"), true);
 }
 
-TEST_F(CalendarModelTest, AFailedActionIsLoggedUnderTheScreensTagAndRaisesNoRefresh) {
+// A push that throws after the save (an unreadable 2xx reply) must not hide the stored result.
+TEST_F(CalendarModelTest, APushFailingAfterTheSaveIsLoggedAndStillRaisesTheRefresh) {
   store(scheduled("block", DateTime::local(2026, 3, 5, 9, 0), DateTime::local(2026, 3, 5, 9, 45)));
   auto journal = std::make_shared<testing::SyncJournal>();
   auto service = std::make_shared<testing::RecordingSyncIntegration>("todoist", journal);
   service->onScheduled = [](models::Task) -> Task<models::Task> { throw std::runtime_error("unreadable reply"); };
   start({service});
   const int before = refreshes();
-  model->run(model->rescheduleTo(*storedTask("block"), DateTime::local(2026, 3, 5, 11, 0)));
+  std::optional<bool> failed;
+  model->run(model->rescheduleTo(*storedTask("block"), DateTime::local(2026, 3, 5, 11, 0)), [&](bool f) { failed = f; });
   testing::settle();
-  EXPECT_EQ(refreshes(), before);
+  EXPECT_EQ(refreshes(), before + 1);
+  EXPECT_EQ(failed, true);
   EXPECT_EQ(logs.matching("[CalendarView]").size(), 1u);
   EXPECT_EQ(storedTask("block")->scheduledStart, DateTime::local(2026, 3, 5, 11, 0));  // the save stands
+}
+
+// A drop and an at-once drag of the new copy: the drag waits for the drop and moves the copy as stored,
+// already linked, so one remote item is made and the later move is the one kept.
+TEST_F(CalendarModelTest, QuickActionsOnOneTaskRunInTurnFromTheStoredTask) {
+  store(models::Task{.id = "row", .title = "Write", .status = "backlog"});
+  auto journal = std::make_shared<testing::SyncJournal>();
+  auto service = std::make_shared<testing::RecordingSyncIntegration>("todoist", journal);
+  Completer<void> remoteAnswer;
+  int creates = 0;
+  service->onScheduled = [&](models::Task task) -> Task<models::Task> {
+    if (task.externalEventId) co_return task;
+    ++creates;
+    co_await remoteAnswer.future();
+    task.externalProvider = "todoist";
+    task.externalEventId = "item-" + std::to_string(creates);
+    co_return co_await repository().upsert(std::move(task));
+  };
+  start({service});
+
+  const models::Task dropped = TaskService::withScheduledCopy(*storedTask("row"), DateTime::local(2026, 3, 5, 10, 0),
+                                                              DateTime::local(2026, 3, 5, 10, 30), "copy");
+  int ended = 0;
+  model->run(model->scheduleAsCopyAt(*storedTask("row"), "copy", DateTime::local(2026, 3, 5, 10, 0)), [&](bool) { ++ended; });
+  model->run(model->rescheduleTo(dropped, DateTime::local(2026, 3, 5, 14, 0)), [&](bool) { ++ended; });
+  testing::settle();
+  EXPECT_EQ(ended, 0);
+  remoteAnswer.complete();
+  testing::settle();
+
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(*journal, (testing::SyncJournal{"todoist.pushScheduledTask copy", "todoist.pushScheduledTask copy"}));
+  const auto copy = storedTask("copy");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->externalEventId, "item-1");
+  EXPECT_EQ(copy->scheduledStart, DateTime::local(2026, 3, 5, 14, 0));
+  EXPECT_EQ(copy->scheduledEnd, DateTime::local(2026, 3, 5, 14, 30));
 }
 
 TEST_F(CalendarModelTest, AManualRefreshPullsEveryServiceAtOnceThenRefreshesOnce) {

@@ -166,6 +166,16 @@ TEST_F(DataProvidersTest, AiInsightsAreTheSignedInUsersRowOfTheDay) {
   EXPECT_EQ((*row)["eod_summary"], "A focused day.");
   EXPECT_EQ(await(aiInsightsProvider(DateTime::local(2026, 3, 5))), row);  // the same date is the same provider
 
+  // A backend may hold two rows of the day: the newest is the one shown, whatever the stored order.
+  backend.store().insertRow("ai_insights", userId,
+                            {{"id", Uuid::v4()}, {"user_id", userId}, {"date", "2026-03-05"}, {"eod_summary", "Newest."},
+                             {"productivity_insights", nlohmann::json::array()}, {"created_at", "2026-03-05T20:00:00Z"}});
+  backend.store().insertRow("ai_insights", userId,
+                            {{"id", Uuid::v4()}, {"user_id", userId}, {"date", "2026-03-05"}, {"eod_summary", "Older."},
+                             {"productivity_insights", nlohmann::json::array()}, {"created_at", "2026-03-05T18:00:00Z"}});
+  graph().read(dashboardRefreshProvider.notifier()).triggerRefresh();
+  EXPECT_EQ((*await(aiInsightsProvider(march5)))["eod_summary"], "Newest.");
+
   backend.script({.method = "GET", .pathPrefix = "/rest/v1/ai_insights", .status = 500});
   graph().read(dashboardRefreshProvider.notifier()).triggerRefresh();
   EXPECT_FALSE(await(aiInsightsProvider(march5)).has_value());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/spawn.h"
 #include "app/core/ids/uuid.h"
 #include "app/models/daily_summary.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -123,6 +124,25 @@ TEST_F(ReportsModelTest, GeneratingReplacesTheDaysRowInOneStep) {
   EXPECT_NE(*shown, "Old summary.");
   EXPECT_EQ(backend.store().visibleRows("ai_insights", userId).size(), 1u);
   EXPECT_TRUE(toasts.empty());
+}
+
+// Repeated clicks must not start parallel server calls for one date.
+TEST_F(ReportsModelTest, OneGenerationPerDateRunsAtATimeAndTheSnapshotSaysSoWhileItRuns) {
+  signUp();
+  make();
+  loaded();
+  backend.clearRequests();
+  const DateTime day = model->selected();
+  spawn(model->regenerateAiInsights(day), "test");
+  spawn(model->regenerateAiInsights(day + std::chrono::hours(2)), "test");  // the same date
+  EXPECT_TRUE(model->snapshot().aiGenerating);
+  EXPECT_FALSE(model->generatingAiInsights(day.addDays(-1)));
+  for (int i = 0; i < 50 && model->snapshot().aiGenerating; ++i) settle();
+  EXPECT_FALSE(model->snapshot().aiGenerating);
+  EXPECT_EQ(backend.requestsTo("POST", "/functions/v1/generate-ai-insights").size(), 1u);
+
+  runUntilComplete(model->regenerateAiInsights(day));  // once it has ended, a new one starts
+  EXPECT_EQ(backend.requestsTo("POST", "/functions/v1/generate-ai-insights").size(), 2u);
 }
 
 TEST_F(ReportsModelTest, AFailedGenerationKeepsTheOldSummaryAndSaysSo) {

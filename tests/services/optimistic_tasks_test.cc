@@ -43,7 +43,7 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
       {"write still running, other times arrive", false, false, {at("a", 11, 12)}, true},
       {"write ended, the same old list again", true, false, {at("a", 9, 10)}, true},
       {"write ended, changed elsewhere", true, false, {at("a", 11, 12)}, false},
-      {"write failed", true, true, {at("a", 9, 10)}, false},
+      {"write failed, the same old list again", true, true, {at("a", 9, 10)}, false},
   };
   for (const auto& c : cases) {
     OptimisticTasks o;
@@ -55,12 +55,32 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
   }
 }
 
-TEST(OptimisticTasks, AFailedWriteDropsItsEntryAtOnce) {
-  OptimisticTasks o;
-  o.receive({at("a", 9, 10)});
-  o.put(at("a", 14, 15));
-  o.writeEnded("a", true);
-  EXPECT_EQ(shown(o, {at("a", 9, 10)}), (std::vector<std::string>{"a@9"}));
+// A push may fail after the save stood: a moved block must not jump back, nor a dropped copy vanish
+// (dropped again, it would be stored twice), before the stored list says what stood.
+TEST(OptimisticTasks, AFailedWriteKeepsItsBlockUntilTheNextListShowsWhatWasStored) {
+  const struct {
+    const char* what;
+    models::Task version;
+    std::vector<models::Task> next;
+    std::vector<std::string> shownAfter;
+  } cases[] = {
+      {"a move: the save stood, the push failed", at("a", 14, 15), {at("a", 14, 15)}, {"a@14"}},
+      {"a move: the save failed", at("a", 14, 15), {at("a", 9, 10)}, {"a@9"}},
+      {"a copy: the save stood, the push failed", at("copy", 14, 15), {at("a", 9, 10), at("copy", 14, 15)}, {"a@9", "copy@14"}},
+      {"a copy: the save failed", at("copy", 14, 15), {at("a", 9, 10)}, {"a@9"}},
+  };
+  for (const auto& c : cases) {
+    OptimisticTasks o;
+    const std::vector<models::Task> before = {at("a", 9, 10)};
+    o.receive(before);
+    o.put(c.version);
+    const std::vector<std::string> drawn = shown(o, before);
+    o.writeEnded(*c.version.id, true);
+    EXPECT_EQ(shown(o, before), drawn) << c.what;  // nothing moves until the stored list comes
+    o.receive(c.next);
+    EXPECT_TRUE(o.empty()) << c.what;
+    EXPECT_EQ(shown(o, c.next), c.shownAfter) << c.what;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -15,7 +16,7 @@
 namespace tovra::devbackend {
 namespace {
 
-const std::set<std::string> kReservedParameters = {"select", "limit", "on_conflict", "columns"};
+const std::set<std::string> kReservedParameters = {"select", "limit", "on_conflict", "columns", "order"};
 
 // Raised inside a write transaction to roll it back and answer with `response`.
 struct Refusal {
@@ -156,10 +157,32 @@ LoopbackResponse DevRest::_read(const TableInfo& table, const LoopbackRequest& r
       if (row.body.value("id", Json()) == id) return row.body;
     return nullptr;
   };
+  // "order=<column>.asc|.desc": a stable sort of the matching rows, rows without the column last.
+  std::optional<std::pair<std::string, bool>> order;
+  if (auto text = request.queryValue("order")) {
+    const auto dot = text->rfind('.');
+    const std::string column = dot == std::string::npos ? *text : text->substr(0, dot);
+    const std::string direction = dot == std::string::npos ? "asc" : text->substr(dot + 1);
+    if (!isIdentifier(column) || (direction != "asc" && direction != "desc"))
+      return restFailure(400, "PGRST100", "failed to parse order");
+    order.emplace(column, direction == "desc");
+  }
+  std::vector<Json> matching;
+  for (const auto& row : _store->visibleRows(table.name, userId))
+    if (_matches(row.body, filters)) matching.push_back(row.body);
+  if (order) {
+    const std::string column = order->first;
+    const bool descending = order->second;
+    std::stable_sort(matching.begin(), matching.end(), [&](const Json& a, const Json& b) {
+      const Json left = a.value(column, Json()), right = b.value(column, Json());
+      if (left.is_null() || right.is_null()) return !left.is_null() && right.is_null();
+      return descending ? right < left : left < right;
+    });
+  }
   Json out = Json::array();
-  for (const auto& row : _store->visibleRows(table.name, userId)) {
+  for (const Json& body : matching) {
     if (limit && out.size() >= *limit) break;
-    if (_matches(row.body, filters)) out.push_back(shapeRow(row.body, select, lookup));
+    out.push_back(shapeRow(body, select, lookup));
   }
   return jsonAnswer(200, out);
 }

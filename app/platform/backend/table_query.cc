@@ -81,6 +81,11 @@ TableQuery& TableQuery::limit(int count) {
   return *this;
 }
 
+TableQuery& TableQuery::order(std::string column, bool descending) {
+  _order = std::move(column) + (descending ? ".desc" : ".asc");
+  return *this;
+}
+
 Task<Json> TableQuery::execute() const { return _execute(*this); }
 
 Task<std::optional<Json>> TableQuery::maybeSingle() const {
@@ -106,6 +111,7 @@ Task<Json> TableQuery::_execute(TableQuery query) {
   QueryParameters parameters;
   parameters.emplace_back("select", query._select.value_or("*"));
   for (const auto& filter : query._filters) parameters.push_back(filter);
+  if (query._order) parameters.emplace_back("order", *query._order);
   if (query._limit) parameters.emplace_back("limit", std::to_string(*query._limit));
   HttpHeaders headers = {{"Accept", "application/json"}};
   HttpResponse response =

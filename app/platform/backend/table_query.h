@@ -34,6 +34,8 @@ class TableQuery {
   // column = value. A JSON null filters for "is.null"; booleans and numbers are sent as their text.
   TableQuery& eq(std::string column, nlohmann::ordered_json value);
   TableQuery& limit(int count);
+  // Rows sorted by `column`, the latest value first when `descending` (sent as "order=<column>.desc").
+  TableQuery& order(std::string column, bool descending);
 
   // GET: the matching rows (a JSON array). Throws RestError for an error answer.
   Task<nlohmann::ordered_json> execute() const;
@@ -60,6 +62,7 @@ class TableQuery {
   std::optional<std::string> _select;
   std::vector<std::pair<std::string, std::string>> _filters;  // column, "eq.value" / "is.null"
   std::optional<int> _limit;
+  std::optional<std::string> _order;  // "<column>.asc" or "<column>.desc"
 };
 
 }  // namespace tovra

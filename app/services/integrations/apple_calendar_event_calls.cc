@@ -78,10 +78,12 @@ Task<std::optional<std::vector<EncodableMap>>> AppleCalendarEventCalls::fetchEve
                          {"calendarId", calendarId}};
   const std::optional<EncodableValue> reply = co_await _call(kListMethod, EncodableValue(std::move(arguments)));
   if (!reply) co_return std::nullopt;
+  // Anything but a list says nothing about the calendar: read as empty, it would unlink every task.
+  const auto* list = reply->get_if<EncodableList>();
+  if (!list) co_return std::nullopt;
   std::vector<EncodableMap> events;
-  if (const auto* list = reply->get_if<EncodableList>())
-    for (const EncodableValue& item : *list)
-      if (const auto* map = item.get_if<EncodableMap>()) events.push_back(*map);
+  for (const EncodableValue& item : *list)
+    if (const auto* map = item.get_if<EncodableMap>()) events.push_back(*map);
   co_return events;
 }
 

@@ -30,7 +30,7 @@ class AppleCalendarEventCalls {
   Task<std::optional<std::string>> createEvent(DateTime start, DateTime end, std::string title);
   Task<bool> updateEvent(std::string eventId, DateTime start, DateTime end, std::string title);
   Task<bool> deleteEvent(std::string eventId);
-  // The events of `calendarId` between `start` and `end`; none on a failure.
+  // The events of `calendarId` between `start` and `end`; none on a failure or a reply that is no list.
   Task<std::optional<std::vector<EncodableMap>>> fetchEventsRaw(std::string calendarId, DateTime start, DateTime end);
 
  private:

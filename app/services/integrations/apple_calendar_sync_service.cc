@@ -101,7 +101,7 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
     const std::optional<DateTime> end = timeOf(event, "endMs");
     if (!start || !end) continue;
     if (std::optional<std::string> title = titleOf(event)) task.title = std::move(*title);
-    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task_links::markScheduledUnlessCompleted(task);
     task.scheduledStart = *start;
     task.scheduledEnd = *end;
     co_await _store(_relinked(std::move(task), eventId));

@@ -4,8 +4,16 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/services/integrations/deleted_remote_events.h"
+#include "app/services/integrations/task_links.h"
 
 namespace tovra {
+
+Task<models::Task> CalendarSyncServiceBase::pushUnscheduledTask(models::Task task) {
+  if (!_isLinkedHere(task) || _createdItems().contains(*task.externalEventId))
+    co_return co_await TaskSyncServiceBase::pushUnscheduledTask(std::move(task));
+  DeletedRemoteEvents(_preferenceStore(), providerId()).add(*task.externalEventId);
+  co_return co_await _store(task_links::withoutLink(std::move(task), _clearsAccountOnUnlink()));
+}
 
 Task<void> CalendarSyncServiceBase::pushDeletedTask(models::Task task) {
   if (!_isLinkedHere(task)) co_return;

@@ -2,8 +2,9 @@
 // or a window of events), so the tracker pull's hooks are closed here; the tokens live with the calendar
 // services, so there is no credential to read; unscheduling deletes the event.
 //
-// A deleted task removes its event only when this app created it; any other event is remembered so the
-// next pull does not bring the task back.
+// A deleted or unscheduled task removes its event only when this app created it; any other event (a
+// meeting the user owns) stays: its task is unlinked here and the event remembered, so the next pull
+// does not bring the task back.
 #pragma once
 
 #include "app/services/integrations/task_sync_service_base.h"
@@ -12,6 +13,7 @@ namespace tovra {
 
 class CalendarSyncServiceBase : public TaskSyncServiceBase {
  public:
+  Task<models::Task> pushUnscheduledTask(models::Task task) override;
   Task<void> pushDeletedTask(models::Task task) override;
 
  protected:

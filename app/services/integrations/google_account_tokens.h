@@ -24,15 +24,20 @@ AddGoogleAccount addGoogleAccountTo(Store* store) {
   };
 }
 
-// Trades the refresh token for a new access token; the store keeps what was granted.
+// Trades the refresh token for a new access token; the store keeps what was granted while that refresh
+// token is still the account's (else the outcome is `missing`).
 template <typename Store>
 Task<TokenRefreshOutcome> refreshGoogleAccessToken(Store* store, GoogleOAuthLoopback* loopback, std::string accountId) {
   const std::optional<std::string> refreshToken = co_await store->refreshToken(accountId);
   if (!refreshToken) co_return TokenRefreshOutcome::missing();
   TokenRefreshOutcome outcome = co_await loopback->refreshGrant(*refreshToken);
-  if (outcome.kind == TokenRefreshOutcome::Kind::token)
-    co_await store->saveTokens(accountId, outcome.tokens->accessToken, outcome.tokens->expiresIn,
-                               outcome.tokens->refreshToken);
+  if (outcome.kind != TokenRefreshOutcome::Kind::token) co_return outcome;
+  // The account may have gone (or been signed in anew) while the answer was on its way: its tokens
+  // must not come back, nor land as orphan secrets.
+  const std::optional<std::string> stillStored = co_await store->refreshToken(accountId);
+  if (stillStored != refreshToken) co_return TokenRefreshOutcome::missing();
+  co_await store->saveTokens(accountId, outcome.tokens->accessToken, outcome.tokens->expiresIn,
+                             outcome.tokens->refreshToken);
   co_return outcome;
 }
 

@@ -153,7 +153,7 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
     models::Task task = linked->second;
     const std::optional<DateTime> updated = sync_times::parseRemoteTime(textAt(event, "updated"));
     if (updated && task.externalSyncedAt && !(*updated > *task.externalSyncedAt)) co_return;
-    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task_links::markScheduledUnlessCompleted(task);
     task.title = title;
     task.scheduledStart = start->toLocal();
     task.scheduledEnd = end->toLocal();

@@ -102,6 +102,9 @@ Task<TokenRefreshOutcome> MicrosoftGraphConnection::refreshAccessToken() {
                                                          {"scope", _integration.scope}});
   TokenRefreshOutcome outcome = co_await requestTokenRefresh(_http, std::move(request), *refreshToken);
   if (outcome.kind == TokenRefreshOutcome::Kind::token) {
+    // A disconnect (or a new sign-in) while the answer was on its way: writing it would connect again.
+    const std::optional<std::string> stillStored = co_await _credentials->read(_integration.refreshTokenKey);
+    if (stillStored != refreshToken) co_return TokenRefreshOutcome::missing();
     // Keep what the answer said: without a refresh token the stored one stays.
     GoogleOAuthTokens tokens = *outcome.tokens;
     if (tokens.refreshToken == refreshToken) tokens.refreshToken.reset();

@@ -58,6 +58,8 @@ class MicrosoftGraphConnection {
   Task<void> disconnect();
 
   Task<StoredAccessToken> validAccessToken();
+  // A granted answer is stored only while the refresh token it replaced is still the stored one (else
+  // the outcome is `missing`): a disconnect meanwhile stays a disconnect.
   Task<TokenRefreshOutcome> refreshAccessToken();
 
   // A Graph read with a usable token. Throws AuthorizedReadError.

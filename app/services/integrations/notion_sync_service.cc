@@ -41,6 +41,25 @@ nlohmann::ordered_json pageProperties(const NotionSchema& schema, const models::
   return properties;
 }
 
+// The page with only its first date property in Notion's order, the one a push writes: read as a
+// sorted object, another date property would come first and its times be written into this one.
+nlohmann::json withFirstDateOnly(const nlohmann::ordered_json& page) {
+  nlohmann::ordered_json kept = page;
+  const auto properties = page.find("properties");
+  if (properties == page.end() || !properties->is_object()) return nlohmann::json(kept);
+  bool dateSeen = false;
+  nlohmann::ordered_json only = nlohmann::ordered_json::object();
+  for (const auto& [name, property] : properties->items()) {
+    if (textField(property, "type") == "date") {
+      if (dateSeen) continue;
+      dateSeen = true;
+    }
+    only[name] = property;
+  }
+  kept["properties"] = std::move(only);
+  return nlohmann::json(kept);
+}
+
 // A page time with a time of day; one that does not read is an error.
 DateTime pageTime(const std::string& text) {
   const std::optional<DateTime> parsed = sync_times::parseRemoteTime(text);
@@ -143,9 +162,9 @@ Task<RemoteFetch> NotionSyncService::_fetchItems(std::string credential, std::st
     const SyncResponse answer =
         co_await request("POST", databasePath(database) + "/query", credential, std::move(body));
     if (!answered200(answer)) co_return RemoteFetch::failed(answer.failureReason());
-    const nlohmann::json listed = nlohmann::json::parse(answer.response->body);
-    for (const nlohmann::json& result : listed.at("results"))
-      items.push_back(RemoteItem{.id = result.at("id").get<std::string>(), .fields = result});
+    const nlohmann::ordered_json listed = nlohmann::ordered_json::parse(answer.response->body);
+    for (const nlohmann::ordered_json& result : listed.at("results"))
+      items.push_back(RemoteItem{.id = result.at("id").get<std::string>(), .fields = withFirstDateOnly(result)});
     const auto more = listed.find("has_more");
     cursor = textField(listed, "next_cursor");
     if (more == listed.end() || !more->is_boolean() || !more->get<bool>() || !cursor) break;
@@ -182,7 +201,7 @@ std::optional<models::Task> NotionSyncService::_applyItem(models::Task task, con
     const std::optional<std::string> end = textField(*date, "end");
     task.scheduledEnd = end && end->find('T') != std::string::npos ? pageTime(*end)
                                                                    : *task.scheduledStart + std::chrono::minutes(30);
-    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task_links::markScheduledUnlessCompleted(task);
   }
   return task;
 }

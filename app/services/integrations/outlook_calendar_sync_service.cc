@@ -101,7 +101,7 @@ Task<void> OutlookCalendarSyncService::_applyRemoteEvent(nlohmann::json event, L
     models::Task task = linked->second;
     const std::optional<DateTime> modified = sync_times::parseRemoteTime(textAt(event, "lastModifiedDateTime"));
     if (modified && task.externalSyncedAt && !(*modified > *task.externalSyncedAt)) co_return;
-    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+    task_links::markScheduledUnlessCompleted(task);
     task.title = title;
     task.scheduledStart = *start;
     task.scheduledEnd = *end;

@@ -30,4 +30,9 @@ models::Task withoutLink(models::Task task, bool clearAccount) {
   return task;
 }
 
+void markScheduledUnlessCompleted(models::Task& task) {
+  if (task.statusEnum() == models::TaskStatus::completed) return;
+  task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+}
+
 }  // namespace tovra::task_links

@@ -21,5 +21,8 @@ models::Task unlinkedToBacklog(models::Task task);
 // What a calendar's unschedule writes after deleting the event: provider, item and sync time cleared,
 // and the account id too when the service keeps one.
 models::Task withoutLink(models::Task task, bool clearAccount);
+// The status a pull gives a task whose item brings a window: scheduled, unless the task was completed.
+// An item moving (a comment, a new time) is no word that the work is undone.
+void markScheduledUnlessCompleted(models::Task& task);
 
 }  // namespace tovra::task_links

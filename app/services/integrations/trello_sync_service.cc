@@ -152,7 +152,7 @@ std::optional<models::Task> TrelloSyncService::_applyItem(models::Task task, con
   if (std::optional<std::string> name = textField(item.fields, "name")) task.title = std::move(*name);
   task.scheduledStart = *start;
   task.scheduledEnd = *due;
-  task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+  task_links::markScheduledUnlessCompleted(task);
   return task;
 }
 

@@ -1,5 +1,7 @@
 #include "app/views/integrations/accounts_dialog.h"
 
+#include <glib/gi18n.h>
+
 #include <utility>
 
 #include <glibmm/main.h>
@@ -46,7 +48,7 @@ AccountsDialog::AccountsDialog(Gtk::Widget& owner, ProviderContainer& container,
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   actions->set_halign(Gtk::ALIGN_END);
   actions->set_margin_top(8);
-  auto* closeButton = Gtk::make_managed<Gtk::Button>("Close");
+  auto* closeButton = Gtk::make_managed<Gtk::Button>(g_dgettext("gtk30", "_Close"), true);
   closeButton->set_name(_setup.name + "-close");
   closeButton->get_style_context()->add_class("text");
   closeButton->signal_clicked().connect([this] { close(); });

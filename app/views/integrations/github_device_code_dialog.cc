@@ -1,5 +1,7 @@
 #include "app/views/integrations/github_device_code_dialog.h"
 
+#include <glib/gi18n.h>
+
 #include <memory>
 #include <utility>
 
@@ -87,7 +89,7 @@ Task<std::optional<std::string>> showGithubDeviceCodeDialog(Gtk::Widget& owner, 
   waiting->pack_start(*wrappedLabel(texts.github_device_waiting, "sign-in-tile-muted"), Gtk::PACK_SHRINK);
   card->pack_start(*waiting, Gtk::PACK_SHRINK);
 
-  auto* cancel = Gtk::make_managed<Gtk::Button>("Cancel");
+  auto* cancel = Gtk::make_managed<Gtk::Button>(g_dgettext("gtk30", "_Cancel"), true);
   cancel->set_name("github-device-cancel");
   cancel->get_style_context()->add_class("text");
   cancel->set_halign(Gtk::ALIGN_END);

@@ -1,5 +1,7 @@
 #include "app/views/integrations/sync_target_dialog.h"
 
+#include <glib/gi18n.h>
+
 #include <utility>
 
 #include <glibmm/main.h>
@@ -35,7 +37,7 @@ SyncTargetDialog::SyncTargetDialog(Gtk::Widget& owner, ProviderContainer& contai
   _body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   _body->set_size_request(400, 360);
   card->pack_start(*_body, Gtk::PACK_SHRINK);
-  auto* cancel = Gtk::make_managed<Gtk::Button>("Cancel");
+  auto* cancel = Gtk::make_managed<Gtk::Button>(g_dgettext("gtk30", "_Cancel"), true);
   cancel->set_name(_setup.name + "-cancel");
   cancel->get_style_context()->add_class("text");
   cancel->set_halign(Gtk::ALIGN_END);

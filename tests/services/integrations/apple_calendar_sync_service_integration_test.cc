@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/services/integrations/apple_calendar_service.h"
+#include "app/services/integrations/created_remote_items.h"
 #include "engine/method_call.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
 
@@ -99,6 +100,7 @@ class AppleCalendarSyncTest : public testing::TaskTrackerSyncTest {
 };
 
 TEST_F(AppleCalendarSyncTest, WithoutANativeSidePushesReturnTheTaskAndPullsWriteNothing) {
+  CreatedRemoteItems(preferences.get(), "apple_calendar").add("e1");
   const Task task = linked("l", "e1");
   const Task pushed = runUntilComplete(service().pushScheduledTask(task));
   const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task));
@@ -186,6 +188,71 @@ TEST_F(AppleCalendarSyncTest, APullAppliesEachKindOfEventAsItsRuleSays) {
   EXPECT_TRUE(tasksLinkedTo("e-yesterday").empty());
   EXPECT_TRUE(tasksLinkedTo("e-deleted").empty());
   EXPECT_EQ(tasksLinkedTo("42").size(), 1u);  // matched as text, not made a second time
+}
+
+// Read as an empty calendar, such a reply would unlink every linked task.
+TEST_F(AppleCalendarSyncTest, AListingReplyThatIsNotAListFailsThePullAndUnlinksNothing) {
+  linked("l", "e1");
+  const struct {
+    const char* what;
+    std::optional<EncodableValue> reply;  // none: the native side answers null
+  } cases[] = {
+      {"a map", EncodableValue(EncodableMap{{"events", EncodableList{}}})},
+      {"a text", EncodableValue(std::string("[]"))},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    native().replies["defaultCalendarId"] = std::string("cal-1");
+    if (c.reply)
+      native().replies["listEvents"] = *c.reply;
+    else
+      native().replies.erase("listEvents");
+    EXPECT_EQ(pull(), PullOutcome::failed("listing failed")) << c.what;
+    EXPECT_EQ(stored().at("l").externalEventId, "e1") << c.what;
+    EXPECT_EQ(stored().at("l").status, "scheduled") << c.what;
+  }
+}
+
+TEST_F(AppleCalendarSyncTest, APullNeverReopensATaskCompletedHere) {
+  Task done = linked("done", "e1");
+  done.status = "completed";
+  done.completedAt = synced;
+  store(done);
+  const DateTime laterStart = DateTime::local(2025, 6, 3, 9, 30);
+  const DateTime laterEnd = DateTime::local(2025, 6, 3, 10, 15);
+  list({event(std::string("e1"), std::string("Moved"), laterStart, laterEnd, now)});
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  const Task pulled = stored().at("done");
+  EXPECT_EQ(pulled.status, "completed");
+  EXPECT_EQ(pulled.completedAt, synced);
+  EXPECT_EQ(pulled.scheduledStart, laterStart);
+}
+
+// Every timed event becomes a task, so unscheduling one must not delete the user's own meeting.
+TEST_F(AppleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateUnlinksItAndKeepsTheEvent) {
+  native().replies["deleteEvent"] = true;
+  CreatedRemoteItems(preferences.get(), "apple_calendar").add("made");
+  Task foreign = linked("foreign", "meeting");
+  Task made = linked("made", "made");
+  for (Task* task : {&foreign, &made}) {
+    task->status = "backlog";
+    task->scheduledStart.reset();
+    task->scheduledEnd.reset();
+  }
+  const Task kept = runUntilComplete(service().pushUnscheduledTask(foreign));
+  const Task removed = runUntilComplete(service().pushUnscheduledTask(made));
+
+  ASSERT_EQ(native().calls.size(), 1u);
+  EXPECT_EQ(native().calls[0].method_name, "deleteEvent");
+  EXPECT_EQ(native().calls[0].arguments, EncodableValue(EncodableMap{{"eventId", std::string("made")}}));
+  EXPECT_EQ(kept.externalEventId, std::nullopt);
+  EXPECT_EQ(stored().at("foreign").externalProvider, std::nullopt);
+  EXPECT_EQ(removed.externalEventId, std::nullopt);
+
+  // The next pull does not bring the meeting back as a task.
+  list({event(std::string("meeting"), std::string("Standup"), ten, noon)});
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  EXPECT_TRUE(tasksLinkedTo("meeting").empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/services/integrations/google_account_store.h"
 #include "app/services/integrations/google_calendar_multi_account_service.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
+#include "tests/support/async_helpers.h"
 
 namespace tovra {
 namespace {
@@ -121,6 +122,24 @@ TEST_F(GoogleCalendarSyncTest, A401IsRefreshedAndRetriedOnceOnly) {
   EXPECT_EQ(server.requests()[2].header("Authorization"), "Bearer fresh");
 }
 
+// The account removed while the token endpoint answers: its tokens must not land as orphan secrets.
+TEST_F(GoogleCalendarSyncTest, ARefreshAnsweredAfterTheAccountWentStoresNothing) {
+  service();
+  server.on("POST", "/token", [this](const LoopbackRequest&) {
+    // The account's secrets go while the answer is on its way.
+    std::erase_if(secrets->values(), [&](const auto& entry) { return entry.first.find(accountX) != std::string::npos; });
+    return LoopbackResponse::json(200, R"({"access_token":"fresh","refresh_token":"refresh-new","expires_in":3600})");
+  });
+  const TokenRefreshOutcome outcome = runUntilComplete(_google->refreshAccessToken(accountX));
+  testing::settle();
+  EXPECT_EQ(outcome.kind, TokenRefreshOutcome::Kind::missing);
+  for (const auto& [key, value] : secrets->values()) {
+    EXPECT_EQ(key.find(accountX), std::string::npos) << key;
+    EXPECT_NE(value, "fresh") << key;
+    EXPECT_NE(value, "refresh-new") << key;
+  }
+}
+
 TEST_F(GoogleCalendarSyncTest, ANewTaskGoesToTheTwoWayAccountWithItsIdAndALinkedOneStaysWithItsAccount) {
   server.enqueue("POST", kEvents, LoopbackResponse::json(200, R"({"id":"new1"})"));
   answerPatch("old1");
@@ -163,6 +182,7 @@ TEST_F(GoogleCalendarSyncTest, AnEventIdReachesThePathPercentEncoded) {
 
 TEST_F(GoogleCalendarSyncTest, UnschedulingTreatsAGoneEventAsDeletedAndClearsAllFourLinkFields) {
   for (const int status : {204, 404, 410}) {
+    CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");  // an event made here
     server.enqueue("DELETE", eventPath("ev1"), LoopbackResponse::json(status, "{}"));
     Task task = linked("t", "ev1", accountX, synced, "backlog");
     task.scheduledStart.reset();
@@ -176,9 +196,27 @@ TEST_F(GoogleCalendarSyncTest, UnschedulingTreatsAGoneEventAsDeletedAndClearsAll
   }
 }
 
+// Every timed event becomes a task, so unscheduling one must not delete the user's own meeting.
+TEST_F(GoogleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDeleteAndKeepsItFromComingBack) {
+  Task task = linked("t", "meeting", accountY, synced, "backlog");
+  task.scheduledStart.reset();
+  task.scheduledEnd.reset();
+  const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(out.externalEventId, std::nullopt);
+  EXPECT_EQ(out.externalAccountId, std::nullopt);
+  EXPECT_EQ(stored().at("t").externalProvider, std::nullopt);
+
+  answerListing(R"({"items":[{"id":"meeting","summary":"Standup","start":{"dateTime":"2025-06-02T10:00:00+02:00"},)"
+                R"("end":{"dateTime":"2025-06-02T11:00:00+02:00"}}],"nextSyncToken":"s1"})");
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  EXPECT_TRUE(tasksLinkedTo("meeting").empty());
+}
+
 TEST_F(GoogleCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesTheTaskAsItWasAndThrowsNothing) {
   setNow(now + std::chrono::hours(2));  // expired
   service(testing::closedPortUrl());
+  CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");
   const Task task = linked("t", "ev1", accountX, synced);
   const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task));
   const Task pushed = runUntilComplete(service().pushScheduledTask(task));
@@ -293,7 +331,7 @@ TEST_F(GoogleCalendarSyncTest, APullAppliesEachKindOfEventAsItsRuleSays) {
 
   auto tasks = stored();
   const Task& moved = tasks.at("moved");
-  EXPECT_EQ(moved.status, "scheduled");  // an edited event brings a completed task back
+  EXPECT_EQ(moved.status, "completed");  // an edited event never reopens a task completed here
   EXPECT_EQ(moved.title, "Moved");
   EXPECT_EQ(moved.scheduledStart, DateTime::local(2025, 6, 3, 9, 30));
   EXPECT_EQ(moved.scheduledEnd, DateTime::local(2025, 6, 3, 10, 15));

@@ -175,6 +175,49 @@ TEST_F(MicrosoftGraphTest, TheTokenIsRefreshedAtItsExpiryAndADayIsReadAcrossPage
   EXPECT_EQ(preferences->getInt("outlook_expires_at"), DateTime::now().millisecondsSinceEpoch() + 3'599'000);
 }
 
+// A disconnect (or a new sign-in) while the token endpoint is answering: the late answer must not
+// connect the account again nor replace the newer tokens.
+TEST_F(MicrosoftGraphTest, ARefreshAnsweredAfterADisconnectStoresNothing) {
+  enum class Meanwhile { nothing, disconnect, signInAnew };
+  const struct {
+    const char* what;
+    Meanwhile meanwhile;
+    std::optional<std::string> accessAfter;
+    std::optional<std::string> refreshAfter;
+  } cases[] = {
+      {"nothing happened meanwhile", Meanwhile::nothing, "eyJ0.new", "M.R3_new"},
+      {"disconnected meanwhile", Meanwhile::disconnect, std::nullopt, std::nullopt},
+      {"signed in anew meanwhile", Meanwhile::signInAnew, "eyJ0.other", "M.R3_other"},
+  };
+  ASSERT_TRUE(signIn(outlook, R"({"access_token":"eyJ0.old","refresh_token":"M.R3_old","expires_in":600})",
+                     R"({"mail":"ada@contoso.example"})"));
+  Meanwhile meanwhile = Meanwhile::nothing;
+  auto& values = credentials->values();
+  microsoft.on("POST", kToken, [&](const LoopbackRequest&) {
+    if (meanwhile == Meanwhile::disconnect) {
+      values.erase("outlook_refresh_token");
+      values.erase("outlook_access_token");
+    } else if (meanwhile == Meanwhile::signInAnew) {
+      values["outlook_refresh_token"] = "M.R3_other";
+      values["outlook_access_token"] = "eyJ0.other";
+    }
+    return LoopbackResponse::json(200, R"({"access_token":"eyJ0.new","refresh_token":"M.R3_new","expires_in":3599})");
+  });
+  auto valueOf = [&](const char* key) {
+    const auto found = values.find(key);
+    return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+  };
+  for (const auto& c : cases) {
+    values["outlook_refresh_token"] = "M.R3_old";
+    values["outlook_access_token"] = "eyJ0.old";
+    meanwhile = c.meanwhile;
+    const TokenRefreshOutcome outcome = runUntilComplete(outlook.graph().refreshAccessToken());
+    EXPECT_EQ(outcome.kind == TokenRefreshOutcome::Kind::token, c.meanwhile == Meanwhile::nothing) << c.what;
+    EXPECT_EQ(valueOf("outlook_access_token"), c.accessAfter) << c.what;
+    EXPECT_EQ(valueOf("outlook_refresh_token"), c.refreshAfter) << c.what;
+  }
+}
+
 TEST_F(MicrosoftGraphTest, ANextLinkOffTheGraphHostIsNotFollowed) {
   ASSERT_TRUE(signIn(teams, R"({"access_token":"eyJ0.t","refresh_token":"M.R3_t","expires_in":3600})",
                      R"({"displayName":"Ada Lovelace"})"));

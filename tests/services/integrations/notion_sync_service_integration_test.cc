@@ -148,12 +148,49 @@ TEST_F(NotionSyncTest, APullReadsEveryQueryPageAndTakesTitlesAndTimedDatesOnly) 
   EXPECT_EQ(tasks["whole-day"].externalSyncedAt, now);
   EXPECT_EQ(tasks["pieces"].title, "Two pieces");
   EXPECT_EQ(tasks["untitled"].title, "untitled");
-  EXPECT_TRUE(tasks["second-date"].scheduledEnd->isAtSameMomentAs(DateTime::utc(2025, 6, 5, 15, 0)));
+  EXPECT_EQ(tasks["second-date"].scheduledEnd, noon);  // its first date is empty: a later one is never read
   EXPECT_EQ(tasks["archived"].externalProvider, std::nullopt);
   EXPECT_EQ(tasks["archived"].status, "backlog");
   EXPECT_EQ(tasks["other-database"].externalProvider, "notion");
   EXPECT_EQ(tasks["other-database"].externalSyncedAt, synced);
   EXPECT_EQ(tasks["deleted"].externalProvider, std::nullopt);
+}
+
+// The push writes the first date property in Notion's order; reading another one would swap the times
+// into it on the next push.
+TEST_F(NotionSyncTest, APullReadsTheDatePropertyAPushWritesWhateverTheirNames) {
+  linked("t", "p1", synced);
+  answerSchema(R"({"properties":{"Zeit":{"type":"date"},"Name":{"type":"title"},"Due":{"type":"date"}}})");
+  server.enqueue("PATCH", "/v1/pages/p1", LoopbackResponse::json(200, "{}"));
+  answerQuery(R"({"results":[)" +
+              page("p1", R"({"Zeit":{"type":"date","date":{"start":"2025-06-03T13:00:00.000Z","end":"2025-06-03T15:00:00.000Z"}},)"
+                         R"("Name":{"type":"title","title":[{"plain_text":"Write"}]},)"
+                         R"("Due":{"type":"date","date":{"start":"2025-06-09T08:00:00.000Z","end":"2025-06-09T09:00:00.000Z"}}})") +
+              "]}");
+
+  setNow(now - std::chrono::hours(48));  // the page is edited after this push
+  runUntilComplete(service().pushScheduledTask(stored()["t"]));
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+
+  ASSERT_GE(server.requests().size(), 2u);
+  EXPECT_NE(server.requests()[1].body.find(R"("Zeit":{"date")"), std::string::npos) << server.requests()[1].body;
+  const Task pulled = stored()["t"];
+  EXPECT_TRUE(pulled.scheduledStart->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 13, 0)));
+  EXPECT_TRUE(pulled.scheduledEnd->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 15, 0)));
+}
+
+TEST_F(NotionSyncTest, APullNeverReopensATaskCompletedHere) {
+  Task done = linked("done", "p1", synced, "completed");
+  done.completedAt = synced;
+  store(done);
+  answerQuery(R"({"results":[)" +
+              page("p1", R"({"Due":{"type":"date","date":{"start":"2025-06-03T13:00:00.000Z","end":"2025-06-03T15:00:00.000Z"}}})") +
+              "]}");
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  const Task pulled = stored()["done"];
+  EXPECT_EQ(pulled.status, "completed");
+  EXPECT_EQ(pulled.completedAt, synced);
+  EXPECT_TRUE(pulled.scheduledStart->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 13, 0)));
 }
 
 TEST_F(NotionSyncTest, FailuresWriteNothingAndAnUnreadableTimeReachesTheCaller) {

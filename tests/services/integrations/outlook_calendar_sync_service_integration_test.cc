@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/outlook_calendar_service.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
 
@@ -109,6 +110,7 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingCountsA404AsGoneButA410AsAFailure) {
     bool unlinked;
   };
   for (const Case& c : {Case{404, true}, Case{410, false}}) {
+    CreatedRemoteItems(preferences.get(), "outlook_calendar").add("ev1");  // an event made here
     server.enqueue("DELETE", "/v1.0/me/events/ev1", LoopbackResponse::json(c.status, "{}"));
     Task task = linked("t", "ev1", synced);
     task.status = "backlog";
@@ -189,6 +191,7 @@ TEST_F(OutlookCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesEverythingAsItWasA
   loginHost = testing::closedPortUrl();
   setNow(now + std::chrono::hours(2));  // expired
   preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
+  CreatedRemoteItems(preferences.get(), "outlook_calendar").add("ev1");
   const Task task = linked("t", "ev1", synced);
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(task)).externalSyncedAt, synced);
   EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(task)).externalEventId, "ev1");
@@ -196,6 +199,41 @@ TEST_F(OutlookCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesEverythingAsItWasA
   EXPECT_EQ(preferences->getString(OutlookCalendarSyncService::kDeltaLinkKey), deltaUrl("d0"));
   EXPECT_EQ(stored().at("t").externalEventId, "ev1");
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Every timed event becomes a task, so unscheduling one must not delete the user's own meeting.
+TEST_F(OutlookCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDeleteAndKeepsItFromComingBack) {
+  Task task = linked("t", "meeting", synced);
+  task.status = "backlog";
+  task.scheduledStart.reset();
+  task.scheduledEnd.reset();
+  const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(out.externalEventId, std::nullopt);
+  EXPECT_EQ(stored().at("t").externalProvider, std::nullopt);
+
+  preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
+  server.enqueue("GET", kDelta, LoopbackResponse::json(200, R"({"value":[
+    {"id":"meeting","subject":"Standup","start":{"dateTime":"2025-06-02T08:00:00.0000000"},
+     "end":{"dateTime":"2025-06-02T09:00:00.0000000"}}]})"));
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  EXPECT_TRUE(tasksLinkedTo("meeting").empty());
+}
+
+TEST_F(OutlookCalendarSyncTest, APullNeverReopensATaskCompletedHere) {
+  Task done = linked("done", "e1", synced);
+  done.status = "completed";
+  done.completedAt = synced;
+  store(done);
+  preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
+  server.enqueue("GET", kDelta, LoopbackResponse::json(200, R"({"value":[
+    {"id":"e1","subject":"Moved","lastModifiedDateTime":"2025-06-01T06:00:00Z",
+     "start":{"dateTime":"2025-06-03T08:00:00.0000000"},"end":{"dateTime":"2025-06-03T09:00:00.0000000"}}]})"));
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  const Task pulled = stored().at("done");
+  EXPECT_EQ(pulled.status, "completed");
+  EXPECT_EQ(pulled.completedAt, synced);
+  EXPECT_EQ(pulled.title, "Moved");
 }
 
 TEST_F(OutlookCalendarSyncTest, ALinkOffTheGraphHostIsNeverFollowed) {

@@ -152,6 +152,25 @@ TEST_F(TrelloSyncTest, APullAppliesCompletesImportsOnceAndUnlinksOnlyACardThatIs
   EXPECT_EQ(importedFrom("n2").size(), 1u);
 }
 
+// A card's activity time moves with any comment: an open card is no word that the work is undone.
+TEST_F(TrelloSyncTest, APullNeverReopensATaskCompletedHere) {
+  Task done = linked("done", "c1", synced, "completed");
+  done.completedAt = synced;
+  store(done);
+  linked("open", "c2", synced);
+  answerCards(R"([
+      {"id":"c1","name":"Commented","start":"2025-06-03T13:00:00.000Z","due":"2025-06-03T14:00:00.000Z","closed":false,"dateLastActivity":"2025-06-01T00:00:00.000Z"},
+      {"id":"c2","name":"Moved","start":"2025-06-03T13:00:00.000Z","due":"2025-06-03T14:00:00.000Z","closed":false,"dateLastActivity":"2025-06-01T00:00:00.000Z"}])");
+
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+
+  auto tasks = stored();
+  EXPECT_EQ(tasks["done"].status, "completed");
+  EXPECT_EQ(tasks["done"].completedAt, synced);
+  EXPECT_EQ(tasks["done"].title, "Commented");  // the card's fields still apply
+  EXPECT_EQ(tasks["open"].status, "scheduled");
+}
+
 TEST_F(TrelloSyncTest, ACardWhoseTaskWasDeletedHereIsNotImportedAgainUntilItLeavesTheBoard) {
   server.enqueue("DELETE", "/1/cards/made", LoopbackResponse::json(500, "{}"));
   CreatedRemoteItems(preferences.get(), "trello").add("made");

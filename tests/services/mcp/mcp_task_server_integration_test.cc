@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/apple_calendar_service.h"
+#include "app/services/integrations/apple_calendar_sync_service.h"
+#include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/task_service.h"
+#include "engine/method_call.h"
 #include "app/store/app_repository.h"
 #include "tests/store/app_repository_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace tovra {
 namespace {
@@ -483,6 +489,37 @@ TEST_F(McpTaskServerTest, AFailingStoreIsAToolErrorWithoutRefresh) {
   runUntilComplete(AppRepository::resetForTesting());
   EXPECT_FALSE(toolError("list_backlog", Json::object()).starts_with("<not an error>"));
   EXPECT_EQ(refreshes, 0);
+}
+
+// Every timed event of a linked calendar becomes a task, so an agent unscheduling one of them must not
+// delete the user's own meeting; the task leaves the calendar here only.
+TEST_F(McpTaskServerTest, UnschedulingAnEventThisAppDidNotCreateDeletesNothingRemote) {
+  testing::TempDir dir;
+  std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
+  auto messenger = std::make_shared<BinaryMessenger>();
+  std::vector<std::string> nativeCalls;
+  MethodChannel native(messenger, AppleCalendarService::kChannelName);
+  native.set_method_call_handler([&](const MethodCall& call, MethodResponder responder) {
+    nativeCalls.push_back(call.method_name);
+    responder.success(EncodableValue(true));
+  });
+  auto apple = std::make_shared<AppleCalendarSyncService>(
+      TaskSyncServiceBase::Dependencies{.repository = AppRepository::sharedInstance(),
+                                        .preferences = preferences.get(),
+                                        .currentUserId = [] { return std::optional<std::string>(); }},
+      std::make_shared<AppleCalendarEventCalls>(messenger));
+  service = std::make_shared<TaskService>(AppRepository::sharedInstance(), TaskService::Integrations{apple},
+                                          [] { return std::optional<std::string>(); });
+  store(Task{.id = "meeting", .title = "Standup", .status = "scheduled",
+             .scheduledStart = DateTime::local(2025, 6, 18, 9, 0), .scheduledEnd = DateTime::local(2025, 6, 18, 9, 30),
+             .externalProvider = "apple_calendar", .externalEventId = "ev-1"});
+
+  const Json unscheduled = payload("unschedule_task", {{"task_id", "meeting"}})["task"];
+
+  EXPECT_TRUE(nativeCalls.empty());
+  EXPECT_EQ(unscheduled["status"], "backlog");
+  EXPECT_EQ(stored()["meeting"].externalEventId, std::nullopt);
+  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "apple_calendar").contains("ev-1"));
 }
 
 }  // namespace

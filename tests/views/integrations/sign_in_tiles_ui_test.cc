@@ -4,6 +4,8 @@
 // browser, the clipboard and the toast are recorded; the notifiers are the app's own over recorded stores.
 #include <gtest/gtest.h>
 
+#include <glib/gi18n.h>
+
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -220,6 +222,13 @@ class SignInTilesTest : public ::testing::Test {
     button->clicked();
     arrive();
   }
+  // A Cancel or Close with the toolkit's own localised label, not an English literal.
+  static void expectToolkitLabel(Gtk::Widget* root, const std::string& name, const char* toolkitText) {
+    auto* button = in<Gtk::Button>(root, name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(std::string(button->get_label()), g_dgettext("gtk30", toolkitText)) << name;
+    EXPECT_TRUE(button->get_use_underline()) << name;
+  }
   static std::string text(Gtk::Widget* root, const std::string& name) {
     auto* label = in<Gtk::Label>(root, name);
     return label ? std::string(label->get_text()) : "<none: " + name + ">";
@@ -297,6 +306,7 @@ TEST_F(SignInTilesTest, GoogleDialogEndsEveryAttemptAndAClosedDialogStaysQuiet) 
   // Closed while pending: a later failure shows nothing, a later success is counted on the tile.
   toasts.clear();
   click(accounts, "google-calendar-add-account");
+  expectToolkitLabel(accounts, "google-calendar-accounts-dialog-close", "_Close");
   click(accounts, "google-calendar-accounts-dialog-close");
   EXPECT_EQ(dialog("google-calendar-accounts-dialog"), nullptr);
   google.finish(std::nullopt);
@@ -357,6 +367,7 @@ TEST_F(SignInTilesTest, GithubCancelStopsPollingAndToastsAndCopyTakesExactlyTheC
   arrive();
   const int pollsBeforeCancel = githubPolls;
   EXPECT_EQ(pollsBeforeCancel, 1);
+  expectToolkitLabel(device, "github-device-cancel", "_Cancel");
   click(device, "github-device-cancel");
   EXPECT_EQ(dialog("github-device-code-dialog"), nullptr);
   EXPECT_EQ(toasts, (std::vector<std::string>{"Could not connect GitHub. Please try again."}));
@@ -391,6 +402,7 @@ TEST_F(SignInTilesTest, TrelloTargetDialogShowsTheRefusalAndAChosenBoardStoresIt
   Gtk::Window* targets = dialog("trello-sync-target-dialog");
   ASSERT_NE(targets, nullptr);
   EXPECT_EQ(text(targets, "trello-sync-target-dialog-message"), "Error: TaskImportException(api): Trello API error 500");
+  expectToolkitLabel(targets, "trello-sync-target-dialog-cancel", "_Cancel");
   click(targets, "trello-sync-target-dialog-cancel");
   EXPECT_EQ(dialog("trello-sync-target-dialog"), nullptr);
 
