@@ -389,7 +389,8 @@ void CalendarTimeGrid::_place(int width) {
   std::vector<models::Task> tasks = _inputs.tasks;
   if (_resizingTaskId)
     for (auto& task : tasks)
-      if (task.id == _resizingTaskId && task.scheduledEnd) task.scheduledEnd = *task.scheduledEnd + std::chrono::minutes(_resizeMinutes);
+      if (task.id == _resizingTaskId && task.scheduledEnd)
+        task.scheduledEnd = calendar_drag::resizedEnd(*task.scheduledEnd, _resizeMinutes);
   std::vector<std::map<std::string, grid::Rect>> blocks(_inputs.days.size());
   for (std::size_t i = 0; i < _inputs.days.size(); ++i) {
     const DateTime& day = _inputs.days[i];
@@ -470,10 +471,10 @@ std::string CalendarTimeGrid::pillText() const {
   const models::Task* task = _shownTask(*id);
   if (!task || !task->scheduledStart || !task->scheduledEnd) return {};
   if (_draggingTaskId) {
-    const auto m = std::chrono::minutes(_dragMinutes);
-    return timePillText(*task->scheduledStart + m, *task->scheduledEnd + m);
+    return timePillText(calendar_drag::movedBy(*task->scheduledStart, _dragMinutes),
+                        calendar_drag::movedBy(*task->scheduledEnd, _dragMinutes));
   }
-  return timePillText(*task->scheduledStart, *task->scheduledEnd + std::chrono::minutes(_resizeMinutes));
+  return timePillText(*task->scheduledStart, calendar_drag::resizedEnd(*task->scheduledEnd, _resizeMinutes));
 }
 
 const models::Task* CalendarTimeGrid::_shownTask(const std::string& id) const {
@@ -515,8 +516,8 @@ void CalendarTimeGrid::_attachBlock(Gtk::Widget& block, const models::Task& task
       // As wide as the block; the pill may reach beyond it.
       auto* feedback = new Painted([this, task, selected, width](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w,
                                                                  double, double fh) {
-        const auto m = std::chrono::minutes(_dragMinutes);
-        paintPill(cr, w, timePillText(*task.scheduledStart + m, *task.scheduledEnd + m));
+        paintPill(cr, w, timePillText(calendar_drag::movedBy(*task.scheduledStart, _dragMinutes),
+                                      calendar_drag::movedBy(*task.scheduledEnd, _dragMinutes)));
         cr->save();
         cr->translate(0, kPillLift);
         cr->push_group();
@@ -597,7 +598,7 @@ void CalendarTimeGrid::_attachGrip(Gtk::Widget& grip, const models::Task& task) 
     _resizeDy = 0;
     _resizeMinutes = 0;
     _resizePill = new Painted([this, task](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w, double, double) {
-      paintPill(cr, w, timePillText(*task.scheduledStart, *task.scheduledEnd + std::chrono::minutes(_resizeMinutes)));
+      paintPill(cr, w, timePillText(*task.scheduledStart, calendar_drag::resizedEnd(*task.scheduledEnd, _resizeMinutes)));
     });
     _resizePill->set_name("calendar-time-pill");
     _canvas.put(*_resizePill, 0, 0);
@@ -641,11 +642,14 @@ void CalendarTimeGrid::_endResize(bool cancelled) {
     auto live = alive.lock();
     if (!live || !*live) return;
     const bool write = !cancelled && task && task->scheduledStart && task->scheduledEnd && minutes != 0;
-    if (write) _overrides.put(TaskService::withSchedule(*task, *task->scheduledStart, *task->scheduledEnd + std::chrono::minutes(minutes)));
+    if (write)
+      _overrides.put(
+          TaskService::withSchedule(*task, *task->scheduledStart, calendar_drag::resizedEnd(*task->scheduledEnd, minutes)));
     _rebuildAfterGesture = false;
     _inputs.tasks = _overrides.apply(_stored);
     _rebuildCanvas();
-    if (write && _actions.onResize) _actions.onResize(*task, *task->scheduledEnd + std::chrono::minutes(minutes), _ended(id));
+    if (write && _actions.onResize)
+      _actions.onResize(*task, calendar_drag::resizedEnd(*task->scheduledEnd, minutes), _ended(id));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/core/time/wall_clock.h"
 #include "app/models/task_estimate.h"
 
 namespace tovra::calendar_drag {
@@ -12,13 +13,25 @@ std::int64_t snapMinutes(double pixels) { return static_cast<std::int64_t>(std::
 
 DateTime movedStart(const DateTime& oldStart, const DateTime& day, std::int64_t dragMinutes) {
   const CivilFields f = oldStart.toLocal().fields();
-  const std::int64_t k = std::clamp<std::int64_t>(f.hour * 60 + f.minute + dragMinutes, 0, kLatestStartMinute);
-  return day.toLocal().startOfLocalDay() + std::chrono::minutes(k);
+  const CivilFields d = day.toLocal().fields();
+  const std::int64_t from = f.hour * 60 + f.minute;
+  const std::int64_t k = std::clamp<std::int64_t>(from + dragMinutes, 0, kLatestStartMinute);
+  // Within its own day the start moves from where it is: a block in the second run of a repeated hour
+  // that moves by 0 stays in that run.
+  if (f.year == d.year && f.month == d.month && f.day == d.day) {
+    const auto intoMinute = std::chrono::seconds(f.second) + std::chrono::milliseconds(f.millisecond) +
+                            std::chrono::microseconds(f.microsecond);
+    return wall_clock::plusMinutes(oldStart.toLocal() - intoMinute, k - from);
+  }
+  return wall_clock::atMinute(day, k);
 }
 
 DateTime dropStart(const DateTime& day, double y) {
-  return day.toLocal().startOfLocalDay() + std::chrono::minutes(static_cast<std::int64_t>(std::round(y)));
+  // The last half pixel rounds to 1440, which is the next day's midnight.
+  return wall_clock::atMinute(day, std::clamp<std::int64_t>(std::llround(y), 0, kLastMinute));
 }
+
+DateTime movedBy(const DateTime& time, std::int64_t dragMinutes) { return wall_clock::plusMinutes(time, dragMinutes); }
 
 std::int64_t copyMinutes(const models::Task& task) {
   return models::boundedEstimate(task.estimatedDurationMinutes).value_or(kCopyMinutes);
@@ -30,8 +43,8 @@ std::int64_t resizeMinutes(double dy, std::int64_t windowMinutes) {
   return std::clamp(snapMinutes(dy), lower, kLongestResizeMinutes);
 }
 
-std::int64_t windowMinutes(const DateTime& start, const DateTime& end) {
-  return std::chrono::duration_cast<std::chrono::minutes>(end - start).count();
-}
+DateTime resizedEnd(const DateTime& end, std::int64_t minutes) { return wall_clock::plusMinutes(end, minutes); }
+
+std::int64_t windowMinutes(const DateTime& start, const DateTime& end) { return wall_clock::minutesBetween(start, end); }
 
 }  // namespace tovra::calendar_drag

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "app/core/time/wall_clock.h"
 #include "app/services/calendar_dates.h"
-#include "app/services/chart_data_helper.h"
 #include "app/services/task_layout_helper.h"
 
 namespace tovra::time_grid {
 
 double drawingWidth(double columnWidth) { return columnWidth - kBlockGap - kRightGap; }
 
-double minuteOffset(const DateTime& day, const DateTime& time) { return ChartDataHelper::minutesFromDayStart(day, time); }
+double minuteOffset(const DateTime& day, const DateTime& time) { return wall_clock::minutesIntoDay(day, time); }
 
 std::vector<models::Task> tasksStartingOn(const DateTime& day, const std::vector<models::Task>& tasks) {
   std::vector<models::Task> out;

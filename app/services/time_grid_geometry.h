@@ -1,8 +1,9 @@
 // Where the calendar's time grid draws things: one pixel per minute, 1440 high, one column per day.
 //
 // A task is drawn only in the column of the day it starts on; an event in every column whose day it
-// overlaps. Positions inside a column are minutes from the column day's local midnight, held within the
-// day, so what begins before the day starts at the top and what ends after it stops at the bottom.
+// overlaps. Positions inside a column are wall-clock minutes from the column day's local midnight, as
+// the hour labels are, held within the day, so what begins before the day starts at the top and what
+// ends after it stops at the bottom.
 // Overlapping tasks share the column (TaskLayoutHelper); when the day has timed events the tasks keep
 // the left 55 % and the events take the rest.
 #pragma once
@@ -42,7 +43,7 @@ struct TaskBlock {
 
 // The column width less the gaps on both sides.
 double drawingWidth(double columnWidth);
-// Minutes (with fractions) from `day`'s local midnight to `time`, held within 0..1440.
+// Wall-clock minutes (with fractions) from `day`'s local midnight to `time`, held within 0..1440.
 double minuteOffset(const DateTime& day, const DateTime& time);
 
 // The tasks whose start falls on `day`'s calendar date, in the given order.

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/core/time/date_format.h"
-#include "app/services/chart_data_helper.h"
+#include "app/core/time/wall_clock.h"
 
 namespace tovra::timeline {
 
@@ -23,11 +23,10 @@ DateTime sessionEnd(const AppSession& session) {
 
 bool isCounted(const AppSession& session) { return session.durationSeconds.value_or(0) >= 1; }
 
-double minuteOf(const DateTime& day, const DateTime& time) { return ChartDataHelper::minutesFromDayStart(day, time); }
+double minuteOf(const DateTime& day, const DateTime& time) { return wall_clock::minutesIntoDay(day, time); }
 
 double minuteAfterMidnight(const DateTime& midnight, const DateTime& time) {
-  const std::int64_t millis = (time - midnight).count() / 1000;  // whole milliseconds, towards zero
-  return std::clamp(static_cast<double>(millis) / 60000.0, 0.0, 1440.0);
+  return wall_clock::minutesAfterMidnight(midnight, time);
 }
 
 double xForMinutes(double minutes, const TimelineViewport& viewport, double width) {
@@ -36,7 +35,7 @@ double xForMinutes(double minutes, const TimelineViewport& viewport, double widt
 
 DateTime pointerTime(const DateTime& day, const TimelineViewport& viewport, double x, double width) {
   const double minutes = std::trunc(viewport.start() + x / width * viewport.span());
-  return dayStart(day) + std::chrono::minutes(static_cast<std::int64_t>(minutes));
+  return wall_clock::atMinute(day, static_cast<std::int64_t>(minutes));
 }
 
 std::int64_t snapMarginSeconds(const TimelineViewport& viewport) {
@@ -46,12 +45,13 @@ std::int64_t snapMarginSeconds(const TimelineViewport& viewport) {
 std::vector<Tick> ticks(const DateTime& day, const TimelineViewport& viewport) {
   const double step = viewport.tickIntervalMinutes();
   const DateFormat format(step >= 60 ? "h a" : "h:mm a");
-  const DateTime midnight = dayStart(day);
+  // The label is the wall-clock time of its minute, also where the clocks skip or repeat an hour.
+  const CivilFields d = day.toLocal().fields();
   std::vector<Tick> out;
   const double end = viewport.start() + viewport.span();
   for (double m = std::ceil(viewport.start() / step) * step; m <= end; m += step) {
     Tick tick{m, std::nullopt};
-    if (m < 1440) tick.label = format.format(midnight + std::chrono::minutes(static_cast<std::int64_t>(m)));
+    if (m < 1440) tick.label = format.format(DateTime::utc(d.year, d.month, d.day, 0, static_cast<int>(m)));
     out.push_back(std::move(tick));
   }
   return out;

@@ -1,7 +1,8 @@
 // The daily timeline's arithmetic, shared by its painter and its pointer handling: where a minute is
 // drawn, which minute is under the pointer, the grid, the snap margin, what a hover or a tap hits, the
 // tooltip's place and what a scroll does to the window. Session times are used in their wall-clock
-// form (toNominalLocal).
+// form (toNominalLocal), and minutes are wall-clock minutes, as the labels are: the day the clocks go
+// back keeps its last hour on the chart.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,12 @@ DateTime sessionEnd(const models::AppSession& session);
 // At least one second: the others are neither drawn nor hit.
 bool isCounted(const models::AppSession& session);
 
-// Minutes from `day`'s midnight, with fractions, held in 0..1440.
+// Wall-clock minutes from `day`'s midnight, with fractions, held in 0..1440.
 double minuteOf(const DateTime& day, const DateTime& time);
 // The same from a midnight of dayStart, without finding it again: for the thousands of bars of a frame.
 double minuteAfterMidnight(const DateTime& midnight, const DateTime& time);
 double xForMinutes(double minutes, const models::TimelineViewport& viewport, double width);
-// Midnight plus the whole minutes under x.
+// The time the wall clock of `day` shows at the whole minutes under x.
 DateTime pointerTime(const DateTime& day, const models::TimelineViewport& viewport, double x, double width);
 
 // span ÷ 1440 × 600 seconds, rounded, at least 30.

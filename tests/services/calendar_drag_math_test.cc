@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "tests/support/test_env.h"
+
 namespace tovra {
 namespace {
 
@@ -70,6 +72,70 @@ TEST(CalendarDragMath, AResizeKeepsFifteenMinutesAtMostADayLaterAndNeverFails) {
   const DateTime start = DateTime::local(2026, 3, 5, 10, 0);
   EXPECT_EQ(windowMinutes(start, start + std::chrono::seconds(451)), 7);
   EXPECT_EQ(windowMinutes(start, start - std::chrono::minutes(1500)), -1500);
+}
+
+// Berlin's clocks go forward at 02:00 on 29 Mar 2026 (a 23-hour day) and back at 03:00 on 25 Oct 2026
+// (a 25-hour day). The grid's rows are wall-clock minutes, so moves, drops and resizes count them too.
+TEST(CalendarDragMath, OnClockChangeDaysMovesDropsAndResizesStoreWhatTheLabelsSay) {
+  testing::ScopedTimeZone tz{"Europe/Berlin"};
+  const DateTime spring = DateTime::local(2026, 3, 29);
+  const DateTime autumn = DateTime::local(2026, 10, 25);
+  const DateTime secondRun = DateTime::utc(2026, 10, 25, 1, 30).toLocal();  // 02:30 after the clocks went back
+  const struct {
+    const char* what;
+    DateTime oldStart;
+    DateTime column;
+    std::int64_t minutes;
+    DateTime want;
+  } moves[] = {
+      {"29 Mar: 10:00 moved by 0", DateTime::local(2026, 3, 29, 10, 0), spring, 0, DateTime::local(2026, 3, 29, 10, 0)},
+      {"29 Mar: 10:00 moved by 45", DateTime::local(2026, 3, 29, 10, 0), spring, 45, DateTime::local(2026, 3, 29, 10, 45)},
+      {"29 Mar: 01:30 moved by 90 crosses the gap", DateTime::local(2026, 3, 29, 1, 30), spring, 90,
+       DateTime::local(2026, 3, 29, 3, 0)},
+      {"29 Mar: 23:40 + 30 stops at 23:55", DateTime::local(2026, 3, 29, 23, 40), spring, 30,
+       DateTime::local(2026, 3, 29, 23, 55)},
+      {"28 Mar 10:00 sideways into 29 Mar", DateTime::local(2026, 3, 28, 10, 0), spring, 0,
+       DateTime::local(2026, 3, 29, 10, 0)},
+      {"25 Oct: 10:00 moved by 0", DateTime::local(2026, 10, 25, 10, 0), autumn, 0, DateTime::local(2026, 10, 25, 10, 0)},
+      {"25 Oct: 23:40 + 30 stops at 23:55", DateTime::local(2026, 10, 25, 23, 40), autumn, 30,
+       DateTime::local(2026, 10, 25, 23, 55)},
+      {"25 Oct: the repeated 02:30 moved by 0 stays", secondRun, autumn, 0, secondRun},
+      {"24 Oct 10:00 sideways into 25 Oct", DateTime::local(2026, 10, 24, 10, 0), autumn, 0,
+       DateTime::local(2026, 10, 25, 10, 0)},
+      {"25 Oct 10:00 sideways into 26 Oct", DateTime::local(2026, 10, 25, 10, 0), DateTime::local(2026, 10, 26), 0,
+       DateTime::local(2026, 10, 26, 10, 0)},
+  };
+  for (const auto& c : moves) EXPECT_EQ(movedStart(c.oldStart, c.column, c.minutes), c.want) << c.what;
+
+  const struct {
+    const char* what;
+    DateTime column;
+    double y;
+    DateTime want;
+  } drops[] = {
+      {"29 Mar at 607 px", spring, 607, DateTime::local(2026, 3, 29, 10, 7)},
+      {"25 Oct at 607 px", autumn, 607, DateTime::local(2026, 10, 25, 10, 7)},
+      {"25 Oct at 1380 px", autumn, 1380, DateTime::local(2026, 10, 25, 23, 0)},
+      {"25 Oct, last half pixel", autumn, 1439.6, DateTime::local(2026, 10, 25, 23, 59)},
+      {"29 Mar, last half pixel", spring, 1439.9, DateTime::local(2026, 3, 29, 23, 59)},
+      {"an ordinary day, last half pixel", DateTime::local(2026, 3, 5), 1439.5, DateTime::local(2026, 3, 5, 23, 59)},
+      {"above the column", autumn, -3, autumn},
+  };
+  for (const auto& c : drops) EXPECT_EQ(dropStart(c.column, c.y), c.want) << c.what;
+
+  // 01:00–04:00 on 29 Mar lasts two real hours but three rows; a resize counts rows.
+  const DateTime one = DateTime::local(2026, 3, 29, 1, 0);
+  const DateTime four = DateTime::local(2026, 3, 29, 4, 0);
+  EXPECT_EQ(windowMinutes(one, four), 180);
+  EXPECT_EQ(resizeMinutes(-200, windowMinutes(one, four)), -165) << "15 rows stay";
+  EXPECT_EQ(resizedEnd(four, -165), DateTime::local(2026, 3, 29, 1, 15));
+  EXPECT_EQ(resizedEnd(four, 0), four);
+  EXPECT_EQ(windowMinutes(DateTime::local(2026, 10, 25, 1, 0), secondRun), 90);
+  EXPECT_EQ(resizedEnd(secondRun, 0), secondRun);
+  EXPECT_EQ(resizedEnd(DateTime::local(2026, 10, 25, 23, 0), 45), DateTime::local(2026, 10, 25, 23, 45));
+  // The pill while dragging: the wall clock moved, as the drop will store it.
+  EXPECT_EQ(movedBy(DateTime::local(2026, 3, 29, 1, 30), 90), DateTime::local(2026, 3, 29, 3, 0));
+  EXPECT_EQ(movedBy(DateTime::local(2026, 10, 25, 1, 30), 120), DateTime::local(2026, 10, 25, 3, 30));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_env.h"
+
 namespace tovra {
 namespace {
 
@@ -97,6 +99,39 @@ TEST(TimeGridGeometry, NowIsCentredInTheViewportWithinTheGrid) {
   EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 23, 55), 2000), 0);  // the grid fits
   EXPECT_DOUBLE_EQ(nowLineTop(kDay, kDay), -4);  // the dot is centred on midnight, half cut off
   EXPECT_DOUBLE_EQ(nowLineTop(kDay, DateTime::local(2026, 3, 5, 10, 30)), 626);
+}
+
+// Hour labels sit at h × 60 on every day, so blocks must too: the 23-hour day of 29 Mar 2026 and the
+// 25-hour day of 25 Oct 2026 in Berlin place them by the wall clock, and nothing falls below the grid.
+TEST(TimeGridGeometry, OnClockChangeDaysBlocksSitOnTheRowsTheirLabelsName) {
+  testing::ScopedTimeZone tz{"Europe/Berlin"};
+  auto on = [](int month, int day, int h1, int m1, int h2, int m2) {
+    return at("t", DateTime::local(2026, month, day, h1, m1), DateTime::local(2026, month, day, h2, m2));
+  };
+  const struct {
+    const char* what;
+    DateTime day;
+    Task task;
+    Rect want;
+  } cases[] = {
+      {"29 Mar 10:00–11:00", DateTime::local(2026, 3, 29), on(3, 29, 10, 0, 11, 0), {2, 600, 200, 60}},
+      {"29 Mar 01:00–04:00 spans three rows", DateTime::local(2026, 3, 29), on(3, 29, 1, 0, 4, 0), {2, 60, 200, 180}},
+      {"29 Mar 23:00–23:45", DateTime::local(2026, 3, 29), on(3, 29, 23, 0, 23, 45), {2, 1380, 200, 45}},
+      {"25 Oct 10:00–11:00", DateTime::local(2026, 10, 25), on(10, 25, 10, 0, 11, 0), {2, 600, 200, 60}},
+      {"25 Oct 23:00–23:45 inside the grid", DateTime::local(2026, 10, 25), on(10, 25, 23, 0, 23, 45), {2, 1380, 200, 45}},
+      {"an ordinary day", DateTime::local(2026, 3, 28), on(3, 28, 10, 0, 11, 0), {2, 600, 200, 60}},
+  };
+  for (const auto& c : cases) {
+    const auto blocks = taskBlocks(c.day, {c.task}, kColumn, false);
+    ASSERT_EQ(blocks.size(), 1u) << c.what;
+    expectRect(blocks[0].rect, c.want, c.what);
+  }
+  const DateTime autumn = DateTime::local(2026, 10, 25);
+  const ExternalCalendarEvent late{.id = "late", .start = DateTime::local(2026, 10, 25, 22, 0),
+                                   .end = DateTime::local(2026, 10, 26, 1, 0)};
+  expectRect(eventRect(autumn, late, kColumn), {114, 1320, 88, 120}, "25 Oct event into the night");
+  EXPECT_DOUBLE_EQ(nowLineTop(autumn, DateTime::local(2026, 10, 25, 23, 30)), 1406);
+  EXPECT_DOUBLE_EQ(nowLineTop(DateTime::local(2026, 3, 29), DateTime::local(2026, 3, 29, 10, 30)), 626);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "tests/support/test_env.h"
+
 namespace tovra::timeline {
 namespace {
 
@@ -99,6 +101,51 @@ TEST(TimelineGeometry, TheTooltipStaysWithinTheChartAndANarrowChartKeepsTheLeftE
   EXPECT_DOUBLE_EQ(tooltipLeft(990, 1000), 748);
   EXPECT_DOUBLE_EQ(tooltipLeft(100, 200), 12);
   EXPECT_DOUBLE_EQ(tooltipLeft(150, 263), 12);
+}
+
+// The chart's labels are wall-clock hours; bars, the pointer and the labels must agree on the 23-hour
+// day of 29 Mar 2026 and on the 25-hour day of 25 Oct 2026 in Berlin, whose last hour stays reachable.
+TEST(TimelineGeometry, OnClockChangeDaysBarsPointerAndLabelsAgree) {
+  testing::ScopedTimeZone tz{"Europe/Berlin"};
+  const TimelineViewport whole(0, 1440);
+  const struct {
+    const char* what;
+    DateTime day;
+    int hour, minute;
+    double wantMinute;
+  } cases[] = {
+      {"29 Mar 10:00", DateTime::local(2026, 3, 29, 12), 10, 0, 600},
+      {"29 Mar 23:30", DateTime::local(2026, 3, 29, 12), 23, 30, 1410},
+      {"25 Oct 10:00", DateTime::local(2026, 10, 25, 12), 10, 0, 600},
+      {"25 Oct 23:30", DateTime::local(2026, 10, 25, 12), 23, 30, 1410},
+      {"an ordinary day 23:30", DateTime::local(2026, 10, 24, 12), 23, 30, 1410},
+  };
+  for (const auto& c : cases) {
+    const CivilFields d = c.day.fields();
+    const DateTime time = DateTime::local(d.year, d.month, d.day, c.hour, c.minute);
+    EXPECT_DOUBLE_EQ(minuteOf(c.day, time), c.wantMinute) << c.what;
+    EXPECT_DOUBLE_EQ(minuteAfterMidnight(dayStart(c.day), time), c.wantMinute) << c.what;
+    EXPECT_EQ(pointerTime(c.day, whole, c.wantMinute + 0.5, 1440), time) << c.what;
+  }
+
+  for (const DateTime& day : {DateTime::local(2026, 3, 29), DateTime::local(2026, 10, 25)}) {
+    const auto all = ticks(day, whole);
+    ASSERT_EQ(all.size(), 13u) << day;
+    EXPECT_EQ(all[1].label, "2 AM") << day;
+    EXPECT_EQ(all[2].label, "4 AM") << day;
+    EXPECT_EQ(all[11].label, "10 PM") << day;
+  }
+
+  // A session in the last hour of 25 Oct: hover and tap reach it from its place on the chart.
+  const DateTime autumn = DateTime::local(2026, 10, 25);
+  AppSession last{.id = "late", .appName = "Code", .startTime = DateTime::local(2026, 10, 25, 23, 10),
+                  .durationSeconds = 40 * 60};
+  last.endTime = last.startTime + minutes(40);
+  const auto blocks = SessionBlock::groupSessions({last});
+  ASSERT_EQ(blocks.size(), 1u);
+  const DateTime under = pointerTime(autumn, TimelineViewport(1380, 60), 500, 1000);  // 23:30
+  EXPECT_EQ(hoveredBlockAt(blocks, under, 30), 0u);
+  EXPECT_EQ(tappedSessionAt({last}, under, 30), 0u);
 }
 
 }  // namespace

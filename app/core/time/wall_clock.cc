@@ -1,0 +1,45 @@
+#include "app/core/time/wall_clock.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace tovra::wall_clock {
+
+namespace {
+
+// `time` on the local wall clock, as microseconds of a UTC-like axis: differences are wall-clock time.
+std::int64_t wallMicros(const DateTime& time) {
+  const DateTime local = time.toLocal();
+  return local.microsecondsSinceEpoch() + local.timeZoneOffset().count();
+}
+
+}  // namespace
+
+double minutesAfterMidnight(const DateTime& midnight, const DateTime& time) {
+  const std::int64_t millis = (wallMicros(time) - wallMicros(midnight)) / 1000;  // whole milliseconds, towards zero
+  return std::clamp(static_cast<double>(millis) / 60000.0, 0.0, 1440.0);
+}
+
+double minutesIntoDay(const DateTime& day, const DateTime& time) {
+  const CivilFields f = day.fields();
+  return minutesAfterMidnight(DateTime::local(f.year, f.month, f.day), time);
+}
+
+DateTime atMinute(const DateTime& day, std::int64_t minutes) {
+  const CivilFields f = day.toLocal().fields();
+  return DateTime::local(f.year, f.month, f.day, 0, static_cast<int>(minutes));
+}
+
+DateTime plusMinutes(const DateTime& time, std::int64_t minutes) {
+  if (minutes == 0) return time;
+  const CivilFields f = time.toLocal().fields();
+  const DateTime moved = DateTime::local(f.year, f.month, f.day, f.hour, f.minute + static_cast<int>(minutes), f.second,
+                                         f.millisecond, f.microsecond);
+  return time.isUtc() ? moved.toUtc() : moved;
+}
+
+std::int64_t minutesBetween(const DateTime& start, const DateTime& end) {
+  return (wallMicros(end) - wallMicros(start)) / 60'000'000;
+}
+
+}  // namespace tovra::wall_clock
