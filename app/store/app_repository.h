@@ -64,7 +64,8 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   // pending restore, one-time reset, authenticated client, upload queue, backend client, repository,
   // migrations, upkeep). Does nothing while the slot is filled; a call while another runs waits for it
   // and shares its outcome. Failures of the steps from the authenticated client to the migrations reach
-  // the callers; the slot may be filled all the same.
+  // the callers; the slot may be filled all the same. So does UnreadableRecordsDatabase, when the
+  // one-time reset set aside a records database it cannot read.
   static Task<void> configure(std::string clientKey, std::string url);
   // The configured repository. Throws std::logic_error "AppRepository must be configured first." while
   // the slot is empty.
@@ -125,8 +126,9 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   Task<void> clearOfflineQueue();
   // Sends the queued jobs one after another, oldest first, until the queue is empty or a job stays.
   Task<void> flushOfflineQueue();
-  // Stops the queue, closes both databases, deletes their files and empties the instance slot; the
-  // caller then configures again for a fresh, empty repository.
+  // Stops the queue, closes both databases, keeps the records database as
+  // "tovra_repository.before-clear.sqlite" (one copy, replaced each time), deletes the upload queue's
+  // file and empties the instance slot; the caller then configures again for a fresh, empty repository.
   Task<void> clearAllLocalData();
 
   // The local database itself, for writes that must never reach the backend (running blocks).
