@@ -118,15 +118,6 @@ for _ in $(seq 150); do
 done
 sleep 5  # the first data drawn, the start's own work done
 
-# The start's uploads and pulls ended: nothing asked of the backend for 5 s (at most 3 minutes).
-quiet=0
-for _ in $(seq 180); do
-  lines=$(wc -l <"$backend_log")
-  sleep 1
-  if [ "$(wc -l <"$backend_log")" = "$lines" ]; then quiet=$((quiet + 1)); else quiet=0; fi
-  [ "$quiet" -ge 5 ] && break
-done
-
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 main_runs() { awk '{ print $3 }' "/proc/$app_pid/task/$app_pid/schedstat"; }
@@ -137,7 +128,15 @@ xmessage -geometry 1920x1080+0+0 "in front" &
 front_pid=$!
 front=$(timeout 10 xdotool search --sync --onlyvisible --pid "$front_pid" | head -1) || true
 [ -n "$front" ] && xdotool windowactivate --sync "$front" 2>/dev/null
-sleep 3
+# The start's uploads and pulls over, and the watch for a rule for the window in front (a look every
+# 5 s, 23 at most): nothing asked of the backend for 10 s, 4 minutes at most.
+quiet=0
+for _ in $(seq 240); do
+  lines=$(wc -l <"$backend_log")
+  sleep 1
+  if [ "$(wc -l <"$backend_log")" = "$lines" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  [ "$quiet" -ge 10 ] && break
+done
 t0=$(cpu_ticks) r0=$(main_runs) w0=$(date +%s.%N) b0=$(wc -l <"$backend_log")
 sleep "$idle_seconds"
 t1=$(cpu_ticks) r1=$(main_runs) w1=$(date +%s.%N)
