@@ -26,8 +26,6 @@ class TurnQueue {
   Task<T> run(std::string key, std::function<Task<T>()> start) {
     return _inTurn<T>(_lanes, std::move(key), std::move(start));
   }
-  // Whether a call under `key` runs or waits.
-  bool busy(const std::string& key) const { return _lanes->contains(key); }
 
  private:
   struct Lane {
