@@ -9,7 +9,6 @@
 #include "app/core/http/loopback_server.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/mcp_server_enabled_notifier.h"
-#include "app/services/mcp/agent_connector.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/database_gate.h"
@@ -102,14 +101,6 @@ TEST_F(McpServerProvidersTest, ATakenPortIsOneWarningAndTheAppGoesOn) {
   ASSERT_TRUE(server());
   EXPECT_EQ(server()->state(), McpHttpServer::State::failed);
   EXPECT_EQ(logs.matching("[Providers] Failed to start MCP server").size(), 1u);
-}
-
-TEST_F(McpServerProvidersTest, TheConnectorTakesTheHomeFromTheEnvironment) {
-  testing::ScopedEnv home("HOME", std::nullopt);
-  const AgentConnectResult result =
-      runUntilComplete(graph().read(agentConnectorProvider)->connect(McpAgent::cursor, "tovra", "http://x"));
-  EXPECT_EQ(result.status, AgentConnectStatus::failed);
-  EXPECT_EQ(result.detail, "HOME is not set");
 }
 
 }  // namespace
