@@ -1,6 +1,6 @@
-// tools/call list_tasks through the agent server's HTTP endpoint, over one keep-alive connection from a
-// client on its own thread, with 500 tasks in the store (ten a day). Target: at least 5,000 requests a
-// second. Ping over the same connection shows the share of the transport.
+// tools/call list_tasks through the agent server's HTTP endpoint, one connection a request (the server
+// closes each after its answer) from a client on its own thread, with 500 tasks in the store (ten a day).
+// Target: at least 5,000 requests a second. Ping the same way shows the share of the transport.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -26,45 +26,21 @@
 #include "app/services/mcp/mcp_task_server.h"
 #include "app/services/task_service.h"
 #include "app/store/app_repository.h"
+#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
 
 namespace {
 
 using namespace tovra;
 
-class NoCredentials final : public CredentialStore {
- public:
-  Task<std::optional<std::string>> read(std::string) override { co_return std::nullopt; }
-  Task<void> write(std::string, std::string) override { co_return; }
-  Task<void> remove(std::string) override { co_return; }
-};
-
-struct World {
-  std::filesystem::path dir;
-  std::unique_ptr<PreferencesStore> preferences;
-  NoCredentials credentials;
+struct World : bench::BenchRepository {
   std::unique_ptr<McpHttpServer> server;
 };
 
 World& world() {
   static World* w = [] {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    AppLogger::setConsoleSink([](AppLogger::Level, const std::string&, const std::string*) {});
     auto* made = new World();
-    char pattern[] = "/tmp/tovra-mcp-bench-XXXXXX";
-    made->dir = mkdtemp(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(world().dir, ignored);
-    });
-    made->preferences = PreferencesStore::open(made->dir / "preferences.json");
-    DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
-    auto& environment = AppRepository::environment();
-    environment.applicationSupportDirectoryProvider = [dir = made->dir / "support"] { return dir; };
-    environment.preferences = made->preferences.get();
-    environment.credentials = &made->credentials;
-    runUntilComplete(AppRepository::configure("bench-key", "http://127.0.0.1:9"));
+    bench::openBenchRepository(*made, "mcp");
     for (int i = 0; i < 500; ++i) {
       const DateTime start = DateTime::local(2025, 6, 1 + i / 10, 8 + i % 10);
       models::Task task{.id = "task-" + std::to_string(i), .title = "Task " + std::to_string(i), .status = "scheduled",
@@ -80,17 +56,17 @@ World& world() {
   return *w;
 }
 
-// One keep-alive connection; each exchange sends the request and reads one whole answer.
-class KeepAliveClient {
+// One connection; an exchange sends the request and reads one whole answer.
+class LoopbackClient {
  public:
-  explicit KeepAliveClient(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit LoopbackClient(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
   }
-  ~KeepAliveClient() { ::close(_fd); }
+  ~LoopbackClient() { ::close(_fd); }
 
   bool exchange(const std::string& request) {
     if (::send(_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;
@@ -134,14 +110,13 @@ void exchangeEachIteration(benchmark::State& state, const std::string& body) {
   std::atomic<bool> done{false};
   std::atomic<bool> failed{false};
   std::thread client([&] {
-    KeepAliveClient connection(port);
     while (true) {
       std::unique_lock<std::mutex> guard(lock);
       wake.wait(guard, [&] { return go || quit; });
       if (quit) return;
       go = false;
       guard.unlock();
-      if (!connection.exchange(request)) failed = true;
+      if (!LoopbackClient(port).exchange(request)) failed = true;
       done = true;
       g_main_context_wakeup(nullptr);
     }

@@ -29,6 +29,7 @@
 #include "app/providers/data_providers.h"
 #include "app/services/aggregation_service.h"
 #include "app/store/app_repository.h"
+#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
 
 namespace {
@@ -38,44 +39,17 @@ using models::AppSession;
 using models::Category;
 using models::Project;
 
-// Keeps no session: the bench never signs in.
-class NoCredentials final : public CredentialStore {
- public:
-  Task<std::optional<std::string>> read(std::string) override { co_return std::nullopt; }
-  Task<void> write(std::string, std::string) override { co_return; }
-  Task<void> remove(std::string) override { co_return; }
-};
-
 const std::string kUser = "3f6c1f4e-8b1a-4d3e-9a57-1c2b3d4e5f60";
 
-struct World {
-  std::filesystem::path dir;
-  std::unique_ptr<PreferencesStore> preferences;
-  NoCredentials credentials;
+struct World : bench::BenchRepository {
   DateTime day;
 };
 
 // A repository in a fresh directory, in the device-only mode, holding one day of sessions.
 World& world() {
   static World* w = [] {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    AppLogger::setConsoleSink([](AppLogger::Level, const std::string&, const std::string*) {});
     auto* made = new World();
-    char pattern[] = "/tmp/tovra-rebuild-bench-XXXXXX";
-    made->dir = mkdtemp(pattern);
-    std::atexit([] {
-      // A preferences write may still be renaming its file: clean up what can be.
-      std::error_code ignored;
-      std::filesystem::remove_all(world().dir, ignored);
-    });
-    made->preferences = PreferencesStore::open(made->dir / "preferences.json");
-    DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
-    auto& environment = AppRepository::environment();
-    environment.applicationSupportDirectoryProvider = [dir = made->dir / "support"] { return dir; };
-    environment.preferences = made->preferences.get();
-    environment.credentials = &made->credentials;
-    runUntilComplete(AppRepository::configure("bench-key", "http://127.0.0.1:9"));
+    bench::openBenchRepository(*made, "rebuild");
     AppRepository& repository = AppRepository::instance();
 
     std::vector<std::shared_ptr<const Category>> categories;

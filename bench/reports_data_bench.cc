@@ -29,6 +29,7 @@
 #include "app/services/report_insights.h"
 #include "app/services/report_trend.h"
 #include "app/store/app_repository.h"
+#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
 
 namespace {
@@ -36,40 +37,15 @@ namespace {
 using namespace tovra;
 using models::Category;
 
-class NoCredentials final : public CredentialStore {
- public:
-  Task<std::optional<std::string>> read(std::string) override { co_return std::nullopt; }
-  Task<void> write(std::string, std::string) override { co_return; }
-  Task<void> remove(std::string) override { co_return; }
-};
-
-struct World {
-  std::filesystem::path dir;
-  std::unique_ptr<PreferencesStore> preferences;
-  NoCredentials credentials;
+struct World : bench::BenchRepository {
   CategoryMap categories;
   std::vector<models::DailySummary> summaries;
 };
 
 World& world() {
   static World* w = [] {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    AppLogger::setConsoleSink([](AppLogger::Level, const std::string&, const std::string*) {});
     auto* made = new World();
-    char pattern[] = "/tmp/tovra-reports-bench-XXXXXX";
-    made->dir = mkdtemp(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(world().dir, ignored);
-    });
-    made->preferences = PreferencesStore::open(made->dir / "preferences.json");
-    DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
-    auto& environment = AppRepository::environment();
-    environment.applicationSupportDirectoryProvider = [dir = made->dir / "support"] { return dir; };
-    environment.preferences = made->preferences.get();
-    environment.credentials = &made->credentials;
-    runUntilComplete(AppRepository::configure("bench-key", "http://127.0.0.1:9"));
+    bench::openBenchRepository(*made, "reports");
     AppRepository& repository = AppRepository::instance();
 
     const std::vector<Category> seeds = {

@@ -35,6 +35,7 @@
 #include "app/services/categorization_engine.h"
 #include "app/services/session_reclassifier.h"
 #include "app/store/app_repository.h"
+#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
 #include "app/store/offline/read_policy.h"
 
@@ -46,21 +47,10 @@ using models::Category;
 using models::HourlyCategoryAggregate;
 using models::TrackingRule;
 
-// Keeps no session: the bench never signs in.
-class NoCredentials final : public CredentialStore {
- public:
-  Task<std::optional<std::string>> read(std::string) override { co_return std::nullopt; }
-  Task<void> write(std::string, std::string) override { co_return; }
-  Task<void> remove(std::string) override { co_return; }
-};
-
 const std::string kUser = "7d2c0a4e-1b3f-4c5d-8e9f-0a1b2c3d4e5f";
 constexpr int kSessions = 100'000;
 
-struct World {
-  std::filesystem::path dir;
-  std::unique_ptr<PreferencesStore> preferences;
-  NoCredentials credentials;
+struct World : bench::BenchRepository {
   std::vector<std::shared_ptr<const Category>> categories;
   int year = 0;
   std::size_t blocksStored = 0;
@@ -115,23 +105,8 @@ std::vector<TrackingRule> rules(const std::vector<std::shared_ptr<const Category
 // years before.
 World& world() {
   static World* w = [] {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    AppLogger::setConsoleSink([](AppLogger::Level, const std::string&, const std::string*) {});
     auto* made = new World();
-    char pattern[] = "/tmp/tovra-year-bench-XXXXXX";
-    made->dir = mkdtemp(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(world().dir, ignored);
-    });
-    made->preferences = PreferencesStore::open(made->dir / "preferences.json");
-    DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
-    auto& environment = AppRepository::environment();
-    environment.applicationSupportDirectoryProvider = [dir = made->dir / "support"] { return dir; };
-    environment.preferences = made->preferences.get();
-    environment.credentials = &made->credentials;
-    runUntilComplete(AppRepository::configure("bench-key", "http://127.0.0.1:9"));
+    bench::openBenchRepository(*made, "year");
     AppRepository& repository = AppRepository::instance();
 
     const std::vector<Category> seeds = {
