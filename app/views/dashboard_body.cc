@@ -24,6 +24,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/log_failure.h"
 #include "app/i18n/locale_settings.h"
+#include "app/platform/state/provider_error.h"
 #include "app/providers/dashboard_pull_refresh.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
@@ -179,7 +180,11 @@ void DashboardBody::_listenToDay() {
 void DashboardBody::_refreshSoon() {
   if (_pendingRefresh.connected()) return;
   _pendingRefresh = Glib::signal_idle().connect([this] {
-    if (!_anyLoading()) _refresh();
+    try {
+      if (!_anyLoading()) _refresh();
+    } catch (const ProviderDisposedError&) {
+      // Quitting disposed the providers while the window still stands: there is nothing left to show.
+    }
     return false;
   });
 }

@@ -5,6 +5,7 @@
 #include "app/views/dashboard_body.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/settings.h>
 
 #include <gtkmm/adjustment.h>
 #include <gtkmm/label.h>
@@ -205,6 +206,22 @@ TEST_F(DashboardBodyTest, OneRefreshRebuildsThePageOnce) {
     EXPECT_EQ(body->rebuilds(), before + 1) << "refresh " << refresh;
   }
   EXPECT_TRUE(shown("top-apps-row-0"));
+}
+
+// Quitting disposes the providers while the window still stands; a rebuild asked for just before must
+// not read them (an exception out of the idle callback ends the program instead of the quit).
+TEST_F(DashboardBodyTest, ARebuildAskedForBeforeQuittingDisposedTheProvidersReadsNothing) {
+  show();
+  settle();
+  pump();
+  const int before = body->rebuilds();
+  auto dark = Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme();
+  const bool wasDark = dark.get_value();
+  dark = !wasDark;
+  graph().dispose();
+  pump();
+  dark = wasDark;
+  EXPECT_EQ(body->rebuilds(), before);
 }
 
 // A caller told the pull is done must find it done, even when it asked while the page's own pull ran.
