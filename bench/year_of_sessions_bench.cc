@@ -201,9 +201,15 @@ void BM_ReadAYearOfSessions(benchmark::State& state) {
   double longest = 0;
   std::size_t rows = 0;
   for (auto _ : state) {
-    LoopStall stall;
-    rows = runUntilComplete(repository->get<AppSession>(ReadPolicy::localOnly)).size();
-    longest = std::max(longest, stall.longestMs());
+    // Freed after the stall is noted: freeing 100,000 sessions at once is this bench's own doing (the
+    // walk frees them in slices), not part of the read.
+    std::vector<AppSession> read;
+    {
+      LoopStall stall;
+      read = runUntilComplete(repository->get<AppSession>(ReadPolicy::localOnly));
+      longest = std::max(longest, stall.longestMs());
+    }
+    rows = read.size();
   }
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["longest_ui_hold_ms"] = longest;

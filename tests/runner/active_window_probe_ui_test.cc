@@ -152,6 +152,57 @@ TEST_F(ActiveWindowProbe, AStaleWindowIdCountsAsMissingValues) {
   EXPECT_EQ(after, before);
 }
 
+// The probes of one process share a connection and the atoms it has found: what changes between probes
+// must still be seen, a failed read must not spoil the next probe, and another DISPLAY must be followed.
+TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
+  PrivateXServer other;
+  ASSERT_TRUE(other.ok()) << "could not start a second Xvfb";
+  Window focused = _x.createWindow();
+  _x.setUtf8(focused, "_NET_WM_NAME", "focused");
+  _x.focus(focused);
+  Window elsewhere = other.createWindow();
+  other.setUtf8(elsewhere, "_NET_WM_NAME", "on the other server");
+  other.setActiveWindow(elsewhere);
+  other.sync();
+  Window active = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* display;  // the DISPLAY of the probe: "" for the test's own server
+    const char* title;
+  };
+  const Case cases[] = {
+      {"no _NET_ACTIVE_WINDOW atom yet: the input focus", [] {}, "", "focused"},
+      {"the atom created after the first probe is asked for again",
+       [&] { active = _x.createWindow(); _x.setUtf8(active, "_NET_WM_NAME", "active"); _x.setActiveWindow(active); },
+       "", "active"},
+      {"a title changed since the last probe", [&] { _x.setUtf8(active, "_NET_WM_NAME", "renamed"); }, "",
+       "renamed"},
+      {"a window gone: its values count as missing", [&] { XDestroyWindow(_x.display(), active); }, "", "Unknown"},
+      {"after a failed read the connection still serves",
+       [&] { _x.setActiveWindow(focused); }, "", "focused"},
+      {"another DISPLAY is followed", [] {}, "other", "on the other server"},
+      {"and back again", [] {}, "", "focused"},
+  };
+  const std::string saved = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+  XErrorHandler before = XSetErrorHandler(nullptr);
+  XSetErrorHandler(before);
+  for (const Case& c : cases) {
+    c.change();
+    _x.sync();
+    g_setenv("DISPLAY", std::string(c.display).empty() ? _x.name().c_str() : other.name().c_str(), TRUE);
+    ProbeReply reply = probe_active_window();
+    ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error_message;
+    const tovra::EncodableValue* title = reply.window.find("title");
+    ASSERT_NE(title, nullptr) << c.name;
+    EXPECT_EQ(title->get<std::string>(), c.title) << c.name;
+    XErrorHandler after = XSetErrorHandler(nullptr);
+    XSetErrorHandler(after);
+    EXPECT_EQ(after, before) << c.name << ": the process-wide error handler was not handed back";
+  }
+  g_setenv("DISPLAY", saved.c_str(), TRUE);
+}
+
 TEST(ActiveWindowProbeWithoutDisplay, SaysTheDisplayCannotBeOpened) {
   ProbeRun run = runProbeTool({{"DISPLAY", std::nullopt}});
   EXPECT_EQ(run.exitStatus, 2);
