@@ -77,9 +77,10 @@ Task<void> oneTimeReset(fs::path directory) {
   using Kind = OneTimeResetOutcome::Kind;
   switch (outcome.kind) {
     case Kind::postponed:
-      // Left unset: a later start finds the database free.
+      // Left unset, and the start ends here: opening the database would migrate it past the cut-off,
+      // and the next start would take it for current.
       AppLogger::info(kTag, "One-time reset postponed: the local database is in use by another process.");
-      co_return;
+      throw RecordsDatabaseBusy();
     case Kind::kept:
       AppLogger::info(kTag, "One-time reset skipped: the local database is already current.");
       break;
@@ -226,6 +227,8 @@ Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
   } catch (const UnreadableRecordsDatabase& e) {
     AppLogger::error(kTag, "Local database unreadable; set aside", e.keptAs().filename().string());
     throw;  // the start cannot go on over it: its error names the file kept
+  } catch (const RecordsDatabaseBusy&) {
+    throw;  // nothing moved; a later start runs the reset
   } catch (const std::exception& e) {
     AppLogger::error(kTag, "One-time reset failed", e.what());
   }

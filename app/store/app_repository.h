@@ -65,7 +65,8 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   // migrations, upkeep). Does nothing while the slot is filled; a call while another runs waits for it
   // and shares its outcome. Failures of the steps from the authenticated client to the migrations reach
   // the callers; the slot may be filled all the same. So does UnreadableRecordsDatabase, when the
-  // one-time reset set aside a records database it cannot read.
+  // one-time reset set aside a records database it cannot read, and RecordsDatabaseBusy, when another
+  // process held the records database so the reset could not run.
   static Task<void> configure(std::string clientKey, std::string url);
   // The configured repository. Throws std::logic_error "AppRepository must be configured first." while
   // the slot is empty.

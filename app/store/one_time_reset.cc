@@ -75,4 +75,7 @@ UnreadableRecordsDatabase::UnreadableRecordsDatabase(const fs::path& keptAs)
                          "; the next start of Tovra begins a new one."),
       _keptAs(keptAs) {}
 
+RecordsDatabaseBusy::RecordsDatabaseBusy()
+    : std::runtime_error("The local database is in use by another process. Close it and start Tovra again.") {}
+
 }  // namespace tovra

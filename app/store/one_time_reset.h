@@ -5,7 +5,8 @@
 // version is below kResetCutOffVersion: that database and the upload queue are set aside as
 // "<file>.before-reset-<UTC time>". A database at or past the cut-off (a newer one too, after a
 // downgrade) is made under the current ids and stays. A database held by another process is left for a
-// later start. A file that is no readable database is set aside as "<file>.corrupt-<UTC time>", as a
+// later start, and the start fails with RecordsDatabaseBusy: going on would bring the old database past
+// the cut-off, and the reset would never run. A file that is no readable database is set aside as "<file>.corrupt-<UTC time>", as a
 // damaged preferences file is; the start then fails with UnreadableRecordsDatabase naming it.
 #pragma once
 
@@ -60,6 +61,13 @@ class UnreadableRecordsDatabase : public std::runtime_error {
 
  private:
   std::filesystem::path _keptAs;
+};
+
+// The records database is held by another process, so the one-time reset could not run; the start cannot
+// go on over it (a later start runs the reset).
+class RecordsDatabaseBusy : public std::runtime_error {
+ public:
+  RecordsDatabaseBusy();
 };
 
 }  // namespace tovra

@@ -363,6 +363,34 @@ TEST_F(AppRepositoryTest, AnUnreadableDatabaseIsSetAsideAndTheStartFailsNamingIt
   EXPECT_EQ(setAside(supportDir(), ".corrupt-"), kept);
 }
 
+TEST_F(AppRepositoryTest, ABusyOldDatabaseEndsTheStartSoTheResetStillRunsLater) {
+  std::filesystem::create_directories(supportDir());
+  {
+    auto stale = sqlite::Connection::open(recordsFile());
+    stale.exec("CREATE TABLE Leftover (x INTEGER)");
+    stale.exec("INSERT INTO Leftover (x) VALUES (1)");
+  }
+  {
+    // Another process writes to the old database for the whole start.
+    sqlite::Connection otherProcess = sqlite::Connection::open(recordsFile());
+    otherProcess.exec("BEGIN IMMEDIATE");
+    const auto failure = testing::thrown<RecordsDatabaseBusy>(AppRepository::configure(testing::kClientKey, backend.baseUrl()));
+    EXPECT_TRUE(failure);
+    EXPECT_THROW(AppRepository::instance(), std::logic_error);
+    EXPECT_FALSE(preferences->getBool(AppRepository::kQueueResetDoneKey).has_value());
+    EXPECT_TRUE(setAside(supportDir(), ".before-reset-").empty());
+    // Not migrated: it still reads as older than the reset's cut-off.
+    EXPECT_FALSE(otherProcess.queryOne("SELECT name FROM sqlite_master WHERE name = 'MigrationVersions'"));
+    otherProcess.exec("ROLLBACK");
+  }
+
+  configure();
+  EXPECT_EQ(preferences->getBool(AppRepository::kQueueResetDoneKey), true);
+  const auto kept = setAside(supportDir(), ".before-reset-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(sqlite::Connection::open(kept[0], sqlite::OpenMode::readOnly).queryOne("SELECT x FROM Leftover"));
+}
+
 TEST_F(AppRepositoryTest, TheResetKeepsADatabaseThatIsAlreadyCurrent) {
   configure();
   const std::string user = signUp();
