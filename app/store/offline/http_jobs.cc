@@ -153,6 +153,16 @@ std::string rowKeyOf(const std::string& method, const std::string& url, const st
   return table + "|" + column + "=" + *value;
 }
 
+// A write that carries the whole state of its row: a DELETE, or an upsert that merges duplicates (the
+// store's upsert sends the whole record). It makes every older write of the row redundant.
+bool replacesRow(const std::string& method, const HttpHeaders& headers) {
+  if (method == "DELETE") return true;
+  return method == "POST" && lowered(findHeader(headers, "Prefer").value_or("")).find("resolution=merge-duplicates") != std::string::npos;
+}
+// The same, over a stored row (its headers as stored JSON).
+constexpr const char* kReplacesRowSql =
+    "(n.request_method = 'DELETE' OR (n.request_method = 'POST' AND lower(n.headers) LIKE '%resolution=merge-duplicates%'))";
+
 // Doubles the first back-off for each failure in a row after the first, up to the maximum.
 std::int64_t backOffMillis(std::int64_t failures, std::int64_t first, std::int64_t maximum) {
   std::int64_t delay = first;
@@ -177,12 +187,26 @@ struct FailureRules {
   int refusalsBeforeWarning = 0;
 };
 
+// Removes a job that is being unlocked when a whole-row write of its row was stored while it was being
+// sent: that one supersedes it, and would otherwise wait behind it.
+bool dropIfSuperseded(sqlite::Connection& c, std::int64_t id) {
+  const bool superseded =
+      c.queryOne(std::string("SELECT n.id FROM HttpJobs AS j JOIN HttpJobs AS n ON n.record_key = j.record_key AND "
+                             "n.owner = j.owner AND n.id > j.id WHERE j.id = ? AND j.record_key != '' AND ") +
+                     kReplacesRowSql + " LIMIT 1",
+                 {id})
+          .has_value();
+  if (superseded) c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+  return superseded;
+}
+
 // Unlocks a job whose send failed with `status` and puts it into back-off. None when the job is gone.
 std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int status, const FailureRules& rules) {
   std::optional<Failure> out;
   c.transaction([&] {
     auto row = c.queryOne("SELECT failures, last_status, refusals, warned_statuses FROM HttpJobs WHERE id = ?", {id});
     if (!row) return;
+    if (dropIfSuperseded(c, id)) return;
     const std::int64_t failures = row->getInt("failures").value_or(0) + 1;
     Failure failure;
     failure.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
@@ -282,6 +306,7 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
   const bool mayGo = !_options.currentUser || user.has_value();
   auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
                 method = request.method, url = request.url, owner = user.value_or(""), mayGo,
+                replaces = replacesRow(request.method, request.headers),
                 now = _nowMillis()](sqlite::Connection& c) {
     const std::string key = rowKeyOf(method, url, body);
     Stored out;
@@ -298,15 +323,20 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
         auto newest = c.queryOne(
             "SELECT id, body, encoding, request_method, url, owner FROM HttpJobs WHERE record_key = ? ORDER BY id DESC LIMIT 1",
             {key});
-        if (newest && newest->getText("body") == body && newest->getText("encoding") == encoding &&
-            newest->getText("request_method") == method && newest->getText("url") == url &&
-            newest->getText("owner").value_or("") == owner) {
-          const std::int64_t id = newest->getInt("id").value_or(0);
-          const bool behind = c.queryOne("SELECT id FROM HttpJobs WHERE record_key = ? AND id < ? LIMIT 1", {key, id}).has_value();
-          bump(id, mayGo && !behind);
+        const bool same = newest && newest->getText("body") == body && newest->getText("encoding") == encoding &&
+                          newest->getText("request_method") == method && newest->getText("url") == url &&
+                          newest->getText("owner").value_or("") == owner;
+        const std::int64_t keep = same ? newest->getInt("id").value_or(0) : 0;
+        // A whole-row write supersedes the row's older writes, so one the backend always refuses cannot
+        // hold it up for good; one being sent stays, and this waits behind it.
+        if (replaces)
+          c.execute("DELETE FROM HttpJobs WHERE record_key = ? AND owner = ? AND locked = 0 AND id != ?", {key, owner, keep});
+        if (same) {
+          const bool behind = c.queryOne("SELECT id FROM HttpJobs WHERE record_key = ? AND id < ? LIMIT 1", {key, keep}).has_value();
+          bump(keep, mayGo && !behind);
           return;
         }
-        olderOfTheRow = newest.has_value();
+        olderOfTheRow = c.queryOne("SELECT id FROM HttpJobs WHERE record_key = ? LIMIT 1", {key}).has_value();
       } else if (auto existing = c.queryOne(
                      "SELECT id FROM HttpJobs WHERE body IS ? AND encoding IS ? AND request_method IS ? AND url IS ? "
                      "AND owner IS ? LIMIT 1",
@@ -402,7 +432,7 @@ Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
       auto locked = c.query("SELECT id, updated_at FROM HttpJobs WHERE locked = 1 AND created_at <= ?", {oldEnough});
       if (!locked.empty()) {
         for (const auto& row : locked)
-          if (row.getInt("updated_at").value_or(0) < stuckBefore)
+          if (row.getInt("updated_at").value_or(0) < stuckBefore && !dropIfSuperseded(c, row.getInt("id").value_or(0)))
             c.execute("UPDATE HttpJobs SET locked = 0 WHERE id = ?", {row.getInt("id").value_or(0)});
         return;
       }

@@ -76,6 +76,21 @@ class HttpJobsTest : public ::testing::Test {
     return request;
   }
 
+  // The store's upsert: the whole record, merged into the row it names.
+  HttpRequest upsert(const std::string& table, const std::string& body) {
+    HttpRequest request = post(table, body);
+    for (auto& [name, value] : request.headers)
+      if (name == "Prefer") value = "resolution=merge-duplicates,return=minimal";
+    return request;
+  }
+  HttpRequest remove(const std::string& table, const std::string& id) {
+    HttpRequest request;
+    request.method = "DELETE";
+    request.url = backend.baseUrl() + "/rest/v1/" + table + "?id=eq." + id;
+    request.headers = {{"apikey", "client-key"}, {"Authorization", "Bearer secret-access-token"}};
+    return request;
+  }
+
   HttpResponse send(HttpRequest request) { return runUntilComplete(jobs->send(std::move(request))); }
   std::vector<HttpJob> stored() { return runUntilComplete(jobs->jobs()); }
   // Moves virtual time on by one tick and lets the tick's work finish.
@@ -467,6 +482,68 @@ TEST_F(HttpJobsTest, WritesOfOneRowGoOutInTheOrderTheyWereMade) {
   for (const auto& request : sender->sent)
     if (request.url.find("id=eq.r") != std::string::npos) rowBodies.push_back(request.body);
   EXPECT_EQ(rowBodies, (std::vector<std::string>{first, first, second, first}));
+  EXPECT_TRUE(stored().empty());
+}
+
+// Every 4xx but a few is a retry status, so an older write the backend always refuses used to hold every
+// later write of its row for good. A whole-row write replaces it; it waits only for a send in progress.
+TEST_F(HttpJobsTest, AnOlderWriteRefusedForEverDoesNotHoldUpANewerWholeRowWrite) {
+  struct Case {
+    const char* row;
+    bool newerDeletes;
+    bool olderBeingSent;  // the newer write is made while the older one's send is under way
+  };
+  const Case cases[] = {{"u1", false, false}, {"u2", true, false}, {"u3", false, true}, {"u4", true, true}};
+  jobs->start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    backend.clearScripts();
+    backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"violates check constraint"})", 1});
+    backend.script({"", "/", 201, "[]", -1});
+    sender->sent.clear();
+    const std::string row = c.row;
+    const std::string older = R"({"id":")" + row + R"(","title":"refused"})";
+    const HttpRequest newer = c.newerDeletes ? remove("tasks", row) : upsert("tasks", R"({"id":")" + row + R"(","title":"kept"})");
+
+    std::optional<HttpResponse> newerAnswer;
+    if (c.olderBeingSent) {
+      sender->before = [&]() -> Task<void> {
+        sender->before = nullptr;
+        newerAnswer = co_await jobs->send(newer);
+      };
+    }
+    EXPECT_EQ(send(upsert("tasks", older)).status, 409);
+    if (c.olderBeingSent) {
+      ASSERT_TRUE(newerAnswer);
+      EXPECT_EQ(newerAnswer->body, "held in the upload queue");  // not past a send in progress
+      tick();
+    } else {
+      newerAnswer = send(newer);
+    }
+    for (int elapsed = 5; elapsed <= 120; elapsed += 5) tick();
+
+    std::vector<std::string> rowSends;
+    for (const auto& request : sender->sent)
+      if (request.url.find("id=eq." + row) != std::string::npos) rowSends.push_back(request.method + " " + request.body);
+    EXPECT_EQ(rowSends, (std::vector<std::string>{"POST " + older, newer.method + " " + newer.body}));
+    if (!c.olderBeingSent) EXPECT_EQ(newerAnswer->status, 201);
+    EXPECT_TRUE(stored().empty());
+  }
+}
+
+// A request without a row is never replaced: each goes out.
+TEST_F(HttpJobsTest, WritesNamingNoRowAreNeverCollapsed) {
+  backend.script({"POST", "/rest/v1/rpc/", 409, "{}", 1});
+  jobs->start();
+  backend.script({"", "/", 201, "[]", -1});
+  HttpRequest first = upsert("rpc/log_event", R"({"n":1})");
+  HttpRequest second = upsert("rpc/log_event", R"({"n":2})");
+  EXPECT_EQ(send(first).status, 409);
+  EXPECT_EQ(send(second).status, 201);
+  for (int elapsed = 5; elapsed <= 60; elapsed += 5) tick();
+  std::vector<std::string> bodies;
+  for (const auto& request : sender->sent) bodies.push_back(request.body);
+  EXPECT_EQ(bodies, (std::vector<std::string>{R"({"n":1})", R"({"n":2})", R"({"n":1})"}));
   EXPECT_TRUE(stored().empty());
 }
 
