@@ -285,9 +285,11 @@ void HttpJobs::stop() { _timer.stop(); }
 
 std::int64_t HttpJobs::_nowMillis() const { return Scheduler::current().nowMicros() / 1000; }
 
-std::optional<std::string> HttpJobs::_currentUser() const {
+std::optional<std::string> HttpJobs::_currentUser() {
   if (!_options.currentUser) return std::nullopt;
-  return _options.currentUser();
+  std::optional<std::string> user = _options.currentUser();
+  if (user && !user->empty()) _lastUser = *user;
+  return user;
 }
 
 bool HttpJobs::passesThrough(const HttpRequest& request) const {
@@ -302,10 +304,12 @@ Task<HttpResponse> HttpJobs::send(HttpRequest request) { return _sendOn(shared_f
 
 Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
   const std::optional<std::string> user = _currentUser();
-  // Signed out, a job waits for its user to come back.
+  // Signed out, a job waits for its user to come back: the one last signed in, whose session may have
+  // ended without a sign-out (an expiry), so it must not go out under whoever signs in next.
   const bool mayGo = !_options.currentUser || user.has_value();
+  const std::string owner = user.value_or(_lastUser);
   auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
-                method = request.method, url = request.url, owner = user.value_or(""), mayGo,
+                method = request.method, url = request.url, owner, mayGo,
                 replaces = replacesRow(request.method, request.headers),
                 now = _nowMillis()](sqlite::Connection& c) {
     const std::string key = rowKeyOf(method, url, body);

@@ -24,8 +24,8 @@
 //     stored, so a write the backend always refuses holds up no later one; it waits only behind a job
 //     being sent, which it replaces if that send fails. Storing a request identical to a stored one bumps
 //     it only when no newer write of its row follows it.
-//   - with a current-user source (Options::currentUser) each job keeps the user it was queued for:
-//     nothing is sent while nobody is signed in, and a job of another user never goes out under the
+//   - with a current-user source (Options::currentUser) each job keeps the user it was queued for (while
+//     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
@@ -74,7 +74,7 @@ struct HttpJob {
   std::int64_t failures = 0;       // failed sends in a row
   int lastStatus = 0;              // the status of the last failed send (501: no answer)
   std::int64_t refusals = 0;       // failed sends in a row answered with lastStatus
-  std::string owner;               // the user signed in when it was queued; empty: unknown or nobody
+  std::string owner;               // the user signed in when it was queued (signed out: the last one); empty: unknown
 
   // The request the job stands for: method, URL, headers and body as stored.
   HttpRequest toRequest() const;
@@ -158,10 +158,12 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   };
   Task<Stored> _store(HttpRequest request);
   std::int64_t _nowMillis() const;
-  std::optional<std::string> _currentUser() const;
+  // Also notes the user as the last one signed in.
+  std::optional<std::string> _currentUser();
 
   std::shared_ptr<sqlite::Database> _database;
   std::shared_ptr<HttpSender> _sender;
+  std::string _lastUser;  // the user last seen signed in ('' none yet): the owner of jobs queued signed out
   Options _options;
   PeriodicTimer _timer;
   bool _preparing = false;

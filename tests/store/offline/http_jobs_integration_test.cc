@@ -580,5 +580,29 @@ TEST_F(HttpJobsTest, AJobGoesOutOnlyWhileTheUserItWasQueuedForIsSignedIn) {
   EXPECT_EQ(stored().size(), 1u);
 }
 
+// A job queued after a session ended without a sign-out (an expiry) used to be queued for nobody, and
+// then went out under whoever signed in next.
+TEST_F(HttpJobsTest, AJobQueuedAfterAUsersSessionEndedNeverGoesOutAsAnotherUser) {
+  std::optional<std::string> signedIn = "ann";
+  HttpJobs::Options options;
+  options.currentUser = [&signedIn] { return signedIn; };
+  jobs = HttpJobs::create(database, sender, options);
+  runUntilComplete(jobs->initialize());
+  backend.script({"", "/", 201, "[]", -1});
+  runUntilComplete(jobs->tick());  // ann's session is seen
+  signedIn = std::nullopt;         // ...and ends
+  EXPECT_EQ(send(post("tasks", R"({"id":"late"})")).status, 501);
+  ASSERT_EQ(stored().at(0).owner, "ann");
+
+  for (const char* user : {"bob", "ann"}) {
+    signedIn = user;
+    sender->sent.clear();
+    clock.advance(seconds(60));
+    runUntilComplete(jobs->tick());
+    EXPECT_EQ(sender->sent.size(), std::string(user) == "ann" ? 1u : 0u) << user;
+  }
+  EXPECT_TRUE(stored().empty());
+}
+
 }  // namespace
 }  // namespace tovra
