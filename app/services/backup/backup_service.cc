@@ -23,13 +23,20 @@ std::optional<std::string> stage(const fs::path& directory, const std::string& b
   const fs::path candidate = directory / "tovra_restore_download.sqlite";
   if (std::optional<std::string> failed = writeFileAtomically(candidate, bytes, 0600))
     throw BackupException(BackupErrorType::api, "Cannot write the restored backup: " + *failed);
-  std::optional<std::string> fault = recordsDatabaseFault(candidate);
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(fs::path(candidate.string() + suffix));
-  if (fault) {
-    fs::remove(candidate);
-    return fault;
+  try {
+    std::optional<std::string> fault = recordsDatabaseFault(candidate);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(fs::path(candidate.string() + suffix));
+    if (fault) {
+      fs::remove(candidate);
+      return fault;
+    }
+    fs::rename(candidate, directory / kPendingRestoreFileName);
+  } catch (const fs::filesystem_error& e) {
+    // The check's scratch copy or the rename (a full disk): the restore is refused like a failed write.
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fs::path(candidate.string() + suffix), ignored);
+    throw BackupException(BackupErrorType::api, "Cannot stage the restored backup: " + e.code().message());
   }
-  fs::rename(candidate, directory / kPendingRestoreFileName);
   return std::nullopt;
 }
 

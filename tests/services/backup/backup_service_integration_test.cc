@@ -211,6 +211,18 @@ TEST_F(BackupServiceTest, RestoreRefusesAnEmptyDestinationAndADownloadThatIsNoDa
   EXPECT_TRUE(fileNames(databases).empty());  // nothing staged, nothing left half-written
 }
 
+// A file-system failure while staging (a full disk under the check's scratch copy, or here a rename that
+// cannot land) used to escape as a bare filesystem error instead of the backup's own.
+TEST_F(BackupServiceTest, AFileSystemFailureWhileStagingIsTheBackupsOwnErrorAndLeavesNoDownload) {
+  destination->add("tovra_backup_20260101_000000.sqlite", recordsDatabaseBytes({"Newest"}));
+  fs::create_directories(pending() / "occupied");  // the staged name is taken by a directory
+
+  const auto failure = testing::thrown<BackupException>(service().restoreLatest(destination));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->type(), BackupErrorType::api);
+  EXPECT_EQ(fileNames(databases), std::vector<std::string>{std::string(kPendingRestoreFileName)});  // only the directory
+}
+
 // What the next start does with what a restore staged.
 TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase) {
   const std::string valid = recordsDatabaseBytes({"Restored"});
