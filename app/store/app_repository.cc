@@ -221,9 +221,8 @@ Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
   }
 
   // 3. The one-time reset of both databases.
-  std::exception_ptr resetFailure = co_await captureFailure(oneTimeReset(directory));
   try {
-    if (resetFailure) std::rethrow_exception(resetFailure);
+    co_await oneTimeReset(directory);
   } catch (const UnreadableRecordsDatabase& e) {
     AppLogger::error(kTag, "Local database unreadable; set aside", e.keptAs().filename().string());
     throw;  // the start cannot go on over it: its error names the file kept
