@@ -26,7 +26,7 @@ void settleIntoOneFile(const fs::path& file) {
 
 void moveWithLog(const fs::path& file, const fs::path& to) {
   settleIntoOneFile(file);
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(withSuffix(to, suffix));
+  removeDatabaseSideFiles(to);
   fs::rename(file, to);
   for (const char* suffix : {"-wal", "-journal"})
     if (fs::exists(withSuffix(file, suffix))) fs::rename(withSuffix(file, suffix), withSuffix(to, suffix));
@@ -36,7 +36,12 @@ void moveWithLog(const fs::path& file, const fs::path& to) {
 }  // namespace
 
 void removeDatabaseFiles(const fs::path& file) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(withSuffix(file, suffix));
+  fs::remove(file);
+  removeDatabaseSideFiles(file);
+}
+
+void removeDatabaseSideFiles(const fs::path& file) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(withSuffix(file, suffix));
 }
 
 void keepDatabaseAs(const fs::path& file, const fs::path& kept) {

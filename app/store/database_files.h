@@ -13,6 +13,8 @@ namespace tovra {
 
 // Deletes the database and its side files (those that exist).
 void removeDatabaseFiles(const std::filesystem::path& file);
+// Deletes only the side files (-wal, -shm, -journal) of `file`, those that exist.
+void removeDatabaseSideFiles(const std::filesystem::path& file);
 
 // Moves `file` (log merged in) onto `kept`, replacing an earlier copy. Nothing happens when `file` does
 // not exist. Blocking; throws std::filesystem::filesystem_error when a rename fails.

@@ -10,6 +10,7 @@
 #include "app/services/backup/database_snapshot.h"
 #include "app/services/backup/pending_restore.h"
 #include "app/services/backup/records_database_check.h"
+#include "app/store/database_files.h"
 #include "app/store/records_database.h"
 
 namespace tovra {
@@ -25,7 +26,7 @@ std::optional<std::string> stage(const fs::path& directory, const std::string& b
     throw BackupException(BackupErrorType::api, "Cannot write the restored backup: " + *failed);
   try {
     std::optional<std::string> fault = recordsDatabaseFault(candidate);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) fs::remove(fs::path(candidate.string() + suffix));
+    removeDatabaseSideFiles(candidate);
     if (fault) {
       fs::remove(candidate);
       return fault;
@@ -33,8 +34,10 @@ std::optional<std::string> stage(const fs::path& directory, const std::string& b
     fs::rename(candidate, directory / kPendingRestoreFileName);
   } catch (const fs::filesystem_error& e) {
     // The check's scratch copy or the rename (a full disk): the restore is refused like a failed write.
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fs::path(candidate.string() + suffix), ignored);
+    try {
+      removeDatabaseFiles(candidate);
+    } catch (const fs::filesystem_error&) {
+    }
     throw BackupException(BackupErrorType::api, "Cannot stage the restored backup: " + e.code().message());
   }
   return std::nullopt;

@@ -11,14 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
-
-fs::path withSuffix(const fs::path& file, const char* suffix) { return fs::path(file.string() + suffix); }
-
-void removeSideFiles(const fs::path& file) {
-  for (const char* suffix : kSideSuffixes) fs::remove(withSuffix(file, suffix));
-}
-
 fs::path freeRejectedName(const fs::path& directory, DateTime now) {
   const std::string stem = "tovra_restore_rejected-" + compactLocalStamp(now);
   fs::path candidate = directory / (stem + ".sqlite");
@@ -40,9 +32,9 @@ PendingRestoreOutcome applyPendingRestoreFiles(const fs::path& directory, DateTi
   if (!fs::exists(pending)) return {};
 
   // The check's read-only connection may leave side files of its own; none may come along.
-  removeSideFiles(pending);
+  removeDatabaseSideFiles(pending);
   std::optional<std::string> fault = recordsDatabaseFault(pending);
-  removeSideFiles(pending);
+  removeDatabaseSideFiles(pending);
   if (fault) {
     PendingRestoreOutcome rejected{PendingRestoreOutcome::Kind::rejected, *fault, freeRejectedName(directory, now)};
     fs::rename(pending, rejected.rejectedAs);
@@ -53,7 +45,7 @@ PendingRestoreOutcome applyPendingRestoreFiles(const fs::path& directory, DateTi
   const fs::path current = directory / kRecordsDatabaseFileName;
   // Without a current database, an earlier swap stopped after keeping it: that copy stays as it is.
   keepDatabaseAs(current, directory / kBeforeRestoreFileName);
-  removeSideFiles(current);
+  removeDatabaseSideFiles(current);
   fs::rename(pending, current);
   syncDirectory(directory);
   return {PendingRestoreOutcome::Kind::applied, "", {}};
