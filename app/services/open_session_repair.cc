@@ -45,7 +45,6 @@ Task<int> closeOpenSessions(std::shared_ptr<AppRepository> repository, Preferenc
   std::vector<UserDay> days;
   int closed = 0;
   for (AppSession& session : sessions) {
-    if (session.endTime) continue;
     DateTime end = session.startTime;  // nothing later is known of it
     if (mark && session.id == mark->sessionId && mark->lastSeen > session.startTime) end = mark->lastSeen;
     session.endTime = end;
