@@ -48,16 +48,16 @@ std::unique_ptr<PreferencesStore> PreferencesStore::open(std::filesystem::path f
 }
 
 std::unique_ptr<PreferencesStore> PreferencesStore::open(std::filesystem::path file, AtomicWriteOps ops) {
-  std::unique_ptr<PreferencesStore> store(new PreferencesStore(std::move(file), std::move(ops)));
+  std::unique_ptr<PreferencesStore> store(
+      new PreferencesStore(std::move(file), std::move(ops), std::make_shared<SerialExecutor>("prefs-writer")));
   store->_load();
   return store;
 }
 
-PreferencesStore::PreferencesStore(std::filesystem::path file, AtomicWriteOps ops)
+PreferencesStore::PreferencesStore(std::filesystem::path file, AtomicWriteOps ops, std::shared_ptr<SerialExecutor> writer)
     : _file(std::move(file)),
-      _ops(ops),
       _queue(std::make_shared<WriteQueue>()),
-      _executor(std::make_unique<SerialExecutor>("prefs-writer")) {
+      _executor(std::move(writer)) {
   _queue->file = _file;
   _queue->ops = std::move(ops);
 }
@@ -121,15 +121,17 @@ void PreferencesStore::_scheduleWrite() {
 
 Task<void> PreferencesStore::flush() {
   // The writer runs its jobs in order, so once this empty job has run every earlier write has too.
+  // The siblings share the writer, so this covers theirs too.
   co_await runOn(*_executor, [] {});
-  // By index: a sibling may be opened while this waits.
-  for (std::size_t i = 0; i < _siblings.size(); ++i) co_await _siblings[i].second->flush();
 }
 
 PreferencesStore& PreferencesStore::sibling(const std::string& fileName) {
   for (auto& [name, sibling] : _siblings)
     if (name == fileName) return *sibling;
-  _siblings.emplace_back(fileName, open(_file.parent_path() / fileName, _ops));
+  // One writer thread for the family: their writes are small and rare enough to share it.
+  std::unique_ptr<PreferencesStore> store(new PreferencesStore(_file.parent_path() / fileName, _queue->ops, _executor));
+  store->_load();
+  _siblings.emplace_back(fileName, std::move(store));
   return *_siblings.back().second;
 }
 

@@ -67,18 +67,18 @@ class PreferencesStore {
 
  private:
   struct WriteQueue;
-  PreferencesStore(std::filesystem::path file, AtomicWriteOps ops);
+  PreferencesStore(std::filesystem::path file, AtomicWriteOps ops, std::shared_ptr<SerialExecutor> writer);
   void _load();
   void _setAside(const std::string& reason);
   void _scheduleWrite();
   const nlohmann::ordered_json* _find(const std::string& key) const;
 
   std::filesystem::path _file;
-  AtomicWriteOps _ops;
   std::vector<std::pair<std::string, std::unique_ptr<PreferencesStore>>> _siblings;
   nlohmann::ordered_json _values = nlohmann::ordered_json::object();
   std::shared_ptr<WriteQueue> _queue;
-  std::unique_ptr<SerialExecutor> _executor;  // last member: its destruction drains the queued writes
+  // Shared with the siblings; last member: the last owner's destruction drains the queued writes.
+  std::shared_ptr<SerialExecutor> _executor;
 };
 
 }  // namespace tovra
