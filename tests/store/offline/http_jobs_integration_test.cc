@@ -506,13 +506,16 @@ TEST_F(HttpJobsTest, AnOlderWriteRefusedForEverDoesNotHoldUpANewerWholeRowWrite)
     const HttpRequest newer = c.newerDeletes ? remove("tasks", row) : upsert("tasks", R"({"id":")" + row + R"(","title":"kept"})");
 
     std::optional<HttpResponse> newerAnswer;
+    bool made = false;
     if (c.olderBeingSent) {
       sender->before = [&]() -> Task<void> {
-        sender->before = nullptr;
+        if (made) co_return;
+        made = true;
         newerAnswer = co_await jobs->send(newer);
       };
     }
     EXPECT_EQ(send(upsert("tasks", older)).status, 409);
+    sender->before = nullptr;
     if (c.olderBeingSent) {
       ASSERT_TRUE(newerAnswer);
       EXPECT_EQ(newerAnswer->body, "held in the upload queue");  // not past a send in progress
