@@ -10,10 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/tracking_service.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stand_in_server.h"
 
@@ -229,10 +228,8 @@ TEST_F(AppShutdownTest, APreferenceSetJustBeforeQuittingIsOnDiskOrTheWaitEndsAft
     if (c.writeCompletes) {
       gate->set_value();
       ASSERT_TRUE(waitForShutdown());
-      std::ifstream in(file);
-      std::stringstream text;
-      text << in.rdbuf();
-      EXPECT_NE(text.str().find("\"set_just_before_quit\":true"), std::string::npos) << text.str();
+      const std::string text = testing::readFile(file);
+      EXPECT_NE(text.find("\"set_just_before_quit\":true"), std::string::npos) << text;
       EXPECT_FALSE(logs.has("flushPreferences failed"));
     } else {
       clock.advance(999ms);

@@ -21,6 +21,7 @@
 #include "app/store/records_migrations.h"
 #include "tests/services/backup/fake_backup_destination.h"
 #include "tests/support/async_helpers.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
@@ -30,10 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeBackupDestination;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readFile;
 
 void writeFile(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
