@@ -10,10 +10,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +29,8 @@
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/tracking_service.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/program_run.h"
 #include "tests/support/stand_in_server.h"
 
 namespace tovra {
@@ -70,8 +70,9 @@ class AppShutdownTest : public testing::ProviderGraphTest {
     };
     spawn(run(&container, &finished), "Test");
   }
-  void waitForShutdown() {
-    while (!finished) g_main_context_iteration(nullptr, TRUE);
+  // Bounded, so a shutdown that never ends fails the case instead of hanging the run.
+  [[nodiscard]] bool waitForShutdown() {
+    return testing::pumpUntil([this] { return finished; }, 10);
   }
 
   bool finished = false;
@@ -107,7 +108,8 @@ TEST_F(AppShutdownTest, StoresTheRunningSessionThenGivesUpOnASlowFlushAfterFiveS
   drainMainContext();  // not settle(): the upload hangs
   EXPECT_FALSE(finished) << "gave up on the flush before five seconds";
   clock.advance(1s);
-  waitForShutdown();  // the hanging upload stays in flight, so the loop runs until the shutdown is through
+  // The hanging upload stays in flight, so the loop runs until the shutdown is through.
+  ASSERT_TRUE(waitForShutdown());
 
   EXPECT_EQ(clock.nowMicros() - flushing, 5'000'000);
   EXPECT_TRUE(logs.has("[Shutdown] flushUploadQueue failed | Timed out after 5000 ms"));
@@ -128,7 +130,7 @@ TEST_F(AppShutdownTest, AnAnalyticsFlushThatNeverEndsIsGivenUpAfterTwoSecondsAnd
   drainMainContext();
   EXPECT_FALSE(finished) << "gave up on the analytics flush before two seconds";
   clock.advance(1ms);
-  waitForShutdown();
+  ASSERT_TRUE(waitForShutdown());
 
   EXPECT_EQ(clock.nowMicros() - flushing, 2'000'000);
   EXPECT_TRUE(logs.has("[Shutdown] flushAnalytics failed | Timed out after 2000 ms"));
@@ -176,7 +178,7 @@ TEST_F(AppShutdownTest, AFailingStepDoesNotStopTheNext) {
     }
 
     startShutdown(container);
-    waitForShutdown();
+    ASSERT_TRUE(waitForShutdown());
 
     EXPECT_TRUE(logs.has(c.logged)) << ::testing::PrintToString(logs.lines);
     EXPECT_EQ(server.requests().size(), c.flushes ? 1u : 0u);
@@ -218,24 +220,23 @@ TEST_F(AppShutdownTest, APreferenceSetJustBeforeQuittingIsOnDiskOrTheWaitEndsAft
 
     store->setBool("set_just_before_quit", true);
     startShutdown(container);
-    while (disposed.empty() || !*writing) g_main_context_iteration(nullptr, FALSE);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !disposed.empty() && *writing; }, 10))
+        << "the graph was not disposed or the preferences writer never started";
     drainMainContext();
     EXPECT_FALSE(finished) << "the shutdown ended with a preference still on its way to the disk";
 
     if (c.writeCompletes) {
       gate->set_value();
-      waitForShutdown();
-      std::ifstream in(file);
-      std::stringstream text;
-      text << in.rdbuf();
-      EXPECT_NE(text.str().find("\"set_just_before_quit\":true"), std::string::npos) << text.str();
+      ASSERT_TRUE(waitForShutdown());
+      const std::string text = testing::readFile(file);
+      EXPECT_NE(text.find("\"set_just_before_quit\":true"), std::string::npos) << text;
       EXPECT_FALSE(logs.has("flushPreferences failed"));
     } else {
       clock.advance(999ms);
       drainMainContext();
       EXPECT_FALSE(finished) << "gave up on the preferences before a second";
       clock.advance(1ms);
-      waitForShutdown();
+      ASSERT_TRUE(waitForShutdown());
       EXPECT_TRUE(logs.has("[Shutdown] flushPreferences failed | Timed out after 1000 ms"));
       gate->set_value();
     }

@@ -7,13 +7,12 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/desktop_windows.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_env.h"
 
@@ -45,12 +44,7 @@ Ran run(const std::vector<std::string>& argv) {
   return ran;
 }
 
-std::string read(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 TEST(Install, PutsARunnableProgramTheDesktopEntryAndTheIconsUnderThePrefix) {
   testing::TempDir dir;
@@ -62,7 +56,7 @@ TEST(Install, PutsARunnableProgramTheDesktopEntryAndTheIconsUnderThePrefix) {
   ASSERT_TRUE(fs::exists(entry));
   Ran valid = run({"desktop-file-validate", entry.string()});
   EXPECT_EQ(valid.status, 0) << valid.output;
-  const std::string text = read(entry);
+  const std::string text = readFile(entry);
   EXPECT_NE(text.find("\nExec=" + (prefix / "bin/tovra").string() + " %u\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=io.tovra\n"), std::string::npos);
   EXPECT_NE(text.find("\nStartupWMClass=io.tovra\n"), std::string::npos);

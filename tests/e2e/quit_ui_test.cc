@@ -36,6 +36,7 @@
 #include "app/store/records_database.h"
 #include "tests/support/desktop_windows.h"
 #include "tests/support/dev_backend_fixture.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/program_run.h"
 #include "tests/support/status_notifier_watcher.h"
 #include "tests/support/test_env.h"
@@ -329,10 +330,7 @@ TEST_F(QuitKeepsTheSession, AfterSigkillTheNextStartClosesTheSessionWithinAMinut
   expectBlocksCountEverySession();
 }
 
-std::int64_t sessionCount(const std::filesystem::path& file) {
-  auto db = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
-  return db.queryOne("SELECT COUNT(*) AS n FROM AppSession")->getInt("n").value_or(-1);
-}
+std::int64_t sessionCount(const std::filesystem::path& file) { return testing::countRows(file, "AppSession"); }
 
 // The demo history in a new install, then one of the ways a start could lose it. The program starts
 // without preferences (the one-time reset is due), shows its window and is ended by SIGTERM: every

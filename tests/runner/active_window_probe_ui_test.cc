@@ -9,6 +9,7 @@
 #include "runner/active_window_probe.h"
 #include "tests/runner/private_x_server.h"
 #include "tests/runner/probe_runner.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -184,13 +185,13 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
       {"another DISPLAY is followed", [] {}, "other", "on the other server"},
       {"and back again", [] {}, "", "focused"},
   };
-  const std::string saved = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
   XErrorHandler before = XSetErrorHandler(nullptr);
   XSetErrorHandler(before);
   for (const Case& c : cases) {
     c.change();
     _x.sync();
-    g_setenv("DISPLAY", std::string(c.display).empty() ? _x.name().c_str() : other.name().c_str(), TRUE);
+    // Scoped, so a failed assertion below still hands the test's DISPLAY back.
+    const tovra::testing::ScopedEnv display("DISPLAY", std::string(c.display).empty() ? _x.name() : other.name());
     ProbeReply reply = probe_active_window();
     ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error_message;
     const tovra::EncodableValue* title = reply.window.find("title");
@@ -200,7 +201,6 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
     XSetErrorHandler(after);
     EXPECT_EQ(after, before) << c.name << ": the process-wide error handler was not handed back";
   }
-  g_setenv("DISPLAY", saved.c_str(), TRUE);
 }
 
 TEST(ActiveWindowProbeWithoutDisplay, SaysTheDisplayCannotBeOpened) {

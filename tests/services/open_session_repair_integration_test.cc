@@ -6,10 +6,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "app/services/session_heartbeat.h"
 #include "tests/store/app_repository_fixture.h"
 #include "tests/support/async_helpers.h"
+#include "tests/support/file_contents.h"
 
 namespace tovra {
 namespace {
@@ -179,10 +178,7 @@ TEST_F(OpenSessionRepairTest, TheHeartbeatNeverRewritesThePreferencesFileAndItsM
       runUntilComplete(running->flush());
     }
     EXPECT_EQ(renames->load(), before) << "ten minutes of tracking rewrote preferences.json";
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str().find(SessionHeartbeat::kKey), std::string::npos);
+    EXPECT_EQ(testing::readFile(file).find(SessionHeartbeat::kKey), std::string::npos);
   }  // the process dies here: only what reached the disk is left
 
   auto nextStart = PreferencesStore::open(file);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "app/core/async/run_until_complete.h"
@@ -12,6 +11,7 @@
 #include "app/store/migration.h"
 #include "app/store/one_time_reset.h"
 #include "app/store/records_migrations.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -51,10 +51,8 @@ TEST(RecordsDatabase, CreatedPrivateMigratedOnItsWorkerAndMigratedOnlyOnce) {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::countRows;
+using testing::readFile;
 
 // A records database holding two sessions as a killed run leaves it, its last commits only in the
 // write-ahead log, whose greatest recorded version is then kept, raised past every known one, or lowered
@@ -76,11 +74,6 @@ void writeQueue(const fs::path& file) {
   sqlite::Connection queue = sqlite::Connection::open(file);
   queue.exec("CREATE TABLE HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT, request_method TEXT, url TEXT)");
   queue.exec("INSERT INTO HttpJobs (body, request_method, url) VALUES ('{}', 'POST', 'http://127.0.0.1:1/rest/v1/tasks')");
-}
-
-std::int64_t countRows(const fs::path& file, const std::string& table) {
-  sqlite::Connection connection = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
-  return connection.queryOne("SELECT COUNT(*) AS n FROM " + table)->getInt("n").value_or(-1);
 }
 
 // Whatever the reset finds, the records and the queued uploads survive: in place, or moved aside.
@@ -146,7 +139,7 @@ TEST(OneTimeReset, NeverLosesTheRecordsOrTheQueue) {
     EXPECT_EQ(outcome.recordsKeptAs, aside.empty() ? fs::path() : dir / aside);
     if (c.records == Records::garbage) {
       EXPECT_FALSE(fs::exists(records));
-      EXPECT_EQ(readBytes(dir / aside), garbage);
+      EXPECT_EQ(readFile(dir / aside), garbage);
     } else if (c.records != Records::none) {
       const fs::path holding = aside.empty() ? records : dir / aside;
       EXPECT_EQ(countRows(holding, "AppSession"), 2);

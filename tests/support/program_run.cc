@@ -2,20 +2,10 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "tests/support/file_contents.h"
 
 namespace tovra::testing {
-namespace {
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 bool pumpUntil(const std::function<bool()>& done, int seconds) {
   const gint64 deadline = g_get_monotonic_time() + gint64(seconds) * G_USEC_PER_SEC;

@@ -1,14 +1,8 @@
 #include "app/core/http/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,9 +17,12 @@
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/async/worker.h"
 #include "app/core/http/http_client.h"
+#include "tests/support/raw_client.h"
 
 namespace tovra {
 namespace {
+
+using testing::RawClient;
 
 HttpResponse send(std::string method, std::string url, std::string body = {}) {
   HttpClient client;
@@ -41,25 +38,10 @@ HttpResponse send(std::string method, std::string url, std::string body = {}) {
 // announce a body that never comes.
 std::string exchangeRaw(int port, std::string raw) {
   auto job = [port, raw] {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      for (std::size_t sent = 0; sent < raw.size();) {
-        const ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      char buffer[4096];
-      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return answer;
+    RawClient client(port, std::chrono::seconds(5));
+    if (!client.connected) return std::string();
+    client.send(raw);
+    return client.receiveAll().bytes;
   };
   auto run = [](decltype(job) j) -> Task<std::string> { co_return co_await onWorker(std::move(j)); };
   return runUntilComplete(run(std::move(job)));
@@ -242,19 +224,11 @@ std::size_t openDescriptors() {
 // Connects, sends `raw`, reads one answer of `Content-Length` bytes and hangs up at once, as a one-shot
 // client such as curl does; gives the answer's head.
 std::string oneShot(int port, const std::string& raw) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval tv{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  RawClient client(port);
   std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(raw.size())) {
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-      answer.append(buffer, static_cast<std::size_t>(n));
+  if (client.connected && client.send(raw)) {
+    for (std::string chunk; !(chunk = client.receiveSome()).empty();) {
+      answer += chunk;
       const std::size_t end = answer.find("\r\n\r\n");
       const std::size_t length = answer.find("Content-Length: ");
       if (end != std::string::npos && length != std::string::npos &&
@@ -262,7 +236,7 @@ std::string oneShot(int port, const std::string& raw) {
         break;
     }
   }
-  ::close(fd);
+  client.close();
   return answer.substr(0, answer.find("\r\n\r\n"));
 }
 
@@ -294,50 +268,6 @@ TEST(LoopbackServer, AThousandOneShotClientsLeaveTheDescriptorCountFlat) {
   EXPECT_EQ(server.openConnections(), 0u);
   EXPECT_LE(openDescriptors(), before + 2);  // room for a descriptor the main loop or a worker opens meanwhile
 }
-
-// A client socket, connected, that the test writes to and reads from directly.
-class RawClient {
- public:
-  explicit RawClient(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    timeval tv{10, 0};
-    ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  }
-  ~RawClient() { close(); }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  void send(const std::string& raw) { ::send(_fd, raw.data(), raw.size(), MSG_NOSIGNAL); }
-  void close() {
-    if (_fd >= 0) ::close(_fd);
-    _fd = -1;
-  }
-  // Everything the server sends until it closes, read on a worker while the main loop serves; nullopt
-  // when the server kept the connection open for 10 s.
-  std::optional<std::string> readToClose() {
-    auto job = [fd = _fd]() -> std::optional<std::string> {
-      std::string answer;
-      char buffer[4096];
-      while (true) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n == 0) return answer;
-        if (n < 0) return errno == ECONNRESET ? std::optional<std::string>(answer) : std::nullopt;
-        answer.append(buffer, static_cast<std::size_t>(n));
-      }
-    };
-    auto run = [](decltype(job) j) -> Task<std::optional<std::string>> { co_return co_await onWorker(std::move(j)); };
-    return runUntilComplete(run(std::move(job)));
-  }
-
-  bool connected = false;
-
- private:
-  int _fd;
-};
 
 TEST(LoopbackServer, IdleAndHalfSentConnectionsAreClosedAfterTheIdleTime) {
   VirtualScheduler clock;

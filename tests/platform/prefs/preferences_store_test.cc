@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/log/app_logger.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -21,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using StringList = std::vector<std::string>;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

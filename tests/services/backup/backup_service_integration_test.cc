@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/core/async/run_until_complete.h"
@@ -21,6 +22,7 @@
 #include "app/store/records_migrations.h"
 #include "tests/services/backup/fake_backup_destination.h"
 #include "tests/support/async_helpers.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
@@ -30,10 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeBackupDestination;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testing::readFile;
 
 void writeFile(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -70,6 +69,17 @@ std::string recordsDatabaseBytes(const std::vector<std::string>& apps) {
   addSessions(database, apps);
   runUntilComplete(database->close());
   return readFile(scratch / std::string(kRecordsDatabaseFileName));
+}
+
+// `bytes` (empty: a new database) with `change` made to them, read back as one file with no journal beside it.
+std::string changedDatabase(const std::string& bytes, const std::function<void(sqlite::Connection&)>& change) {
+  testing::TempDir scratch;
+  const fs::path file = scratch / "changed.sqlite";
+  writeFile(file, bytes);
+  sqlite::Connection connection = sqlite::Connection::open(file);
+  change(connection);
+  connection.exec("PRAGMA journal_mode=DELETE");
+  return readFile(file);
 }
 
 std::vector<std::string> fileNames(const fs::path& directory) {
@@ -226,57 +236,30 @@ TEST_F(BackupServiceTest, AFileSystemFailureWhileStagingIsTheBackupsOwnErrorAndL
 // What the next start does with what a restore staged.
 TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase) {
   const std::string valid = recordsDatabaseBytes({"Restored"});
-  std::string otherTables;
-  {
-    testing::TempDir scratch;
-    sqlite::Connection other = sqlite::Connection::open(scratch / "other.sqlite");
+  using sqlite::Connection;
+  const std::string otherTables = changedDatabase("", [](Connection& other) {
     other.exec("CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES ('hello')");
-    other.exec("PRAGMA journal_mode=DELETE");
-    otherTables = readFile(scratch / "other.sqlite");
-  }
-  std::string unknownVersion;
-  {
-    testing::TempDir scratch;
-    writeFile(scratch / "newer.sqlite", valid);
-    sqlite::Connection newer = sqlite::Connection::open(scratch / "newer.sqlite");
+  });
+  const std::string unknownVersion = changedDatabase(valid, [](Connection& newer) {
     newer.execute("INSERT INTO MigrationVersions (version) VALUES (29990101000000)");
-    newer.exec("PRAGMA journal_mode=DELETE");
-    unknownVersion = readFile(scratch / "newer.sqlite");
-  }
+  });
   // Passes for the current version, yet every session row would be skipped for want of a column.
-  std::string lacksAColumn;
-  {
-    testing::TempDir scratch;
-    writeFile(scratch / "lacking.sqlite", valid);
-    sqlite::Connection lacking = sqlite::Connection::open(scratch / "lacking.sqlite");
+  const std::string lacksAColumn = changedDatabase(valid, [](Connection& lacking) {
     lacking.exec("ALTER TABLE AppSession DROP COLUMN window_title");
-    lacking.exec("PRAGMA journal_mode=DELETE");
-    lacksAColumn = readFile(scratch / "lacking.sqlite");
-  }
+  });
   // Records an older version whose next migration adds a column the file already has: the start
   // would stop at its migrations.
-  std::string failsToMigrate;
-  {
-    testing::TempDir scratch;
-    writeFile(scratch / "older.sqlite", valid);
-    sqlite::Connection older = sqlite::Connection::open(scratch / "older.sqlite");
+  const std::string failsToMigrate = changedDatabase(valid, [](Connection& older) {
     older.execute("DELETE FROM MigrationVersions WHERE version > 20260916125253");
-    older.exec("PRAGMA journal_mode=DELETE");
-    failsToMigrate = readFile(scratch / "older.sqlite");
-  }
+  });
   // An older backup that migrates cleanly: the project tables and columns arrive at the start.
-  std::string olderBackup;
-  {
-    testing::TempDir scratch;
+  const std::string olderBackup = changedDatabase("", [](Connection& old) {
     std::vector<Migration> upToThen;
     for (const Migration& migration : recordsMigrations())
       if (migration.version <= 20260916125253) upToThen.push_back(migration);
-    sqlite::Connection old = sqlite::Connection::open(scratch / "old.sqlite");
     applyMigrations(old, upToThen);
     old.execute("INSERT INTO AppSession (id, app_name, start_time) VALUES ('old-1', 'Restored', '2026-01-05T09:00:00.000')");
-    old.exec("PRAGMA journal_mode=DELETE");
-    olderBackup = readFile(scratch / "old.sqlite");
-  }
+  });
   struct Case {
     const char* what;
     std::optional<std::string> staged;

@@ -13,11 +13,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/when_all.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -26,12 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kUrl = "http://127.0.0.1:8590/mcp";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::readFile;
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

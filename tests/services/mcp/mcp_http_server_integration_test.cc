@@ -2,11 +2,6 @@
 // Origin gate against web pages, the body bounds, and the start/stop states.
 #include "app/services/mcp/mcp_http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +13,7 @@
 #include "app/services/mcp/mcp_task_server.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/raw_client.h"
 
 namespace tovra {
 namespace {
@@ -25,25 +21,10 @@ namespace {
 // Writes `raw` to 127.0.0.1:port from a worker thread and reads until the server closes.
 std::string exchange(int port, std::string raw) {
   auto job = [port, raw] {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      for (std::size_t sent = 0; sent < raw.size();) {
-        const ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      char buffer[4096];
-      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return answer;
+    testing::RawClient client(port);
+    if (!client.connected) return std::string();
+    client.send(raw);
+    return client.receiveAll().bytes;
   };
   auto run = [](decltype(job) j) -> Task<std::string> { co_return co_await onWorker(std::move(j)); };
   return runUntilComplete(run(std::move(job)));
