@@ -143,9 +143,11 @@ Task<std::vector<models::Task>> revertStale(PartsPtr parts) {
 }
 
 Task<std::optional<models::Task>> taskById(PartsPtr parts, std::string id) {
-  for (models::Task& task : co_await visibleTasks(parts))
-    if (task.id == id) co_return std::move(task);
-  co_return std::nullopt;
+  RecordQuery byId = RecordQuery::whereEquals("id", std::move(id));
+  byId.limit = 1;
+  std::vector<models::Task> found = co_await visibleTasks(parts, std::move(byId));
+  if (found.empty()) co_return std::nullopt;
+  co_return std::move(found.front());
 }
 
 // The finished writes that can change a task as read: its own and those of the records it shows.
