@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/async/completer.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
@@ -23,6 +22,7 @@
 #include "app/services/integrations/teams_service.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/fake_credential_store.h"
+#include "tests/support/held_remove_credential_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
@@ -220,28 +220,10 @@ TEST_F(MicrosoftGraphTest, ARefreshAnsweredAfterADisconnectStoresNothing) {
   }
 }
 
-// The keyring as it behaves off the UI thread: removing one key waits until the test lets it go.
-class HeldRemoveStore final : public CredentialStore {
- public:
-  explicit HeldRemoveStore(std::string heldKey) : _heldKey(std::move(heldKey)) {}
-  Task<std::optional<std::string>> read(std::string key) override { co_return co_await inner.read(std::move(key)); }
-  Task<void> write(std::string key, std::string value) override { co_await inner.write(std::move(key), std::move(value)); }
-  Task<void> remove(std::string key) override {
-    if (key == _heldKey) co_await held.future();
-    co_await inner.remove(std::move(key));
-  }
-
-  testing::FakeCredentialStore inner;
-  Completer<void> held;
-
- private:
-  std::string _heldKey;
-};
-
 // The answer lands after the disconnect removed the access token and before it removed the refresh
 // token: a re-read of the keyring still finds the old refresh token there.
 TEST_F(MicrosoftGraphTest, ARefreshAnsweredWhileADisconnectIsRemovingTheTokensWritesNothing) {
-  auto store = std::make_shared<HeldRemoveStore>("outlook_refresh_token");
+  auto store = std::make_shared<testing::HeldRemoveCredentialStore>("outlook_refresh_token");
   OutlookCalendarService service{*preferences, store, kClientId, hosts(), http, &revocations};
   store->inner.values()["outlook_access_token"] = "eyJ0.old";
   store->inner.values()["outlook_refresh_token"] = "M.R3_old";
