@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/ids/uuid.h"
+#include "app/core/log/log_failure.h"
 #include "app/models/task_estimate.h"
 #include "app/services/integrations/task_sync_integration.h"
 #include "app/services/record_range_view.h"
@@ -26,6 +28,8 @@ struct TaskService::Parts {
 };
 
 namespace {
+
+constexpr const char* kTag = "TaskService";
 
 using Parts = TaskService::Parts;
 using PartsPtr = std::shared_ptr<const Parts>;
@@ -56,13 +60,24 @@ Task<std::vector<models::Task>> visibleTasks(PartsPtr parts, RecordQuery query =
   co_return tasks;
 }
 
+// A push that cannot be put to its service at all (an id no request path can hold) fails alone: it is
+// logged, `before` stays that service's result, and the services after it still get the task.
+// Anything else (a closed database) ends the whole chain, as before.
+Task<models::Task> pushedAlone(std::string providerId, models::Task before, Task<models::Task> step) {
+  Captured<models::Task> result = co_await captureFailure(std::move(step));
+  if (!result.failure) co_return std::move(*result.value);
+  if (!failureIs<std::invalid_argument>(result.failure)) std::rethrow_exception(result.failure);
+  logFailure(kTag, "Could not push a task to " + providerId, result.failure);
+  co_return before;
+}
+
 // Saves `record`, then hands it down the integrations, each push getting the previous one's result.
 Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push) {
   models::Task current = co_await parts->repository->upsert(bounded(std::move(record)));
   for (const auto& integration : parts->integrations) {
     Task<models::Task> step = push == Push::scheduled ? integration->pushScheduledTask(current)
                                                      : integration->pushUnscheduledTask(current);
-    current = bounded(co_await std::move(step));
+    current = bounded(co_await pushedAlone(integration->providerId(), current, std::move(step)));
   }
   co_return current;
 }
@@ -74,7 +89,7 @@ Task<models::Task> saveAndPushCompletion(PartsPtr parts, models::Task record) {
     auto* completion = dynamic_cast<TaskCompletionSync*>(integration.get());
     if (!completion) continue;
     Task<models::Task> step = completion->pushCompletionChange(current);
-    current = bounded(co_await std::move(step));
+    current = bounded(co_await pushedAlone(integration->providerId(), current, std::move(step)));
   }
   co_return current;
 }
@@ -86,7 +101,10 @@ Task<models::Task> save(PartsPtr parts, models::Task record) {
 Task<void> deleteAfterPushes(PartsPtr parts, models::Task task) {
   for (const auto& integration : parts->integrations) {
     Task<void> step = integration->pushDeletedTask(task);
-    co_await std::move(step);
+    const std::exception_ptr failure = co_await captureFailure(std::move(step));
+    if (!failure) continue;
+    if (!failureIs<std::invalid_argument>(failure)) std::rethrow_exception(failure);
+    logFailure(kTag, "Could not push a task's removal to " + integration->providerId(), failure);
   }
   co_await parts->repository->remove(std::move(task));
 }
@@ -143,9 +161,11 @@ Task<std::vector<models::Task>> revertStale(PartsPtr parts) {
 }
 
 Task<std::optional<models::Task>> taskById(PartsPtr parts, std::string id) {
-  for (models::Task& task : co_await visibleTasks(parts))
-    if (task.id == id) co_return std::move(task);
-  co_return std::nullopt;
+  RecordQuery byId = RecordQuery::whereEquals("id", std::move(id));
+  byId.limit = 1;
+  std::vector<models::Task> found = co_await visibleTasks(parts, std::move(byId));
+  if (found.empty()) co_return std::nullopt;
+  co_return std::move(found.front());
 }
 
 // The finished writes that can change a task as read: its own and those of the records it shows.

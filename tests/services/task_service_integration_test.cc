@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/core/http/path_segment.h"
 #include "app/store/app_repository.h"
 #include "tests/store/app_repository_fixture.h"
 #include "tests/support/recording_sync_integration.h"
@@ -109,6 +110,38 @@ TEST_F(TaskServiceTest, APushThatThrowsKeepsTheSaveAndSkipsTheLaterIntegrations)
 
   EXPECT_EQ(*journal, (SyncJournal{"todoist.pushScheduledTask t", "trello.pushScheduledTask t"}));
   EXPECT_EQ(stored()["t"].title, "Renamed");
+}
+
+// A task linked under an id no request path can hold: that service cannot even form its request.
+// Only its push fails; the change stays saved and the services after it still get the task.
+TEST_F(TaskServiceTest, AnIdNoPathCanHoldFailsOnlyThatServicesPush) {
+  const auto unbuildable = [](Task task) -> tovra::Task<Task> {
+    (void)encodePathSegment(task.externalEventId.value_or(""));
+    co_return task;
+  };
+  auto todoist = integration("todoist");
+  todoist->onScheduled = unbuildable;
+  todoist->onUnscheduled = unbuildable;
+  todoist->onDeleted = [unbuildable](Task task) -> tovra::Task<void> { co_await unbuildable(std::move(task)); };
+  completionIntegration("trello")->onCompletion = unbuildable;
+  completionIntegration("github");
+  Task task = store(Task{.id = "t", .title = "t", .status = "scheduled", .scheduledStart = nine, .scheduledEnd = ten,
+                         .externalProvider = "todoist", .externalEventId = ".."});
+
+  task = runUntilComplete(service().renameTask(task, "Renamed"));
+  EXPECT_EQ(stored()["t"].title, "Renamed");
+  task = runUntilComplete(service().unscheduleTask(task));
+  EXPECT_FALSE(stored()["t"].scheduledStart.has_value());
+  task = runUntilComplete(service().completeTask(task));
+  EXPECT_EQ(stored()["t"].status, "completed");
+  runUntilComplete(service().deleteTask(task));
+  EXPECT_FALSE(stored().contains("t"));
+
+  EXPECT_EQ(*journal, (SyncJournal{"todoist.pushScheduledTask t", "trello.pushScheduledTask t", "github.pushScheduledTask t",
+                                   "todoist.pushUnscheduledTask t", "trello.pushUnscheduledTask t",
+                                   "github.pushUnscheduledTask t", "trello.pushCompletionChange t",
+                                   "github.pushCompletionChange t", "todoist.pushDeletedTask t",
+                                   "trello.pushDeletedTask t", "github.pushDeletedTask t"}));
 }
 
 TEST_F(TaskServiceTest, AFailedSavePushesNothing) {

@@ -157,7 +157,8 @@ LoopbackResponse DevRest::_read(const TableInfo& table, const LoopbackRequest& r
       if (row.body.value("id", Json()) == id) return row.body;
     return nullptr;
   };
-  // "order=<column>.asc|.desc": a stable sort of the matching rows, rows without the column last.
+  // "order=<column>.asc|.desc": a stable sort of the matching rows; rows without the column come last
+  // ascending and first descending, as the real backend orders them by default.
   std::optional<std::pair<std::string, bool>> order;
   if (auto text = request.queryValue("order")) {
     const auto dot = text->rfind('.');
@@ -175,7 +176,8 @@ LoopbackResponse DevRest::_read(const TableInfo& table, const LoopbackRequest& r
     const bool descending = order->second;
     std::stable_sort(matching.begin(), matching.end(), [&](const Json& a, const Json& b) {
       const Json left = a.value(column, Json()), right = b.value(column, Json());
-      if (left.is_null() || right.is_null()) return !left.is_null() && right.is_null();
+      if (left.is_null() || right.is_null())
+        return descending ? left.is_null() && !right.is_null() : !left.is_null() && right.is_null();
       return descending ? right < left : left < right;
     });
   }

@@ -10,6 +10,7 @@
 #include "app/core/http/url.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_times.h"
+#include "app/services/integrations/task_links.h"
 
 namespace tovra {
 
@@ -142,8 +143,7 @@ std::optional<models::Task> AsanaSyncService::_applyItem(models::Task task, cons
   if (!due) return std::nullopt;
   task.scheduledEnd = *due;
   task.scheduledStart = sync_times::startBeforeEnd(task, *due);
-  if (task.statusEnum() != models::TaskStatus::completed)
-    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+  task_links::markScheduledUnlessCompleted(task);
   if (std::optional<std::string> name = textField(item.fields, "name")) task.title = std::move(*name);
   return task;
 }

@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <stdexcept>
+
 #include "app/core/async/capture_failure.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
+#include "app/core/log/app_logger.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/gmail_account_store.h"
 #include "app/services/integrations/google_account_tokens.h"
@@ -15,6 +19,21 @@
 
 namespace tovra {
 namespace {
+
+constexpr const char* kTag = "Gmail";
+
+// The path of one listed message, or nothing for an entry no request can name (no string id, or an id
+// such as ".." that a path cannot hold): one such entry is skipped, not the whole list.
+std::optional<std::string> messagePath(const std::string& messages, const nlohmann::json& entry) {
+  const auto id = entry.find("id");
+  if (id == entry.end() || !id->is_string()) return std::nullopt;
+  try {
+    // Ids go into the path encoded: an id is outside input.
+    return messages + "/" + encodePathSegment(id->get<std::string>());
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
 
 TaskImportException importFailure(const AuthorizedReadError& error) {
   switch (error.kind()) {
@@ -94,9 +113,12 @@ Task<std::vector<models::ExternalTaskCard>> GmailMultiAccountService::fetchImpor
     const nlohmann::json list = co_await _getJson(accountId, appendQuery(messages, query));
     if (const auto entries = list.find("messages"); entries != list.end() && entries->is_array()) {
       for (const nlohmann::json& entry : *entries) {
-        // Ids go into the path encoded: an id is outside input.
-        const std::string url = appendQuery(messages + "/" + encodePathSegment(entry.at("id").get<std::string>()),
-                                            {{"format", "metadata"}, {"metadataHeaders", "Subject"}});
+        const std::optional<std::string> path = messagePath(messages, entry);
+        if (!path) {
+          AppLogger::warning(kTag, "Skipped a starred message whose id cannot be requested");
+          continue;
+        }
+        const std::string url = appendQuery(*path, {{"format", "metadata"}, {"metadataHeaders", "Subject"}});
         const nlohmann::json message = co_await _getJson(accountId, url);
         cards.push_back(cardFromGmailJson(message));
       }

@@ -33,9 +33,16 @@ Task<TokenRefreshOutcome> refreshGoogleAccessToken(Store* store, GoogleOAuthLoop
   TokenRefreshOutcome outcome = co_await loopback->refreshGrant(*refreshToken);
   if (outcome.kind != TokenRefreshOutcome::Kind::token) co_return outcome;
   // The account may have gone (or been signed in anew) while the answer was on its way: its tokens
-  // must not come back, nor land as orphan secrets.
+  // must not come back, nor land as orphan secrets. A removal unlists the account before its awaited
+  // removes, so the list tells even while they run; the re-read, tokens changed behind this store.
+  const auto listed = [&] {
+    for (const auto& account : store->listAccounts())
+      if (account.id == accountId) return true;
+    return false;
+  };
+  if (!listed()) co_return TokenRefreshOutcome::missing();
   const std::optional<std::string> stillStored = co_await store->refreshToken(accountId);
-  if (stillStored != refreshToken) co_return TokenRefreshOutcome::missing();
+  if (stillStored != refreshToken || !listed()) co_return TokenRefreshOutcome::missing();
   co_await store->saveTokens(accountId, outcome.tokens->accessToken, outcome.tokens->expiresIn,
                              outcome.tokens->refreshToken);
   co_return outcome;

@@ -55,14 +55,18 @@ Task<bool> MicrosoftGraphConnection::exchangeCode(std::string code) {
   if (response.status != 200) co_return false;
   std::optional<GoogleOAuthTokens> tokens = GoogleOAuthTokens::fromTokenAnswer(response.body);
   if (!tokens) co_return false;
-  co_await _persistTokens(std::move(*tokens));
+  const std::uint64_t generation = ++_generation;
+  co_await _persistTokens(std::move(*tokens), generation);
   co_return true;
 }
 
-Task<void> MicrosoftGraphConnection::_persistTokens(GoogleOAuthTokens tokens) {
+Task<void> MicrosoftGraphConnection::_persistTokens(GoogleOAuthTokens tokens, std::uint64_t generation) {
   co_await _credentials->write(_integration.accessTokenKey, tokens.accessToken);
+  // A disconnect or sign-in begun meanwhile owns the tokens from here on.
+  if (generation != _generation) co_return;
   // An answer without a refresh token keeps the stored one.
   if (tokens.refreshToken) co_await _credentials->write(_integration.refreshTokenKey, *tokens.refreshToken);
+  if (generation != _generation) co_return;
   _preferences.setInt(_integration.expiresAtKey, DateTime::now().millisecondsSinceEpoch() + tokens.expiresIn * 1000);
 }
 
@@ -72,6 +76,8 @@ Task<bool> MicrosoftGraphConnection::isConnected() {
 }
 
 Task<void> MicrosoftGraphConnection::disconnect() {
+  // Bumped before the first await: a refresh answered while the removes run must not write back.
+  ++_generation;
   co_await _credentials->remove(_integration.accessTokenKey);
   co_await _credentials->remove(_integration.refreshTokenKey);
   _preferences.remove(_integration.expiresAtKey);
@@ -93,6 +99,7 @@ Task<StoredAccessToken> MicrosoftGraphConnection::validAccessToken() {
 }
 
 Task<TokenRefreshOutcome> MicrosoftGraphConnection::refreshAccessToken() {
+  const std::uint64_t generation = _generation;
   const std::optional<std::string> refreshToken = co_await _credentials->read(_integration.refreshTokenKey);
   if (!refreshToken) co_return TokenRefreshOutcome::missing();
   if (_clientId.empty()) co_return TokenRefreshOutcome::failed(0);
@@ -103,12 +110,15 @@ Task<TokenRefreshOutcome> MicrosoftGraphConnection::refreshAccessToken() {
   TokenRefreshOutcome outcome = co_await requestTokenRefresh(_http, std::move(request), *refreshToken);
   if (outcome.kind == TokenRefreshOutcome::Kind::token) {
     // A disconnect (or a new sign-in) while the answer was on its way: writing it would connect again.
+    // The counter catches one still removing; the re-read, tokens changed behind this connection.
+    if (generation != _generation) co_return TokenRefreshOutcome::missing();
     const std::optional<std::string> stillStored = co_await _credentials->read(_integration.refreshTokenKey);
-    if (stillStored != refreshToken) co_return TokenRefreshOutcome::missing();
+    if (stillStored != refreshToken || generation != _generation) co_return TokenRefreshOutcome::missing();
     // Keep what the answer said: without a refresh token the stored one stays.
     GoogleOAuthTokens tokens = *outcome.tokens;
     if (tokens.refreshToken == refreshToken) tokens.refreshToken.reset();
-    co_await _persistTokens(std::move(tokens));
+    co_await _persistTokens(std::move(tokens), generation);
+    if (generation != _generation) co_return TokenRefreshOutcome::missing();
   }
   co_return outcome;
 }

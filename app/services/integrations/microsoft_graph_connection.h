@@ -5,6 +5,7 @@
 // codes, verifiers and tokens are secrets. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +70,8 @@ class MicrosoftGraphConnection {
   Task<std::optional<nlohmann::json>> fetchMe();
 
  private:
-  Task<void> _persistTokens(GoogleOAuthTokens tokens);
+  // Stops writing once `generation` is no longer the current one.
+  Task<void> _persistTokens(GoogleOAuthTokens tokens, std::uint64_t generation);
   Task<void> _forget();
 
   MicrosoftGraphIntegration _integration;
@@ -78,6 +80,8 @@ class MicrosoftGraphConnection {
   PreferencesStore& _preferences;
   std::shared_ptr<CredentialStore> _credentials;
   std::shared_ptr<HttpClient> _http;
+  // Bumped by every disconnect and sign-in, before their first await.
+  std::uint64_t _generation = 0;
   IntegrationRevocations* _revocations;
   std::optional<std::string> _verifier;
 };

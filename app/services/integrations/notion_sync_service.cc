@@ -41,23 +41,36 @@ nlohmann::ordered_json pageProperties(const NotionSchema& schema, const models::
   return properties;
 }
 
-// The page with only its first date property in Notion's order, the one a push writes: read as a
-// sorted object, another date property would come first and its times be written into this one.
-nlohmann::json withFirstDateOnly(const nlohmann::ordered_json& page) {
+// The page with `dateProperty` as its only date property: the push writes the schema's date property, so
+// the pull reads that one, whatever order the page lists its properties in.
+nlohmann::json withOnlyDate(const nlohmann::ordered_json& page, const std::optional<std::string>& dateProperty) {
   nlohmann::ordered_json kept = page;
   const auto properties = page.find("properties");
   if (properties == page.end() || !properties->is_object()) return nlohmann::json(kept);
-  bool dateSeen = false;
   nlohmann::ordered_json only = nlohmann::ordered_json::object();
-  for (const auto& [name, property] : properties->items()) {
-    if (textField(property, "type") == "date") {
-      if (dateSeen) continue;
-      dateSeen = true;
-    }
-    only[name] = property;
-  }
+  for (const auto& [name, property] : properties->items())
+    if (textField(property, "type") != "date" || name == dateProperty) only[name] = property;
   kept["properties"] = std::move(only);
   return nlohmann::json(kept);
+}
+
+// The title and date properties a push writes: the first of each in the database's order.
+struct SchemaNames {
+  std::optional<std::string> title;
+  std::optional<std::string> date;
+};
+
+SchemaNames schemaNames(const std::string& databaseBody) {
+  const nlohmann::ordered_json database = nlohmann::ordered_json::parse(databaseBody);
+  SchemaNames names;
+  const auto properties = database.find("properties");
+  if (properties == database.end() || !properties->is_object()) return names;
+  for (const auto& [name, property] : properties->items()) {
+    const std::optional<std::string> type = textField(property, "type");
+    if (type == "title") names.title = name;
+    if (type == "date" && !names.date) names.date = name;
+  }
+  return names;
 }
 
 // A page time with a time of day; one that does not read is an error.
@@ -98,19 +111,9 @@ Task<SyncResponse> NotionSyncService::request(std::string method, std::string pa
 Task<std::optional<NotionSchema>> NotionSyncService::_databaseSchema(std::string token, std::string databaseId) {
   const SyncResponse answer = co_await request("GET", databasePath(databaseId), token, std::nullopt);
   if (!answered200(answer)) co_return std::nullopt;
-  const nlohmann::ordered_json database = nlohmann::ordered_json::parse(answer.response->body);
-  std::optional<NotionSchema> schema;
-  std::optional<std::string> dateProperty;
-  const auto properties = database.find("properties");
-  if (properties != database.end() && properties->is_object()) {
-    for (const auto& [name, property] : properties->items()) {
-      const std::optional<std::string> type = textField(property, "type");
-      if (type == "title") schema = NotionSchema{.titleProperty = name};
-      if (type == "date" && !dateProperty) dateProperty = name;
-    }
-  }
-  if (schema) schema->dateProperty = dateProperty;
-  co_return schema;
+  const SchemaNames names = schemaNames(answer.response->body);
+  if (!names.title) co_return std::nullopt;
+  co_return NotionSchema{.titleProperty = *names.title, .dateProperty = names.date};
 }
 
 Task<bool> NotionSyncService::_updateItem(std::string credential, models::Task task) {
@@ -153,6 +156,10 @@ Task<std::optional<std::string>> NotionSyncService::_createItem(std::string cred
 }
 
 Task<RemoteFetch> NotionSyncService::_fetchItems(std::string credential, std::string database) {
+  // Read once per pull: the date property the pages' times come from.
+  const SyncResponse schema = co_await request("GET", databasePath(database), credential, std::nullopt);
+  if (!answered200(schema)) co_return RemoteFetch::failed(schema.failureReason());
+  const std::optional<std::string> dateProperty = schemaNames(schema.response->body).date;
   std::vector<RemoteItem> items;
   std::optional<std::string> cursor;
   for (int page = 0;; ++page) {
@@ -164,7 +171,7 @@ Task<RemoteFetch> NotionSyncService::_fetchItems(std::string credential, std::st
     if (!answered200(answer)) co_return RemoteFetch::failed(answer.failureReason());
     const nlohmann::ordered_json listed = nlohmann::ordered_json::parse(answer.response->body);
     for (const nlohmann::ordered_json& result : listed.at("results"))
-      items.push_back(RemoteItem{.id = result.at("id").get<std::string>(), .fields = withFirstDateOnly(result)});
+      items.push_back(RemoteItem{.id = result.at("id").get<std::string>(), .fields = withOnlyDate(result, dateProperty)});
     const auto more = listed.find("has_more");
     cursor = textField(listed, "next_cursor");
     if (more == listed.end() || !more->is_boolean() || !more->get<bool>() || !cursor) break;
@@ -187,7 +194,7 @@ std::optional<models::Task> NotionSyncService::_applyItem(models::Task task, con
         std::string text;
         for (const nlohmann::json& piece : property.at("title")) text += textField(piece, "plain_text").value_or("");
         title = std::move(text);
-      } else if (type == "date" && !date) {
+      } else if (type == "date") {
         const auto value = property.find("date");
         if (value != property.end() && !value->is_null()) date = *value;
       }

@@ -4,9 +4,10 @@
 // database without one gets the title alone; without a title property nothing is written). Unscheduling
 // empties that date; a delete archives a page this app created.
 //
-// A pull reads every page of the database query. A page brings back its title (an empty one keeps the
-// local title) and the times of its first date property in Notion's order, the one a push writes (empty
-// or a whole day: the schedule stays; a later date property is never read). A page the query no longer
+// A pull reads the schema once, then every page of the database query. A page brings back its title (an
+// empty one keeps the local title) and the times of the schema's date property, the one a push writes,
+// whatever order the page lists its properties in (empty or a whole day: the schedule stays; another date
+// property is never read). A page the query no longer
 // holds is looked up: gone (404) or archived unlinks its task; found elsewhere, or any failure, leaves
 // it alone.
 #pragma once

@@ -150,8 +150,7 @@ std::optional<models::Task> TodoistSyncService::_applyItem(models::Task task, co
   }
   task.scheduledStart = *start;
   task.scheduledEnd = *start + length;
-  if (task.statusEnum() != models::TaskStatus::completed)
-    task.status = std::string(models::taskStatusName(models::TaskStatus::scheduled));
+  task_links::markScheduledUnlessCompleted(task);
   if (std::optional<std::string> content = textField(item.fields, "content")) task.title = std::move(*content);
   return task;
 }

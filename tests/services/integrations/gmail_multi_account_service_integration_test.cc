@@ -77,6 +77,19 @@ TEST_F(GmailServiceTest, StarredMessagesBecomeCardsAcrossPagesWithTheIdEncodedIn
 
 }
 
+// ".." would be folded into the parent path, so no request can name it; an entry without a string id
+// names nothing either. Each is skipped alone and the rest of the list still arrives.
+TEST_F(GmailServiceTest, AnEntryNoRequestCanNameIsSkippedWithoutLosingTheList) {
+  google.enqueue("GET", kMessages,
+                 LoopbackResponse::json(200, R"({"messages":[{"id":".."},{"id":"m2"},{"id":7},{"id":"."}]})"));
+  google.on("GET", std::string(kMessages) + "/m2",
+            [](const LoopbackRequest&) { return LoopbackResponse::json(200, R"({"id":"m2"})"); });
+
+  EXPECT_EQ(fetch(), (std::vector<ExternalTaskCard>{{"m2", "gmail", "", std::nullopt, std::nullopt}}));
+  EXPECT_EQ(google.requests().size(), 2u) << "only the list and m2 are requested";
+  EXPECT_EQ(log.matching("Skipped a starred message").size(), 3u);
+}
+
 TEST_F(GmailServiceTest, NoMessagesArrayIsAnEmptyList) {
   google.enqueue("GET", kMessages, LoopbackResponse::json(200, R"({"resultSizeEstimate":0})"));
   EXPECT_TRUE(fetch().empty());

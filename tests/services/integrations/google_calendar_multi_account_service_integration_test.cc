@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
@@ -20,6 +21,7 @@
 #include "app/services/integrations/integration_revocations.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/fake_credential_store.h"
+#include "tests/support/held_remove_credential_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
@@ -207,6 +209,40 @@ TEST_F(GoogleCalendarServiceTest, AnExpiredTokenIsRefreshedBeforeTheFirstRequest
       _service->fetchEventsForDay(accountId, DateTime::local(2024, 3, 10)));
   ASSERT_TRUE(failure);
   EXPECT_EQ(std::string(failure->what()), "Google Calendar account is not connected");
+}
+
+// The answer lands after the removal unlisted the account and removed its access token, before it
+// removed the refresh token: a re-read of the keyring still finds the old refresh token there.
+TEST_F(GoogleCalendarServiceTest, ARefreshAnsweredWhileTheAccountIsBeingRemovedWritesNothing) {
+  auto held = std::make_shared<testing::HeldRemoveCredentialStore>("google_calendar_refresh_token_" + accountId);
+  held->inner.values() = credentials->values();
+  GoogleAccountStore heldStore{*preferences, held};
+  GoogleCalendarMultiAccountService heldService{
+      heldStore, GoogleOAuthClient{"client-id", "client-secret", google.baseUrl(), google.baseUrl()},
+      GoogleCalendarMultiAccountService::Hosts{google.baseUrl()}, http, &revocations};
+  ASSERT_TRUE(held->inner.values().contains("google_calendar_refresh_token_" + accountId));
+  google.hang("POST", "/token");
+
+  std::optional<TokenRefreshOutcome> refreshed;
+  bool removed = false;
+  auto refresh = [&]() -> Task<void> { refreshed = co_await heldService.refreshAccessToken(accountId); };
+  auto remove = [&]() -> Task<void> {
+    co_await heldStore.removeAccount(accountId);
+    removed = true;
+  };
+  spawn(refresh(), "test refresh");
+  while (google.requestsTo("POST", "/token").empty()) detail::pumpOnce();
+  spawn(remove(), "test removal");
+  ASSERT_FALSE(removed) << "the refresh token's removal is held";
+  google.release("POST", "/token",
+                 LoopbackResponse::json(200, R"({"access_token":"ya29.new","refresh_token":"1//new","expires_in":3599})"));
+  while (!refreshed) detail::pumpOnce();
+  held->held.complete();
+  while (!removed) detail::pumpOnce();
+
+  EXPECT_EQ(refreshed->kind, TokenRefreshOutcome::Kind::missing);
+  EXPECT_TRUE(held->inner.values().empty()) << held->inner.values().begin()->first;
+  EXPECT_FALSE(preferences->getInt("google_calendar_expires_at_" + accountId));
 }
 
 // Plays the browser: follows the consent address back to the listener with a code.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
@@ -21,6 +22,7 @@
 #include "app/services/integrations/teams_service.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/fake_credential_store.h"
+#include "tests/support/held_remove_credential_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
@@ -216,6 +218,39 @@ TEST_F(MicrosoftGraphTest, ARefreshAnsweredAfterADisconnectStoresNothing) {
     EXPECT_EQ(valueOf("outlook_access_token"), c.accessAfter) << c.what;
     EXPECT_EQ(valueOf("outlook_refresh_token"), c.refreshAfter) << c.what;
   }
+}
+
+// The answer lands after the disconnect removed the access token and before it removed the refresh
+// token: a re-read of the keyring still finds the old refresh token there.
+TEST_F(MicrosoftGraphTest, ARefreshAnsweredWhileADisconnectIsRemovingTheTokensWritesNothing) {
+  auto store = std::make_shared<testing::HeldRemoveCredentialStore>("outlook_refresh_token");
+  OutlookCalendarService service{*preferences, store, kClientId, hosts(), http, &revocations};
+  store->inner.values()["outlook_access_token"] = "eyJ0.old";
+  store->inner.values()["outlook_refresh_token"] = "M.R3_old";
+  preferences->setInt("outlook_expires_at", DateTime::now().millisecondsSinceEpoch());
+  microsoft.hang("POST", kToken);
+
+  std::optional<TokenRefreshOutcome> refreshed;
+  bool disconnected = false;
+  auto refresh = [&]() -> Task<void> { refreshed = co_await service.graph().refreshAccessToken(); };
+  auto disconnect = [&]() -> Task<void> {
+    co_await service.graph().disconnect();
+    disconnected = true;
+  };
+  spawn(refresh(), "test refresh");
+  while (microsoft.requestsTo("POST", kToken).empty()) detail::pumpOnce();
+  spawn(disconnect(), "test disconnect");
+  ASSERT_FALSE(store->inner.values().contains("outlook_access_token"));
+  ASSERT_TRUE(store->inner.values().contains("outlook_refresh_token"));
+  microsoft.release("POST", kToken,
+                    LoopbackResponse::json(200, R"({"access_token":"eyJ0.new","refresh_token":"M.R3_new","expires_in":3599})"));
+  while (!refreshed) detail::pumpOnce();
+  store->held.complete();
+  while (!disconnected) detail::pumpOnce();
+
+  EXPECT_EQ(refreshed->kind, TokenRefreshOutcome::Kind::missing);
+  EXPECT_TRUE(store->inner.values().empty()) << store->inner.values().begin()->first;
+  EXPECT_FALSE(preferences->getInt("outlook_expires_at"));
 }
 
 TEST_F(MicrosoftGraphTest, ANextLinkOffTheGraphHostIsNotFollowed) {

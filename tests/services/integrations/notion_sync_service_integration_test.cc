@@ -1,5 +1,5 @@
-// Notion two-way sync against a stand-in Notion: the schema read before every push and unschedule, the
-// exact page properties written, and what a pull over every query page takes from a page, or leaves.
+// Notion two-way sync against a stand-in Notion: the schema read before every push, unschedule and pull,
+// the exact page properties written, and what a pull over every query page takes from a page, or leaves.
 #include "app/services/integrations/notion_sync_service.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +120,7 @@ TEST_F(NotionSyncTest, APullReadsEveryQueryPageAndTakesTitlesAndTimedDatesOnly) 
   linked("archived", "p6", synced);
   linked("other-database", "p7", synced);
   linked("deleted", "p8", synced);
+  answerSchema(kTwoDates);
   answerQuery(R"({"has_more":true,"next_cursor":"cur-2","results":[)" +
               page("p1", R"({"Due":{"type":"date","date":{"start":"2025-06-03T13:00:00.000Z","end":null}}})") + "," +
               page("p2", R"({"Name":{"type":"title","title":[{"plain_text":"Day"}]},"Due":{"type":"date","date":{"start":"2025-06-04"}}})") +
@@ -136,10 +137,11 @@ TEST_F(NotionSyncTest, APullReadsEveryQueryPageAndTakesTitlesAndTimedDatesOnly) 
 
   EXPECT_EQ(pull(), PullOutcome::pulled());
 
-  ASSERT_EQ(server.requests().size(), 5u);
-  expectRequest(server.requests()[0], notion("POST", "/v1/databases/db1/query", "{}"));
-  expectRequest(server.requests()[1], notion("POST", "/v1/databases/db1/query", R"({"start_cursor":"cur-2"})"));
-  expectRequest(server.requests()[2], notion("GET", "/v1/pages/p6", ""));
+  ASSERT_EQ(server.requests().size(), 6u);
+  expectRequest(server.requests()[0], notion("GET", "/v1/databases/db1", ""));
+  expectRequest(server.requests()[1], notion("POST", "/v1/databases/db1/query", "{}"));
+  expectRequest(server.requests()[2], notion("POST", "/v1/databases/db1/query", R"({"start_cursor":"cur-2"})"));
+  expectRequest(server.requests()[3], notion("GET", "/v1/pages/p6", ""));
   auto tasks = stored();
   EXPECT_TRUE(tasks["start-only"].scheduledStart->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 13, 0)));
   EXPECT_TRUE(tasks["start-only"].scheduledEnd->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 13, 30)));
@@ -148,7 +150,7 @@ TEST_F(NotionSyncTest, APullReadsEveryQueryPageAndTakesTitlesAndTimedDatesOnly) 
   EXPECT_EQ(tasks["whole-day"].externalSyncedAt, now);
   EXPECT_EQ(tasks["pieces"].title, "Two pieces");
   EXPECT_EQ(tasks["untitled"].title, "untitled");
-  EXPECT_EQ(tasks["second-date"].scheduledEnd, noon);  // its first date is empty: a later one is never read
+  EXPECT_EQ(tasks["second-date"].scheduledEnd, noon);  // the schema's date is empty: another one is never read
   EXPECT_EQ(tasks["archived"].externalProvider, std::nullopt);
   EXPECT_EQ(tasks["archived"].status, "backlog");
   EXPECT_EQ(tasks["other-database"].externalProvider, "notion");
@@ -156,12 +158,14 @@ TEST_F(NotionSyncTest, APullReadsEveryQueryPageAndTakesTitlesAndTimedDatesOnly) 
   EXPECT_EQ(tasks["deleted"].externalProvider, std::nullopt);
 }
 
-// The push writes the first date property in Notion's order; reading another one would swap the times
-// into it on the next push.
+// The push writes the first date property in the database's order; reading another one would swap the
+// times into it on the next push.
 TEST_F(NotionSyncTest, APullReadsTheDatePropertyAPushWritesWhateverTheirNames) {
+  constexpr const char* kZeitFirst = R"({"properties":{"Zeit":{"type":"date"},"Name":{"type":"title"},"Due":{"type":"date"}}})";
   linked("t", "p1", synced);
-  answerSchema(R"({"properties":{"Zeit":{"type":"date"},"Name":{"type":"title"},"Due":{"type":"date"}}})");
+  answerSchema(kZeitFirst);
   server.enqueue("PATCH", "/v1/pages/p1", LoopbackResponse::json(200, "{}"));
+  answerSchema(kZeitFirst);
   answerQuery(R"({"results":[)" +
               page("p1", R"({"Zeit":{"type":"date","date":{"start":"2025-06-03T13:00:00.000Z","end":"2025-06-03T15:00:00.000Z"}},)"
                          R"("Name":{"type":"title","title":[{"plain_text":"Write"}]},)"
@@ -179,10 +183,26 @@ TEST_F(NotionSyncTest, APullReadsTheDatePropertyAPushWritesWhateverTheirNames) {
   EXPECT_TRUE(pulled.scheduledEnd->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 15, 0)));
 }
 
+// Pages list their properties in their own order, which need not be the database's: the pull still reads
+// the schema's date property.
+TEST_F(NotionSyncTest, APullReadsTheSchemasDatePropertyWhereverThePageListsIt) {
+  linked("t", "p1", synced);
+  answerSchema(kTwoDates);  // "Due" before "Later"
+  answerQuery(R"({"results":[)" +
+              page("p1", R"({"Later":{"type":"date","date":{"start":"2025-06-09T08:00:00.000Z","end":"2025-06-09T09:00:00.000Z"}},)"
+                         R"("Due":{"type":"date","date":{"start":"2025-06-03T13:00:00.000Z","end":"2025-06-03T15:00:00.000Z"}}})") +
+              "]}");
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  const Task pulled = stored()["t"];
+  EXPECT_TRUE(pulled.scheduledStart->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 13, 0)));
+  EXPECT_TRUE(pulled.scheduledEnd->isAtSameMomentAs(DateTime::utc(2025, 6, 3, 15, 0)));
+}
+
 TEST_F(NotionSyncTest, APullNeverReopensATaskCompletedHere) {
   Task done = linked("done", "p1", synced, "completed");
   done.completedAt = synced;
   store(done);
+  answerSchema(kTwoDates);
   answerQuery(R"({"results":[)" +
               page("p1", R"({"Due":{"type":"date","date":{"start":"2025-06-03T13:00:00.000Z","end":"2025-06-03T15:00:00.000Z"}}})") +
               "]}");
@@ -197,8 +217,12 @@ TEST_F(NotionSyncTest, FailuresWriteNothingAndAnUnreadableTimeReachesTheCaller) 
   linked("t", "p1", synced);
   server.enqueue("GET", "/v1/databases/db1", LoopbackResponse::json(500, "{}"));
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(stored()["t"])).externalSyncedAt, synced);
+  server.enqueue("GET", "/v1/databases/db1", LoopbackResponse::json(503, "{}"));
+  EXPECT_EQ(pull(), PullOutcome::failed("status 503"));
+  answerSchema(kTwoDates);
   server.enqueue("POST", "/v1/databases/db1/query", LoopbackResponse::json(502, "{}"));
   EXPECT_EQ(pull(), PullOutcome::failed("status 502"));
+  answerSchema(kTwoDates);
   answerQuery(R"({"results":[)" + page("p1", R"({"Due":{"type":"date","date":{"start":"2025-06-03Tnoon"}}})") + "]}");
   EXPECT_THROW(pull(), std::runtime_error);
   EXPECT_THROW(runUntilComplete(service().request("DELETE", "/pages/p1", "sec-1", std::nullopt)),

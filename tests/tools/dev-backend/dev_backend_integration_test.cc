@@ -177,6 +177,31 @@ TEST_F(DevBackendTest, ReadsFilterByEqualityAndEmbedRelatedRows) {
   EXPECT_EQ(raw("DELETE", "/rest/v1/categories").status, 401);
 }
 
+TEST_F(DevBackendTest, OrderedReadsPutRowsWithoutTheColumnFirstDescendingAndLastAscending) {
+  auto ann = account("ann@example.com");
+  runUntilComplete(ann->client->from("tracking_rules").upsert(Json::array({
+      Json{{"id", "r1"}, {"app_name", "B"}, {"category_id", 1}, {"window_title_regex", nullptr}},
+      Json{{"id", "r2"}, {"app_name", "C"}, {"category_id", 1}, {"window_title_regex", "b"}},
+      Json{{"id", "r3"}, {"app_name", "A"}, {"category_id", 1}, {"window_title_regex", "a"}},
+      Json{{"id", "r4"}, {"app_name", "D"}, {"category_id", 1}, {"window_title_regex", nullptr}},
+  })));
+  struct Case {
+    bool descending;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {false, {"r3", "r2", "r1", "r4"}},  // nulls last, in stored order
+      {true, {"r1", "r4", "r2", "r3"}},   // nulls first, in stored order
+  };
+  for (const auto& c : cases) {
+    const Json rows =
+        runUntilComplete(ann->client->from("tracking_rules").order("window_title_regex", c.descending).execute());
+    std::vector<std::string> ids;
+    for (const auto& row : rows) ids.push_back(row["id"]);
+    EXPECT_EQ(ids, c.ids) << (c.descending ? "desc" : "asc");
+  }
+}
+
 TEST_F(DevBackendTest, AccessTokensExpireAndEndWithTheSession) {
   auto ann = account("ann@example.com");
   const Session session = *ann->client->auth().currentSession();
