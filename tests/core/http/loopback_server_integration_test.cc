@@ -298,9 +298,17 @@ TEST(LoopbackServer, AThousandOneShotClientsLeaveTheDescriptorCountFlat) {
 // A client socket, connected, that the test writes to and reads from directly.
 class RawClient {
  public:
-  explicit RawClient(int port) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // From `from`:`fromPort` when given (a port of 0 lets the system pick), else from any address.
+  explicit RawClient(int port, const char* from = nullptr, int fromPort = 0) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
     timeval tv{10, 0};
     ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      source.sin_port = htons(static_cast<uint16_t>(fromPort));
+      ::inet_pton(AF_INET, from, &source.sin_addr);
+      if (::bind(_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -331,6 +339,12 @@ class RawClient {
     };
     auto run = [](decltype(job) j) -> Task<std::optional<std::string>> { co_return co_await onWorker(std::move(j)); };
     return runUntilComplete(run(std::move(job)));
+  }
+
+  int localPort() const {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    return ::getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &size) == 0 ? ntohs(local.sin_port) : 0;
   }
 
   bool connected = false;
@@ -374,6 +388,45 @@ TEST(LoopbackServer, IdleAndHalfSentConnectionsAreClosedAfterTheIdleTime) {
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
   EXPECT_EQ(calls, 1);
+}
+
+// Requests were matched to their connection by the client's port alone. Two clients from different
+// loopback addresses may share one: the second request then stopped the first one's idle clock again,
+// and the other connection, still waiting for its answer, was shut down when its clock ran out.
+TEST(LoopbackServer, ClientsOnTheSamePortFromTwoLoopbackAddressesKeepTheirOwnIdleClocks) {
+  VirtualScheduler clock;
+  ScopedScheduler scoped(clock);
+  LoopbackServer server;
+  std::vector<Completer<LoopbackResponse>> waiting;
+  server.handleAsync("/wait", [&waiting](LoopbackRequest) {
+    waiting.emplace_back();
+    return answerWhenDone(waiting.back());
+  });
+  std::unique_ptr<RawClient> first, second;
+  for (int attempt = 0; attempt < 20 && !(second && second->connected); ++attempt) {  // the port may be taken on .1
+    first = std::make_unique<RawClient>(server.port(), "127.0.0.2");
+    second = std::make_unique<RawClient>(server.port(), "127.0.0.1", first->localPort());
+  }
+  ASSERT_TRUE(first->connected && second->connected);
+  ASSERT_EQ(first->localPort(), second->localPort());
+
+  const std::string request = "GET /wait HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n";
+  first->send(request);
+  pumpUntil([&] { return waiting.size() == 1; });
+  second->send(request);
+  pumpUntil([&] { return waiting.size() == 2; });
+  ASSERT_EQ(waiting.size(), 2u);
+
+  clock.advance(std::chrono::seconds(31));  // both wait for us, not for their clients
+  drainMainContext();
+  for (auto& answer : waiting) answer.complete(LoopbackResponse::text(200, "done"));
+  for (RawClient* client : {first.get(), second.get()}) {
+    const std::optional<std::string> answer = client->readToClose();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
+  }
+  pumpUntil([&] { return server.openConnections() == 0; });
+  EXPECT_EQ(server.openConnections(), 0u);
 }
 
 TEST(LoopbackServer, PastSixtyFourOpenConnectionsANewOneIsRefusedAtOnce) {
