@@ -103,9 +103,8 @@ void applyResponse(SoupServerMessage* message, const LoopbackResponse& response)
     if (strcasecmp(name.c_str(), "Content-Type") == 0)
       contentType = value;
     else if (strcasecmp(name.c_str(), "Connection") != 0)
-      soup_message_headers_append(headers, name.c_str(), value.c_str());
+      soup_message_headers_append(headers, name.c_str(), value.c_str());  // "Connection: close" is set already
   }
-  soup_message_headers_replace(headers, "Connection", "close");
   soup_server_message_set_response(message, contentType ? contentType->c_str() : nullptr, SOUP_MEMORY_COPY,
                                    response.body.data(), response.body.size());
 }
