@@ -409,6 +409,8 @@ TEST(LoopbackServer, ClientsOnTheSamePortFromTwoLoopbackAddressesKeepTheirOwnIdl
   }
   ASSERT_TRUE(first->connected && second->connected);
   ASSERT_EQ(first->localPort(), second->localPort());
+  pumpUntil([&] { return server.openConnections() == 2; });  // both taken before either asks
+  ASSERT_EQ(server.openConnections(), 2u);
 
   const std::string request = "GET /wait HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n";
   first->send(request);
