@@ -472,7 +472,7 @@ std::string CalendarTimeGrid::pillText() const {
   if (!task || !task->scheduledStart || !task->scheduledEnd) return {};
   if (_draggingTaskId) {
     return timePillText(calendar_drag::movedBy(*task->scheduledStart, _dragMinutes),
-                        calendar_drag::movedBy(*task->scheduledEnd, _dragMinutes));
+                        calendar_drag::movedEnd(*task->scheduledStart, *task->scheduledEnd, _dragMinutes));
   }
   return timePillText(*task->scheduledStart, calendar_drag::resizedEnd(*task->scheduledEnd, _resizeMinutes));
 }
@@ -517,7 +517,7 @@ void CalendarTimeGrid::_attachBlock(Gtk::Widget& block, const models::Task& task
       auto* feedback = new Painted([this, task, selected, width](const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& w,
                                                                  double, double fh) {
         paintPill(cr, w, timePillText(calendar_drag::movedBy(*task.scheduledStart, _dragMinutes),
-                                      calendar_drag::movedBy(*task.scheduledEnd, _dragMinutes)));
+                                      calendar_drag::movedEnd(*task.scheduledStart, *task.scheduledEnd, _dragMinutes)));
         cr->save();
         cr->translate(0, kPillLift);
         cr->push_group();

@@ -33,6 +33,10 @@ DateTime dropStart(const DateTime& day, double y) {
 
 DateTime movedBy(const DateTime& time, std::int64_t dragMinutes) { return wall_clock::plusMinutes(time, dragMinutes); }
 
+DateTime movedEnd(const DateTime& start, const DateTime& end, std::int64_t dragMinutes) {
+  return movedBy(start, dragMinutes) + (end - start);
+}
+
 std::int64_t copyMinutes(const models::Task& task) {
   return models::boundedEstimate(task.estimatedDurationMinutes).value_or(kCopyMinutes);
 }

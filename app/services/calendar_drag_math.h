@@ -26,9 +26,12 @@ DateTime movedStart(const DateTime& oldStart, const DateTime& day, std::int64_t 
 // A row dropped `y` pixels below the top of `day`'s column: that day at y rounded to the minute, held
 // within 00:00..23:59.
 DateTime dropStart(const DateTime& day, double y);
-// Where a dragged block's start or end shows while the drag lasts: the wall clock moved by the drag,
-// not held within a day.
+// Where a dragged block's start shows while the drag lasts: the wall clock moved by the drag, not held
+// within a day.
 DateTime movedBy(const DateTime& time, std::int64_t dragMinutes);
+// Where its end shows: the moved start plus the block's real length, as the drop keeps it. Across a
+// clock change that differs from the end's own wall clock moved by the drag.
+DateTime movedEnd(const DateTime& start, const DateTime& end, std::int64_t dragMinutes);
 // The length of the copy a dropped row becomes: its estimate, else 30 minutes.
 std::int64_t copyMinutes(const models::Task& task);
 

@@ -242,10 +242,4 @@ std::vector<std::pair<DateTime, std::int64_t>> ChartDataHelper::dailyTotals(
   return totals;
 }
 
-double ChartDataHelper::minutesFromDayStart(const DateTime& day, const DateTime& time) {
-  const DateTime midnight = midnightOfHeldDate(day);
-  const std::int64_t millis = (time - midnight).count() / 1000;  // whole milliseconds, towards zero
-  return std::clamp(static_cast<double>(millis) / 60000.0, 0.0, 1440.0);
-}
-
 }  // namespace tovra

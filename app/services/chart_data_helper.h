@@ -73,9 +73,6 @@ class ChartDataHelper {
   static std::vector<std::pair<DateTime, std::int64_t>> dailyTotals(
       const std::vector<models::HourlyCategoryAggregate>& aggregates);
 
-  // Minutes, with fractions, from the local midnight of `day`'s date to `time`, held in 0..1440.
-  static double minutesFromDayStart(const DateTime& day, const DateTime& time);
-
  private:
   struct DayStats {
     std::int64_t focusSeconds = 0;

@@ -133,9 +133,33 @@ TEST(CalendarDragMath, OnClockChangeDaysMovesDropsAndResizesStoreWhatTheLabelsSa
   EXPECT_EQ(windowMinutes(DateTime::local(2026, 10, 25, 1, 0), secondRun), 90);
   EXPECT_EQ(resizedEnd(secondRun, 0), secondRun);
   EXPECT_EQ(resizedEnd(DateTime::local(2026, 10, 25, 23, 0), 45), DateTime::local(2026, 10, 25, 23, 45));
-  // The pill while dragging: the wall clock moved, as the drop will store it.
+  // The pill's start while dragging: the wall clock moved, as the drop will store it.
   EXPECT_EQ(movedBy(DateTime::local(2026, 3, 29, 1, 30), 90), DateTime::local(2026, 3, 29, 3, 0));
   EXPECT_EQ(movedBy(DateTime::local(2026, 10, 25, 1, 30), 120), DateTime::local(2026, 10, 25, 3, 30));
+}
+
+// A moved block keeps its real length, so a window that lands across the skipped hour ends an hour
+// later or earlier on the wall clock than its old end moved by the drag; the pill must show that end.
+TEST(CalendarDragMath, ADraggedBlocksPillEndsWhereTheDropKeepsItsLength) {
+  testing::ScopedTimeZone tz{"Europe/Berlin"};
+  const struct {
+    const char* what;
+    DateTime start, end;
+    std::int64_t minutes;
+    DateTime wantEnd;
+  } cases[] = {
+      {"29 Mar 00:30–01:30 moved down 90 onto the gap", DateTime::local(2026, 3, 29, 0, 30),
+       DateTime::local(2026, 3, 29, 1, 30), 90, DateTime::local(2026, 3, 29, 4, 0)},
+      {"29 Mar 01:30–03:30, one real hour, moved up 60", DateTime::local(2026, 3, 29, 1, 30),
+       DateTime::local(2026, 3, 29, 3, 30), -60, DateTime::local(2026, 3, 29, 1, 30)},
+      {"an ordinary day 10:00–11:00 moved down 45", DateTime::local(2026, 3, 28, 10, 0),
+       DateTime::local(2026, 3, 28, 11, 0), 45, DateTime::local(2026, 3, 28, 11, 45)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(movedEnd(c.start, c.end, c.minutes), c.wantEnd) << c.what;
+    const DateTime dropped = movedStart(c.start, c.start, c.minutes);
+    EXPECT_EQ(movedEnd(c.start, c.end, c.minutes), dropped + (c.end - c.start)) << c.what << ": as the drop stores it";
+  }
 }
 
 }  // namespace

@@ -366,24 +366,5 @@ TEST_F(ChartDataHelperTest, DailyTotalsGroupBlocksByLocalDay) {
   EXPECT_TRUE(ChartDataHelper::dailyTotals({}).empty());
 }
 
-TEST_F(ChartDataHelperTest, MinutesFromDayStart) {
-  struct Case {
-    DateTime day, time;
-    double want;
-  };
-  const Case cases[] = {
-      {DateTime::local(2026, 3, 10, 15), DateTime::local(2026, 3, 10, 23, 30), 1410},
-      {DateTime::local(2026, 3, 10), DateTime::local(2026, 3, 11, 0, 30), 1440},
-      {DateTime::local(2026, 3, 10), DateTime::local(2026, 3, 9, 22, 0), 0},
-      {DateTime::local(2026, 3, 10), DateTime::local(2026, 3, 10, 9, 0, 30, 999), 540.5 + 0.999 / 60},
-      {DateTime::local(2026, 3, 10), DateTime::utc(2026, 3, 10, 8), 540},
-      // The spring-forward day has 23 hours: 23:30 is 1350 minutes after midnight.
-      {DateTime::local(2026, 3, 29, 12), DateTime::local(2026, 3, 29, 23, 30), 1350},
-  };
-  for (const auto& c : cases) {
-    EXPECT_NEAR(ChartDataHelper::minutesFromDayStart(c.day, c.time), c.want, 1e-9) << c.time;
-  }
-}
-
 }  // namespace
 }  // namespace tovra

@@ -103,35 +103,46 @@ TEST(TimeGridGeometry, NowIsCentredInTheViewportWithinTheGrid) {
 
 // Hour labels sit at h × 60 on every day, so blocks must too: the 23-hour day of 29 Mar 2026 and the
 // 25-hour day of 25 Oct 2026 in Berlin place them by the wall clock, and nothing falls below the grid.
+// Havana's clocks jump from 00:00 to 01:00 on 8 Mar 2026, so that day's first instant reads 01:00;
+// rows still count from 00:00.
 TEST(TimeGridGeometry, OnClockChangeDaysBlocksSitOnTheRowsTheirLabelsName) {
-  testing::ScopedTimeZone tz{"Europe/Berlin"};
-  auto on = [](int month, int day, int h1, int m1, int h2, int m2) {
-    return at("t", DateTime::local(2026, month, day, h1, m1), DateTime::local(2026, month, day, h2, m2));
-  };
   const struct {
     const char* what;
-    DateTime day;
-    Task task;
+    const char* zone;
+    int month, day, h1, m1, h2, m2;
     Rect want;
   } cases[] = {
-      {"29 Mar 10:00–11:00", DateTime::local(2026, 3, 29), on(3, 29, 10, 0, 11, 0), {2, 600, 200, 60}},
-      {"29 Mar 01:00–04:00 spans three rows", DateTime::local(2026, 3, 29), on(3, 29, 1, 0, 4, 0), {2, 60, 200, 180}},
-      {"29 Mar 23:00–23:45", DateTime::local(2026, 3, 29), on(3, 29, 23, 0, 23, 45), {2, 1380, 200, 45}},
-      {"25 Oct 10:00–11:00", DateTime::local(2026, 10, 25), on(10, 25, 10, 0, 11, 0), {2, 600, 200, 60}},
-      {"25 Oct 23:00–23:45 inside the grid", DateTime::local(2026, 10, 25), on(10, 25, 23, 0, 23, 45), {2, 1380, 200, 45}},
-      {"an ordinary day", DateTime::local(2026, 3, 28), on(3, 28, 10, 0, 11, 0), {2, 600, 200, 60}},
+      {"29 Mar 10:00–11:00", "Europe/Berlin", 3, 29, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"29 Mar 01:00–04:00 spans three rows", "Europe/Berlin", 3, 29, 1, 0, 4, 0, {2, 60, 200, 180}},
+      {"29 Mar 23:00–23:45", "Europe/Berlin", 3, 29, 23, 0, 23, 45, {2, 1380, 200, 45}},
+      {"25 Oct 10:00–11:00", "Europe/Berlin", 10, 25, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"25 Oct 23:00–23:45 inside the grid", "Europe/Berlin", 10, 25, 23, 0, 23, 45, {2, 1380, 200, 45}},
+      {"an ordinary day", "Europe/Berlin", 3, 28, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"Havana 8 Mar 10:00–11:00", "America/Havana", 3, 8, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"Havana 8 Mar 01:00–02:00, the day's first hour", "America/Havana", 3, 8, 1, 0, 2, 0, {2, 60, 200, 60}},
   };
   for (const auto& c : cases) {
-    const auto blocks = taskBlocks(c.day, {c.task}, kColumn, false);
+    testing::ScopedTimeZone tz{c.zone};
+    const Task task = at("t", DateTime::local(2026, c.month, c.day, c.h1, c.m1), DateTime::local(2026, c.month, c.day, c.h2, c.m2));
+    const auto blocks = taskBlocks(DateTime::local(2026, c.month, c.day), {task}, kColumn, false);
     ASSERT_EQ(blocks.size(), 1u) << c.what;
     expectRect(blocks[0].rect, c.want, c.what);
   }
-  const DateTime autumn = DateTime::local(2026, 10, 25);
-  const ExternalCalendarEvent late{.id = "late", .start = DateTime::local(2026, 10, 25, 22, 0),
-                                   .end = DateTime::local(2026, 10, 26, 1, 0)};
-  expectRect(eventRect(autumn, late, kColumn), {114, 1320, 88, 120}, "25 Oct event into the night");
-  EXPECT_DOUBLE_EQ(nowLineTop(autumn, DateTime::local(2026, 10, 25, 23, 30)), 1406);
-  EXPECT_DOUBLE_EQ(nowLineTop(DateTime::local(2026, 3, 29), DateTime::local(2026, 3, 29, 10, 30)), 626);
+  {
+    testing::ScopedTimeZone tz{"Europe/Berlin"};
+    const DateTime autumn = DateTime::local(2026, 10, 25);
+    const ExternalCalendarEvent late{.id = "late", .start = DateTime::local(2026, 10, 25, 22, 0),
+                                     .end = DateTime::local(2026, 10, 26, 1, 0)};
+    expectRect(eventRect(autumn, late, kColumn), {114, 1320, 88, 120}, "25 Oct event into the night");
+    EXPECT_DOUBLE_EQ(nowLineTop(autumn, DateTime::local(2026, 10, 25, 23, 30)), 1406);
+    EXPECT_DOUBLE_EQ(nowLineTop(DateTime::local(2026, 3, 29), DateTime::local(2026, 3, 29, 10, 30)), 626);
+  }
+  testing::ScopedTimeZone havana{"America/Havana"};
+  const DateTime jump = DateTime::local(2026, 3, 8);
+  const ExternalCalendarEvent morning{.id = "morning", .start = DateTime::local(2026, 3, 8, 9, 0),
+                                      .end = DateTime::local(2026, 3, 8, 10, 0)};
+  expectRect(eventRect(jump, morning, kColumn), {114, 540, 88, 60}, "Havana 8 Mar event");
+  EXPECT_DOUBLE_EQ(nowLineTop(jump, DateTime::local(2026, 3, 8, 10, 30)), 626);
 }
 
 }  // namespace

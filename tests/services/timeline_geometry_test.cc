@@ -104,30 +104,35 @@ TEST(TimelineGeometry, TheTooltipStaysWithinTheChartAndANarrowChartKeepsTheLeftE
 }
 
 // The chart's labels are wall-clock hours; bars, the pointer and the labels must agree on the 23-hour
-// day of 29 Mar 2026 and on the 25-hour day of 25 Oct 2026 in Berlin, whose last hour stays reachable.
+// day of 29 Mar 2026 and on the 25-hour day of 25 Oct 2026 in Berlin, whose last hour stays reachable,
+// and on 8 Mar 2026 in Havana, whose clocks jump from 00:00 to 01:00 so that the day begins at 01:00.
 TEST(TimelineGeometry, OnClockChangeDaysBarsPointerAndLabelsAgree) {
-  testing::ScopedTimeZone tz{"Europe/Berlin"};
   const TimelineViewport whole(0, 1440);
   const struct {
     const char* what;
-    DateTime day;
+    const char* zone;
+    int month, day;
     int hour, minute;
     double wantMinute;
   } cases[] = {
-      {"29 Mar 10:00", DateTime::local(2026, 3, 29, 12), 10, 0, 600},
-      {"29 Mar 23:30", DateTime::local(2026, 3, 29, 12), 23, 30, 1410},
-      {"25 Oct 10:00", DateTime::local(2026, 10, 25, 12), 10, 0, 600},
-      {"25 Oct 23:30", DateTime::local(2026, 10, 25, 12), 23, 30, 1410},
-      {"an ordinary day 23:30", DateTime::local(2026, 10, 24, 12), 23, 30, 1410},
+      {"29 Mar 10:00", "Europe/Berlin", 3, 29, 10, 0, 600},
+      {"29 Mar 23:30", "Europe/Berlin", 3, 29, 23, 30, 1410},
+      {"25 Oct 10:00", "Europe/Berlin", 10, 25, 10, 0, 600},
+      {"25 Oct 23:30", "Europe/Berlin", 10, 25, 23, 30, 1410},
+      {"an ordinary day 23:30", "Europe/Berlin", 10, 24, 23, 30, 1410},
+      {"Havana 8 Mar 10:00", "America/Havana", 3, 8, 10, 0, 600},
+      {"Havana 8 Mar 01:00, the day's first instant", "America/Havana", 3, 8, 1, 0, 60},
   };
   for (const auto& c : cases) {
-    const CivilFields d = c.day.fields();
-    const DateTime time = DateTime::local(d.year, d.month, d.day, c.hour, c.minute);
-    EXPECT_DOUBLE_EQ(minuteOf(c.day, time), c.wantMinute) << c.what;
-    EXPECT_DOUBLE_EQ(minuteAfterMidnight(dayStart(c.day), time), c.wantMinute) << c.what;
-    EXPECT_EQ(pointerTime(c.day, whole, c.wantMinute + 0.5, 1440), time) << c.what;
+    testing::ScopedTimeZone tz{c.zone};
+    const DateTime day = DateTime::local(2026, c.month, c.day, 12);
+    const DateTime time = DateTime::local(2026, c.month, c.day, c.hour, c.minute);
+    EXPECT_DOUBLE_EQ(minuteOf(day, time), c.wantMinute) << c.what;
+    EXPECT_DOUBLE_EQ(minuteAfterMidnight(dayStart(day), time), c.wantMinute) << c.what;
+    EXPECT_EQ(pointerTime(day, whole, c.wantMinute + 0.5, 1440), time) << c.what;
   }
 
+  testing::ScopedTimeZone tz{"Europe/Berlin"};
   for (const DateTime& day : {DateTime::local(2026, 3, 29), DateTime::local(2026, 10, 25)}) {
     const auto all = ticks(day, whole);
     ASSERT_EQ(all.size(), 13u) << day;

@@ -14,9 +14,19 @@
 
 namespace tovra::testing {
 
-RawClient::RawClient(int port, std::chrono::seconds receiveTimeout) : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+RawClient::RawClient(int port, std::chrono::seconds receiveTimeout) : RawClient(port, nullptr, 0, receiveTimeout) {}
+
+RawClient::RawClient(int port, const char* from, int fromPort, std::chrono::seconds receiveTimeout)
+    : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
   timeval tv{static_cast<time_t>(receiveTimeout.count()), 0};
   ::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_port = htons(static_cast<std::uint16_t>(fromPort));
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    if (::bind(_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return;
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -25,6 +35,12 @@ RawClient::RawClient(int port, std::chrono::seconds receiveTimeout) : _fd(::sock
 }
 
 RawClient::~RawClient() { close(); }
+
+int RawClient::localPort() const {
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  return ::getsockname(_fd, reinterpret_cast<sockaddr*>(&local), &size) == 0 ? ntohs(local.sin_port) : 0;
+}
 
 bool RawClient::send(const std::string& raw) {
   for (std::size_t sent = 0; sent < raw.size();) {

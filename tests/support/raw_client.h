@@ -12,6 +12,9 @@ class RawClient {
  public:
   // Connects at once; every read gives up after `receiveTimeout` without data.
   explicit RawClient(int port, std::chrono::seconds receiveTimeout = std::chrono::seconds(10));
+  // From `from`:`fromPort` (a port of 0 lets the system pick), to tell clients apart by address.
+  RawClient(int port, const char* from, int fromPort = 0,
+            std::chrono::seconds receiveTimeout = std::chrono::seconds(10));
   ~RawClient();
   RawClient(const RawClient&) = delete;
   RawClient& operator=(const RawClient&) = delete;
@@ -32,6 +35,9 @@ class RawClient {
 
   // receiveAll on a worker while the main loop serves; nullopt when the server kept the connection open.
   std::optional<std::string> readToClose();
+
+  // The port this end was given; 0 when unknown.
+  int localPort() const;
 
   bool connected = false;
 

@@ -52,6 +52,16 @@ guint16 portOf(GSocketAddress* address) {
                                                       : 0;
 }
 
+// The client's whole address and port. The port alone is not enough: clients from two loopback
+// addresses (127.0.0.1 and 127.0.0.2) may use the same one.
+std::string endpointOf(GSocketAddress* address) {
+  if (!address || !G_IS_INET_SOCKET_ADDRESS(address)) return {};
+  gchar* host = g_inet_address_to_string(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address)));
+  std::string endpoint = std::string(host) + " " + std::to_string(portOf(address));
+  g_free(host);
+  return endpoint;
+}
+
 // Written straight to the socket: a refusal must not wait for a body the client may never send.
 void answerAndShutDown(GSocket* socket, int status, const char* reason) {
   const std::string raw = "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -93,9 +103,8 @@ void applyResponse(SoupServerMessage* message, const LoopbackResponse& response)
     if (strcasecmp(name.c_str(), "Content-Type") == 0)
       contentType = value;
     else if (strcasecmp(name.c_str(), "Connection") != 0)
-      soup_message_headers_append(headers, name.c_str(), value.c_str());
+      soup_message_headers_append(headers, name.c_str(), value.c_str());  // "Connection: close" is set already
   }
-  soup_message_headers_replace(headers, "Connection", "close");
   soup_server_message_set_response(message, contentType ? contentType->c_str() : nullptr, SOUP_MEMORY_COPY,
                                    response.body.data(), response.body.size());
 }
@@ -167,7 +176,7 @@ LoopbackRequest readRequest(SoupServerMessage* message) {
 // tell when the HTTP library has let go of a connection, both of which can outlive the server.
 struct LoopbackServer::Connections {
   struct Entry {
-    guint16 remotePort = 0;
+    std::string remote;  // endpointOf the client
     Scheduler::TimerId timer = 0;
     bool expired = false;  // its idle time ran out: whatever it sent is not handled
   };
@@ -176,10 +185,13 @@ struct LoopbackServer::Connections {
   Duration idle{};
   std::map<GSocketConnection*, Entry> open;
 
+  // The connection a request came on. The HTTP library gives no socket for a connection handed to it
+  // as a stream, but hands back the client address it was given, which no two open connections share.
   GSocketConnection* of(SoupServerMessage* message) const {
-    const guint16 port = portOf(soup_server_message_get_remote_address(message));
+    const std::string remote = endpointOf(soup_server_message_get_remote_address(message));
+    if (remote.empty()) return nullptr;
     for (const auto& [connection, entry] : open)
-      if (entry.remotePort == port) return connection;
+      if (entry.remote == remote) return connection;
     return nullptr;
   }
 
@@ -308,7 +320,12 @@ int LoopbackServer::_onIncoming(GSocketService*, GSocketConnection* connection, 
   }
   GSocketAddress* local = g_socket_connection_get_local_address(connection, nullptr);
   GSocketAddress* remote = g_socket_connection_get_remote_address(connection, nullptr);
-  self->_connections->open[connection] = Connections::Entry{.remotePort = portOf(remote)};
+  const std::string endpoint = endpointOf(remote);
+  // No two live connections share a client address and port: one that still holds this one is closed,
+  // only not yet let go of by the HTTP library, and must not take this one's requests.
+  for (auto& [older, entry] : self->_connections->open)
+    if (entry.remote == endpoint) entry.remote.clear();
+  self->_connections->open[connection] = Connections::Entry{.remote = endpoint};
   g_object_weak_ref(G_OBJECT(connection), &Connections::onReleased,
                     new Connections::ReleaseNotice{self->_connections, connection});
   Connections::arm(self->_connections, connection);

@@ -13,10 +13,17 @@ std::int64_t wallMicros(const DateTime& time) {
   return local.microsecondsSinceEpoch() + local.timeZoneOffset().count();
 }
 
+// Wall 00:00 of `midnight`'s local date on the same axis. Where the clocks jump at midnight the day's
+// first instant reads 01:00, and counting from it would put the whole day an hour above its labels.
+std::int64_t wallMidnightMicros(const DateTime& midnight) {
+  const CivilFields f = midnight.toLocal().fields();
+  return DateTime::utc(f.year, f.month, f.day).microsecondsSinceEpoch();
+}
+
 }  // namespace
 
 double minutesAfterMidnight(const DateTime& midnight, const DateTime& time) {
-  const std::int64_t millis = (wallMicros(time) - wallMicros(midnight)) / 1000;  // whole milliseconds, towards zero
+  const std::int64_t millis = (wallMicros(time) - wallMidnightMicros(midnight)) / 1000;  // whole milliseconds, towards zero
   return std::clamp(static_cast<double>(millis) / 60000.0, 0.0, 1440.0);
 }
 

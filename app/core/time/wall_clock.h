@@ -12,8 +12,9 @@
 
 namespace tovra::wall_clock {
 
-// Wall-clock minutes (with fractions, whole milliseconds) from `midnight`, a local midnight, to `time`,
-// held within 0..1440: what lies before the day is 0 and what lies after it 1440.
+// Wall-clock minutes (with fractions, whole milliseconds) from 00:00 of `midnight`'s local date to
+// `time`, held within 0..1440: what lies before the day is 0 and what lies after it 1440. Counted from
+// the wall clock's 00:00 even where the day's first instant reads 01:00 (clocks set forward at midnight).
 double minutesAfterMidnight(const DateTime& midnight, const DateTime& time);
 // The same from the local midnight of `day`'s date, read in `day`'s own zone.
 double minutesIntoDay(const DateTime& day, const DateTime& time);

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <vector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "app/core/async/completer.h"
 #include "app/core/async/run_until_complete.h"
@@ -304,6 +304,47 @@ TEST(LoopbackServer, IdleAndHalfSentConnectionsAreClosedAfterTheIdleTime) {
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
   EXPECT_EQ(calls, 1);
+}
+
+// Requests were matched to their connection by the client's port alone. Two clients from different
+// loopback addresses may share one: the second request then stopped the first one's idle clock again,
+// and the other connection, still waiting for its answer, was shut down when its clock ran out.
+TEST(LoopbackServer, ClientsOnTheSamePortFromTwoLoopbackAddressesKeepTheirOwnIdleClocks) {
+  VirtualScheduler clock;
+  ScopedScheduler scoped(clock);
+  LoopbackServer server;
+  std::vector<Completer<LoopbackResponse>> waiting;
+  server.handleAsync("/wait", [&waiting](LoopbackRequest) {
+    waiting.emplace_back();
+    return answerWhenDone(waiting.back());
+  });
+  std::unique_ptr<RawClient> first, second;
+  for (int attempt = 0; attempt < 20 && !(second && second->connected); ++attempt) {  // the port may be taken on .1
+    first = std::make_unique<RawClient>(server.port(), "127.0.0.2");
+    second = std::make_unique<RawClient>(server.port(), "127.0.0.1", first->localPort());
+  }
+  ASSERT_TRUE(first->connected && second->connected);
+  ASSERT_EQ(first->localPort(), second->localPort());
+  pumpUntil([&] { return server.openConnections() == 2; });  // both taken before either asks
+  ASSERT_EQ(server.openConnections(), 2u);
+
+  const std::string request = "GET /wait HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n";
+  first->send(request);
+  pumpUntil([&] { return waiting.size() == 1; });
+  second->send(request);
+  pumpUntil([&] { return waiting.size() == 2; });
+  ASSERT_EQ(waiting.size(), 2u);
+
+  clock.advance(std::chrono::seconds(31));  // both wait for us, not for their clients
+  drainMainContext();
+  for (auto& answer : waiting) answer.complete(LoopbackResponse::text(200, "done"));
+  for (RawClient* client : {first.get(), second.get()}) {
+    const std::optional<std::string> answer = client->readToClose();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
+  }
+  pumpUntil([&] { return server.openConnections() == 0; });
+  EXPECT_EQ(server.openConnections(), 0u);
 }
 
 TEST(LoopbackServer, PastSixtyFourOpenConnectionsANewOneIsRefusedAtOnce) {
