@@ -4,9 +4,9 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/spinner.h>
 
 #include "app/components/component_style.h"
+#include "app/components/loading_spinner.h"
 
 namespace tovra {
 
@@ -60,9 +60,8 @@ AiInsightsSection::AiInsightsSection(const AsyncValue<AiInsights>& entry, bool g
     header->pack_end(*regenerate, Gtk::PACK_SHRINK);
   }
   if (generating) {
-    auto* running = Gtk::make_managed<Gtk::Spinner>();
+    auto* running = Gtk::make_managed<LoadingSpinner>();
     running->set_name("ai-insights-generating");
-    running->start();
     header->pack_end(*running, Gtk::PACK_SHRINK);
   }
   pack_start(*header, Gtk::PACK_SHRINK);
@@ -75,10 +74,9 @@ AiInsightsSection::AiInsightsSection(const AsyncValue<AiInsights>& entry, bool g
     return;
   }
   if (!entry.hasValue()) {
-    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    auto* spinner = Gtk::make_managed<LoadingSpinner>();
     spinner->set_name("ai-insights-spinner");
     spinner->set_size_request(24, 24);
-    spinner->start();
     pack_start(*spinner, Gtk::PACK_SHRINK);
     pack_start(*label("Gemini is compiling your focus patterns...", "ai-muted"), Gtk::PACK_SHRINK);
     return;

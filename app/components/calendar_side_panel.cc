@@ -168,7 +168,10 @@ CalendarSidePanel::CalendarSidePanel(SidePanelActions actions, CalendarDragContr
   _target = _drag.addTarget(std::move(target));
 }
 
-CalendarSidePanel::~CalendarSidePanel() { _drag.removeTarget(_target); }
+CalendarSidePanel::~CalendarSidePanel() {
+  _dropRows();
+  _drag.removeTarget(_target);
+}
 
 void CalendarSidePanel::update(SidePanelInputs inputs) {
   _in = std::move(inputs);
@@ -283,7 +286,7 @@ void CalendarSidePanel::_rebuildList() {
     }
   if (shown == _listShown && !_listArea->get_children().empty()) return;
   _listShown = std::move(shown);
-  _rows = {};
+  _dropRows();
   for (Gtk::Widget* child : _listArea->get_children()) gtk_widget_destroy(child->gobj());
 
   auto centred = [this](Gtk::Widget* widget) {
@@ -311,24 +314,34 @@ void CalendarSidePanel::_rebuildList() {
     auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     list->set_name("calendar-backlog-list");
     // A list of years of done tasks is built as it is scrolled to, a page's worth ahead.
-    _rows = {.list = list, .tasks = *value.valueOrNull(), .draggable = parts.draggableRows};
+    _rows = {.list = list, .tasks = value.sharedValue(), .draggable = parts.draggableRows};
     _appendRows(kFirstRows);
     Gtk::Adjustment* adjustment = scroller->get_vadjustment().get();  // the scroller's, gone with it
-    adjustment->signal_value_changed().connect([this, adjustment] {
+    auto nearTheEnd = [this, adjustment] {
       const double below = adjustment->get_upper() - adjustment->get_value() - adjustment->get_page_size();
       if (below < adjustment->get_page_size() && _appendRows(kMoreRows)) _rows.list->show_all();
-    });
+    };
+    _rows.scrolled = adjustment->signal_value_changed().connect(nearTheEnd);
+    // Rows that do not fill the scroller give it nothing to scroll: a new size or height asks again.
+    _rows.resized = adjustment->signal_changed().connect(nearTheEnd);
     scroller->add(*list);
     _listArea->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   }
   _listArea->show_all();
 }
 
+void CalendarSidePanel::_dropRows() {
+  _rows.scrolled.disconnect();
+  _rows.resized.disconnect();
+  _rows = {};
+}
+
 bool CalendarSidePanel::_appendRows(std::size_t count) {
-  const std::size_t end = std::min(_rows.tasks.size(), _rows.built + count);
+  if (!_rows.tasks) return false;
+  const std::size_t end = std::min(_rows.tasks->size(), _rows.built + count);
   if (_rows.built == end) return false;
   for (; _rows.built < end; ++_rows.built) {
-    const models::Task& task = _rows.tasks[_rows.built];
+    const models::Task& task = (*_rows.tasks)[_rows.built];
     auto copies = _in.copyCounts.find(task.id.value_or(""));
     _rows.list->pack_start(*_row(task, _rows.draggable, copies == _in.copyCounts.end() ? 0 : copies->second),
                            Gtk::PACK_SHRINK);

@@ -22,6 +22,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
+#include <sigc++/connection.h>
 
 #include "app/components/calendar_drag_controller.h"
 #include "app/core/time/date_time.h"
@@ -89,10 +90,14 @@ class CalendarSidePanel : public Gtk::Box {
   // The tasks of the list on show and how many of them have rows so far.
   struct Rows {
     Gtk::Box* list = nullptr;
-    std::vector<models::Task> tasks;
+    std::shared_ptr<const std::vector<models::Task>> tasks;  // the provider's own, not a copy
     bool draggable = false;
     std::size_t built = 0;
+    // The scroller's asks for more rows; dropped with the list, as its teardown may still emit them.
+    sigc::connection scrolled;
+    sigc::connection resized;
   };
+  void _dropRows();
   static constexpr std::size_t kFirstRows = 40;  // more than the tallest window shows
   static constexpr std::size_t kMoreRows = 40;
   Rows _rows;

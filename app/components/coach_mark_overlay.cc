@@ -163,15 +163,15 @@ void CoachMarkOverlay::show(Gtk::Overlay& host) {
   _host = &host;
   _self = shared_from_this();
 
-  _layer = Gtk::make_managed<TourLayer>(*this);
+  auto* layer = Gtk::make_managed<TourLayer>(*this);
   _skip = Gtk::make_managed<Gtk::Button>("Skip");
   _skip->set_name("tour-skip");
   _skip->get_style_context()->add_class("tour-skip");
   _skip->signal_clicked().connect(_deferred(&CoachMarkOverlay::skip));
-  _layer->put(*_skip, 0, 0);
-  host.add_overlay(*_layer);
-  _layerLiveness = std::make_unique<WidgetLiveness>(*_layer);
-  _layer->show_all();
+  layer->put(*_skip, 0, 0);
+  host.add_overlay(*layer);
+  _layerLiveness = std::make_unique<WidgetLiveness>(*layer);
+  layer->show_all();
   _showCurrent();
 }
 
@@ -183,9 +183,10 @@ std::string CoachMarkOverlay::currentIdentifier() const {
 bool CoachMarkOverlay::currentTargetRect(TourRect& out) const {
   if (!_host || !_tour.isOpen()) return false;
   Gtk::Widget* target = _targets[_tour.currentIndex()].target.widget();
-  if (!target || !target->get_mapped() || !_layer) return false;
+  TourLayer* layer = _layer();
+  if (!target || !target->get_mapped() || !layer) return false;
   int x = 0, y = 0;
-  if (!target->translate_coordinates(*_layer, 0, 0, x, y)) return false;
+  if (!target->translate_coordinates(*layer, 0, 0, x, y)) return false;
   out = {static_cast<double>(x), static_cast<double>(y), static_cast<double>(target->get_allocated_width()),
          static_cast<double>(target->get_allocated_height())};
   return true;
@@ -200,14 +201,19 @@ std::function<void()> CoachMarkOverlay::_deferred(void (CoachMarkOverlay::*step)
   };
 }
 
+TourLayer* CoachMarkOverlay::_layer() const {
+  return _layerLiveness ? static_cast<TourLayer*>(_layerLiveness->widget()) : nullptr;
+}
+
 void CoachMarkOverlay::_showCurrent() {
-  if (!_layer) return;
+  TourLayer* layer = _layer();
+  if (!layer) return;
   if (_callout) destroyWidget(*_callout);
   const TourTarget& target = _targets[_tour.currentIndex()];
   _callout = Gtk::make_managed<TourCallout>(target.title, target.body, target.isDark, _deferred(&CoachMarkOverlay::next));
-  _layer->put(*_callout, 0, 0);
+  layer->put(*_callout, 0, 0);
   _callout->show_all();
-  _layer->focusMoved();
+  layer->focusMoved();
 }
 
 // The callout beside the target (centred when the target is gone), Skip in the top right corner.
@@ -242,9 +248,8 @@ void CoachMarkOverlay::abandon() { _close(); }
 void CoachMarkOverlay::_close() {
   // The layer goes unless its host has destroyed it already; left behind, it would draw for an owner
   // that is gone.
-  if (Gtk::Widget* layer = _layerLiveness ? _layerLiveness->widget() : nullptr) destroyWidget(*layer);
+  if (TourLayer* layer = _layer()) destroyWidget(*layer);
   _layerLiveness.reset();
-  _layer = nullptr;
   _callout = nullptr;
   _skip = nullptr;
   _host = nullptr;

@@ -71,8 +71,9 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
   std::vector<TourTarget> _targets;
   CoachMarkTour _tour;
   Gtk::Overlay* _host = nullptr;
-  TourLayer* _layer = nullptr;
   std::unique_ptr<WidgetLiveness> _layerLiveness;
+  // The layer on show, or null once closed or destroyed by its host.
+  TourLayer* _layer() const;
   TourCallout* _callout = nullptr;
   Gtk::Button* _skip = nullptr;
   std::shared_ptr<CoachMarkOverlay> _self;

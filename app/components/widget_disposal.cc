@@ -40,6 +40,8 @@ void WidgetDisposal::flush() {
     std::vector<Gtk::Widget*> waiting = std::exchange(_waiting, {});
     for (Gtk::Widget* widget : waiting) delete widget;
   }
+  // Such a destructor reconnected the idle; run from ~WidgetDisposal, it would fire on a freed holder.
+  _idle.disconnect();
 }
 
 }  // namespace tovra

@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include "app/core/async/worker.h"
 #include "app/core/log/app_logger.h"
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/session_block.h"
@@ -24,6 +23,7 @@
 #include "app/services/task_service.h"
 #include "app/services/url_domain.h"
 #include "app/store/app_repository.h"
+#include "app/store/category_hour_sums.h"
 
 namespace tovra {
 
@@ -120,14 +120,6 @@ std::vector<std::string> uniqueDomains(const std::vector<models::AppSession>& se
     if (domain && !domain->empty()) domains.insert(*domain);
   }
   return {domains.begin(), domains.end()};
-}
-
-TimeCondition blocksOfYear(int year) {
-  return {.field = "hour", .from = DateTime::local(year, 1, 1), .to = DateTime::local(year + 1, 1, 1)};
-}
-
-YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& yearsBlocks) {
-  return ChartDataHelper::dailyTotals(yearsBlocks);
 }
 
 std::string aiInsightsDate(const DateTime& date) {
@@ -295,12 +287,13 @@ const FutureProviderFamily<YearActivity, int> yearActivityProvider(
     [](Ref ref, int year) -> Task<YearActivity> {
       ref.watch(dashboardRefreshProvider);
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
-      RecordQuery query;
-      query.withinTime(data_providers::blocksOfYear(year));
-      auto rows = co_await repository->get<models::HourlyCategoryAggregate>(std::move(query), ReadPolicy::localOnly);
-      // A year of blocks is summed, and freed, off the UI thread.
-      auto sum = [rows = std::move(rows)] { return data_providers::yearActivity(rows); };
-      co_return co_await onWorker(std::move(sum));
+      // A year of blocks is summed by hour in SQL on the database thread: only the sums come back. The
+      // window runs from the local year's first midnight up to the next year's.
+      auto read = [year](LocalRecordStore& store) {
+        const TimeCondition window{.field = "hour", .from = DateTime::local(year, 1, 1), .to = DateTime::local(year + 1, 1, 1)};
+        return ChartDataHelper::dailyTotals(sumCategoryHours(store, window));
+      };
+      co_return co_await repository->localDatabase().read(std::move(read));
     },
     {.name = "yearActivityProvider"});
 

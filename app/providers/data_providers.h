@@ -30,7 +30,6 @@
 #include "app/models/user_category_setting.h"
 #include "app/platform/state/future_provider.h"
 #include "app/services/category_map.h"
-#include "app/store/local_record_store.h"
 
 namespace tovra {
 
@@ -94,11 +93,6 @@ WeeklyStats weeklyStats(const std::vector<models::AppSession>& sessions, const C
 std::vector<std::string> uniqueApps(const std::vector<models::AppSession>& sessions);
 // Distinct non-empty web domains of the sessions' windows, ascending by character code.
 std::vector<std::string> uniqueDomains(const std::vector<models::AppSession>& sessions);
-// The local year as a window on the category blocks' hour: from its first local midnight up to the next
-// year's. The year view reads only these rows.
-TimeCondition blocksOfYear(int year);
-// The day's totals of the category blocks read for a year.
-YearActivity yearActivity(const std::vector<models::HourlyCategoryAggregate>& yearsBlocks);
 // "2026-03-05" from the date's calendar fields as held; the year without padding.
 std::string aiInsightsDate(const DateTime& date);
 // Local midnight of the day the date's calendar fields (as held) name, and the next local midnight.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/async/worker.h"
 #include "app/core/async/yield_to_loop.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/time/date_time.h"
@@ -90,22 +91,13 @@ Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, P
     } else {
       co_await repository->upsert(std::move(session));
     }
+    slice.restart();  // the write let the loop run
   }
-  for (const DateTime& day : days) {
-    if (slice.spent()) {
-      co_await yieldToLoop();
-      slice.restart();
-    }
-    co_await AggregationService::rebuildDay(*repository, *preferences, userId, day, removed);
-  }
-  // Freeing a year of sessions at once would be a stall of its own.
-  while (!sessions.empty()) {
-    if (slice.spent()) {
-      co_await yieldToLoop();
-      slice.restart();
-    }
-    sessions.pop_back();
-  }
+  // Each rebuild waits on the database, which lets the loop run.
+  for (const DateTime& day : days) co_await AggregationService::rebuildDay(*repository, *preferences, userId, day, removed);
+  // Freeing a year of sessions at once would be a stall of its own: they are freed on a worker.
+  auto release = [freed = std::move(sessions)] {};
+  co_await onWorker(std::move(release));
 }
 
 }  // namespace tovra

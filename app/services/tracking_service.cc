@@ -445,8 +445,10 @@ Task<void> TrackingService::recalculateCategories() {
   if (!_categoryEngine) co_await initEngine();
   const std::optional<std::string> userId = _signedInUserId();
   if (!userId || !_categoryEngine) co_return;
-  // Each session is judged with the engine current at that moment.
-  SessionReclassifier::Step step = SessionReclassifier::categoryStep([this] { return _categoryEngine; });
+  // Each session is judged with the engine current at that moment. The walk yields between writes, and a
+  // sign-out then may drop the last other owner of this service: the step keeps it alive.
+  SessionReclassifier::Step step =
+      SessionReclassifier::categoryStep([self = shared_from_this()] { return self->_categoryEngine; });
   co_await SessionReclassifier::run(_repository, _preferences, *userId, std::move(step));
 }
 
@@ -455,7 +457,8 @@ Task<void> TrackingService::recalculateProjects() {
   if (!_projectEngine) co_await initEngine();
   const std::optional<std::string> userId = _signedInUserId();
   if (!userId || !_projectEngine) co_return;
-  SessionReclassifier::Step step = SessionReclassifier::projectStep([this] { return _projectEngine; });
+  SessionReclassifier::Step step =
+      SessionReclassifier::projectStep([self = shared_from_this()] { return self->_projectEngine; });
   co_await SessionReclassifier::run(_repository, _preferences, *userId, std::move(step));
 }
 

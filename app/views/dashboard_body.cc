@@ -1,5 +1,6 @@
 #include "app/views/dashboard_body.h"
 
+#include <exception>
 #include <utility>
 
 #include <glibmm/main.h>
@@ -184,6 +185,9 @@ void DashboardBody::_refreshSoon() {
       if (!_anyLoading()) _refresh();
     } catch (const ProviderDisposedError&) {
       // Quitting disposed the providers while the window still stands: there is nothing left to show.
+    } catch (const std::exception&) {
+      // Out here nothing else would catch it and the program would end; the page keeps what it showed.
+      logFailure(kTag, "Failed to rebuild the dashboard", std::current_exception(), AppLogger::Level::error);
     }
     return false;
   });

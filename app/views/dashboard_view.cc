@@ -158,7 +158,7 @@ DashboardView::~DashboardView() {
   _shell->unmount();
   if (auto tour = _tour.lock()) tour->abandon();
   // Before the members the screens lean on (the tour keys), unless the window's end took it already.
-  if (Gtk::Widget* screen = _screenLiveness ? _screenLiveness->widget() : nullptr) destroyWidget(*screen);
+  if (Gtk::Widget* screen = _screen()) destroyWidget(*screen);
   _leftScreens.flush();
 }
 
@@ -192,13 +192,13 @@ void DashboardView::_redrawRail() {
 
 void DashboardView::_showContent() {
   const int index = screenFor(_shell->selectedIndex()).index;
-  if (index == _screenIndex && _screen) return;
-  if (_screen) _leftScreens.destroySoon(*_screen);
-  _screen = _buildMainContent();
+  if (index == _screenIndex && _screen()) return;
+  if (Gtk::Widget* left = _screen()) _leftScreens.destroySoon(*left);
+  Gtk::Widget* screen = _buildMainContent();
   _screenIndex = index;
-  _screenLiveness = std::make_unique<WidgetLiveness>(*_screen);
-  _content->pack_start(*_screen, Gtk::PACK_EXPAND_WIDGET);
-  _screen->show_all();
+  _screenLiveness = std::make_unique<WidgetLiveness>(*screen);
+  _content->pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
+  screen->show_all();
 }
 
 Gtk::Widget* DashboardView::_buildMainContent() {

@@ -60,8 +60,9 @@ class DashboardView : public Gtk::Overlay {
   std::shared_ptr<DashboardShell> _shell;
   SidebarActivityRail* _rail = nullptr;
   Gtk::Box* _content = nullptr;
-  Gtk::Widget* _screen = nullptr;
   std::unique_ptr<WidgetLiveness> _screenLiveness;
+  // The screen on show, or null once it is gone (the window's end may take it first).
+  Gtk::Widget* _screen() const { return _screenLiveness ? _screenLiveness->widget() : nullptr; }
   int _screenIndex = -1;
   DashboardTourKeys _tourKeys;
   std::weak_ptr<CoachMarkOverlay> _tour;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include "app/components/app_toast.h"
 #include "app/components/theme_style.h"
+#include "app/components/widget_disposal.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/components/gtkmm_init.h"
 #include "tests/components/widget_finder.h"
@@ -112,6 +115,37 @@ TEST_F(ToastHostTest, GlobalToastsNeedAnAttachedHost) {
   window.reset();  // the host goes, and with it the attachment
   EXPECT_EQ(AppToast::messengerHost(), nullptr);
   AppToast::showGlobal("nowhere to go");
+}
+
+// Toasts are let go through a WidgetDisposal. A widget whose destructor lets go of another through the
+// same holder reconnects the holder's idle; when the holder itself is gone by then, that idle must not
+// fire on it.
+TEST(WidgetDisposalTest, AWidgetLetGoWhileTheHolderFlushesLeavesNoIdleOnAFreedHolder) {
+  initGtkmm();
+  struct Leaving : Gtk::Label {
+    Leaving(int* destroyed, WidgetDisposal* holder, Gtk::Widget* next) : _destroyed(destroyed), _holder(holder), _next(next) {}
+    ~Leaving() override {
+      ++*_destroyed;
+      if (_next) _holder->destroySoon(*_next);
+    }
+    int* _destroyed;
+    WidgetDisposal* _holder;
+    Gtk::Widget* _next;
+  };
+  for (const bool holderFirst : {true, false}) {
+    SCOPED_TRACE(holderFirst ? "holder destroyed first" : "loop runs first");
+    int destroyed = 0;
+    auto holder = std::make_unique<WidgetDisposal>();
+    auto* second = new Leaving(&destroyed, holder.get(), nullptr);
+    auto* first = new Leaving(&destroyed, holder.get(), second);
+    holder->destroySoon(*first);
+    if (holderFirst) holder.reset();
+    pump();
+    EXPECT_EQ(destroyed, 2);
+    holder.reset();
+    pump();
+    EXPECT_EQ(destroyed, 2);
+  }
 }
 
 }  // namespace

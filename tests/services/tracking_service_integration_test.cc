@@ -628,6 +628,27 @@ TEST_F(TrackingServiceTest, AReclassificationThatWritesNothingStillLetsTheLoopRu
   EXPECT_LT(*walk.judgedWhenTheLoopRan, kSessions) << "the loop ran only once the walk had ended";
 }
 
+// The walk waits on each rewrite; a sign-out in between drops every other owner of the service, and the
+// next judgement must not read a freed service.
+TEST_F(TrackingServiceTest, ASignOutDuringAReclassificationWalkLeavesNoStepOnAFreedService) {
+  const std::vector<std::string> apps = {"Quillwright", "Notes", "Quillwright"};
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    runUntilComplete(repository().localDatabase().upsert(AppSession{.id = Uuid::v4(), .userId = userId, .appName = apps[i],
+                                                                     .startTime = t0 + std::chrono::minutes(i),
+                                                                     .durationSeconds = 60}));
+  }
+  addRule({.appName = "Quillwright", .category = category(kWriting)});
+  runUntilComplete(service->initEngine());
+  spawn(service->recalculateCategories(), "test");
+  service->dispose();
+  service.reset();
+  settle();
+
+  int writing = 0;
+  for (const AppSession& session : sessions()) writing += session.category && session.category->id == kWriting;
+  EXPECT_EQ(writing, 2) << "the walk ran to its end";
+}
+
 TEST_F(TrackingServiceTest, RulesWhoseCategoryOrProjectWasDeletedAreSkippedAndTheEnginesStillLoad) {
   show("Quillwright", "draft.md");
   start();
