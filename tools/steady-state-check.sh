@@ -270,9 +270,10 @@ sleep 2
 hover_timeline 100
 sleep 2
 m0=$(rss_kb) h0=$(malloc_in_use_kb)
-# CHECK_HEAP=FILE: heaptrack from here to the app's end, for heaptrack_print FILE.zst --print-leaks.
+# CHECK_HEAP=FILE: heaptrack from here to the app's end, for heaptrack_print FILE.zst --print-leaks (GLib's
+# slice allocator keeps freed chunks, which heaptrack counts as leaked: weigh them against malloc in use).
 if [ -n "${CHECK_HEAP:-}" ]; then
-  heaptrack -p "$app_pid" -o "$CHECK_HEAP" >/dev/null 2>&1 &
+  heaptrack -o "$CHECK_HEAP" -p "$app_pid" >/dev/null 2>&1 &
   sleep 5
 fi
 for ((i = 1; i <= switches; i++)); do
