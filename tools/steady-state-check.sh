@@ -3,8 +3,9 @@
 # The real program, signed in to the development backend's demo account with the demo data, dashboard
 # open:
 #   1. another window in front, nothing moving, for 60 s: the share of a core the program uses and how
-#      often its main thread runs (wake-ups per second, from the scheduler's count in
-#      /proc/PID/task/PID/schedstat); the 5 s sample alone is about 0.2 a second, plus its replies;
+#      often its main thread wakes (its voluntary switches in /proc/PID/task/PID/status); then, over 30 s
+#      more under strace, those wake-ups split between the 5 s active-window sample (with what it sets
+#      off) and the rest, which is the figure to hold below 2 a second;
 #   2. the window in front again: its memory (RSS) before and after 500 section switches through the
 #      navigation rail and 2,000 pointer moves over the timeline.
 #
@@ -15,8 +16,11 @@
 # xdotool and xwininfo: apt-get install -y --no-install-recommends xdotool x11-utils iproute2
 # It runs itself inside scripts/test-session.sh (throw-away HOME, private D-Bus and keyring, Xvfb and
 # openbox) and a network namespace of its own, so that the backend's fixed port is free whatever else
-# runs on the machine. Environment: CHECK_IDLE_SECONDS (60), CHECK_SWITCHES (500), CHECK_MOVES (2000),
-# CHECK_TRACE=1 to list what wakes the idle main thread (needs strace).
+# runs on the machine. Environment: CHECK_IDLE_SECONDS (60), CHECK_TRACE_SECONDS (30), CHECK_SWITCHES
+# (500), CHECK_MOVES (2000), CHECK_TRACE=1 to list what wakes the idle main thread apart from the sample.
+# The split needs strace (apt-get install -y strace); without it only the totals are printed.
+# CHECK_MALLOC=1 (needs gdb) adds the allocator's bytes in use beside the RSS; CHECK_HEAP=FILE records
+# the switches and moves with heaptrack -p (needs heaptrack and gdb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/run}")
@@ -31,6 +35,7 @@ if [ -z "${TOVRA_STEADY_CHECK_INSIDE:-}" ]; then
 fi
 
 idle_seconds=${CHECK_IDLE_SECONDS:-60}
+trace_seconds=${CHECK_TRACE_SECONDS:-30}
 switches=${CHECK_SWITCHES:-500}
 moves=${CHECK_MOVES:-2000}
 port=54321  # the address the app is built to reach
@@ -119,9 +124,21 @@ done
 sleep 5  # the first data drawn, the start's own work done
 
 ticks=$(getconf CLK_TCK)
+# The process's CPU time, threads that ended included, in ticks: over 60 s one tick is 0.017 % of a core.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-main_runs() { awk '{ print $3 }' "/proc/$app_pid/task/$app_pid/schedstat"; }
+# A wake-up is a voluntary switch: the thread slept and was woken (the scheduler's count of runs would
+# add preemptions, many on a busy machine).
+main_switches() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$app_pid/task/$app_pid/status"; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }
+# CHECK_MALLOC=1: the bytes the allocator has handed out and not had back (malloc_stats through gdb,
+# printed on the app's stderr), to tell memory still held from memory freed but kept by the allocator.
+malloc_in_use_kb() {
+  [ -n "${CHECK_MALLOC:-}" ] || { echo "?"; return; }
+  local before
+  before=$(wc -l <"$app_log")
+  gdb -p "$app_pid" -batch -ex 'call (void) malloc_stats()' >/dev/null 2>&1 || true
+  tail -n "+$((before + 1))" "$app_log" | awk '/^Total/ { total = 1 } total && /in use bytes/ { print int($NF / 1024); exit }'
+}
 
 # 1. Another window in front of the whole screen, nothing moving.
 xmessage -geometry 1920x1080+0+0 "in front" &
@@ -137,21 +154,87 @@ for _ in $(seq 240); do
   if [ "$(wc -l <"$backend_log")" = "$lines" ]; then quiet=$((quiet + 1)); else quiet=0; fi
   [ "$quiet" -ge 10 ] && break
 done
-t0=$(cpu_ticks) r0=$(main_runs) w0=$(date +%s.%N) b0=$(wc -l <"$backend_log")
+t0=$(cpu_ticks) r0=$(main_switches) w0=$(date +%s.%N) b0=$(wc -l <"$backend_log")
 sleep "$idle_seconds"
-t1=$(cpu_ticks) r1=$(main_runs) w1=$(date +%s.%N)
+t1=$(cpu_ticks) r1=$(main_switches) w1=$(date +%s.%N)
 echo "requests to the backend meanwhile: $(($(wc -l <"$backend_log") - b0))"
 tail -n "+$((b0 + 1))" "$backend_log" | sed 's/?.*//' | sort | uniq -c | sort -rn | head -5
-# CHECK_TRACE=1: what woke the main thread's polls over 10 more seconds, by file descriptor.
-if [ -n "${CHECK_TRACE:-}" ]; then
-  timeout 10 strace -q -p "$app_pid" -e trace=poll,ppoll -o "$scratch/poll.trace" || true
-  echo "main-thread polls in 10 s: $(grep -c poll "$scratch/poll.trace"), woken by:"
-  grep -o '{fd=[0-9]*, revents=[A-Z|]*}' "$scratch/poll.trace" | sort | uniq -c | sort -rn | head -8 |
-    while read -r count what; do
-      fd=$(sed 's/{fd=\([0-9]*\),.*/\1/' <<<"$what")
-      echo "  $count $what $(readlink "/proc/$app_pid/fd/$fd" || true)"
-    done
-  echo "  $(grep -c '= 0 (Timeout)' "$scratch/poll.trace") by a timeout"
+# The main thread's wake-ups split between the sample and the rest, from its blocking calls traced over
+# more seconds (tracing slows the thread, so the CPU figure above is taken without it). The sample's
+# share: each burst of the probe's X round trips (single-descriptor waits on its own connection), from
+# the loop's wake-up that started it until the loop next sleeps for 200 ms, so the session and database
+# work the sample sets off counts with it. CHECK_TRACE=1 also lists what woke the rest, by descriptor.
+if command -v strace >/dev/null; then
+  voluntary0=$(main_switches)
+  timeout "$trace_seconds" strace -q -ttt -T -p "$app_pid" -e trace=poll,ppoll,futex -o "$scratch/wake.trace" || true
+  voluntary1=$(main_switches)
+  python3 - "$scratch/wake.trace" "$trace_seconds" "$app_pid" "${CHECK_TRACE:-}" <<'PY'
+import collections, os, re, sys
+path, seconds, pid, listing = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+line_re = re.compile(r"^(\d+\.\d+) (poll|ppoll|futex)\((.*)\) += (.*) <(\d+\.\d+)>$")
+calls = []  # (woke at, slept, fds polled, fds that woke it, single-descriptor wait on fd or None)
+for line in open(path):
+    m = line_re.match(line.strip())
+    if not m:
+        continue
+    start, name, args, result, took = float(m[1]), m[2], m[3], m[4], float(m[5])
+    if name == "futex":
+        if "FUTEX_WAIT" not in args:
+            continue
+        calls.append((start + took, took, [], [], None))
+        continue
+    fds = [int(f) for f in re.findall(r"fd=(\d+), events", args)]
+    timeout = args.rsplit(",", 1)[-1].strip()
+    if timeout in ("0", "{tv_sec=0, tv_nsec=0}", "{tv_sec=0, tv_nsec=0}, NULL"):
+        continue  # a look without waiting
+    woke = [int(f) for f in re.findall(r"fd=(\d+), revents", result)]
+    if woke and "POLLOUT" in result and "POLLIN" not in result.split("(", 1)[-1]:
+        continue  # a wait to write (Xlib's before each request), over as soon as it starts
+    single = fds[0] if len(fds) == 1 and timeout == "-1" else None
+    calls.append((start + took, took, fds, woke, single))
+waits = collections.Counter(c[4] for c in calls if c[4] is not None)
+probe_fd = waits.most_common(1)[0][0] if waits else None
+in_sample = [False] * len(calls)
+i = 0
+while i < len(calls):
+    if probe_fd is None or calls[i][4] != probe_fd:
+        i += 1
+        continue
+    # The loop's wake-up just before the first round trip (the sample's timer) starts the burst; every
+    # wake-up after it while the loop never sleeps 200 ms belongs to it.
+    begin = i - 1 if i > 0 and calls[i - 1][4] is None and calls[i][0] - calls[i - 1][0] < 0.05 else i
+    j = i
+    while j + 1 < len(calls) and calls[j + 1][1] < 0.2:
+        j += 1
+    for k in range(begin, j + 1):
+        in_sample[k] = True
+    i = j + 1
+total = len(calls)
+sample = sum(in_sample)
+bursts = sum(1 for k in range(total) if in_sample[k] and (k == 0 or not in_sample[k - 1]))
+print(f"main-thread wake-ups traced over {seconds:.0f} s: {total / seconds:.2f} a second; the sample's "
+      f"({bursts} samples) {sample / seconds:.2f}, apart from the sample {(total - sample) / seconds:.2f}")
+if listing:
+    rest = collections.Counter()
+    for k, c in enumerate(calls):
+        if in_sample[k]:
+            continue
+        if not c[2]:
+            rest["futex wait"] += 1
+        elif not c[3]:
+            rest["timeout"] += 1
+        else:
+            for fd in c[3]:
+                try:
+                    what = os.readlink(f"/proc/{pid}/fd/{fd}")
+                except OSError:
+                    what = "?"
+                rest[f"fd {fd} {what}"] += 1
+    print("  apart from the sample, woken by:")
+    for what, count in rest.most_common(8):
+        print(f"    {count} {what}")
+PY
+  echo "  (voluntary switches of the main thread meanwhile, the tracer's stops included: $((voluntary1 - voluntary0)))"
 fi
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended while idle"
 kill "$front_pid" 2>/dev/null || true
@@ -161,8 +244,8 @@ import sys
 t0, t1, r0, r1 = map(int, sys.argv[1:5])
 w0, w1, hz = float(sys.argv[5]), float(sys.argv[6]), int(sys.argv[7])
 span = w1 - w0
-print(f"idle {span:.0f} s, another window in front: CPU {100.0 * (t1 - t0) / hz / span:.3f} % of a core, "
-      f"main thread ran {(r1 - r0) / span:.2f} times a second")
+print(f"idle {span:.0f} s, another window in front: CPU {100.0 * (t1 - t0) / hz / span:.3f} % of a core "
+      f"(± {100.0 / hz / span:.3f}, one tick), main thread woke {(r1 - r0) / span:.2f} times a second")
 PY
 
 # 2. Memory across section switches and pointer moves.
@@ -186,19 +269,29 @@ switch_to "${rail[0]}"
 sleep 2
 hover_timeline 100
 sleep 2
-m0=$(rss_kb)
+m0=$(rss_kb) h0=$(malloc_in_use_kb)
+# CHECK_HEAP=FILE: heaptrack from here to the app's end, for heaptrack_print FILE.zst --print-leaks (GLib's
+# slice allocator keeps freed chunks, which heaptrack counts as leaked: weigh them against malloc in use).
+if [ -n "${CHECK_HEAP:-}" ]; then
+  heaptrack -o "$CHECK_HEAP" -p "$app_pid" >/dev/null 2>&1 &
+  sleep 5
+fi
 for ((i = 1; i <= switches; i++)); do
   switch_to "${rail[$((i % 6))]}"
   sleep 0.05
 done
 switch_to "${rail[0]}"
 sleep 2
-m1=$(rss_kb)
+m1=$(rss_kb) h1=$(malloc_in_use_kb)
 hover_timeline "$moves"
 xdotool mousemove 1919 1079
 sleep 3
-m2=$(rss_kb)
+m2=$(rss_kb) h2=$(malloc_in_use_kb)
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended during the switches"
 echo "RSS: $((m0 / 1024)) MB at the start, $((m1 / 1024)) MB after $switches section switches" \
   "(+$(((m1 - m0) / 1024)) MB), $((m2 / 1024)) MB after $moves pointer moves over the timeline" \
   "(+$(((m2 - m1) / 1024)) MB); growth $(((m2 - m0) / 1024)) MB"
+if [ -n "${CHECK_MALLOC:-}" ]; then
+  echo "malloc in use: $((h0 / 1024)) MB at the start, $((h1 / 1024)) MB after the switches," \
+    "$((h2 / 1024)) MB after the pointer moves"
+fi

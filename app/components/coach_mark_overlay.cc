@@ -58,10 +58,21 @@ class TourLayer : public Gtk::Fixed {
     set_name("tour-dim");
     set_has_window(true);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::SCROLL_MASK);
+    // Every frame moves the pulse, but only the line around the hole: the darkness is drawn again only
+    // while the hole moves or fades in, or when the target has moved.
     add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
       _now = clock->get_frame_time();
       if (!_stepStart) _stepStart = _now;
-      queue_draw();
+      std::optional<TourRect> hole;
+      TourRect target;
+      if (_owner.currentTargetRect(target)) hole = tourCutout(target);
+      const TourRepaint repaint = tourFrameRepaint(_drawnProgress >= 1, _drawn, hole);
+      if (repaint.whole) queue_draw();
+      for (const TourRect& band : repaint.bands) {
+        const int x = static_cast<int>(std::floor(band.x)), y = static_cast<int>(std::floor(band.y));
+        queue_draw_area(x, y, static_cast<int>(std::ceil(band.right())) - x,
+                        static_cast<int>(std::ceil(band.bottom())) - y);
+      }
       return true;
     });
   }
@@ -70,6 +81,7 @@ class TourLayer : public Gtk::Fixed {
   void focusMoved() {
     _from = _drawn;
     _stepStart = 0;
+    _drawnProgress = 0;
     queue_resize();
   }
 
@@ -85,6 +97,7 @@ class TourLayer : public Gtk::Fixed {
 
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double t = _stepStart ? std::clamp((_now - _stepStart) / kFocusMicros, 0.0, 1.0) : 0.0;
+    _drawnProgress = t;
     const double eased = 1 - (1 - t) * (1 - t);
     const double fade = _from ? 1.0 : eased;  // the darkness fades in only once
     cr->save();
@@ -93,7 +106,7 @@ class TourLayer : public Gtk::Fixed {
     TourRect target;
     if (_owner.currentTargetRect(target)) {
       const TourRect hole = tourCutout(target);
-      _drawn = _from ? lerp(*_from, hole, eased) : hole;
+      _drawn = _from && eased < 1 ? lerp(*_from, hole, eased) : hole;  // the hole itself once there
       roundedRect(cr, *_drawn, kTourHighlightRadius);
       cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
     } else {
@@ -105,7 +118,7 @@ class TourLayer : public Gtk::Fixed {
       const double phase = std::fmod(static_cast<double>(_now), 2 * kPulseMicros) / kPulseMicros;
       const double pulse = 0.5 - 0.5 * std::cos(phase * std::numbers::pi);
       cr->set_source_rgba(1, 1, 1, (0.15 + 0.35 * pulse) * fade);
-      cr->set_line_width(2);
+      cr->set_line_width(kTourHighlightWidth);
       roundedRect(cr, *_drawn, kTourHighlightRadius);
       cr->stroke();
     }
@@ -117,6 +130,7 @@ class TourLayer : public Gtk::Fixed {
   CoachMarkOverlay& _owner;
   gint64 _now = 0;
   gint64 _stepStart = 0;
+  double _drawnProgress = 0;  // of the focus moving, as last drawn
   std::optional<TourRect> _from;
   std::optional<TourRect> _drawn;
 };

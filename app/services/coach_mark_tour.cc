@@ -45,6 +45,23 @@ TourRect tourCutout(const TourRect& t) {
           t.height + 2 * kTourCutoutPadding};
 }
 
+TourRepaint tourFrameRepaint(bool focusDone, const std::optional<TourRect>& drawnHole,
+                             const std::optional<TourRect>& currentHole) {
+  if (!focusDone || drawnHole != currentHole) return {.whole = true};
+  if (!currentHole) return {};
+  // A pixel beyond the line's half width on either side for its antialiasing; inwards as deep as the
+  // corners' arcs reach.
+  const double outside = kTourHighlightWidth / 2 + 1;
+  const double depth = outside + std::max(kTourHighlightRadius, outside);
+  const TourRect& h = *currentHole;
+  const double left = h.x - outside, top = h.y - outside;
+  const double width = h.width + 2 * outside, height = h.height + 2 * outside;
+  return {.bands = {{left, top, width, depth},
+                    {left, h.bottom() + outside - depth, width, depth},
+                    {left, top, depth, height},
+                    {h.right() + outside - depth, top, depth, height}}};
+}
+
 TourRect tourCalloutRect(const TourRect& target, CalloutSide side, double width, double height,
                          const TourRect& overlay) {
   const TourRect hole = tourCutout(target);

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tovra {
 
@@ -54,9 +56,21 @@ inline constexpr double kTourCutoutPadding = 16;   // around the highlighted tar
 inline constexpr double kTourCalloutPadding = 20;  // around the callout
 inline constexpr double kTourHighlightRadius = 12;
 inline constexpr double kTourDarkness = 0.85;
+inline constexpr double kTourHighlightWidth = 2;  // the pulsing line around the hole
 
 // The hole cut into the darkened window around a target.
 TourRect tourCutout(const TourRect& target);
+
+// What one frame of the tour's layer must repaint. While the hole moves or the darkness fades in
+// (`focusDone` false), or when the hole drawn last is not where the target is now, all of it; otherwise
+// only the pulsing line: four bands along the hole's edges, deep enough to hold its rounded corners.
+// Without a hole nothing changes from frame to frame, so nothing is repainted.
+struct TourRepaint {
+  bool whole = false;
+  std::vector<TourRect> bands;
+};
+TourRepaint tourFrameRepaint(bool focusDone, const std::optional<TourRect>& drawnHole,
+                             const std::optional<TourRect>& currentHole);
 
 // Where a callout of `size` goes beside `target` within `overlay`: to the right it is aligned with the
 // top of the space beside the target; below and above it is centred on the target; it is kept inside

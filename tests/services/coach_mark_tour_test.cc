@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 namespace tovra {
 namespace {
 
@@ -93,6 +96,57 @@ TEST(TourLayoutTest, CalloutGoesBesideTheCutoutAndStaysInsideTheWindow) {
 
 TEST(TourLayoutTest, CutoutLeaves16PixelsAroundTheTarget) {
   EXPECT_EQ(tourCutout({100, 50, 40, 30}), (TourRect{84, 34, 72, 62}));
+}
+
+// The tour's layer once drawn repainted the whole window every frame for its pulse. A frame repaints all
+// of it only while something but the pulse changes; else only bands that still hold the whole line.
+TEST(TourLayoutTest, AFrameRepaintsTheWholeLayerOnlyWhileMoreThanThePulseChanges) {
+  const TourRect hole{100, 80, 400, 120};
+  const TourRect moved{100, 90, 400, 120};
+  struct Case {
+    const char* what;
+    bool focusDone;
+    std::optional<TourRect> drawn, current;
+    bool whole;
+    bool bands;
+  } cases[] = {
+      {"the hole moving or fading in", false, hole, hole, true, false},
+      {"the target moved since the last draw", true, hole, moved, true, false},
+      {"the target gone since the last draw", true, hole, std::nullopt, true, false},
+      {"a hole come back", true, std::nullopt, hole, true, false},
+      {"no hole at all", true, std::nullopt, std::nullopt, false, false},
+      {"the hole settled: only the pulse", true, hole, hole, false, true},
+  };
+  for (const Case& c : cases) {
+    const TourRepaint repaint = tourFrameRepaint(c.focusDone, c.drawn, c.current);
+    EXPECT_EQ(repaint.whole, c.whole) << c.what;
+    EXPECT_EQ(!repaint.bands.empty(), c.bands) << c.what;
+  }
+
+  const TourRepaint pulse = tourFrameRepaint(true, hole, hole);
+  auto covered = [&](double x, double y) {
+    for (const TourRect& b : pulse.bands)
+      if (x >= b.x && x <= b.right() && y >= b.y && y <= b.bottom()) return true;
+    return false;
+  };
+  // Every point of the line, both edges of its width, along the straight sides and round the corners.
+  const double r = kTourHighlightRadius, pi = std::numbers::pi;
+  for (double offset : {-kTourHighlightWidth / 2, kTourHighlightWidth / 2}) {
+    for (double f = 0; f <= 1; f += 0.05) {
+      EXPECT_TRUE(covered(hole.x + r + f * (hole.width - 2 * r), hole.y - offset)) << "top " << f;
+      EXPECT_TRUE(covered(hole.x + r + f * (hole.width - 2 * r), hole.bottom() + offset)) << "bottom " << f;
+      EXPECT_TRUE(covered(hole.x - offset, hole.y + r + f * (hole.height - 2 * r))) << "left " << f;
+      EXPECT_TRUE(covered(hole.right() + offset, hole.y + r + f * (hole.height - 2 * r))) << "right " << f;
+      const double a = f * pi / 2;
+      const double rr = r + offset;
+      EXPECT_TRUE(covered(hole.x + r - rr * std::cos(a), hole.y + r - rr * std::sin(a))) << "corner " << f;
+      EXPECT_TRUE(covered(hole.right() - r + rr * std::cos(a), hole.bottom() - r + rr * std::sin(a))) << "corner " << f;
+    }
+  }
+  // Neither the middle of the hole nor the darkness away from it.
+  EXPECT_FALSE(covered(hole.x + hole.width / 2, hole.y + hole.height / 2));
+  EXPECT_FALSE(covered(hole.x - 20, hole.y - 20));
+  EXPECT_FALSE(covered(hole.right() + 20, hole.y + hole.height / 2));
 }
 
 }  // namespace
