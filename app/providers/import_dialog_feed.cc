@@ -1,10 +1,12 @@
 #include "app/providers/import_dialog_feed.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/integrations/importable_card_providers.h"
 #include "app/providers/integrations/imported_card_id_providers.h"
+#include "app/providers/integrations/integration_provider_table.h"
 #include "app/providers/service_providers.h"
 #include "app/services/task_service.h"
 
@@ -13,27 +15,16 @@ namespace tovra {
 namespace {
 
 struct SourceProviders {
-  const char* providerId;
   const FutureProvider<ImportableCards>* cards;
   const FutureProvider<ImportedCardIds>* importedIds;
 };
 
-const SourceProviders* providersOf(const std::string& providerId) {
-  static const SourceProviders kSources[] = {
-      {"github", &githubImportableCardsProvider, &githubImportedCardIdsProvider},
-      {"asana", &asanaImportableCardsProvider, &asanaImportedCardIdsProvider},
-      {"monday", &mondayImportableCardsProvider, &mondayImportedCardIdsProvider},
-      {"jira", &jiraImportableCardsProvider, &jiraImportedCardIdsProvider},
-      {"linear", &linearImportableCardsProvider, &linearImportedCardIdsProvider},
-      {"todoist", &todoistImportableCardsProvider, &todoistImportedCardIdsProvider},
-      {"notion", &notionImportableCardsProvider, &notionImportedCardIdsProvider},
-      {"slack", &slackImportableCardsProvider, &slackImportedCardIdsProvider},
-      {"teams", &teamsImportableCardsProvider, &teamsImportedCardIdsProvider},
-      {"gmail", &gmailImportableCardsProvider, &gmailImportedCardIdsProvider},
-  };
-  for (const SourceProviders& source : kSources)
-    if (providerId == source.providerId) return &source;
-  return nullptr;
+// The providers of a source with an import dialog; none for any other id.
+std::optional<SourceProviders> providersOf(const std::string& providerId) {
+  const IntegrationRow* row = integrationRow(providerId);
+  if (!row || !row->importDialog) return std::nullopt;
+  const IntegrationProviders& providers = integrationProviders(row->id);
+  return SourceProviders{providers.importableCards, providers.importedCardIds};
 }
 
 Task<void> importInto(std::shared_ptr<TaskService> service, models::ExternalTaskCard card) {
@@ -49,7 +40,7 @@ std::set<std::string> idsOf(const AsyncValue<ImportedCardIds>& ids) {
 }  // namespace
 
 std::shared_ptr<ImportDialogFeed> ImportDialogFeed::open(ProviderContainer& container, const std::string& providerId) {
-  const SourceProviders* source = providersOf(providerId);
+  const std::optional<SourceProviders> source = providersOf(providerId);
   if (!source) return nullptr;
 
   ImportDialogModel::Actions actions;

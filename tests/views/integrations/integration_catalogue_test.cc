@@ -9,7 +9,7 @@
 namespace tovra {
 namespace {
 
-using C = IntegrationConnection;
+using C = IntegrationId;
 using S = ConnectionStatus;
 
 std::string names(const std::vector<IntegrationTileId>& ids) {
@@ -30,8 +30,8 @@ TEST(IntegrationCatalogue, NothingConnectedShowsTheEmptyStateAndEveryTileAvailab
 }
 
 TEST(IntegrationCatalogue, EverythingConnectedLeavesNoAvailableSection) {
-  CatalogueInputs all{.showMicrosoft = true, .googleCalendarAccounts = 1, .gmailAccounts = 2};
-  for (std::size_t i = 0; i < kIntegrationConnections.size(); ++i) all.with(static_cast<C>(i), S::connected);
+  CatalogueInputs all{.showMicrosoft = true};
+  for (const IntegrationRow& row : kIntegrations) all.with(row.id, S::connected);
   const CatalogueGroups groups = groupCatalogue(all);
   EXPECT_FALSE(groups.showsEmptyState());
   EXPECT_FALSE(groups.showsAvailableSection());
@@ -39,8 +39,8 @@ TEST(IntegrationCatalogue, EverythingConnectedLeavesNoAvailableSection) {
 }
 
 TEST(IntegrationCatalogue, AConnectedTileKeepsItsCataloguePlaceNotTheOrderOfConnecting) {
-  CatalogueInputs in{.googleCalendarAccounts = 1};
-  in.with(C::slack, S::connected);
+  CatalogueInputs in;
+  in.with(C::googleCalendar, S::connected).with(C::slack, S::connected);
   EXPECT_EQ(names(groupCatalogue(in).connected), "google-calendar slack");
   in.with(C::asana, S::connected);
   const CatalogueGroups groups = groupCatalogue(in);
@@ -49,7 +49,8 @@ TEST(IntegrationCatalogue, AConnectedTileKeepsItsCataloguePlaceNotTheOrderOfConn
 }
 
 TEST(IntegrationCatalogue, OnlyAConnectedStatusOrAnAccountCountsAsConnected) {
-  CatalogueInputs in{.googleCalendarAccounts = 1, .gmailAccounts = 0};
+  CatalogueInputs in;
+  in.with(C::googleCalendar, S::connected).with(C::gmail, S::disconnected);
   in.with(C::trello, S::connecting).with(C::asana, S::connected).with(C::jira, S::disconnected);
   const CatalogueGroups groups = groupCatalogue(in);
   EXPECT_EQ(names(groups.connected), "google-calendar asana");
@@ -73,7 +74,7 @@ TEST(IntegrationCatalogue, TheMicrosoftSwitchAloneDecidesWhetherOutlookAndTeamsE
   };
   for (const Case& c : cases) {
     CatalogueInputs in{.showMicrosoft = c.showMicrosoft};
-    if (c.microsoftConnected) in.with(C::outlook, S::connected).with(C::teams, S::connected);
+    if (c.microsoftConnected) in.with(C::outlookCalendar, S::connected).with(C::teams, S::connected);
     const CatalogueGroups groups = groupCatalogue(in);
     EXPECT_EQ(names(groups.connected), c.connected) << c.showMicrosoft << c.microsoftConnected;
     EXPECT_EQ(names(groups.available), c.available) << c.showMicrosoft << c.microsoftConnected;

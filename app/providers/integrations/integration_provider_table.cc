@@ -1,0 +1,102 @@
+#include "app/providers/integrations/integration_provider_table.h"
+
+#include <algorithm>
+
+#include "app/providers/integrations/account_list_providers.h"
+#include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/sync_service_providers.h"
+#include "app/services/integrations/apple_calendar_sync_service.h"
+#include "app/services/integrations/asana_sync_service.h"
+#include "app/services/integrations/github_sync_service.h"
+#include "app/services/integrations/google_calendar_sync_service.h"
+#include "app/services/integrations/jira_sync_service.h"
+#include "app/services/integrations/linear_sync_service.h"
+#include "app/services/integrations/monday_sync_service.h"
+#include "app/services/integrations/notion_sync_service.h"
+#include "app/services/integrations/outlook_calendar_sync_service.h"
+#include "app/services/integrations/todoist_sync_service.h"
+#include "app/services/integrations/trello_sync_service.h"
+
+namespace tovra {
+namespace {
+
+template <const auto& connection>
+ConnectionStatus statusOf(Ref& ref) {
+  return ref.watch(connection).status;
+}
+
+template <const auto& service>
+std::shared_ptr<TaskSyncIntegration> syncServiceOf(Ref& ref) {
+  return ref.watch(service);
+}
+
+ConnectionStatus googleCalendarStatus(Ref& ref) {
+  return ref.watch(googleAccountsProvider).accounts.empty() ? ConnectionStatus::disconnected
+                                                            : ConnectionStatus::connected;
+}
+
+ConnectionStatus gmailStatus(Ref& ref) {
+  return ref.watch(gmailAccountsProvider).empty() ? ConnectionStatus::disconnected : ConnectionStatus::connected;
+}
+
+using I = IntegrationId;
+
+// In catalogue order.
+constexpr IntegrationProviders kProviders[] = {
+    {I::googleCalendar, googleCalendarStatus, syncServiceOf<googleCalendarSyncServiceProvider>, nullptr, nullptr},
+    {I::appleCalendar, statusOf<appleCalendarConnectionProvider>, syncServiceOf<appleCalendarSyncServiceProvider>,
+     nullptr, nullptr},
+    {I::outlookCalendar, statusOf<outlookConnectionProvider>, syncServiceOf<outlookCalendarSyncServiceProvider>,
+     nullptr, nullptr},
+    {I::trello, statusOf<trelloConnectionProvider>, syncServiceOf<trelloSyncServiceProvider>,
+     &trelloImportableCardsProvider, nullptr},
+    {I::github, statusOf<githubConnectionProvider>, syncServiceOf<githubSyncServiceProvider>,
+     &githubImportableCardsProvider, &githubImportedCardIdsProvider},
+    {I::asana, statusOf<asanaConnectionProvider>, syncServiceOf<asanaSyncServiceProvider>,
+     &asanaImportableCardsProvider, &asanaImportedCardIdsProvider},
+    {I::monday, statusOf<mondayConnectionProvider>, syncServiceOf<mondaySyncServiceProvider>,
+     &mondayImportableCardsProvider, &mondayImportedCardIdsProvider},
+    {I::jira, statusOf<jiraConnectionProvider>, syncServiceOf<jiraSyncServiceProvider>, &jiraImportableCardsProvider,
+     &jiraImportedCardIdsProvider},
+    {I::linear, statusOf<linearConnectionProvider>, syncServiceOf<linearSyncServiceProvider>,
+     &linearImportableCardsProvider, &linearImportedCardIdsProvider},
+    {I::todoist, statusOf<todoistConnectionProvider>, syncServiceOf<todoistSyncServiceProvider>,
+     &todoistImportableCardsProvider, &todoistImportedCardIdsProvider},
+    {I::notion, statusOf<notionConnectionProvider>, syncServiceOf<notionSyncServiceProvider>,
+     &notionImportableCardsProvider, &notionImportedCardIdsProvider},
+    {I::slack, statusOf<slackConnectionProvider>, nullptr, &slackImportableCardsProvider,
+     &slackImportedCardIdsProvider},
+    {I::teams, statusOf<teamsConnectionProvider>, nullptr, &teamsImportableCardsProvider,
+     &teamsImportedCardIdsProvider},
+    {I::gmail, gmailStatus, nullptr, &gmailImportableCardsProvider, &gmailImportedCardIdsProvider},
+};
+constexpr bool inCatalogueOrder() {
+  if (std::size(kProviders) != kIntegrations.size()) return false;
+  for (std::size_t i = 0; i < kIntegrations.size(); ++i)
+    if (kProviders[i].id != kIntegrations[i].id) return false;
+  return true;
+}
+static_assert(inCatalogueOrder(), "one factory row per catalogue row, in its order");
+
+}  // namespace
+
+const IntegrationProviders& integrationProviders(IntegrationId id) {
+  return kProviders[static_cast<std::size_t>(id)];
+}
+
+const ProviderFamily<ConnectionStatus, IntegrationId> integrationStatusProvider(
+    [](Ref& ref, IntegrationId id) { return integrationProviders(id).status(ref); },
+    {.name = "integrationStatusProvider"});
+
+std::vector<std::shared_ptr<TaskSyncIntegration>> syncServicesOf(Ref& ref, IntegrationKind kind) {
+  std::vector<const IntegrationRow*> rows;
+  for (const IntegrationRow& row : kIntegrations)
+    if (row.kind == kind && isTaskSync(row)) rows.push_back(&row);
+  std::sort(rows.begin(), rows.end(),
+            [](const IntegrationRow* a, const IntegrationRow* b) { return a->claimOrder < b->claimOrder; });
+  std::vector<std::shared_ptr<TaskSyncIntegration>> services;
+  for (const IntegrationRow* row : rows) services.push_back(integrationProviders(row->id).syncService(ref));
+  return services;
+}
+
+}  // namespace tovra
