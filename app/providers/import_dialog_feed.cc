@@ -16,15 +16,14 @@ namespace {
 
 struct SourceProviders {
   const FutureProvider<ImportableCards>* cards;
-  const FutureProvider<ImportedCardIds>* importedIds;
+  FutureProvider<ImportedCardIds> importedIds;
 };
 
 // The providers of a source with an import dialog; none for any other id.
 std::optional<SourceProviders> providersOf(const std::string& providerId) {
   const IntegrationRow* row = integrationRow(providerId);
   if (!row || !row->importDialog) return std::nullopt;
-  const IntegrationProviders& providers = integrationProviders(row->id);
-  return SourceProviders{providers.importableCards, providers.importedCardIds};
+  return SourceProviders{integrationProviders(row->id).importableCards, importedCardIdsProvider(row->id)};
 }
 
 Task<void> importInto(std::shared_ptr<TaskService> service, models::ExternalTaskCard card) {
@@ -60,11 +59,11 @@ std::shared_ptr<ImportDialogFeed> ImportDialogFeed::open(ProviderContainer& cont
         if (auto m = model.lock()) m->setCards(next);
       }));
   feed->_subscriptions.push_back(container.listen(
-      *source->importedIds, [model](const AsyncValue<ImportedCardIds>&, const AsyncValue<ImportedCardIds>& next) {
+      source->importedIds, [model](const AsyncValue<ImportedCardIds>&, const AsyncValue<ImportedCardIds>& next) {
         if (auto m = model.lock()) m->setImportedIds(idsOf(next));
       }));
   feed->_model->setCards(container.read(*source->cards));
-  feed->_model->setImportedIds(idsOf(container.read(*source->importedIds)));
+  feed->_model->setImportedIds(idsOf(container.read(source->importedIds)));
   return feed;
 }
 

@@ -9,7 +9,6 @@
 #include "app/platform/state/future_provider.h"
 #include "app/platform/state/provider.h"
 #include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/imported_card_id_providers.h"
 #include "app/providers/integrations/integration_connection_state.h"
 #include "app/services/integrations/integration_catalogue.h"
 
@@ -24,8 +23,7 @@ struct IntegrationProviders {
   ConnectionStatus (*status)(Ref& ref);
   // The two-way sync service (the sync kinds), else nullptr.
   std::shared_ptr<TaskSyncIntegration> (*syncService)(Ref& ref);
-  const FutureProvider<ImportableCards>* importableCards;   // the task sources, else nullptr
-  const FutureProvider<ImportedCardIds>* importedCardIds;   // the import dialog's sources, else nullptr
+  const FutureProvider<ImportableCards>* importableCards;  // the task sources, else nullptr
 };
 
 const IntegrationProviders& integrationProviders(IntegrationId id);

@@ -23,7 +23,7 @@ struct TokenTileState {
 struct TokenTileBinding {
   std::function<TokenTileState()> read;
   std::function<ProviderSubscription(std::function<void()> changed)> listen;
-  // The trimmed field values in the dialog's order (Jira: site, e-mail, token); true when connected.
+  // The trimmed field values in the dialog's order (a site-token tile: site, e-mail, token); true when connected.
   std::function<Task<bool>(std::vector<std::string> fields)> connect;
   std::function<Task<void>()> disconnect;
   // The sign-in members only: taken once when the dialog opens, it holds the service the notifier
@@ -31,7 +31,7 @@ struct TokenTileBinding {
   std::function<std::function<std::string()>()> takeSignIn;
 };
 
-// The binding of one of the nine token tiles.
+// The binding of a token, code or site-token tile.
 TokenTileBinding tokenTileBinding(ProviderContainer& container, IntegrationTileId id);
 
 }  // namespace tovra

@@ -1,10 +1,16 @@
-// The catalogue's grouping: which tiles exist, their order, and the connected/available split.
+// The catalogue's grouping (which tiles exist, their order, the connected/available split) and what is
+// derived from its rows.
 #include "app/views/integrations/integration_catalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/i18n/locale_settings.h"
+#include "app/views/integrations/token_tile_members.h"
 
 namespace tovra {
 namespace {
@@ -78,6 +84,44 @@ TEST(IntegrationCatalogue, TheMicrosoftSwitchAloneDecidesWhetherOutlookAndTeamsE
     const CatalogueGroups groups = groupCatalogue(in);
     EXPECT_EQ(names(groups.connected), c.connected) << c.showMicrosoft << c.microsoftConnected;
     EXPECT_EQ(names(groups.available), c.available) << c.showMicrosoft << c.microsoftConnected;
+  }
+}
+
+// The tiles' and the backlog's texts are looked up by the row's provider id: a row whose keys the locale
+// data lacks would show empty labels without a failure anywhere else.
+TEST(IntegrationCatalogue, EveryTextKeyDerivedFromARowIsInTheLocaleData) {
+  for (const IntegrationRow& row : kIntegrations) {
+    const std::string id(row.providerId);
+    if (const TokenTileMember* member = tokenTileMember(row.id)) {
+      const TokenTileTexts texts = member->texts();
+      for (const std::string& text : {texts.title, texts.subtitle, texts.dialogTitle, texts.linkLabel,
+                                      texts.fieldHint, texts.help, texts.failure})
+        EXPECT_FALSE(text.empty()) << id;
+      EXPECT_NE(member->connectedAs("Ann Lee").find("Ann Lee"), std::string::npos) << id;
+      if (row.tile == TileKind::siteToken) {
+        EXPECT_FALSE(member->text("connect_dialog_site_hint").empty()) << id;
+        EXPECT_FALSE(member->text("connect_dialog_email_hint").empty()) << id;
+      }
+    } else {
+      EXPECT_EQ(row.tile, TileKind::own) << id;
+    }
+    if (row.importDialog) {
+      EXPECT_TRUE(t()["calendar.import_from_" + id + "_button"].has_value()) << id;
+      EXPECT_TRUE(t()["calendar.import_dialog_title_" + id].has_value()) << id;
+    }
+  }
+}
+
+// Each order names every sync service once: a row given a place twice would leave another out.
+TEST(IntegrationCatalogue, TheSyncOrdersNameEverySyncServiceOnce) {
+  for (const auto& order : {kTaskSyncProviderIds, kTaskSyncPullOrder}) {
+    std::vector<std::string_view> sorted(order.begin(), order.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string_view> expected;
+    for (const IntegrationRow& row : kIntegrations)
+      if (isTaskSync(row)) expected.push_back(row.providerId);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
   }
 }
 
