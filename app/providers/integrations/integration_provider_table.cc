@@ -21,12 +21,12 @@ namespace tovra {
 namespace {
 
 template <const auto& connection>
-ConnectionStatus statusOf(Ref& ref) {
+ConnectionStatus statusIn(Ref& ref) {
   return ref.watch(connection).status;
 }
 
 template <const auto& service>
-std::shared_ptr<TaskSyncIntegration> syncServiceOf(Ref& ref) {
+std::shared_ptr<TaskSyncIntegration> syncIn(Ref& ref) {
   return ref.watch(service);
 }
 
@@ -43,28 +43,19 @@ using I = IntegrationId;
 
 // In catalogue order.
 constexpr IntegrationProviders kProviders[] = {
-    {I::googleCalendar, googleCalendarStatus, syncServiceOf<googleCalendarSyncServiceProvider>, nullptr},
-    {I::appleCalendar, statusOf<appleCalendarConnectionProvider>, syncServiceOf<appleCalendarSyncServiceProvider>,
-     nullptr},
-    {I::outlookCalendar, statusOf<outlookConnectionProvider>, syncServiceOf<outlookCalendarSyncServiceProvider>,
-     nullptr},
-    {I::trello, statusOf<trelloConnectionProvider>, syncServiceOf<trelloSyncServiceProvider>,
-     &trelloImportableCardsProvider},
-    {I::github, statusOf<githubConnectionProvider>, syncServiceOf<githubSyncServiceProvider>,
-     &githubImportableCardsProvider},
-    {I::asana, statusOf<asanaConnectionProvider>, syncServiceOf<asanaSyncServiceProvider>,
-     &asanaImportableCardsProvider},
-    {I::monday, statusOf<mondayConnectionProvider>, syncServiceOf<mondaySyncServiceProvider>,
-     &mondayImportableCardsProvider},
-    {I::jira, statusOf<jiraConnectionProvider>, syncServiceOf<jiraSyncServiceProvider>, &jiraImportableCardsProvider},
-    {I::linear, statusOf<linearConnectionProvider>, syncServiceOf<linearSyncServiceProvider>,
-     &linearImportableCardsProvider},
-    {I::todoist, statusOf<todoistConnectionProvider>, syncServiceOf<todoistSyncServiceProvider>,
-     &todoistImportableCardsProvider},
-    {I::notion, statusOf<notionConnectionProvider>, syncServiceOf<notionSyncServiceProvider>,
-     &notionImportableCardsProvider},
-    {I::slack, statusOf<slackConnectionProvider>, nullptr, &slackImportableCardsProvider},
-    {I::teams, statusOf<teamsConnectionProvider>, nullptr, &teamsImportableCardsProvider},
+    {I::googleCalendar, googleCalendarStatus, syncIn<googleCalendarSyncServiceProvider>, nullptr},
+    {I::appleCalendar, statusIn<appleCalendarConnectionProvider>, syncIn<appleCalendarSyncServiceProvider>, nullptr},
+    {I::outlookCalendar, statusIn<outlookConnectionProvider>, syncIn<outlookCalendarSyncServiceProvider>, nullptr},
+    {I::trello, statusIn<trelloConnectionProvider>, syncIn<trelloSyncServiceProvider>, &trelloImportableCardsProvider},
+    {I::github, statusIn<githubConnectionProvider>, syncIn<githubSyncServiceProvider>, &githubImportableCardsProvider},
+    {I::asana, statusIn<asanaConnectionProvider>, syncIn<asanaSyncServiceProvider>, &asanaImportableCardsProvider},
+    {I::monday, statusIn<mondayConnectionProvider>, syncIn<mondaySyncServiceProvider>, &mondayImportableCardsProvider},
+    {I::jira, statusIn<jiraConnectionProvider>, syncIn<jiraSyncServiceProvider>, &jiraImportableCardsProvider},
+    {I::linear, statusIn<linearConnectionProvider>, syncIn<linearSyncServiceProvider>, &linearImportableCardsProvider},
+    {I::todoist, statusIn<todoistConnectionProvider>, syncIn<todoistSyncServiceProvider>, &todoistImportableCardsProvider},
+    {I::notion, statusIn<notionConnectionProvider>, syncIn<notionSyncServiceProvider>, &notionImportableCardsProvider},
+    {I::slack, statusIn<slackConnectionProvider>, nullptr, &slackImportableCardsProvider},
+    {I::teams, statusIn<teamsConnectionProvider>, nullptr, &teamsImportableCardsProvider},
     {I::gmail, gmailStatus, nullptr, &gmailImportableCardsProvider},
 };
 constexpr bool inCatalogueOrder() {
