@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "app/providers/integrations/account_list_providers.h"
+#include "app/providers/integrations/calendar_service_providers.h"
+#include "app/providers/integrations/connection_binding.h"
 #include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/import_service_providers.h"
 #include "app/providers/integrations/sync_service_providers.h"
 #include "app/services/integrations/apple_calendar_sync_service.h"
 #include "app/services/integrations/asana_sync_service.h"
@@ -13,7 +16,9 @@
 #include "app/services/integrations/linear_sync_service.h"
 #include "app/services/integrations/monday_sync_service.h"
 #include "app/services/integrations/notion_sync_service.h"
+#include "app/services/integrations/outlook_calendar_service.h"
 #include "app/services/integrations/outlook_calendar_sync_service.h"
+#include "app/services/integrations/teams_service.h"
 #include "app/services/integrations/todoist_sync_service.h"
 #include "app/services/integrations/trello_sync_service.h"
 
@@ -66,7 +71,64 @@ constexpr bool inCatalogueOrder() {
 }
 static_assert(inCatalogueOrder(), "one factory row per catalogue row, in its order");
 
+template <const auto& connection>
+ConnectionBinding tokenIn(ProviderContainer& container) {
+  return tokenBinding(container, connection);
+}
+
+template <const auto& connection, const auto& service>
+ConnectionBinding signInIn(ProviderContainer& container) {
+  return signInBinding(container, connection, service);
+}
+
+// The site-token tile's fields: site, e-mail, token.
+ConnectionBinding jiraIn(ProviderContainer& container) {
+  ConnectionBinding binding = readAndListen(container, jiraConnectionProvider);
+  ProviderContainer* graph = &container;
+  binding.connect = [graph](std::vector<std::string> fields) -> Task<bool> {
+    fields.resize(3);
+    std::shared_ptr<JiraConnectionNotifier> notifier = graph->read(jiraConnectionProvider.notifier()).shared_from_this();
+    return notifier->connect(
+        JiraCredentials{.email = std::move(fields[1]), .apiToken = std::move(fields[2]), .siteUrl = std::move(fields[0])});
+  };
+  return binding;
+}
+
+struct BindingRow {
+  IntegrationId id;
+  ConnectionBinding (*bind)(ProviderContainer& container);
+};
+
+// The integrations whose tile is a token, code or site-token one.
+constexpr BindingRow kBindings[] = {
+    {I::outlookCalendar, signInIn<outlookConnectionProvider, outlookCalendarServiceProvider>},
+    {I::asana, tokenIn<asanaConnectionProvider>},
+    {I::monday, tokenIn<mondayConnectionProvider>},
+    {I::jira, jiraIn},
+    {I::linear, tokenIn<linearConnectionProvider>},
+    {I::todoist, tokenIn<todoistConnectionProvider>},
+    {I::notion, tokenIn<notionConnectionProvider>},
+    {I::slack, tokenIn<slackConnectionProvider>},
+    {I::teams, signInIn<teamsConnectionProvider, teamsServiceProvider>},
+};
+
+constexpr bool bindsEveryPastedTile() {
+  for (const IntegrationRow& row : kIntegrations) {
+    bool bound = false;
+    for (const BindingRow& binding : kBindings) bound = bound || binding.id == row.id;
+    if (bound != (row.tile != TileKind::own)) return false;
+  }
+  return true;
+}
+static_assert(bindsEveryPastedTile(), "a binding for every token, code and site-token tile, and no other");
+
 }  // namespace
+
+ConnectionBinding integrationConnectionBinding(ProviderContainer& container, IntegrationId id) {
+  for (const BindingRow& row : kBindings)
+    if (row.id == id) return row.bind(container);
+  return {};
+}
 
 const IntegrationProviders& integrationProviders(IntegrationId id) {
   return kProviders[static_cast<std::size_t>(id)];

@@ -14,8 +14,10 @@
 
 namespace tovra {
 
+class ProviderContainer;
 class Ref;
 class TaskSyncIntegration;
+struct ConnectionBinding;
 
 struct IntegrationProviders {
   IntegrationId id;
@@ -30,6 +32,9 @@ const IntegrationProviders& integrationProviders(IntegrationId id);
 
 // By id: the integration's connection status (as IntegrationProviders::status gives it).
 extern const ProviderFamily<ConnectionStatus, IntegrationId> integrationStatusProvider;
+
+// The connection of a token, code or site-token tile's integration (TileKind); empty for any other.
+ConnectionBinding integrationConnectionBinding(ProviderContainer& container, IntegrationId id);
 
 // The sync services of the rows of `kind`, in the order TaskService hands a task to them.
 std::vector<std::shared_ptr<TaskSyncIntegration>> syncServicesOf(Ref& ref, IntegrationKind kind);
