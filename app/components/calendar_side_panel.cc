@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include <gtkmm/button.h>
@@ -19,6 +20,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/services/backlog_panel_rules.h"
 #include "app/services/calendar_dates.h"
+#include "app/services/integrations/integration_catalogue.h"
 #include "app/services/month_grid_layout.h"
 
 namespace tovra {
@@ -46,26 +48,13 @@ constexpr const char* kCss = R"css(
 )css";
 
 const char* importIcon(const std::string& source) {
-  if (source == "github") return "text-x-script-symbolic";
-  if (source == "gmail") return "mail-unread-symbolic";
-  if (source == "teams") return "system-users-symbolic";
-  if (source == "notion") return "x-office-document-symbolic";
-  if (source == "todoist" || source == "asana") return "object-select-symbolic";
-  return "view-list-symbolic";
+  const IntegrationRow* row = integrationRow(source);
+  return row && !row->importIcon.empty() ? row->importIcon.data() : "view-list-symbolic";
 }
 
 std::string importLabel(const std::string& source) {
-  const auto& c = t().calendar;
-  if (source == "github") return c.import_from_github_button;
-  if (source == "asana") return c.import_from_asana_button;
-  if (source == "monday") return c.import_from_monday_button;
-  if (source == "jira") return c.import_from_jira_button;
-  if (source == "linear") return c.import_from_linear_button;
-  if (source == "todoist") return c.import_from_todoist_button;
-  if (source == "notion") return c.import_from_notion_button;
-  if (source == "slack") return c.import_from_slack_button;
-  if (source == "teams") return c.import_from_teams_button;
-  return c.import_from_gmail_button;
+  std::optional<TranslationValue> label = t()["calendar.import_from_" + source + "_button"];
+  return label ? label->text() : source;
 }
 
 Gtk::Widget* findChild(Gtk::Widget& root, const std::string& name) {

@@ -50,7 +50,7 @@ struct AppConfig {
   std::string gmailApiUrl;
   std::string microsoftLoginUrl;
   std::string microsoftClientId;
-  // Hosts of the two-way task sync services (Jira's is the site the user connected).
+  // Hosts of the two-way task sync services (a tracker on the user's own site keeps that with its credentials).
   std::string asanaApiUrl;
   std::string todoistApiUrl;
   std::string linearApiUrl;

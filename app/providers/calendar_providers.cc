@@ -1,7 +1,6 @@
 #include "app/providers/calendar_providers.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "app/providers/integrations/calendar_service_providers.h"
 #include "app/providers/integrations/connection_providers.h"
 #include "app/providers/integrations/importable_card_providers.h"
+#include "app/providers/integrations/integration_provider_table.h"
 #include "app/providers/integrations/joined_fetches.h"
 #include "app/providers/integrations/linked_task_sources_provider.h"
 #include "app/services/integrations/calendar_integration.h"
@@ -23,16 +23,8 @@ using Events = std::vector<models::ExternalCalendarEvent>;
 
 // The importable-cards provider of a source id, or none for an id that is not a task source.
 const FutureProvider<ImportableCards>* importableCardsOf(const std::string& sourceId) {
-  static const std::map<std::string, const FutureProvider<ImportableCards>*> bySource = {
-      {"trello", &trelloImportableCardsProvider},   {"github", &githubImportableCardsProvider},
-      {"asana", &asanaImportableCardsProvider},     {"monday", &mondayImportableCardsProvider},
-      {"jira", &jiraImportableCardsProvider},       {"linear", &linearImportableCardsProvider},
-      {"todoist", &todoistImportableCardsProvider}, {"notion", &notionImportableCardsProvider},
-      {"slack", &slackImportableCardsProvider},     {"teams", &teamsImportableCardsProvider},
-      {"gmail", &gmailImportableCardsProvider},
-  };
-  auto found = bySource.find(sourceId);
-  return found == bySource.end() ? nullptr : found->second;
+  const IntegrationRow* row = integrationRow(sourceId);
+  return row ? integrationProviders(row->id).importableCards : nullptr;
 }
 
 Task<ImportableCards> cardsOfSource(Ref ref, std::string sourceId) {

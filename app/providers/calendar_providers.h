@@ -13,12 +13,11 @@
 
 namespace tovra {
 
-// The provider ids of the connected task sources, in the side panel's order ("trello", "github",
-// "asana", "monday", "jira", "linear", "todoist", "notion", "slack", "teams", then "gmail").
-// The value of linkedTaskSourcesProvider.
+// The provider ids of the connected task sources, in catalogue order. The value of
+// linkedTaskSourcesProvider.
 extern const Provider<std::vector<std::string>> connectedTaskSourcesProvider;
 // By provider id: the value of that source's importable-cards provider (it loads and fails with it);
-// an id that is not one of the eleven sources gives an empty list at once.
+// an id that is not a task source gives an empty list at once.
 extern const FutureProviderFamily<std::vector<models::ExternalTaskCard>, std::string> backlogSourceCardsProvider;
 // By local day: the events of every listed Google account, the desktop calendar and Outlook (each while
 // connected), fetched side by side and sorted by start. A calendar whose fetch fails is logged and left

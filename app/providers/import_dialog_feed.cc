@@ -1,10 +1,12 @@
 #include "app/providers/import_dialog_feed.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/integrations/importable_card_providers.h"
 #include "app/providers/integrations/imported_card_id_providers.h"
+#include "app/providers/integrations/integration_provider_table.h"
 #include "app/providers/service_providers.h"
 #include "app/services/task_service.h"
 
@@ -13,27 +15,15 @@ namespace tovra {
 namespace {
 
 struct SourceProviders {
-  const char* providerId;
   const FutureProvider<ImportableCards>* cards;
-  const FutureProvider<ImportedCardIds>* importedIds;
+  FutureProvider<ImportedCardIds> importedIds;
 };
 
-const SourceProviders* providersOf(const std::string& providerId) {
-  static const SourceProviders kSources[] = {
-      {"github", &githubImportableCardsProvider, &githubImportedCardIdsProvider},
-      {"asana", &asanaImportableCardsProvider, &asanaImportedCardIdsProvider},
-      {"monday", &mondayImportableCardsProvider, &mondayImportedCardIdsProvider},
-      {"jira", &jiraImportableCardsProvider, &jiraImportedCardIdsProvider},
-      {"linear", &linearImportableCardsProvider, &linearImportedCardIdsProvider},
-      {"todoist", &todoistImportableCardsProvider, &todoistImportedCardIdsProvider},
-      {"notion", &notionImportableCardsProvider, &notionImportedCardIdsProvider},
-      {"slack", &slackImportableCardsProvider, &slackImportedCardIdsProvider},
-      {"teams", &teamsImportableCardsProvider, &teamsImportedCardIdsProvider},
-      {"gmail", &gmailImportableCardsProvider, &gmailImportedCardIdsProvider},
-  };
-  for (const SourceProviders& source : kSources)
-    if (providerId == source.providerId) return &source;
-  return nullptr;
+// The providers of a source with an import dialog; none for any other id.
+std::optional<SourceProviders> providersOf(const std::string& providerId) {
+  const IntegrationRow* row = integrationRow(providerId);
+  if (!row || !row->importDialog) return std::nullopt;
+  return SourceProviders{integrationProviders(row->id).importableCards, importedCardIdsProvider(row->id)};
 }
 
 Task<void> importInto(std::shared_ptr<TaskService> service, models::ExternalTaskCard card) {
@@ -49,7 +39,7 @@ std::set<std::string> idsOf(const AsyncValue<ImportedCardIds>& ids) {
 }  // namespace
 
 std::shared_ptr<ImportDialogFeed> ImportDialogFeed::open(ProviderContainer& container, const std::string& providerId) {
-  const SourceProviders* source = providersOf(providerId);
+  const std::optional<SourceProviders> source = providersOf(providerId);
   if (!source) return nullptr;
 
   ImportDialogModel::Actions actions;
@@ -69,11 +59,11 @@ std::shared_ptr<ImportDialogFeed> ImportDialogFeed::open(ProviderContainer& cont
         if (auto m = model.lock()) m->setCards(next);
       }));
   feed->_subscriptions.push_back(container.listen(
-      *source->importedIds, [model](const AsyncValue<ImportedCardIds>&, const AsyncValue<ImportedCardIds>& next) {
+      source->importedIds, [model](const AsyncValue<ImportedCardIds>&, const AsyncValue<ImportedCardIds>& next) {
         if (auto m = model.lock()) m->setImportedIds(idsOf(next));
       }));
   feed->_model->setCards(container.read(*source->cards));
-  feed->_model->setImportedIds(idsOf(container.read(*source->importedIds)));
+  feed->_model->setImportedIds(idsOf(container.read(source->importedIds)));
   return feed;
 }
 

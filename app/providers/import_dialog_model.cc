@@ -4,6 +4,7 @@
 
 #include "app/core/async/capture_failure.h"
 #include "app/core/log/error_text.h"
+#include "app/services/integrations/integration_catalogue.h"
 #include "app/services/integrations/task_import_exception.h"
 
 namespace tovra {
@@ -11,8 +12,9 @@ namespace tovra {
 const std::vector<ImportDialogSource>& importDialogSources() {
   static const std::vector<ImportDialogSource> kSources = [] {
     std::vector<ImportDialogSource> sources;
-    for (const char* id : {"github", "asana", "monday", "jira", "linear", "todoist", "notion", "slack", "teams", "gmail"})
-      sources.push_back({id, std::string("import_dialog_title_") + id});
+    for (const IntegrationRow& row : kIntegrations)
+      if (row.importDialog)
+        sources.push_back({std::string(row.providerId), "import_dialog_title_" + std::string(row.providerId)});
     return sources;
   }();
   return kSources;

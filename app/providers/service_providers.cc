@@ -11,24 +11,13 @@
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/data_providers.h"
-#include "app/providers/integrations/sync_service_providers.h"
+#include "app/providers/integrations/integration_provider_table.h"
 #include "app/services/analytics_service.h"
 #include "app/services/daily_usage_reporter.h"
 #include "app/services/data_preferences_notifier.h"
 #include "app/services/feedback_service.h"
 #include "app/services/startup_service.h"
-#include "app/services/integrations/apple_calendar_sync_service.h"
-#include "app/services/integrations/asana_sync_service.h"
-#include "app/services/integrations/github_sync_service.h"
-#include "app/services/integrations/google_calendar_sync_service.h"
-#include "app/services/integrations/jira_sync_service.h"
-#include "app/services/integrations/linear_sync_service.h"
-#include "app/services/integrations/monday_sync_service.h"
-#include "app/services/integrations/notion_sync_service.h"
-#include "app/services/integrations/outlook_calendar_sync_service.h"
 #include "app/services/integrations/task_sync_integration.h"
-#include "app/services/integrations/todoist_sync_service.h"
-#include "app/services/integrations/trello_sync_service.h"
 #include "app/services/task_service.h"
 #include "app/store/app_repository.h"
 
@@ -55,21 +44,10 @@ const Provider<std::shared_ptr<StartupService>> startupServiceProvider(
     [](Ref&) { return std::make_shared<StartupService>(); }, {.name = "startupServiceProvider"});
 
 const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> calendarSyncIntegrationsProvider(
-    [](Ref& ref) {
-      return std::vector<std::shared_ptr<TaskSyncIntegration>>{ref.watch(googleCalendarSyncServiceProvider),
-                                                               ref.watch(outlookCalendarSyncServiceProvider),
-                                                               ref.watch(appleCalendarSyncServiceProvider)};
-    },
-    {.name = "calendarSyncIntegrationsProvider"});
+    [](Ref& ref) { return syncServicesOf(ref, IntegrationKind::calendar); }, {.name = "calendarSyncIntegrationsProvider"});
 
 const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskTrackerSyncIntegrationsProvider(
-    [](Ref& ref) {
-      return std::vector<std::shared_ptr<TaskSyncIntegration>>{
-          ref.watch(todoistSyncServiceProvider), ref.watch(trelloSyncServiceProvider),
-          ref.watch(githubSyncServiceProvider),  ref.watch(asanaSyncServiceProvider),
-          ref.watch(jiraSyncServiceProvider),    ref.watch(linearSyncServiceProvider),
-          ref.watch(mondaySyncServiceProvider),  ref.watch(notionSyncServiceProvider)};
-    },
+    [](Ref& ref) { return syncServicesOf(ref, IntegrationKind::trackerSync); },
     {.name = "taskTrackerSyncIntegrationsProvider"});
 
 const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskSyncIntegrationsProvider(

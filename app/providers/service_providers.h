@@ -26,8 +26,7 @@ extern const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider;
 extern const Provider<std::shared_ptr<StartupService>> startupServiceProvider;
 // The two-way sync services TaskService pushes every task change to, all eleven whether connected or not
 // (each decides for itself whether there is anything to do), in the order of kTaskSyncProviderIds: the
-// calendars (Google, Outlook, Apple), then the trackers (Todoist, Trello, GitHub, Asana, Jira, Linear,
-// Monday, Notion). GitHub is the one that also mirrors completion (TaskCompletionSync).
+// calendars, then the trackers. One tracker also mirrors completion (TaskCompletionSync).
 extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> calendarSyncIntegrationsProvider;
 extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskTrackerSyncIntegrationsProvider;
 extern const Provider<std::vector<std::shared_ptr<TaskSyncIntegration>>> taskSyncIntegrationsProvider;

@@ -1,6 +1,6 @@
 // One sync coordinator per two-way sync service, by provider id, kept alive by the root view for the
 // whole run in kSyncCoordinatorStartOrder. Each pulls first kFirstPullStagger times its place in that
-// order after it is made (so a start-up never sends eleven pulls at once), then every 300 seconds from
+// order after it is made (so a start-up never sends every pull at once), then every 300 seconds from
 // its own first pull; it stops when disposed. While taskSyncIntegrationsProvider holds no service of that
 // id the value is null. When the list changes, the old coordinator stops and the new one starts afresh.
 //
@@ -17,15 +17,14 @@
 
 #include "app/core/async/scheduler.h"
 #include "app/platform/state/provider.h"
+#include "app/services/integrations/integration_catalogue.h"
 
 namespace tovra {
 
 class SyncRefreshFold;
 class TaskSyncCoordinator;
 
-inline constexpr std::array<std::string_view, 11> kSyncCoordinatorStartOrder = {
-    "google_calendar", "todoist", "trello", "github", "asana", "jira",
-    "linear",          "monday",  "notion", "outlook_calendar", "apple_calendar"};
+inline constexpr auto kSyncCoordinatorStartOrder = kTaskSyncPullOrder;
 inline constexpr Duration kFirstPullStagger = std::chrono::seconds(1);
 
 extern const ProviderFamily<std::shared_ptr<TaskSyncCoordinator>, std::string> taskSyncCoordinatorProvider;

@@ -1,8 +1,7 @@
 #include "app/services/backlog_panel_rules.h"
 
-#include <map>
-
 #include "app/services/calendar_dates.h"
+#include "app/services/integrations/integration_catalogue.h"
 
 namespace tovra::backlog_panel {
 
@@ -17,18 +16,17 @@ Parts partsFor(bool showCompleted, const std::string& source, const std::vector<
 }
 
 std::string sourceName(const std::string& providerId) {
-  static const std::map<std::string, std::string> names = {
-      {"trello", "Trello"}, {"github", "GitHub"},  {"asana", "Asana"},   {"monday", "Monday"},
-      {"jira", "Jira"},     {"linear", "Linear"},  {"todoist", "Todoist"}, {"notion", "Notion"},
-      {"slack", "Slack"},   {"teams", "Microsoft Teams"}, {"gmail", "Gmail"},
-  };
-  auto found = names.find(providerId);
-  return found == names.end() ? providerId : found->second;
+  const IntegrationRow* row = integrationRow(providerId);
+  return row && isTaskSource(*row) ? std::string(row->name) : providerId;
 }
 
 const std::vector<std::string>& importSources() {
-  static const std::vector<std::string> order = {"github", "asana", "monday", "jira", "linear",
-                                                 "todoist", "notion", "slack", "teams", "gmail"};
+  static const std::vector<std::string> order = [] {
+    std::vector<std::string> ids;
+    for (const IntegrationRow& row : kIntegrations)
+      if (row.importDialog) ids.emplace_back(row.providerId);
+    return ids;
+  }();
   return order;
 }
 

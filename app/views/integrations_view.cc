@@ -16,8 +16,7 @@
 #include "app/components/widget_disposal.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/integrations/account_list_providers.h"
-#include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/integration_provider_table.h"
 #include "app/providers/integrations/show_microsoft_integrations_provider.h"
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/theme_state_notifier.h"
@@ -54,29 +53,10 @@ Gtk::Label* label(const std::string& text, const char* styleClass, float xalign 
   return l;
 }
 
-template <IntegrationConnection K, typename C>
-ConnectionStatus statusOf(ProviderContainer& container, const NotifierProvider<IntegrationConnectionNotifier<K, C>>& p) {
-  return container.read(p).status;
-}
-
 CatalogueInputs readInputs(ProviderContainer& c) {
-  using K = IntegrationConnection;
   CatalogueInputs in;
   in.showMicrosoft = c.read(showMicrosoftIntegrationsProvider);
-  in.googleCalendarAccounts = c.read(googleAccountsProvider).accounts.size();
-  in.gmailAccounts = c.read(gmailAccountsProvider).size();
-  in.with(K::appleCalendar, statusOf(c, appleCalendarConnectionProvider))
-      .with(K::outlook, statusOf(c, outlookConnectionProvider))
-      .with(K::trello, statusOf(c, trelloConnectionProvider))
-      .with(K::github, statusOf(c, githubConnectionProvider))
-      .with(K::asana, statusOf(c, asanaConnectionProvider))
-      .with(K::monday, statusOf(c, mondayConnectionProvider))
-      .with(K::jira, statusOf(c, jiraConnectionProvider))
-      .with(K::linear, statusOf(c, linearConnectionProvider))
-      .with(K::todoist, statusOf(c, todoistConnectionProvider))
-      .with(K::notion, statusOf(c, notionConnectionProvider))
-      .with(K::slack, statusOf(c, slackConnectionProvider))
-      .with(K::teams, statusOf(c, teamsConnectionProvider));
+  for (const IntegrationRow& row : kIntegrations) in.with(row.id, c.read(integrationStatusProvider(row.id)));
   return in;
 }
 
@@ -173,20 +153,8 @@ IntegrationsView::IntegrationsView(IntegrationTileContext context, TokenPageHost
 
   auto changed = [this](const auto&, const auto&) { _regroupSoon(); };
   _subscriptions.push_back(_container.listen(showMicrosoftIntegrationsProvider, changed));
-  _subscriptions.push_back(_container.listen(googleAccountsProvider, changed));
-  _subscriptions.push_back(_container.listen(gmailAccountsProvider, changed));
-  _subscriptions.push_back(_container.listen(appleCalendarConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(outlookConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(trelloConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(githubConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(asanaConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(mondayConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(jiraConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(linearConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(todoistConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(notionConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(slackConnectionProvider, changed));
-  _subscriptions.push_back(_container.listen(teamsConnectionProvider, changed));
+  for (const IntegrationRow& row : kIntegrations)
+    _subscriptions.push_back(_container.listen(integrationStatusProvider(row.id), changed));
   _subscriptions.push_back(_container.listen(themeStateProvider, changed));
   _regroup();
 

@@ -11,7 +11,7 @@
 #include "app/providers/service_providers.h"
 #include "app/providers/task_sync_coordinator_providers.h"
 #include "app/providers/theme_state_notifier.h"
-#include "app/services/integrations/task_sync_provider_ids.h"
+#include "app/services/integrations/integration_catalogue.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/recording_sync_integration.h"
 

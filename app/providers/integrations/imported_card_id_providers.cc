@@ -16,23 +16,10 @@ Task<ImportedCardIds> importedIds(Ref ref, std::string sourceId) {
   co_return co_await tasks->getImportedExternalIds(std::move(sourceId));
 }
 
-FutureProvider<ImportedCardIds> idsOf(std::string sourceId, std::string name) {
-  return FutureProvider<ImportedCardIds>([sourceId](Ref& ref) { return importedIds(ref, sourceId); },
-                                         {.name = std::move(name)});
-}
-
 }  // namespace
 
-const FutureProvider<ImportedCardIds> asanaImportedCardIdsProvider = idsOf("asana", "asanaImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> githubImportedCardIdsProvider = idsOf("github", "githubImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> jiraImportedCardIdsProvider = idsOf("jira", "jiraImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> linearImportedCardIdsProvider = idsOf("linear", "linearImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> mondayImportedCardIdsProvider = idsOf("monday", "mondayImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> notionImportedCardIdsProvider = idsOf("notion", "notionImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> slackImportedCardIdsProvider = idsOf("slack", "slackImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> teamsImportedCardIdsProvider = idsOf("teams", "teamsImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> todoistImportedCardIdsProvider =
-    idsOf("todoist", "todoistImportedCardIdsProvider");
-const FutureProvider<ImportedCardIds> gmailImportedCardIdsProvider = idsOf("gmail", "gmailImportedCardIdsProvider");
+const FutureProviderFamily<ImportedCardIds, IntegrationId> importedCardIdsProvider(
+    [](Ref& ref, IntegrationId id) { return importedIds(ref, std::string(integrationRow(id).providerId)); },
+    {.name = "importedCardIdsProvider"});
 
 }  // namespace tovra

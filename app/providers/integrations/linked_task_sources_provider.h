@@ -1,6 +1,5 @@
-// The ids of the connected task sources, in the side panel's order: "trello", "github", "asana",
-// "monday", "jira", "linear", "todoist", "notion", "slack", "teams" (each while connected), then "gmail"
-// while at least one Gmail account is. The calendars are never sources.
+// The ids of the connected task sources (a multi-account one while it has an account), in catalogue
+// order, which is the side panel's. The calendars are never sources.
 #pragma once
 
 #include <string>

@@ -1,35 +1,32 @@
-// The integrations catalogue without widgets: which tiles exist, in which order, and which of them
-// stand in the connected section.
+// The integrations screen's grouping without widgets: which of the catalogue's tiles exist, and which of
+// them stand in the connected section.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "app/providers/integrations/integration_connection_state.h"
+#include "app/services/integrations/integration_catalogue.h"
 
 namespace tovra {
 
-// In catalogue order.
-enum class IntegrationTileId {
-  googleCalendar, appleCalendar, outlookCalendar, trello, github, asana, monday, jira, linear, todoist,
-  notion, slack, teams, gmail
-};
+// A tile is its integration's.
+using IntegrationTileId = IntegrationId;
 
-// The key prefix of a tile's controls ("asana" of "asana-connect").
-std::string_view tileKeyPrefix(IntegrationTileId id);
+// The key prefix of a tile's controls: the provider id with dashes ("google-calendar" of
+// "google-calendar-connect").
+std::string tileKeyPrefix(IntegrationTileId id);
 
-// What the grouping reads: the Microsoft switch, the twelve connection statuses (by
-// IntegrationConnection) and the Google Calendar and Gmail account counts.
+// What the grouping reads: the Microsoft switch and every integration's status (by IntegrationId; a
+// multi-account integration is connected while it has an account).
 struct CatalogueInputs {
   bool showMicrosoft = false;
-  std::array<ConnectionStatus, kIntegrationConnections.size()> statuses{};  // all disconnected
-  std::size_t googleCalendarAccounts = 0;
-  std::size_t gmailAccounts = 0;
+  std::array<ConnectionStatus, kIntegrations.size()> statuses{};  // all disconnected
 
-  CatalogueInputs& with(IntegrationConnection kind, ConnectionStatus status) {
-    statuses[static_cast<std::size_t>(kind)] = status;
+  CatalogueInputs& with(IntegrationId id, ConnectionStatus status) {
+    statuses[static_cast<std::size_t>(id)] = status;
     return *this;
   }
 };
@@ -42,8 +39,8 @@ struct CatalogueGroups {
   bool showsAvailableSection() const { return !available.empty(); }
 };
 
-// Outlook Calendar and Teams exist only with the Microsoft switch on. Only a connected status counts
-// as connected (a connecting tile stays available); Google Calendar and Gmail need one account.
+// The Microsoft-only tiles exist only with the switch on. Only a connected status counts as connected
+// (a connecting tile stays available).
 CatalogueGroups groupCatalogue(const CatalogueInputs& inputs);
 
 }  // namespace tovra

@@ -142,7 +142,7 @@ void TokenConnectTile::openConnectDialog() {
   if (_dialog) return;
   const std::string prefix(_member.prefix);
   const TokenTileTexts texts = _member.texts();
-  const bool signIn = _member.credential == TokenCredential::code;
+  const bool signIn = _member.credential == TileKind::code;
   auto dialog = std::make_shared<Dialog>();
   if (signIn && _binding.takeSignIn) dialog->signIn = _binding.takeSignIn();
   dialog->window = modalDialog(*this, prefix + "-connect-dialog", texts.dialogTitle, [this] { _closeDialog(); });
@@ -182,10 +182,10 @@ void TokenConnectTile::openConnectDialog() {
   };
   std::vector<Field> fields;
   const auto& s = t().integrations;
-  if (_member.credential == TokenCredential::jira)
-    fields = {Field{"jira-site-field", s.jira_connect_dialog_site_hint, false},
-              Field{"jira-email-field", s.jira_connect_dialog_email_hint, false},
-              Field{"jira-token-field", texts.fieldHint, true}};
+  if (_member.credential == TileKind::siteToken)
+    fields = {Field{prefix + "-site-field", _member.text("connect_dialog_site_hint"), false},
+              Field{prefix + "-email-field", _member.text("connect_dialog_email_hint"), false},
+              Field{prefix + "-token-field", texts.fieldHint, true}};
   else
     fields = {Field{prefix + (signIn ? "-code-field" : "-token-field"), texts.fieldHint, !signIn}};
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -233,7 +233,7 @@ void TokenConnectTile::openConnectDialog() {
 void TokenConnectTile::_pressLink() {
   if (!_dialog || !_context.openUrl) return;
   std::optional<std::string> address;
-  if (_member.credential == TokenCredential::code) {
+  if (_member.credential == TileKind::code) {
     if (_dialog->signIn) address = _dialog->signIn();
   } else {
     address = _member.pageAddress(_hosts);

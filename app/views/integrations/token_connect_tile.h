@@ -1,4 +1,4 @@
-// TokenConnectTile: one of the nine tiles that connect with a pasted credential, and its connect dialog.
+// TokenConnectTile: one of the tiles that connect with a pasted credential, and its connect dialog.
 //
 // The tile shows the service, "Connected as …" only when connected under a known name, and one control
 // by status: Connect (opens the dialog), a spinner while connecting, Disconnect (at once). The dialog
@@ -9,7 +9,7 @@
 // Widget names (prefix of the member): "<prefix>-tile", "<prefix>-subtitle", "<prefix>-connect",
 // "<prefix>-connecting", "<prefix>-disconnect"; the dialog "<prefix>-connect-dialog" with
 // "<prefix>-get-token-link" / "<prefix>-get-code-link", "<prefix>-token-field" / "<prefix>-code-field"
-// (Jira also "jira-site-field", "jira-email-field"), "<prefix>-connect-failure",
+// (a site-token member also "<prefix>-site-field", "<prefix>-email-field"), "<prefix>-connect-failure",
 // "<prefix>-dialog-cancel", "<prefix>-dialog-connect".
 #pragma once
 

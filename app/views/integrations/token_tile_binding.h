@@ -1,37 +1,18 @@
 // What a token tile reads and calls of its service's connection notifier, reached through providers.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "app/core/async/task.h"
-#include "app/platform/state/provider_subscription.h"
-#include "app/providers/integrations/integration_connection_state.h"
+#include "app/providers/integrations/connection_binding.h"
+#include "app/providers/integrations/integration_provider_table.h"
 #include "app/views/integrations/integration_catalogue.h"
 
 namespace tovra {
 
-class ProviderContainer;
+using TokenTileState = ConnectionBindingState;
+using TokenTileBinding = ConnectionBinding;
 
-struct TokenTileState {
-  ConnectionStatus status = ConnectionStatus::disconnected;
-  std::optional<std::string> accountName;
-};
-
-struct TokenTileBinding {
-  std::function<TokenTileState()> read;
-  std::function<ProviderSubscription(std::function<void()> changed)> listen;
-  // The trimmed field values in the dialog's order (Jira: site, e-mail, token); true when connected.
-  std::function<Task<bool>(std::vector<std::string> fields)> connect;
-  std::function<Task<void>()> disconnect;
-  // The sign-in members only: taken once when the dialog opens, it holds the service the notifier
-  // connects through; each call prepares a new sign-in and gives its address.
-  std::function<std::function<std::string()>()> takeSignIn;
-};
-
-// The binding of one of the nine token tiles.
-TokenTileBinding tokenTileBinding(ProviderContainer& container, IntegrationTileId id);
+// The binding of a token, code or site-token tile.
+inline TokenTileBinding tokenTileBinding(ProviderContainer& container, IntegrationTileId id) {
+  return integrationConnectionBinding(container, id);
+}
 
 }  // namespace tovra

@@ -1,7 +1,9 @@
-// The nine tiles that connect with a pasted credential: what differs between them (key prefix, glyph,
-// credential, token page and texts). The tiles and dialogs themselves are one template.
+// The tiles that connect with a pasted credential: what differs between them (key prefix, glyph,
+// credential, token page and texts), all read from their catalogue rows. The tiles and dialogs
+// themselves are one template.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,21 +12,11 @@
 
 namespace tovra {
 
-enum class TokenCredential {
-  token,  // one masked token field, "-token-field"; the link opens the service's token page
-  code,   // one unmasked authorization-code field, "-code-field"; the link opens a fresh sign-in
-  jira,   // site address, account e-mail and a masked token
-};
-
-// The hosts of the token pages (public ones by default); tests point them elsewhere.
+// The hosts of the token pages: the rows' public ones unless set here; tests point them elsewhere.
 struct TokenPageHosts {
-  std::string asana = "https://app.asana.com";
-  std::string monday = "https://monday.com";
-  std::string jira = "https://id.atlassian.com";
-  std::string linear = "https://linear.app";
-  std::string todoist = "https://app.todoist.com";
-  std::string notion = "https://www.notion.so";
-  std::string slack = "https://api.slack.com";
+  std::map<IntegrationId, std::string> overrides;
+
+  std::string hostOf(const IntegrationRow& row) const;
 };
 
 struct TokenTileTexts {
@@ -39,18 +31,19 @@ struct TokenTileTexts {
 
 struct TokenTileMember {
   IntegrationTileId id;
-  std::string_view prefix;  // "asana" of "asana-connect"
+  std::string prefix;  // "asana" of "asana-connect"
   const char* icon;
-  TokenCredential credential;
-  std::string_view pagePath;  // the token page; empty for the sign-in members
+  TileKind credential;  // token, code or siteToken
 
   TokenTileTexts texts() const;
+  // The member's text "integrations.<provider id>_<key>".
+  std::string text(std::string_view key) const;
   std::string connectedAs(const std::string& account) const;
-  // Host and path of the token page; none for the sign-in members.
+  // Host and path of the token page; none for the sign-in (code) members.
   std::optional<std::string> pageAddress(const TokenPageHosts& hosts) const;
 };
 
-// Asana, Monday, Jira, Linear, Todoist, Notion, Slack, Microsoft Teams, Outlook Calendar.
+// The member of a token, code or site-token tile; nullptr for a tile of its own.
 const TokenTileMember* tokenTileMember(IntegrationTileId id);
 
 // A field's value as it is handed on: leading and trailing white space removed, nothing else checked.

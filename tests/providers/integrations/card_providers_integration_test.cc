@@ -336,17 +336,18 @@ TEST_F(CardProvidersTest, ARevokedGmailAccountLeavesTheListAndIsNotAskedAgain) {
 TEST_F(CardProvidersTest, EachImportedIdSetHoldsOnlyItsOwnSourcesItems) {
   DataPreferences::setCurrent(DataStoragePreference::offlineOnly);  // nothing to upload
   configure();
-  const std::vector<std::pair<std::string, const FutureProvider<ImportedCardIds>*>> sources = {
-      {"asana", &asanaImportedCardIdsProvider},     {"github", &githubImportedCardIdsProvider},
-      {"jira", &jiraImportedCardIdsProvider},       {"linear", &linearImportedCardIdsProvider},
-      {"monday", &mondayImportedCardIdsProvider},   {"notion", &notionImportedCardIdsProvider},
-      {"slack", &slackImportedCardIdsProvider},     {"teams", &teamsImportedCardIdsProvider},
-      {"todoist", &todoistImportedCardIdsProvider}, {"gmail", &gmailImportedCardIdsProvider},
+  using I = IntegrationId;
+  const std::vector<std::pair<std::string, FutureProvider<ImportedCardIds>>> sources = {
+      {"asana", importedCardIdsProvider(I::asana)},     {"github", importedCardIdsProvider(I::github)},
+      {"jira", importedCardIdsProvider(I::jira)},       {"linear", importedCardIdsProvider(I::linear)},
+      {"monday", importedCardIdsProvider(I::monday)},   {"notion", importedCardIdsProvider(I::notion)},
+      {"slack", importedCardIdsProvider(I::slack)},     {"teams", importedCardIdsProvider(I::teams)},
+      {"todoist", importedCardIdsProvider(I::todoist)}, {"gmail", importedCardIdsProvider(I::gmail)},
   };
   for (const auto& [source, ids] : sources)
     runUntilComplete(repository().upsert(models::Task{.id = source + "-task", .title = source, .status = "backlog",
                                                       .externalProvider = source, .externalEventId = source + "-1"}));
-  for (const auto& [source, ids] : sources) EXPECT_EQ(settled(*ids), ImportedCardIds{source + "-1"}) << source;
+  for (const auto& [source, ids] : sources) EXPECT_EQ(settled(ids), ImportedCardIds{source + "-1"}) << source;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "app/providers/task_sync_coordinator_providers.h"
 #include "app/services/integrations/github_sync_service.h"
 #include "app/services/integrations/task_import_exception.h"
-#include "app/services/integrations/task_sync_provider_ids.h"
+#include "app/services/integrations/integration_catalogue.h"
 #include "app/services/integrations/trello_sync_service.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "app/services/task_sync_coordinator.h"

@@ -1,15 +1,21 @@
-// The catalogue's grouping: which tiles exist, their order, and the connected/available split.
+// The catalogue's grouping (which tiles exist, their order, the connected/available split) and what is
+// derived from its rows.
 #include "app/views/integrations/integration_catalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/i18n/locale_settings.h"
+#include "app/views/integrations/token_tile_members.h"
 
 namespace tovra {
 namespace {
 
-using C = IntegrationConnection;
+using C = IntegrationId;
 using S = ConnectionStatus;
 
 std::string names(const std::vector<IntegrationTileId>& ids) {
@@ -30,8 +36,8 @@ TEST(IntegrationCatalogue, NothingConnectedShowsTheEmptyStateAndEveryTileAvailab
 }
 
 TEST(IntegrationCatalogue, EverythingConnectedLeavesNoAvailableSection) {
-  CatalogueInputs all{.showMicrosoft = true, .googleCalendarAccounts = 1, .gmailAccounts = 2};
-  for (std::size_t i = 0; i < kIntegrationConnections.size(); ++i) all.with(static_cast<C>(i), S::connected);
+  CatalogueInputs all{.showMicrosoft = true};
+  for (const IntegrationRow& row : kIntegrations) all.with(row.id, S::connected);
   const CatalogueGroups groups = groupCatalogue(all);
   EXPECT_FALSE(groups.showsEmptyState());
   EXPECT_FALSE(groups.showsAvailableSection());
@@ -39,8 +45,8 @@ TEST(IntegrationCatalogue, EverythingConnectedLeavesNoAvailableSection) {
 }
 
 TEST(IntegrationCatalogue, AConnectedTileKeepsItsCataloguePlaceNotTheOrderOfConnecting) {
-  CatalogueInputs in{.googleCalendarAccounts = 1};
-  in.with(C::slack, S::connected);
+  CatalogueInputs in;
+  in.with(C::googleCalendar, S::connected).with(C::slack, S::connected);
   EXPECT_EQ(names(groupCatalogue(in).connected), "google-calendar slack");
   in.with(C::asana, S::connected);
   const CatalogueGroups groups = groupCatalogue(in);
@@ -49,7 +55,8 @@ TEST(IntegrationCatalogue, AConnectedTileKeepsItsCataloguePlaceNotTheOrderOfConn
 }
 
 TEST(IntegrationCatalogue, OnlyAConnectedStatusOrAnAccountCountsAsConnected) {
-  CatalogueInputs in{.googleCalendarAccounts = 1, .gmailAccounts = 0};
+  CatalogueInputs in;
+  in.with(C::googleCalendar, S::connected).with(C::gmail, S::disconnected);
   in.with(C::trello, S::connecting).with(C::asana, S::connected).with(C::jira, S::disconnected);
   const CatalogueGroups groups = groupCatalogue(in);
   EXPECT_EQ(names(groups.connected), "google-calendar asana");
@@ -73,10 +80,48 @@ TEST(IntegrationCatalogue, TheMicrosoftSwitchAloneDecidesWhetherOutlookAndTeamsE
   };
   for (const Case& c : cases) {
     CatalogueInputs in{.showMicrosoft = c.showMicrosoft};
-    if (c.microsoftConnected) in.with(C::outlook, S::connected).with(C::teams, S::connected);
+    if (c.microsoftConnected) in.with(C::outlookCalendar, S::connected).with(C::teams, S::connected);
     const CatalogueGroups groups = groupCatalogue(in);
     EXPECT_EQ(names(groups.connected), c.connected) << c.showMicrosoft << c.microsoftConnected;
     EXPECT_EQ(names(groups.available), c.available) << c.showMicrosoft << c.microsoftConnected;
+  }
+}
+
+// The tiles' and the backlog's texts are looked up by the row's provider id: a row whose keys the locale
+// data lacks would show empty labels without a failure anywhere else.
+TEST(IntegrationCatalogue, EveryTextKeyDerivedFromARowIsInTheLocaleData) {
+  for (const IntegrationRow& row : kIntegrations) {
+    const std::string id(row.providerId);
+    if (const TokenTileMember* member = tokenTileMember(row.id)) {
+      const TokenTileTexts texts = member->texts();
+      for (const std::string& text : {texts.title, texts.subtitle, texts.dialogTitle, texts.linkLabel,
+                                      texts.fieldHint, texts.help, texts.failure})
+        EXPECT_FALSE(text.empty()) << id;
+      EXPECT_NE(member->connectedAs("Ann Lee").find("Ann Lee"), std::string::npos) << id;
+      if (row.tile == TileKind::siteToken) {
+        EXPECT_FALSE(member->text("connect_dialog_site_hint").empty()) << id;
+        EXPECT_FALSE(member->text("connect_dialog_email_hint").empty()) << id;
+      }
+    } else {
+      EXPECT_EQ(row.tile, TileKind::own) << id;
+    }
+    if (row.importDialog) {
+      EXPECT_TRUE(t()["calendar.import_from_" + id + "_button"].has_value()) << id;
+      EXPECT_TRUE(t()["calendar.import_dialog_title_" + id].has_value()) << id;
+    }
+  }
+}
+
+// Each order names every sync service once: a row given a place twice would leave another out.
+TEST(IntegrationCatalogue, TheSyncOrdersNameEverySyncServiceOnce) {
+  for (const auto& order : {kTaskSyncProviderIds, kTaskSyncPullOrder}) {
+    std::vector<std::string_view> sorted(order.begin(), order.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string_view> expected;
+    for (const IntegrationRow& row : kIntegrations)
+      if (isTaskSync(row)) expected.push_back(row.providerId);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
   }
 }
 

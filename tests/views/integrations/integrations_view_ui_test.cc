@@ -357,7 +357,7 @@ TEST_F(IntegrationsViewTest, ConnectedWithoutANameShowsThePlainSubtitleAndDiscon
 }
 
 TEST_F(IntegrationsViewTest, JirasFieldsGoAsEmailSiteAndTokenAndTheLinkOpensTheTokenPageOfTheGivenHost) {
-  hosts.jira = "https://accounts.example.test/";
+  hosts.overrides[IntegrationId::jira] = "https://accounts.example.test/";
   show();
   server.enqueue("GET", "/rest/api/3/myself", LoopbackResponse::json(200, R"({"displayName":"Ann Lee"})"));
   pressOnTile("jira-connect");
