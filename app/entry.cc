@@ -4,6 +4,7 @@
 // When the program is asked to quit, the app first shuts down in order (AppShutdown) over the finished
 // start's provider graph.
 #include <gtk/gtk.h>
+#include <gtkmm/widget.h>
 
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/app_deep_links.h"
+#include "app/app_launch.h"
 #include "app/app_shutdown.h"
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
@@ -21,7 +23,6 @@
 #include "app/providers/analytics_wiring.h"
 #include "app/services/analytics_service.h"
 #include "app/providers/process_exit.h"
-#include "app/views/root_view.h"
 #include "engine/engine_host.h"
 
 namespace {

@@ -183,7 +183,9 @@ Task<void> TrackingService::_sample() {
     co_return;
   }
 
-  std::optional<WindowInfo> reply = co_await _windowChannel->getActiveWindow();
+  std::optional<EncodableMap> answer = co_await _windowChannel->getActiveWindow();
+  std::optional<WindowInfo> reply;
+  if (answer) reply = WindowInfo::fromMap(*answer);
   if (_disposed || !_sampler) co_return;  // disposed or stopped while the runner answered
 
   if (!reply || kLockScreenApps.contains(reply->appName) || _isPrivateOrBlacklisted(*reply)) {

@@ -11,9 +11,7 @@
 #include "app/components/toast_host.h"
 #include "app/components/tovra_menu_bar.h"
 #include "app/components/widget_liveness.h"
-#include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
-#include "app/core/log/error_text.h"
 #include "app/providers/auth_listener.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/locale_state_notifier.h"
@@ -168,18 +166,6 @@ Gtk::Widget* makeStartupFailureView(const std::string& error) {
   root->pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
   root->show_all();
   return root;
-}
-
-}  // namespace tovra
-
-namespace tovra {
-
-Task<std::unique_ptr<AppStartup>> launchApp(AppStartup::Options options, std::function<void(Gtk::Widget*)> present) {
-  options.runApp = [present](AppStartup& started) { present(Gtk::make_managed<RootView>(started.container())); };
-  auto startup = std::make_unique<AppStartup>(std::move(options));
-  const std::exception_ptr failure = co_await captureFailure(startup->run());
-  if (failure) present(makeStartupFailureView(errorText(failure)));
-  co_return startup;
 }
 
 }  // namespace tovra

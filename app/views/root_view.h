@@ -13,10 +13,8 @@
 
 #include <gtkmm/box.h>
 
-#include "app/app_startup.h"
 #include "app/components/theme_style.h"
 #include "app/components/widget_disposal.h"
-#include "app/core/async/task.h"
 #include "app/i18n/translation_provider.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/home_screen.h"
@@ -70,14 +68,5 @@ Gtk::Widget* makeInitializationErrorScreen(const std::string& error);
 // The whole window when the start failed before the root view existed: the error screen in the
 // default look.
 Gtk::Widget* makeStartupFailureView(const std::string& error);
-
-}  // namespace tovra
-
-namespace tovra {
-
-// Starts the app and hands `present` the root view over the finished start, or, when a step failed,
-// the startup failure view with the reason (AppStartup has logged it). The returned start owns the
-// provider graph the root view uses: keep it as long as the view.
-Task<std::unique_ptr<AppStartup>> launchApp(AppStartup::Options options, std::function<void(Gtk::Widget*)> present);
 
 }  // namespace tovra

@@ -10,6 +10,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "app/app_launch.h"
 #include "app/components/gtkmm_init.h"
 #include "app/components/widget_liveness.h"
 #include "app/platform/state/retry_policy.h"

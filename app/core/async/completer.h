@@ -5,7 +5,9 @@
 //   int v = co_await done.future();
 //
 // Copies share one state. Completion resumes the waiter from the main loop (never inside the caller's
-// callback), so a C library's callback has returned before the coroutine continues.
+// callback), so a C library's callback has returned before the coroutine continues. The state is not
+// locked: complete on the UI thread (a worker hands its result over with postToMain, or is awaited
+// through onWorker).
 #pragma once
 
 #include <coroutine>
@@ -17,6 +19,7 @@
 #include <utility>
 
 #include "app/core/async/main_loop.h"
+#include "app/core/async/ui_thread.h"
 
 namespace tovra {
 
@@ -37,6 +40,7 @@ class Completer {
 
   template <typename U = Stored>
   void complete(U&& v) {
+    TOVRA_ASSERT_UI_THREAD();
     if (_state->done) return;
     _state->value.emplace(std::forward<U>(v));
     _finish();
@@ -47,6 +51,7 @@ class Completer {
     complete(true);
   }
   void completeError(std::exception_ptr e) {
+    TOVRA_ASSERT_UI_THREAD();
     if (_state->done) return;
     _state->error = std::move(e);
     _finish();

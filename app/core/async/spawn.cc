@@ -1,6 +1,7 @@
 #include "app/core/async/spawn.h"
 
 #include "app/core/async/detached.h"
+#include "app/core/async/ui_thread.h"
 #include "app/core/log/app_logger.h"
 
 namespace tovra {
@@ -18,6 +19,9 @@ detail::Detached runDetached(Task<void> task, std::string tag) {
 
 }  // namespace
 
-void spawn(Task<void> task, std::string tag) { runDetached(std::move(task), std::move(tag)); }
+void spawn(Task<void> task, std::string tag) {
+  TOVRA_ASSERT_UI_THREAD();
+  runDetached(std::move(task), std::move(tag));
+}
 
 }  // namespace tovra

@@ -1,7 +1,7 @@
 // spawn(task, tag): start a Task<void> without waiting for it.
 //
-// The task runs on the UI thread until its first suspension, then continues on the loop. An exception
-// that escapes it is logged under `tag` as an error; it never reaches std::terminate.
+// Called on the UI thread: the task runs there until its first suspension, then continues on the loop.
+// An exception that escapes it is logged under `tag` as an error; it never reaches std::terminate.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/async/main_loop.h"
+#include "app/core/async/ui_thread.h"
 
 namespace tovra {
 
@@ -68,7 +69,9 @@ class Stream {
     return Subscription(_core, listener);
   }
 
+  // On the UI thread, where the listeners live.
   void add(const T& event) {
+    TOVRA_ASSERT_UI_THREAD();
     auto core = _core;  // a listener may destroy the Stream's owner
     auto snapshot = core->listeners;
     for (const auto& listener : snapshot)

@@ -7,11 +7,11 @@ namespace tovra {
 WindowChannelClient::WindowChannelClient(std::shared_ptr<BinaryMessenger> messenger)
     : _channel(std::move(messenger), kChannelName) {}
 
-Task<std::optional<models::WindowInfo>> WindowChannelClient::getActiveWindow() {
+Task<std::optional<EncodableMap>> WindowChannelClient::getActiveWindow() {
   EncodableValue reply = co_await invokeMethod(_channel, "getActiveWindow");
   const auto* map = reply.get_if<EncodableMap>();
   if (!map || map->empty()) co_return std::nullopt;
-  co_return models::WindowInfo::fromMap(*map);
+  co_return *map;
 }
 
 Task<void> WindowChannelClient::showWindow() { co_await invokeMethod(_channel, "showWindow"); }

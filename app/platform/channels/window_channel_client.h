@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app/core/async/task.h"
-#include "app/models/window_info.h"
 #include "engine/binary_messenger.h"
+#include "engine/encodable_value.h"
 #include "engine/method_channel.h"
 
 namespace tovra {
@@ -17,8 +17,9 @@ class WindowChannelClient {
 
   explicit WindowChannelClient(std::shared_ptr<BinaryMessenger> messenger);
 
-  // The active window, or nullopt for an empty reply. A failed call throws MethodCallFailure.
-  Task<std::optional<models::WindowInfo>> getActiveWindow();
+  // The runner's description of the active window as it sent it (the tracking service reads it as a
+  // WindowInfo), or nullopt for an empty reply. A failed call throws MethodCallFailure.
+  Task<std::optional<EncodableMap>> getActiveWindow();
   Task<void> showWindow();
   Task<void> quitApp();
 

@@ -8,7 +8,8 @@
 //   };
 //
 // States are values: setState replaces the state, and a value equal to the current one (by ==, where S
-// has one) notifies nobody. Watchers and listeners hear of a change before setState returns.
+// has one) notifies nobody. Watchers and listeners hear of a change before setState returns, on the UI
+// thread, the only one setState may run on.
 //
 // The provider owns its notifier and drops it when it computes afresh or is disposed; after that
 // mounted() is false and setState only changes the object itself. An operation that may outlive its
@@ -18,6 +19,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/core/async/ui_thread.h"
 #include "app/platform/state/value_equality.h"
 
 namespace tovra {
@@ -43,6 +45,7 @@ class Notifier {
   explicit Notifier(S initial) : _state(std::move(initial)) {}
 
   void setState(S next) {
+    TOVRA_ASSERT_UI_THREAD();
     if (detail::sameValue(_state, next)) return;
     _state = std::move(next);
     if (!_changed) return;

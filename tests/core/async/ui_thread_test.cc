@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "app/core/async/completer.h"
 #include "app/core/async/main_loop.h"
 #include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
+#include "app/core/async/stream.h"
 #include "app/core/async/worker.h"
 
 namespace tovra {
@@ -50,6 +56,29 @@ TEST(UiThreadDeathTest, TheAssertionAbortsOffTheUiThreadNamingTheFunction) {
         std::thread(touchUiState).join();
       },
       "touchUiState.* must run on the UI thread");
+}
+
+Task<void> nothing() { co_return; }
+
+// Their state has no lock: a worker hands its result over to the UI thread instead.
+TEST(UiThreadDeathTest, TheThreadSeamsAbortOffTheUiThreadNamingTheirFunction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the statements start threads
+  ASSERT_TRUE(onUiThread()) << "the test's thread, in the death tests' children too, before another asks";
+  Completer<int> completer;
+  Stream<int> stream;
+  auto listening = stream.listen([](int) {});
+  struct Case {
+    const char* function;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"Completer<.*>::complete", [&] { completer.complete(1); }},
+      {"Completer<.*>::completeError", [&] { completer.completeError(std::make_exception_ptr(std::runtime_error("x"))); }},
+      {"Stream<.*>::add", [&] { stream.add(1); }},
+      {"spawn", [] { spawn(nothing(), "test"); }},
+  };
+  for (const Case& c : cases)
+    EXPECT_DEATH(std::thread(c.call).join(), std::string(c.function) + ".* must run on the UI thread") << c.function;
 }
 #endif
 

@@ -48,8 +48,7 @@ TEST(WindowChannelClient, CopiesTheReplyOrReportsTheKindOfFailure) {
                               {"url", "mail.example.org"}};
   auto info = runUntilComplete(client.getActiveWindow());
   ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->appName, "Firefox");
-  EXPECT_EQ(info->windowTitle, "Inbox");
+  EXPECT_TRUE(*info == std::get<EncodableMap>(runner.reply)) << "the reply as the runner sent it";
 
   runner.reply = EncodableValue();  // an empty reply
   EXPECT_EQ(runUntilComplete(client.getActiveWindow()), std::nullopt);

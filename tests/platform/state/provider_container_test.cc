@@ -528,6 +528,7 @@ TEST(ProviderContainerDeathTest, UseFromAnotherThreadAbortsNamingTheOperation) {
   });
   ProviderContainer container;  // made on the UI thread, which uses it freely
   EXPECT_EQ(container.read(subject), 1);
+  StateController<int>& controller = container.read(counter.notifier());
   struct Case {
     const char* operation;
     std::function<void()> call;
@@ -537,6 +538,7 @@ TEST(ProviderContainerDeathTest, UseFromAnotherThreadAbortsNamingTheOperation) {
       {"ProviderContainer::listen", [&] { auto subscription = container.listen(counter, [](int, int) {}); }},
       {"ProviderContainer::invalidate", [&] { container.invalidate(subject); }},
       {"Ref::read", [&] { kept->read(other); }},
+      {"Notifier<.*>::setState", [&] { controller.set(2); }},
   };
   for (const Case& c : cases)
     EXPECT_DEATH(std::thread(c.call).join(), std::string(c.operation) + ".* must run on the UI thread") << c.operation;
