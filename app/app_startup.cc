@@ -148,7 +148,7 @@ Task<void> AppStartup::_loadDataPreferences() {
 
 Task<void> AppStartup::_repairOpenSessions() {
   // Never fails the start: a failure is logged and the next start tries again.
-  co_await OpenSessionRepair::run(AppRepository::instance(), *_preferences);
+  co_await OpenSessionRepair::run(AppRepository::instance(), *_preferences, _aggregation);
 }
 
 Task<void> AppStartup::_restoreAnalyticsConsent() {
@@ -175,7 +175,7 @@ Task<void> AppStartup::_buildProviderGraph() {
   SupabaseService::googleSignIn().browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
     return signInWithOAuthLoopback(auth, std::move(openUrl));
   };
-  _container = makeAppContainer(*_preferences);
+  _container = makeAppContainer(*_preferences, _aggregation);
   co_return;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/services/aggregation_service.h"
 #include "engine/binary_messenger.h"
 
 namespace tovra {
@@ -96,6 +97,7 @@ class AppStartup {
 
   Options _options;
   std::unique_ptr<PreferencesStore> _preferences;
+  AggregationService _aggregation;  // the repair's, handed to the graph
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first
 };
 

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/platform/state/provider_container.h"
+#include "app/services/aggregation_service.h"
 
 namespace tovra {
 
 class PreferencesStore;
 
-// `preferences` must outlive the container. It is also the theme's store (the same one).
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences);
+// `preferences` must outlive the container. It is also the theme's store (the same one). `aggregation`:
+// the rebuilds' state start-up already used; without it the graph makes its own.
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences,
+                                                    std::optional<AggregationService> aggregation = std::nullopt);
 
 }  // namespace tovra

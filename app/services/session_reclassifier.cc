@@ -69,7 +69,7 @@ SessionReclassifier::Step SessionReclassifier::projectStep(
 }
 
 Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                    std::string userId, Step step) {
+                                    AggregationService aggregation, std::string userId, Step step) {
   std::vector<AppSession> sessions = co_await repository->get<AppSession>(ReadPolicy::localOnly);
   std::vector<DateTime> days;
   std::vector<AppSession> removed;
@@ -96,7 +96,7 @@ Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, P
       co_await yieldToLoop();
       slice.restart();
     }
-    co_await AggregationService::rebuildDay(*repository, *preferences, userId, day, removed);
+    co_await aggregation.rebuildDay(*repository, *preferences, userId, day, removed);
   }
   // Freeing a year of sessions at once would be a stall of its own.
   while (!sessions.empty()) {

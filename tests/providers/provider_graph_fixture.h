@@ -62,7 +62,6 @@ class ProviderGraphTest : public RepositoryTest {
  protected:
   ProviderGraphTest() {
     clock.setNowMicros(DateTime::local(2026, 3, 5, 10, 0).microsecondsSinceEpoch());
-    AggregationService::resetForTesting();
     EngineBinding::bind(messenger);
     savedSources = UserPreferencesService::sources();
     UserPreferencesService::sources() = {[] { return std::string("Europe/Berlin"); },
