@@ -43,6 +43,12 @@ std::string analyticsInstallId(PreferencesStore& preferences) {
   return id;
 }
 
+// Keeps the service alive for as long as its start runs.
+Task<void> initializeRemoteConfiguration(std::shared_ptr<RemoteConfigService> remoteConfig,
+                                         PreferencesStore* preferences) {
+  co_await remoteConfig->initialize(*preferences);
+}
+
 }  // namespace
 
 struct AppStartup::Step {
@@ -131,7 +137,7 @@ Task<void> AppStartup::_openPreferences() {
 }
 
 Task<void> AppStartup::_startRemoteConfiguration() {
-  spawn(RemoteConfigService::instance().initialize(*_preferences), RemoteConfigService::kTag);
+  spawn(initializeRemoteConfiguration(_remoteConfig, _preferences.get()), RemoteConfigService::kTag);
   co_return;
 }
 
@@ -175,7 +181,7 @@ Task<void> AppStartup::_buildProviderGraph() {
   SupabaseService::googleSignIn().browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
     return signInWithOAuthLoopback(auth, std::move(openUrl));
   };
-  _container = makeAppContainer(*_preferences, _aggregation);
+  _container = makeAppContainer(*_preferences, {.aggregation = _aggregation, .remoteConfig = _remoteConfig});
   co_return;
 }
 

@@ -32,6 +32,7 @@
 
 #include "app/core/async/task.h"
 #include "app/services/aggregation_service.h"
+#include "app/services/remote_config_service.h"
 #include "engine/binary_messenger.h"
 
 namespace tovra {
@@ -97,7 +98,9 @@ class AppStartup {
 
   Options _options;
   std::unique_ptr<PreferencesStore> _preferences;
-  AggregationService _aggregation;  // the repair's, handed to the graph
+  // Made before the graph and handed to it.
+  AggregationService _aggregation;  // the repair's
+  std::shared_ptr<RemoteConfigService> _remoteConfig = std::make_shared<RemoteConfigService>();
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first
 };
 

@@ -7,14 +7,19 @@
 
 #include "app/platform/state/provider_container.h"
 #include "app/services/aggregation_service.h"
+#include "app/services/remote_config_service.h"
 
 namespace tovra {
 
 class PreferencesStore;
 
-// `preferences` must outlive the container. It is also the theme's store (the same one). `aggregation`:
-// the rebuilds' state start-up already used; without it the graph makes its own.
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences,
-                                                    std::optional<AggregationService> aggregation = std::nullopt);
+// What start-up made before the graph and hands over to it; the graph makes its own of any left empty.
+struct StartupValues {
+  std::optional<AggregationService> aggregation;  // the rebuilds' state the repair of open sessions used
+  std::shared_ptr<RemoteConfigService> remoteConfig;
+};
+
+// `preferences` must outlive the container. It is also the theme's store (the same one).
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made = {});
 
 }  // namespace tovra

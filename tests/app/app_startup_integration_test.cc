@@ -14,7 +14,7 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
-#include "app/services/remote_config_service.h"
+#include "app/providers/remote_config_provider.h"
 #include "app/services/session_heartbeat.h"
 #include "app/store/offline/records_database_provider.h"
 #include "app/store/records_database.h"
@@ -97,7 +97,7 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
   ASSERT_TRUE(logs.lines.size() >= 2);
   EXPECT_EQ(logs.lines[0], "[Main] --- Launching Tovra ---");
   EXPECT_EQ(logs.lines[1], "[Main] Supabase Server URL: " + backend.baseUrl());
-  EXPECT_TRUE(RemoteConfigService::instance().isInitialized());
+  EXPECT_TRUE(startup->container().read(remoteConfigServiceProvider)->isInitialized());
   EXPECT_TRUE(repositoryHadPreferences);
   EXPECT_TRUE(AppRepository::hasBackendClient());
   EXPECT_EQ(DataPreferences::current(), DataStoragePreference::offlineOnly);
