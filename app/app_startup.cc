@@ -158,12 +158,12 @@ Task<void> AppStartup::_repairOpenSessions() {
 }
 
 Task<void> AppStartup::_restoreAnalyticsConsent() {
-  AppAnalytics::current().restoreEnabled(_preferences->getBool(AnalyticsConsentNotifier::kKey).value_or(true));
+  _options.analytics.app.restoreEnabled(_preferences->getBool(AnalyticsConsentNotifier::kKey).value_or(true));
   co_return;
 }
 
 Task<void> AppStartup::_startAnalytics() {
-  spawn(startAnalytics(analyticsInstallId(*_preferences)), "Analytics");
+  spawn(startAnalytics(_options.analytics.app, analyticsInstallId(*_preferences)), "Analytics");
   co_return;
 }
 
@@ -181,7 +181,8 @@ Task<void> AppStartup::_buildProviderGraph() {
   SupabaseService::googleSignIn().browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
     return signInWithOAuthLoopback(auth, std::move(openUrl));
   };
-  _container = makeAppContainer(*_preferences, {.aggregation = _aggregation, .remoteConfig = _remoteConfig});
+  _container = makeAppContainer(
+      *_preferences, {.aggregation = _aggregation, .remoteConfig = _remoteConfig, .analytics = _options.analytics});
   co_return;
 }
 
@@ -190,8 +191,7 @@ Task<void> AppStartup::_runApp() {
   co_return;
 }
 
-Task<void> startAnalytics(std::string installId) {
-  const AppAnalytics& analytics = AppAnalytics::current();
+Task<void> startAnalytics(AppAnalytics analytics, std::string installId) {
   co_await analytics.startClient(POSTHOG_API_KEY(), POSTHOG_HOST(), std::move(installId));
   bool launchAtLogin = false;
   try {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/platform/state/provider_container.h"
+#include "app/providers/analytics_wiring.h"
 #include "app/services/aggregation_service.h"
 #include "app/services/remote_config_service.h"
 
@@ -17,6 +18,7 @@ class PreferencesStore;
 struct StartupValues {
   std::optional<AggregationService> aggregation;  // the rebuilds' state the repair of open sessions used
   std::shared_ptr<RemoteConfigService> remoteConfig;
+  std::optional<AnalyticsSeams> analytics;
 };
 
 // `preferences` must outlive the container. It is also the theme's store (the same one).

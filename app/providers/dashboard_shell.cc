@@ -20,7 +20,7 @@
 #include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
-#include "app/providers/screen_analytics.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -183,13 +183,13 @@ void DashboardShell::selectNav(int index) {
   logCurrentScreen();
 }
 
-void DashboardShell::logCurrentScreen() { ScreenAnalytics::current().trackScreen(currentScreenName()); }
+void DashboardShell::logCurrentScreen() { _container.read(screenAnalyticsProvider).trackScreen(currentScreenName()); }
 
 void DashboardShell::toggleTracking() {
   if (!_mounted) return;
   auto& tracking = _container.read(trackingStateProvider.notifier());
   const bool enabled = !tracking.state();
-  ScreenAnalytics::current().trackFeatureUse("tracking_toggle", {{"enabled", enabled ? "true" : "false"}});
+  _container.read(screenAnalyticsProvider).trackFeatureUse("tracking_toggle", {{"enabled", enabled ? "true" : "false"}});
   spawn(tracking.toggleTracking(), kTag);
 }
 

@@ -56,6 +56,7 @@ class AppStartupTest : public testing::RepositoryTest {
     o.preferencesFile = preferencesFile();
     o.onStep = [this](std::string_view step) { steps.emplace_back(step); };
     o.runApp = [this](AppStartup& started) { graphAtRun = &started.container(); };
+    o.analytics.app = analytics.seam;
     return o;
   }
 
@@ -74,7 +75,7 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
     p.setBool("analytics_enabled", false);
   });
   std::vector<bool> consent;
-  AppAnalytics::current().onRestoreEnabled = [&](bool on) { consent.push_back(on); };
+  analytics.seam.onRestoreEnabled = [&](bool on) { consent.push_back(on); };
   // What the repository finds when it is configured.
   bool repositoryHadPreferences = false;
   AppStartup::Options o = options();
