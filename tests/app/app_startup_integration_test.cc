@@ -12,6 +12,7 @@
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
 #include "app/providers/remote_config_provider.h"
@@ -107,6 +108,15 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
   EXPECT_EQ(LocaleSettings::instance().currentLocale(), AppLocale::de);
   ASSERT_EQ(graphAtRun, &startup->container());
   EXPECT_EQ(startup->container().read(sharedPreferencesProvider), &startup->preferences());
+}
+
+// The graph reports to the analytics the start was given, not to seams of its own that reach nothing.
+TEST_F(AppStartupTest, TheGraphReportsToTheAnalyticsTheStartWasGiven) {
+  startup = std::make_unique<AppStartup>(options());
+  runUntilComplete(startup->run());
+  settle();
+  startup->container().read(appAnalyticsProvider).trackLogout();
+  EXPECT_TRUE(analytics.has("logout"));
 }
 
 // A restore staged by the last run is in place before the repository opens the records database.
