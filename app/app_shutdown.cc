@@ -10,7 +10,7 @@
 #include "app/core/log/log_failure.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/platform/state/provider_container.h"
-#include "app/providers/app_analytics.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/tracking_service.h"
@@ -34,8 +34,12 @@ Task<void> flushUploadQueue(ProviderContainer* container) {
   co_await withTimeout(flushQueueOf(std::move(repository)), AppShutdown::kFlushLimit, AppShutdown::kTag);
 }
 
-Task<void> flushAnalytics() {
-  co_await withTimeout(AppAnalytics::current().flush(), AppShutdown::kAnalyticsFlushLimit, AppShutdown::kTag);
+// Its own copy of the seams: the flush may run on past the time-out and the graph.
+Task<void> flushAnalyticsOf(AppAnalytics analytics) { co_await analytics.flush(); }
+
+Task<void> flushAnalytics(ProviderContainer* container) {
+  co_await withTimeout(flushAnalyticsOf(container->read(appAnalyticsProvider)), AppShutdown::kAnalyticsFlushLimit,
+                       AppShutdown::kTag);
 }
 
 Task<void> flushPreferences(PreferencesStore* preferences) {
@@ -67,7 +71,7 @@ Task<void> AppShutdown::run(ProviderContainer& container) {
   }
   co_await runStep("stopTracking", stopTracking(graph));
   co_await runStep("flushUploadQueue", flushUploadQueue(graph));
-  co_await runStep("flushAnalytics", flushAnalytics());
+  co_await runStep("flushAnalytics", flushAnalytics(graph));
   co_await runStep("disposeContainer", disposeContainer(graph));
   co_await runStep("flushPreferences", flushPreferences(preferences));
 }

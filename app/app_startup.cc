@@ -43,6 +43,12 @@ std::string analyticsInstallId(PreferencesStore& preferences) {
   return id;
 }
 
+// Keeps the service alive for as long as its start runs.
+Task<void> initializeRemoteConfiguration(std::shared_ptr<RemoteConfigService> remoteConfig,
+                                         PreferencesStore* preferences) {
+  co_await remoteConfig->initialize(*preferences);
+}
+
 }  // namespace
 
 struct AppStartup::Step {
@@ -131,7 +137,7 @@ Task<void> AppStartup::_openPreferences() {
 }
 
 Task<void> AppStartup::_startRemoteConfiguration() {
-  spawn(RemoteConfigService::instance().initialize(*_preferences), RemoteConfigService::kTag);
+  spawn(initializeRemoteConfiguration(_remoteConfig, _preferences.get()), RemoteConfigService::kTag);
   co_return;
 }
 
@@ -148,16 +154,16 @@ Task<void> AppStartup::_loadDataPreferences() {
 
 Task<void> AppStartup::_repairOpenSessions() {
   // Never fails the start: a failure is logged and the next start tries again.
-  co_await OpenSessionRepair::run(AppRepository::instance(), *_preferences);
+  co_await OpenSessionRepair::run(AppRepository::instance(), *_preferences, _aggregation);
 }
 
 Task<void> AppStartup::_restoreAnalyticsConsent() {
-  AppAnalytics::current().restoreEnabled(_preferences->getBool(AnalyticsConsentNotifier::kKey).value_or(true));
+  _options.analytics.app.restoreEnabled(_preferences->getBool(AnalyticsConsentNotifier::kKey).value_or(true));
   co_return;
 }
 
 Task<void> AppStartup::_startAnalytics() {
-  spawn(startAnalytics(analyticsInstallId(*_preferences)), "Analytics");
+  spawn(startAnalytics(_options.analytics.app, analyticsInstallId(*_preferences)), "Analytics");
   co_return;
 }
 
@@ -175,7 +181,8 @@ Task<void> AppStartup::_buildProviderGraph() {
   SupabaseService::googleSignIn().browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
     return signInWithOAuthLoopback(auth, std::move(openUrl));
   };
-  _container = makeAppContainer(*_preferences);
+  _container = makeAppContainer(
+      *_preferences, {.aggregation = _aggregation, .remoteConfig = _remoteConfig, .analytics = _options.analytics});
   co_return;
 }
 
@@ -184,8 +191,7 @@ Task<void> AppStartup::_runApp() {
   co_return;
 }
 
-Task<void> startAnalytics(std::string installId) {
-  const AppAnalytics& analytics = AppAnalytics::current();
+Task<void> startAnalytics(AppAnalytics analytics, std::string installId) {
   co_await analytics.startClient(POSTHOG_API_KEY(), POSTHOG_HOST(), std::move(installId));
   bool launchAtLogin = false;
   try {

@@ -31,6 +31,9 @@
 #include <vector>
 
 #include "app/core/async/task.h"
+#include "app/providers/analytics_wiring.h"
+#include "app/services/aggregation_service.h"
+#include "app/services/remote_config_service.h"
 #include "engine/binary_messenger.h"
 
 namespace tovra {
@@ -59,6 +62,8 @@ class AppStartup {
     std::function<void(AppStartup&)> runApp;
     // Told each step's name as it begins.
     std::function<void(std::string_view step)> onStep;
+    // Product analytics for the start and, handed over, for the graph; empty seams report nowhere.
+    AnalyticsSeams analytics;
   };
 
   explicit AppStartup(Options options);
@@ -96,12 +101,15 @@ class AppStartup {
 
   Options _options;
   std::unique_ptr<PreferencesStore> _preferences;
+  // Made before the graph and handed to it.
+  AggregationService _aggregation;  // the repair's
+  std::shared_ptr<RemoteConfigService> _remoteConfig = std::make_shared<RemoteConfigService>();
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first
 };
 
 // In the background: the analytics client (`installId`: the install's anonymous analytics id), then the
 // app-started event with whether the app starts at login (a failed query counts as no) and whether a
 // session is held at that moment.
-Task<void> startAnalytics(std::string installId);
+Task<void> startAnalytics(AppAnalytics analytics, std::string installId);
 
 }  // namespace tovra

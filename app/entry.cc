@@ -19,9 +19,7 @@
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
 #include "app/core/async/spawn.h"
-#include "app/platform/analytics/posthog_analytics_client.h"
 #include "app/providers/analytics_wiring.h"
-#include "app/services/analytics_service.h"
 #include "app/providers/process_exit.h"
 #include "engine/engine_host.h"
 
@@ -42,6 +40,7 @@ tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arg
   };
   tovra::AppStartup::Options options;
   options.messenger = host->messenger();
+  options.analytics = tovra::makeAppAnalytics();
   auto launching = tovra::launchApp(std::move(options), std::move(present));
   startedApp() = co_await std::move(launching);
   tovra::startDeepLinks(host->messenger(), std::move(arguments));
@@ -65,7 +64,6 @@ tovra::Task<void> shutDown(std::function<void()> done) {
 
 extern "C" void tovra_app_main(tovra::EngineHost* host, int argc, const char* const* argv) {
   tovra::initGtkmm();
-  tovra::connectAnalytics(tovra::AnalyticsService::instance(), tovra::PostHogAnalyticsClient::instance());
   host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
   // When the runner cannot quit the program, the app shuts down the same way and exits by itself.
   tovra::ProcessExit::install([] { tovra::spawn(shutDown([] { std::exit(0); }), "Main"); });

@@ -24,6 +24,7 @@
 #include "app/models/project.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/aggregation_service_provider.h"
 #include "app/providers/app_container.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
@@ -126,9 +127,10 @@ Task<std::int64_t> countAggregates(AppRepository& repository) {
 void BM_RebuildUnchangedDay(benchmark::State& state) {
   World& w = world();
   AppRepository& repository = AppRepository::instance();
-  runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+  const AggregationService aggregation;
+  runUntilComplete(aggregation.rebuildDay(repository, *w.preferences, kUser, w.day));
   runUntilComplete(w.preferences->flush());  // the first rebuild's writes must not run into the timings
-  for (auto _ : state) runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+  for (auto _ : state) runUntilComplete(aggregation.rebuildDay(repository, *w.preferences, kUser, w.day));
 }
 BENCHMARK(BM_RebuildUnchangedDay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -139,11 +141,11 @@ void BM_RebuildDayFromScratch(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     runUntilComplete(eraseAggregates(repository));
-    AggregationService::resetForTesting();
+    const AggregationService aggregation;  // an empty synced set
     w.preferences->remove(AggregationService::kSyncedHoursKey);
     runUntilComplete(w.preferences->flush());
     state.ResumeTiming();
-    runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+    runUntilComplete(aggregation.rebuildDay(repository, *w.preferences, kUser, w.day));
   }
   state.counters["rows"] = static_cast<double>(runUntilComplete(countAggregates(repository)));
 }
@@ -155,11 +157,12 @@ void BM_RebuildRefreshAndReread(benchmark::State& state) {
   World& w = world();
   AppRepository& repository = AppRepository::instance();
   std::unique_ptr<ProviderContainer> container = makeAppContainer(*w.preferences);
-  runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+  const AggregationService aggregation = container->read(aggregationServiceProvider);
+  runUntilComplete(aggregation.rebuildDay(repository, *w.preferences, kUser, w.day));
   runUntilComplete(w.preferences->flush());
   runUntilComplete(container->read(todaySessionsProvider.future()));
   for (auto _ : state) {
-    runUntilComplete(AggregationService::rebuildDay(repository, *w.preferences, kUser, w.day));
+    runUntilComplete(aggregation.rebuildDay(repository, *w.preferences, kUser, w.day));
     container->read(dashboardRefreshProvider.notifier()).triggerRefresh();
     runUntilComplete(container->read(todaySessionsProvider.future()));
   }

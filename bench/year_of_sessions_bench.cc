@@ -178,8 +178,9 @@ void BM_ReclassifyAYearOfSessions(benchmark::State& state) {
   auto repository = AppRepository::sharedInstance();
   auto engine = std::make_shared<const CategorizationEngine>(rules(w.categories), std::vector<TrackingRule>{},
                                                              Category::builtInMiscellaneous());
+  const AggregationService aggregation;
   auto walk = [&] {
-    return SessionReclassifier::run(repository, w.preferences.get(), kUser,
+    return SessionReclassifier::run(repository, w.preferences.get(), aggregation, kUser,
                                     SessionReclassifier::categoryStep([engine] { return engine; }));
   };
   runUntilComplete(w.preferences->flush());

@@ -1,4 +1,5 @@
 // AppConfig: the built-in configuration, created once and unchanged while the process runs.
+// Process-wide because it is the build's constants, read by start-up before any provider graph exists.
 //
 // Deployment settings (backend URL and key, analytics key and host, Google client id) come from the
 // build (CMake TOVRA_* cache variables); the rest are fixed product switches. User choices are not

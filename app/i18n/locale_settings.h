@@ -1,4 +1,5 @@
 // The process-wide choice of interface locale.
+// Process-wide because t() is read everywhere, also before any provider graph exists and after it goes.
 //
 // English is built at creation and answers until a locale is selected. Selecting builds the locale's
 // table once (a second selection while it is being built does not wait and shows English meanwhile),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/core/async/task.h"
+#include "app/providers/app_analytics.h"
 #include "app/platform/state/notifier.h"
 #include "app/platform/state/notifier_provider.h"
 
@@ -14,13 +15,14 @@ class AnalyticsConsentNotifier final : public Notifier<bool> {
  public:
   static constexpr const char* kKey = "analytics_enabled";
 
-  explicit AnalyticsConsentNotifier(PreferencesStore& preferences);
+  AnalyticsConsentNotifier(PreferencesStore& preferences, AppAnalytics analytics);
 
   // Nothing when `granted` is the state; else the state, the key, then analytics opts in or out.
   Task<void> setConsent(bool granted);
 
  private:
   PreferencesStore& _preferences;
+  AppAnalytics _analytics;
 };
 
 extern const NotifierProvider<AnalyticsConsentNotifier> analyticsConsentProvider;

@@ -1,10 +1,9 @@
 #include "app/providers/analytics_wiring.h"
 
+#include <memory>
 #include <utility>
 
 #include "app/platform/analytics/posthog_analytics_client.h"
-#include "app/providers/app_analytics.h"
-#include "app/providers/screen_analytics.h"
 #include "app/services/analytics_service.h"
 
 namespace tovra {
@@ -18,11 +17,13 @@ AnalyticsProperties textProperties(std::map<std::string, std::string> properties
 
 }  // namespace
 
-void connectAnalytics(AnalyticsService& service, PostHogAnalyticsClient& client) {
-  AnalyticsService* s = &service;
-  PostHogAnalyticsClient* c = &client;
+AnalyticsSeams connectAnalytics(std::shared_ptr<AnalyticsService> service,
+                                std::shared_ptr<PostHogAnalyticsClient> client) {
+  const std::shared_ptr<AnalyticsService>& s = service;
+  const std::shared_ptr<PostHogAnalyticsClient>& c = client;
 
-  AppAnalytics& app = AppAnalytics::current();
+  AnalyticsSeams seams{.service = service};
+  AppAnalytics& app = seams.app;
   app.onRestoreEnabled = [s](bool enabled) { s->restoreEnabled(enabled); };
   app.onSetEnabled = [s](bool enabled) { s->setEnabled(enabled); };
   app.onStartClient = [s, c](std::string apiKey, std::string host, std::string installId) {
@@ -41,7 +42,7 @@ void connectAnalytics(AnalyticsService& service, PostHogAnalyticsClient& client)
   };
   app.onFlush = [c] { return c->flush(); };
 
-  ScreenAnalytics& screens = ScreenAnalytics::current();
+  ScreenAnalytics& screens = seams.screens;
   screens.onTrackScreen = [s](std::string name) { s->trackScreen(std::move(name)); };
   screens.onTrackFeatureUse = [s](std::string feature, ScreenAnalytics::Properties properties) {
     s->trackFeatureUse(std::move(feature), textProperties(std::move(properties)));
@@ -56,6 +57,14 @@ void connectAnalytics(AnalyticsService& service, PostHogAnalyticsClient& client)
   screens.onSetUserContext = [s](ScreenAnalytics::UserContext context) {
     return s->setUserContext(std::move(context.language), std::move(context.platformOs), std::move(context.role));
   };
+  return seams;
+}
+
+AnalyticsSeams makeAppAnalytics() {
+  auto client = std::make_shared<PostHogAnalyticsClient>();
+  // The service holds the client by reference: it keeps it for as long as it lives.
+  std::shared_ptr<AnalyticsService> service(new AnalyticsService(*client), [client](AnalyticsService* s) { delete s; });
+  return connectAnalytics(std::move(service), std::move(client));
 }
 
 }  // namespace tovra

@@ -4,11 +4,6 @@
 
 namespace tovra {
 
-AppAnalytics& AppAnalytics::current() {
-  static AppAnalytics analytics;
-  return analytics;
-}
-
 Task<void> AppAnalytics::startClient(std::string apiKey, std::string host, std::string installId) const {
   if (onStartClient) co_await onStartClient(std::move(apiKey), std::move(host), std::move(installId));
 }

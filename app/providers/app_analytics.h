@@ -1,6 +1,7 @@
 // AppAnalytics: what start-up, the authentication listener, the consent switch and the quit report to
-// product analytics, as a process-wide seam that connectAnalytics() fills. A member left empty does
-// nothing, so the app runs the same with or without analytics.
+// product analytics, as a seam that connectAnalytics() fills; start-up and the graph
+// (appAnalyticsProvider) hold it. A member left empty does nothing, so the app runs the same with or
+// without analytics.
 #pragma once
 
 #include <functional>
@@ -30,9 +31,6 @@ struct AppAnalytics {
   std::function<Task<void>(std::optional<std::string> language, std::optional<std::string> platformOs)> onSetUserContext;
   // Sends what is still waiting, at quit (the caller bounds the time).
   std::function<Task<void>()> onFlush;
-
-  // The process's analytics (empty until the analytics service fills it).
-  static AppAnalytics& current();
 
   void restoreEnabled(bool enabled) const {
     if (onRestoreEnabled) onRestoreEnabled(enabled);

@@ -3,14 +3,25 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/platform/state/provider_container.h"
+#include "app/providers/analytics_wiring.h"
+#include "app/services/aggregation_service.h"
+#include "app/services/remote_config_service.h"
 
 namespace tovra {
 
 class PreferencesStore;
 
+// What start-up made before the graph and hands over to it; the graph makes its own of any left empty.
+struct StartupValues {
+  std::optional<AggregationService> aggregation;  // the rebuilds' state the repair of open sessions used
+  std::shared_ptr<RemoteConfigService> remoteConfig;
+  std::optional<AnalyticsSeams> analytics;
+};
+
 // `preferences` must outlive the container. It is also the theme's store (the same one).
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences);
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made = {});
 
 }  // namespace tovra

@@ -11,7 +11,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/platform/crash/crash_reporter.h"
-#include "app/providers/app_analytics.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -34,8 +34,8 @@ bool isNewSignUp(const AuthState& state) {
   return std::llabs(apart) < 10;
 }
 
-void reportAuthAnalytics(const AuthState& state, bool newSignUp, const std::string& languageCode) {
-  const AppAnalytics& analytics = AppAnalytics::current();
+void reportAuthAnalytics(const AppAnalytics& analytics, const AuthState& state, bool newSignUp,
+                         const std::string& languageCode) {
   if (state.session) {
     if (state.event == AuthChangeEvent::signedIn) {
       const auto& metadata = state.session->user.appMetadata;
@@ -77,7 +77,7 @@ void AuthListener::onAuthState(const AsyncValue<AuthState>& next) {
   std::weak_ptr<AuthListener> weak = weak_from_this();
 
   if (!state.session) {
-    reportAuthAnalytics(state, false, language);
+    reportAuthAnalytics(_container.read(appAnalyticsProvider), state, false, language);
     CrashReporter::clearUser();
     _stopTracking();
     // After the event has reached every watcher.
@@ -88,7 +88,7 @@ void AuthListener::onAuthState(const AsyncValue<AuthState>& next) {
   const std::string userId = state.session->user.id;
   CrashReporter::setUser(userId);
   const bool newSignUp = isNewSignUp(state);
-  reportAuthAnalytics(state, newSignUp, language);
+  reportAuthAnalytics(_container.read(appAnalyticsProvider), state, newSignUp, language);
   postToMain([weak, userId, newSignUp] { spawn(_afterSessionEvent(weak, userId, newSignUp), kTag); });
 }
 

@@ -19,6 +19,7 @@
 #include "app/platform/backend/auth_session.h"
 #include "app/platform/state/async_value.h"
 #include "app/platform/state/provider_container.h"
+#include "app/providers/app_analytics.h"
 
 namespace tovra {
 
@@ -29,7 +30,8 @@ bool isNewSignUp(const AuthState& state);
 // The analytics of one event: login or sign-up (with the account's sign-in provider) and the "auth"
 // funnel completed on sign-in; the user context on sign-in and initial session; logout and the
 // onboarding funnel abandoned on a real sign-out. `languageCode`: the current interface language.
-void reportAuthAnalytics(const AuthState& state, bool newSignUp, const std::string& languageCode);
+void reportAuthAnalytics(const AppAnalytics& analytics, const AuthState& state, bool newSignUp,
+                         const std::string& languageCode);
 
 class AuthListener : public std::enable_shared_from_this<AuthListener> {
  public:

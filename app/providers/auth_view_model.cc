@@ -8,6 +8,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/state/provider_container.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -54,7 +55,7 @@ Task<void> passwordReset(ProviderContainer* container, std::string email, std::s
 AuthViewModel::Dependencies AuthViewModel::dependenciesFrom(ProviderContainer& container) {
   ProviderContainer* c = &container;
   Dependencies deps;
-  deps.analytics = ScreenAnalytics::current();
+  deps.analytics = c->read(screenAnalyticsProvider);
   deps.signInWithGoogle = [c] { return signInWithGoogleVia(c); };
   deps.stopTracking = [c] { return stopTrackingVia(c); };
   deps.readRepository = [c] { return c->read(appRepositoryProvider); };

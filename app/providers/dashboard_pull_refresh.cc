@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/core/time/date_time.h"
+#include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/services/aggregation_service.h"
@@ -15,7 +16,8 @@ Task<void> pullToRefreshDashboard(ProviderContainer* container) {
   if (auto user = container->read(supabaseServiceProvider)->currentUser()) {
     std::shared_ptr<AppRepository> repository = container->read(appRepositoryProvider);
     PreferencesStore* preferences = container->read(sharedPreferencesProvider);
-    co_await AggregationService::rebuildDay(*repository, *preferences, user->id, DateTime::now());
+    const AggregationService aggregation = container->read(aggregationServiceProvider);
+    co_await aggregation.rebuildDay(*repository, *preferences, user->id, DateTime::now());
   }
   container->read(dashboardRefreshProvider.notifier()).triggerRefresh();
 }

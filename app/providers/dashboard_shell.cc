@@ -17,9 +17,10 @@
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/tracking_rule.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
-#include "app/providers/screen_analytics.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -54,15 +55,15 @@ int indexOf(AppSection section) {
 }
 
 // A repository call that keeps the repository alive for as long as it runs.
-Task<void> rebuildDayOf(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
-                        DateTime day) {
-  co_await AggregationService::rebuildDay(*repository, *preferences, std::move(userId), day);
+Task<void> rebuildDayOf(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
+                        AggregationService aggregation, std::string userId, DateTime day) {
+  co_await aggregation.rebuildDay(*repository, *preferences, std::move(userId), day);
 }
 
 Task<void> rebuildTodayThenRefresh(std::shared_ptr<DashboardShell> shell, std::shared_ptr<AppRepository> repository,
-                                   PreferencesStore* preferences, std::string userId, DateTime day,
-                                   ProviderContainer* container) {
-  co_await rebuildDayOf(std::move(repository), preferences, std::move(userId), day);
+                                   PreferencesStore* preferences, AggregationService aggregation, std::string userId,
+                                   DateTime day, ProviderContainer* container) {
+  co_await rebuildDayOf(std::move(repository), preferences, std::move(aggregation), std::move(userId), day);
   if (shell->isMounted()) container->read(dashboardRefreshProvider.notifier()).triggerRefresh();
 }
 
@@ -182,13 +183,13 @@ void DashboardShell::selectNav(int index) {
   logCurrentScreen();
 }
 
-void DashboardShell::logCurrentScreen() { ScreenAnalytics::current().trackScreen(currentScreenName()); }
+void DashboardShell::logCurrentScreen() { _container.read(screenAnalyticsProvider).trackScreen(currentScreenName()); }
 
 void DashboardShell::toggleTracking() {
   if (!_mounted) return;
   auto& tracking = _container.read(trackingStateProvider.notifier());
   const bool enabled = !tracking.state();
-  ScreenAnalytics::current().trackFeatureUse("tracking_toggle", {{"enabled", enabled ? "true" : "false"}});
+  _container.read(screenAnalyticsProvider).trackFeatureUse("tracking_toggle", {{"enabled", enabled ? "true" : "false"}});
   spawn(tracking.toggleTracking(), kTag);
 }
 
@@ -220,14 +221,15 @@ Task<void> DashboardShell::_pregenerate(std::shared_ptr<DashboardShell> self) {
   if (!user) co_return;
   std::shared_ptr<AppRepository> repository = graph.read(appRepositoryProvider);
   PreferencesStore* preferences = graph.read(sharedPreferencesProvider);
+  const AggregationService aggregation = graph.read(aggregationServiceProvider);
   const DateTime now = DateTime::now();
 
   spawn(_reread(self, user->id), kTag);
   // Six days back to today, side by side; only today's completion refreshes the screens.
   for (int k = kRebuiltDays - 1; k >= 1; --k) {
-    spawn(rebuildDayOf(repository, preferences, user->id, now - std::chrono::hours(24 * k)), kTag);
+    spawn(rebuildDayOf(repository, preferences, aggregation, user->id, now - std::chrono::hours(24 * k)), kTag);
   }
-  spawn(rebuildTodayThenRefresh(self, repository, preferences, user->id, now, &graph), kTag);
+  spawn(rebuildTodayThenRefresh(self, repository, preferences, aggregation, user->id, now, &graph), kTag);
 }
 
 Task<void> DashboardShell::_reread(std::shared_ptr<DashboardShell> self, std::string userId) {
@@ -266,7 +268,7 @@ Task<void> DashboardShell::_signOut(std::shared_ptr<DashboardShell> self) {
     if (const std::optional<BackendUser> user = account->currentUser()) {
       std::shared_ptr<AppRepository> repository = graph.read(appRepositoryProvider);
       PreferencesStore* preferences = graph.read(sharedPreferencesProvider);
-      co_await rebuildDayOf(repository, preferences, user->id, DateTime::now());
+      co_await rebuildDayOf(repository, preferences, graph.read(aggregationServiceProvider), user->id, DateTime::now());
       co_await withTimeout(flushQueueOf(repository), kFlushLimit, kTag);
     }
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/platform/state/provider_container.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/service_providers.h"
@@ -74,7 +75,7 @@ std::string formatTimeOfDay(TimeOfDay time, AppLocale locale) {
 OnboardingFlow::Dependencies OnboardingFlow::dependenciesFrom(ProviderContainer& container) {
   ProviderContainer* c = &container;
   Dependencies deps;
-  deps.analytics = ScreenAnalytics::current();
+  deps.analytics = c->read(screenAnalyticsProvider);
   deps.checkAccessibilityPermission = [c] { return checkPermissionVia(c); };
   deps.readRepository = [c] { return c->read(appRepositoryProvider); };
   deps.currentUserId = [c] { return currentUserIdOf(c->read(supabaseServiceProvider))(); };

@@ -6,6 +6,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
+#include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/theme_state_notifier.h"
@@ -27,9 +28,9 @@ struct ReportsModel::Request {
 
 namespace {
 
-Task<void> rebuildDays(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
-                       std::vector<DateTime> days) {
-  for (const DateTime& day : days) co_await AggregationService::rebuildDay(*repository, *preferences, userId, day);
+Task<void> rebuildDays(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
+                       AggregationService aggregation, std::string userId, std::vector<DateTime> days) {
+  for (const DateTime& day : days) co_await aggregation.rebuildDay(*repository, *preferences, userId, day);
 }
 
 // The answer's content is not read: the row is read back through the provider.
@@ -184,8 +185,8 @@ Task<void> ReportsModel::refresh() {
     std::vector<DateTime> days;
     if (_interval == ReportInterval::daily) days.push_back(_selected);
     else report_ranges::forEachDay(report_ranges::rangeFor(_selected, _interval), [&](const DateTime& d) { days.push_back(d); });
-    co_await rebuildDays(container->read(appRepositoryProvider), container->read(sharedPreferencesProvider), user->id,
-                         std::move(days));
+    co_await rebuildDays(container->read(appRepositoryProvider), container->read(sharedPreferencesProvider),
+                         container->read(aggregationServiceProvider), user->id, std::move(days));
   }
   auto model = self.lock();
   if (model && model->_mounted) container->invalidate(todaySessionsProvider);

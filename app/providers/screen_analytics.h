@@ -1,5 +1,6 @@
 // ScreenAnalytics: what the screens report about their use — the screen shown, the features used and
-// the steps of the funnels ("auth", "onboarding") — as a seam that connectAnalytics() fills.
+// the steps of the funnels ("auth", "onboarding") — as a seam that connectAnalytics() fills and the
+// graph holds (screenAnalyticsProvider).
 // A member left empty does nothing, so the screens run the same with or without analytics.
 #pragma once
 
@@ -27,9 +28,6 @@ struct ScreenAnalytics {
   std::function<void(std::string funnel, std::string step)> onTrackFunnelStep;
   std::function<void(std::string funnel, Properties extra)> onCompleteFunnel;
   std::function<Task<void>(UserContext context)> onSetUserContext;
-
-  // The process's screen analytics (empty until the analytics service fills it).
-  static ScreenAnalytics& current();
 
   void trackScreen(std::string screenName) const {
     if (onTrackScreen) onTrackScreen(std::move(screenName));

@@ -9,6 +9,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/platform/state/retry_policy.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/integrations/integration_provider_table.h"
@@ -81,10 +82,14 @@ const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider(
     [](Ref& ref) {
       PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
       std::shared_ptr<AppRepository> repository = ref.watch(appRepositoryProvider);
+      std::shared_ptr<AnalyticsService> analytics = ref.watch(analyticsServiceProvider);
       Ref categories = ref;
-      auto reporter = std::make_shared<DailyUsageReporter>(
-          *preferences, [repository](RecordQuery query) { return localSessions(repository, std::move(query)); },
-          [categories] { return categories.read(effectiveCategoriesProvider.future()); }, AnalyticsService::instance());
+      // The reporter holds the service by reference: it keeps it for as long as it lives.
+      std::shared_ptr<DailyUsageReporter> reporter(
+          new DailyUsageReporter(
+              *preferences, [repository](RecordQuery query) { return localSessions(repository, std::move(query)); },
+              [categories] { return categories.read(effectiveCategoriesProvider.future()); }, *analytics),
+          [analytics](DailyUsageReporter* gone) { delete gone; });
       std::weak_ptr<DailyUsageReporter> weak = reporter;
       auto timer = std::make_shared<PeriodicTimer>(std::chrono::hours(1), [weak] {
         if (auto alive = weak.lock()) spawn(reportYesterday(std::move(alive)), DailyUsageReporter::kTag);

@@ -5,6 +5,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/platform/channels/window_channel_client.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
@@ -68,7 +69,8 @@ void TrackingStateNotifier::_invalidateTrackingCaches() {
 const Provider<std::shared_ptr<TrackingService>> trackingServiceProvider(
     [](Ref& ref) {
       auto service = std::make_shared<TrackingService>(ref.watch(appRepositoryProvider), *ref.watch(sharedPreferencesProvider),
-                                                       ref.watch(windowChannelProvider), *ref.watch(supabaseServiceProvider));
+                                                       ref.watch(windowChannelProvider), *ref.watch(supabaseServiceProvider),
+                                                       ref.watch(aggregationServiceProvider));
       // Reads the counter's notifier at the time of the call: it may have been made anew since.
       service->setOnRulesUpdated([ref] {
         if (ref.mounted()) ref.read(dashboardRefreshProvider.notifier()).triggerRefresh();

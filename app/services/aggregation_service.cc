@@ -111,10 +111,9 @@ RowFunctions<HourlyProjectAggregate> projectFunctions(std::shared_ptr<BlockTexts
 }
 
 // Steps after the lock: everything that may fail.
-Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
-                   DateTime dayStart, std::string dayLabel, std::vector<AppSession> removedSessions) {
-  SyncedHours::process().loadOnce(*preferences,
-                                  DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true));
+Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, SyncedHours* synced,
+                   std::string userId, DateTime dayStart, std::string dayLabel, std::vector<AppSession> removedSessions) {
+  synced->loadOnce(*preferences, DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true));
 
   std::erase_if(removedSessions, [&](const AppSession& session) { return session.userId != userId; });
   auto read = [userId, dayStart, removedSessions](LocalRecordStore& store) {
@@ -138,13 +137,13 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
 
   // Save, one type after the other, against the stored rows of the covered blocks.
   auto texts = std::make_shared<BlockTexts>();
-  co_await saveBlockAggregates<HourlyCategoryAggregate>(repository, preferences, rows.blockTotals,
+  co_await saveBlockAggregates<HourlyCategoryAggregate>(repository, preferences, synced, rows.blockTotals,
                                                         std::move(stored.storedCategoryRows), std::move(rows.categoryRows),
                                                         categoryFunctions(texts));
-  co_await saveBlockAggregates<HourlyAppAggregate>(repository, preferences, rows.blockTotals,
+  co_await saveBlockAggregates<HourlyAppAggregate>(repository, preferences, synced, rows.blockTotals,
                                                    std::move(stored.storedAppRows), std::move(rows.appRows),
                                                    appFunctions(texts, std::move(rows.removedAppKeys)));
-  co_await saveBlockAggregates<HourlyProjectAggregate>(repository, preferences, rows.blockTotals,
+  co_await saveBlockAggregates<HourlyProjectAggregate>(repository, preferences, synced, rows.blockTotals,
                                                        std::move(stored.storedProjectRows), std::move(rows.projectRows),
                                                        projectFunctions(texts));
 
@@ -152,14 +151,15 @@ Task<void> rebuild(std::shared_ptr<AppRepository> repository, PreferencesStore* 
                              ". Daily summaries are handled on the server.");
 }
 
-Task<void> rebuildLocked(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
-                         DateTime day, std::vector<AppSession> removedSessions) {
+Task<void> rebuildLocked(std::shared_ptr<AggregationService::State> state, std::shared_ptr<AppRepository> repository,
+                         PreferencesStore* preferences, std::string userId, DateTime day,
+                         std::vector<AppSession> removedSessions) {
   const DateTime dayStart = day.toLocal().startOfLocalDay();
   std::string dayLabel = dayStart.toIso8601String();  // 2026-03-05T00:00:00.000
   const std::string lockKey = userId + ":" + dayLabel;
   std::replace(dayLabel.begin(), dayLabel.end(), 'T', ' ');  // 2026-03-05 00:00:00.000
 
-  DayRebuildLocks& locks = DayRebuildLocks::process();
+  DayRebuildLocks& locks = state->locks;
   // A rebuild that reflects a deletion must not be lost to one already running: it waits its turn.
   if (!removedSessions.empty()) {
     while (locks.isHeld(lockKey)) {
@@ -174,21 +174,20 @@ Task<void> rebuildLocked(std::shared_ptr<AppRepository> repository, PreferencesS
   AppLogger::debug(kTag, "Aggregating stats for day: " + dayLabel + " for user: " + userId);
 
   std::exception_ptr failure =
-      co_await captureFailure(rebuild(repository, preferences, userId, dayStart, dayLabel, std::move(removedSessions)));
+      co_await captureFailure(rebuild(repository, preferences, &state->synced, userId, dayStart, dayLabel,
+                                     std::move(removedSessions)));
   locks.release(lockKey);
   logFailure(kTag, "Error in AggregationService.rebuildDay", failure, AppLogger::Level::error);
 }
 
 }  // namespace
 
-Task<void> AggregationService::rebuildDay(AppRepository& repository, PreferencesStore& preferences, std::string userId,
-                                          DateTime day, std::vector<models::AppSession> removedSessions) {
-  return rebuildLocked(repository.shared_from_this(), &preferences, std::move(userId), day, std::move(removedSessions));
-}
+AggregationService::AggregationService() : _state(std::make_shared<State>()) {}
 
-void AggregationService::resetForTesting() {
-  DayRebuildLocks::process().clear();
-  SyncedHours::process().reset();
+Task<void> AggregationService::rebuildDay(AppRepository& repository, PreferencesStore& preferences, std::string userId,
+                                          DateTime day, std::vector<models::AppSession> removedSessions) const {
+  return rebuildLocked(_state, repository.shared_from_this(), &preferences, std::move(userId), day,
+                       std::move(removedSessions));
 }
 
 }  // namespace tovra

@@ -40,11 +40,6 @@ std::string screenFlow(const std::deque<std::string>& history) {
 
 AnalyticsService::AnalyticsService(AnalyticsClient& client) : _client(client) {}
 
-AnalyticsService& AnalyticsService::instance() {
-  static auto* service = new AnalyticsService(PostHogAnalyticsClient::instance());
-  return *service;
-}
-
 void AnalyticsService::_send(std::string event, AnalyticsProperties properties) {
   if (!_enabled) return;
   for (auto& [key, value] : properties)

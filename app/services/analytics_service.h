@@ -28,9 +28,6 @@ class AnalyticsService {
 
   explicit AnalyticsService(AnalyticsClient& client);
 
-  // Over PostHogAnalyticsClient::instance(); never destroyed.
-  static AnalyticsService& instance();
-
   bool isEnabled() const { return _enabled; }
   // The stored consent at start: no event.
   void restoreEnabled(bool enabled);

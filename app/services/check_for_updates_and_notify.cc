@@ -5,8 +5,8 @@
 
 namespace tovra {
 
-Task<void> checkForUpdatesAndNotify(UpdateCheckView view) {
-  co_await RemoteConfigService::instance().refresh();
+Task<void> checkForUpdatesAndNotify(std::shared_ptr<RemoteConfigService> remoteConfig, UpdateCheckView view) {
+  co_await remoteConfig->refresh();
   if (!view.isMounted || !view.isMounted()) co_return;
   if (view.showSuccessToast) view.showSuccessToast(t().settings.up_to_date_message);
 }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/core/async/task.h"
 
 namespace tovra {
+
+class RemoteConfigService;
 
 // What the check needs of the view that asked.
 struct UpdateCheckView {
@@ -15,8 +18,8 @@ struct UpdateCheckView {
   std::function<void(const std::string&)> showSuccessToast;
 };
 
-// Refreshes the remote configuration, then, while the view is still shown, shows the success toast
+// Refreshes `remoteConfig`, then, while the view is still shown, shows the success toast
 // "settings.up_to_date_message" of the current locale.
-Task<void> checkForUpdatesAndNotify(UpdateCheckView view);
+Task<void> checkForUpdatesAndNotify(std::shared_ptr<RemoteConfigService> remoteConfig, UpdateCheckView view);
 
 }  // namespace tovra

@@ -4,11 +4,6 @@
 
 namespace tovra {
 
-DayRebuildLocks& DayRebuildLocks::process() {
-  static DayRebuildLocks locks;
-  return locks;
-}
-
 bool DayRebuildLocks::tryHold(const std::string& key) { return _held.try_emplace(key).second; }
 
 Completer<> DayRebuildLocks::whenReleased(const std::string& key) {
@@ -27,13 +22,6 @@ void DayRebuildLocks::release(const std::string& key) {
   std::vector<Completer<>> waiters = std::move(held->second);
   _held.erase(held);
   for (Completer<>& waiter : waiters) waiter.complete();
-}
-
-void DayRebuildLocks::clear() {
-  std::map<std::string, std::vector<Completer<>>> held = std::move(_held);
-  _held.clear();
-  for (auto& [key, waiters] : held)
-    for (Completer<>& waiter : waiters) waiter.complete();
 }
 
 }  // namespace tovra

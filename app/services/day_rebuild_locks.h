@@ -10,7 +10,7 @@
 //   locks.release(key);                    // wakes every waiter
 //
 // A woken waiter looks again before it takes the key: another may have taken it first. One set per
-// process, since rebuilds are started from many places. UI thread only.
+// AggregationService, whose rebuilds are started from many places. UI thread only.
 #pragma once
 
 #include <map>
@@ -23,17 +23,12 @@ namespace tovra {
 
 class DayRebuildLocks {
  public:
-  static DayRebuildLocks& process();
-
   bool isHeld(const std::string& key) const { return _held.count(key) != 0; }
   // Takes `key` when it is free.
   bool tryHold(const std::string& key);
   // Completed when the holder releases `key`; already completed when nobody holds it.
   Completer<> whenReleased(const std::string& key);
   void release(const std::string& key);
-
-  // Tests only: forgets every key and wakes their waiters.
-  void clear();
 
  private:
   std::map<std::string, std::vector<Completer<>>> _held;  // key -> its waiters

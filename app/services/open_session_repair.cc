@@ -37,7 +37,8 @@ void markDay(std::vector<UserDay>& days, const std::string& userId, const DateTi
   if (std::none_of(days.begin(), days.end(), same)) days.push_back({userId, day});
 }
 
-Task<int> closeOpenSessions(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences) {
+Task<int> closeOpenSessions(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
+                            AggregationService aggregation) {
   const std::optional<HeartbeatMark> mark = SessionHeartbeat::read(*preferences);
   // Only the sessions without an end: the database picks them, on its own worker.
   std::vector<AppSession> sessions =
@@ -56,13 +57,15 @@ Task<int> closeOpenSessions(std::shared_ptr<AppRepository> repository, Preferenc
     if (userId) markDay(days, *userId, startTime);
   }
   for (const UserDay& day : days)
-    co_await AggregationService::rebuildDay(*repository, *preferences, day.userId, day.day);
+    co_await aggregation.rebuildDay(*repository, *preferences, day.userId, day.day);
   SessionHeartbeat::clear(*preferences);
   co_return closed;
 }
 
-Task<int> closeOpenSessionsQuietly(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences) {
-  Captured<int> outcome = co_await captureFailure(closeOpenSessions(std::move(repository), preferences));
+Task<int> closeOpenSessionsQuietly(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
+                                   AggregationService aggregation) {
+  Captured<int> outcome =
+      co_await captureFailure(closeOpenSessions(std::move(repository), preferences, std::move(aggregation)));
   if (outcome.failure) {
     logFailure(kTag, "Failed to close the sessions an earlier run left open", outcome.failure);
     co_return 0;
@@ -74,8 +77,9 @@ Task<int> closeOpenSessionsQuietly(std::shared_ptr<AppRepository> repository, Pr
 
 }  // namespace
 
-Task<int> OpenSessionRepair::run(AppRepository& repository, PreferencesStore& preferences) {
-  return closeOpenSessionsQuietly(repository.shared_from_this(), &preferences);
+Task<int> OpenSessionRepair::run(AppRepository& repository, PreferencesStore& preferences,
+                                 AggregationService aggregation) {
+  return closeOpenSessionsQuietly(repository.shared_from_this(), &preferences, std::move(aggregation));
 }
 
 }  // namespace tovra

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/core/async/task.h"
+#include "app/services/aggregation_service.h"
 
 namespace tovra {
 
@@ -24,8 +25,8 @@ class OpenSessionRepair {
 
   // Closes every stored session without an end, rebuilds their days, then removes the heartbeat.
   // Returns the number of sessions closed. Never fails: a failure is logged, and the heartbeat stays
-  // for the next start to try again. Both arguments must outlive the call.
-  static Task<int> run(AppRepository& repository, PreferencesStore& preferences);
+  // for the next start to try again. The repository and the store must outlive the call.
+  static Task<int> run(AppRepository& repository, PreferencesStore& preferences, AggregationService aggregation);
 };
 
 }  // namespace tovra

@@ -9,11 +9,6 @@
 
 namespace tovra {
 
-RemoteConfigService& RemoteConfigService::instance() {
-  static RemoteConfigService service;
-  return service;
-}
-
 Task<void> RemoteConfigService::initialize(PreferencesStore& preferences) {
   if (_initialized) co_return;
   _preferences = &preferences;

@@ -20,9 +20,6 @@ class RemoteConfigService {
 
   using ListenerId = std::uint64_t;
 
-  // The one instance of the process.
-  static RemoteConfigService& instance();
-
   RemoteConfigService() = default;
   RemoteConfigService(const RemoteConfigService&) = delete;
   RemoteConfigService& operator=(const RemoteConfigService&) = delete;

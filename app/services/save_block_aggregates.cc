@@ -23,22 +23,23 @@ constexpr const char* kTag = "AggregationService";
 // Writes the synced hours once at the end of a save, also of one that fails half-way.
 class SyncedHoursWriter {
  public:
-  explicit SyncedHoursWriter(PreferencesStore& preferences) : _preferences(preferences) {}
-  ~SyncedHoursWriter() { SyncedHours::process().writeIfChanged(_preferences); }
+  SyncedHoursWriter(SyncedHours& synced, PreferencesStore& preferences) : _synced(synced), _preferences(preferences) {}
+  ~SyncedHoursWriter() { _synced.writeIfChanged(_preferences); }
   SyncedHoursWriter(const SyncedHoursWriter&) = delete;
   SyncedHoursWriter& operator=(const SyncedHoursWriter&) = delete;
 
  private:
+  SyncedHours& _synced;
   PreferencesStore& _preferences;
 };
 
 // Hands a row of an ended block to the repository's upsert and records its key. A failed upsert still
 // keeps the row on the device; its key is not recorded, so a later rebuild tries again.
 template <class R>
-Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, R row, std::string key) {
+Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, SyncedHours* synced, R row, std::string key) {
   Captured<R> upserted = co_await captureFailure(repository->upsert<R>(row));
   if (!upserted.failure) {
-    SyncedHours::process().mark(key);
+    synced->mark(key);
     co_return;
   }
   logFailure(kTag, "Failed to upsert aggregate", upserted.failure);
@@ -58,10 +59,10 @@ Task<void> removeRow(std::shared_ptr<AppRepository> repository, R row, bool bloc
 
 template <class R>
 Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                     BlockTotals blockTotals, std::vector<R> stored, std::vector<FreshRow<R>> freshRows,
-                                     RowFunctions<R> fns) {
-  SyncedHoursWriter syncedWriter(*preferences);
-  SyncedHours& synced = SyncedHours::process();
+                                     SyncedHours* syncedHours, BlockTotals blockTotals, std::vector<R> stored,
+                                     std::vector<FreshRow<R>> freshRows, RowFunctions<R> fns) {
+  SyncedHoursWriter syncedWriter(*syncedHours, *preferences);
+  const SyncedHours& synced = *syncedHours;
   const DateTime now = DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true);
   auto hasBlockEnded = [&](const R& row) { return now >= fns.hourOf(row).toUtc() + kBlockLength; };
 
@@ -101,12 +102,12 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
         ++counts.local;
       } else {
         row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
-        co_await upsertSynced<R>(repository, std::move(row), key);
+        co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
         ++counts.upserted;
       }
     } else if (ended && !synced.contains(key)) {
       row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
-      co_await upsertSynced<R>(repository, std::move(row), key);
+      co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
       ++counts.upserted;
     }
   }
@@ -136,13 +137,13 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
 }
 
 template Task<SaveCounts> saveBlockAggregates<models::HourlyCategoryAggregate>(
-    std::shared_ptr<AppRepository>, PreferencesStore*, BlockTotals, std::vector<models::HourlyCategoryAggregate>,
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyCategoryAggregate>,
     std::vector<FreshRow<models::HourlyCategoryAggregate>>, RowFunctions<models::HourlyCategoryAggregate>);
 template Task<SaveCounts> saveBlockAggregates<models::HourlyAppAggregate>(
-    std::shared_ptr<AppRepository>, PreferencesStore*, BlockTotals, std::vector<models::HourlyAppAggregate>,
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyAppAggregate>,
     std::vector<FreshRow<models::HourlyAppAggregate>>, RowFunctions<models::HourlyAppAggregate>);
 template Task<SaveCounts> saveBlockAggregates<models::HourlyProjectAggregate>(
-    std::shared_ptr<AppRepository>, PreferencesStore*, BlockTotals, std::vector<models::HourlyProjectAggregate>,
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyProjectAggregate>,
     std::vector<FreshRow<models::HourlyProjectAggregate>>, RowFunctions<models::HourlyProjectAggregate>);
 
 }  // namespace tovra

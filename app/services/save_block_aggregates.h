@@ -1,7 +1,7 @@
 // saveBlockAggregates: brings the stored rows of one aggregate type in line with freshly computed ones,
 // writing only what changed.
 //
-//   co_await saveBlockAggregates<HourlyAppAggregate>(repository, preferences, rows.blockTotals,
+//   co_await saveBlockAggregates<HourlyAppAggregate>(repository, preferences, synced, rows.blockTotals,
 //                                                    std::move(stored), std::move(rows.appRows), functions);
 //
 // Rows of a block still running go to the local database only. Rows of ended blocks go through the
@@ -24,6 +24,7 @@
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/hourly_project_aggregate.h"
 #include "app/services/block_rows.h"
+#include "app/services/synced_hours.h"
 
 namespace tovra {
 
@@ -47,20 +48,21 @@ struct SaveCounts {
   int kept = 0;
 };
 
-// `stored` are the user's rows of the covered blocks; `blockTotals` the fresh seconds per block.
+// `stored` are the user's rows of the covered blocks; `blockTotals` the fresh seconds per block; `synced`
+// the rebuilds' synced hours, which must outlive the call.
 template <class R>
 Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                     BlockTotals blockTotals, std::vector<R> stored, std::vector<FreshRow<R>> freshRows,
+                                     SyncedHours* synced, BlockTotals blockTotals, std::vector<R> stored, std::vector<FreshRow<R>> freshRows,
                                      RowFunctions<R> fns);
 
 extern template Task<SaveCounts> saveBlockAggregates<models::HourlyCategoryAggregate>(
-    std::shared_ptr<AppRepository>, PreferencesStore*, BlockTotals, std::vector<models::HourlyCategoryAggregate>,
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyCategoryAggregate>,
     std::vector<FreshRow<models::HourlyCategoryAggregate>>, RowFunctions<models::HourlyCategoryAggregate>);
 extern template Task<SaveCounts> saveBlockAggregates<models::HourlyAppAggregate>(
-    std::shared_ptr<AppRepository>, PreferencesStore*, BlockTotals, std::vector<models::HourlyAppAggregate>,
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyAppAggregate>,
     std::vector<FreshRow<models::HourlyAppAggregate>>, RowFunctions<models::HourlyAppAggregate>);
 extern template Task<SaveCounts> saveBlockAggregates<models::HourlyProjectAggregate>(
-    std::shared_ptr<AppRepository>, PreferencesStore*, BlockTotals, std::vector<models::HourlyProjectAggregate>,
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyProjectAggregate>,
     std::vector<FreshRow<models::HourlyProjectAggregate>>, RowFunctions<models::HourlyProjectAggregate>);
 
 }  // namespace tovra

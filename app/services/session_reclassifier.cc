@@ -70,7 +70,7 @@ SessionReclassifier::Step SessionReclassifier::projectStep(
 }
 
 Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                    std::string userId, Step step) {
+                                    AggregationService aggregation, std::string userId, Step step) {
   std::vector<AppSession> sessions = co_await repository->get<AppSession>(ReadPolicy::localOnly);
   std::vector<DateTime> days;
   std::vector<AppSession> removed;
@@ -94,7 +94,7 @@ Task<void> SessionReclassifier::run(std::shared_ptr<AppRepository> repository, P
     slice.restart();  // the write let the loop run
   }
   // Each rebuild waits on the database, which lets the loop run.
-  for (const DateTime& day : days) co_await AggregationService::rebuildDay(*repository, *preferences, userId, day, removed);
+  for (const DateTime& day : days) co_await aggregation.rebuildDay(*repository, *preferences, userId, day, removed);
   // Freeing a year of sessions at once would be a stall of its own: they are freed on a worker.
   auto release = [freed = std::move(sessions)] {};
   co_await onWorker(std::move(release));

@@ -8,7 +8,8 @@
 // were first touched, with the deleted sessions passed as removed. Sessions of other users on the device
 // are not this user's rules to judge and are left alone.
 //
-//   co_await SessionReclassifier::run(repository, preferences, userId, SessionReclassifier::categoryStep(engine));
+//   co_await SessionReclassifier::run(repository, preferences, aggregation, userId,
+//                                     SessionReclassifier::categoryStep(engine));
 //
 // UI thread only; the walk hands the loop back every few milliseconds, so the window never stalls on it.
 // Log lines carry the tag "TrackingService", whose job this is.
@@ -20,6 +21,7 @@
 
 #include "app/core/async/task.h"
 #include "app/models/app_session.h"
+#include "app/services/aggregation_service.h"
 #include "app/services/categorization_engine.h"
 #include "app/services/project_assignment_engine.h"
 
@@ -46,8 +48,8 @@ class SessionReclassifier {
 
   // Walks the stored sessions of `userId` with `step`. Failures of reads and writes reach the caller.
   // The repository and the preferences store must outlive the call.
-  static Task<void> run(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences, std::string userId,
-                        Step step);
+  static Task<void> run(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
+                        AggregationService aggregation, std::string userId, Step step);
 };
 
 }  // namespace tovra

@@ -23,11 +23,6 @@ bool keep(const std::string& key, const DateTime& cutoff) {
 
 }  // namespace
 
-SyncedHours& SyncedHours::process() {
-  static SyncedHours synced;
-  return synced;
-}
-
 void SyncedHours::loadOnce(PreferencesStore& preferences, DateTime now) {
   if (_loaded) return;
   _loaded = true;
@@ -57,13 +52,6 @@ void SyncedHours::writeIfChanged(PreferencesStore& preferences) {
   if (!_unwritten) return;
   _unwritten = false;
   preferences.setStringList(kPreferenceKey, _inOrder);
-}
-
-void SyncedHours::reset() {
-  _loaded = false;
-  _inOrder.clear();
-  _keys.clear();
-  _unwritten = false;
 }
 
 }  // namespace tovra

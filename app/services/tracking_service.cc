@@ -66,11 +66,13 @@ const std::vector<std::string>& TrackingService::defaultExcludedDomains() {
 }
 
 TrackingService::TrackingService(std::shared_ptr<AppRepository> repository, PreferencesStore& preferences,
-                                 std::shared_ptr<WindowChannelClient> windowChannel, SupabaseService account)
+                                 std::shared_ptr<WindowChannelClient> windowChannel, SupabaseService account,
+                                 AggregationService aggregation)
     : _repository(std::move(repository)),
       _preferences(&preferences),
       _windowChannel(std::move(windowChannel)),
       _account(account),
+      _aggregation(std::move(aggregation)),
       _heartbeat(preferences) {}
 
 TrackingService::~TrackingService() = default;
@@ -129,7 +131,7 @@ Task<void> TrackingService::stop() {
   _currentWindow.reset();
   _publish(std::nullopt);
   if (!ended) co_return;
-  std::exception_ptr failure = co_await captureFailure(_storeEndedSession(_repository, _preferences, std::move(*ended)));
+  std::exception_ptr failure = co_await captureFailure(_storeEndedSession(_repository, _preferences, _aggregation, std::move(*ended)));
   logFailure(kTag, "Failed to end session", failure);
 }
 
@@ -141,7 +143,7 @@ void TrackingService::dispose() {
   _trackingWanted = false;
   _sampler.reset();
   if (_watcher) _watcher->dispose();
-  if (ended) spawn(_storeEndedSessionQuietly(_repository, _preferences, std::move(*ended)), kTag);
+  if (ended) spawn(_storeEndedSessionQuietly(_repository, _preferences, _aggregation, std::move(*ended)), kTag);
 }
 
 Task<bool> TrackingService::checkAccessibilityPermission() { co_return true; }
@@ -328,11 +330,11 @@ std::optional<AppSession> TrackingService::_takeEndedSession(std::optional<DateT
 Task<void> TrackingService::_endCurrentSession(std::optional<DateTime> at) {
   std::optional<AppSession> ended = _takeEndedSession(at);
   if (!ended) co_return;
-  co_await _storeEndedSession(_repository, _preferences, std::move(*ended));
+  co_await _storeEndedSession(_repository, _preferences, _aggregation, std::move(*ended));
 }
 
 Task<void> TrackingService::_storeEndedSession(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                               AppSession ended) {
+                                               AggregationService aggregation, AppSession ended) {
   const std::string sessionId = ended.id.value_or("");
   const std::string userId = *ended.userId;
   const DateTime startTime = ended.startTime;
@@ -340,17 +342,19 @@ Task<void> TrackingService::_storeEndedSession(std::shared_ptr<AppRepository> re
     // The rules changed under the running session: it must not stay stored, and its time leaves the blocks.
     co_await repository->remove(ended);
     std::vector<AppSession> removed{std::move(ended)};
-    co_await AggregationService::rebuildDay(*repository, *preferences, userId, startTime, std::move(removed));
+    co_await aggregation.rebuildDay(*repository, *preferences, userId, startTime, std::move(removed));
   } else {
     co_await repository->upsert(std::move(ended));
-    co_await AggregationService::rebuildDay(*repository, *preferences, userId, startTime);
+    co_await aggregation.rebuildDay(*repository, *preferences, userId, startTime);
   }
   SessionHeartbeat::ended(*preferences, sessionId);
 }
 
 Task<void> TrackingService::_storeEndedSessionQuietly(std::shared_ptr<AppRepository> repository,
-                                                      PreferencesStore* preferences, AppSession ended) {
-  std::exception_ptr failure = co_await captureFailure(_storeEndedSession(std::move(repository), preferences, std::move(ended)));
+                                                      PreferencesStore* preferences, AggregationService aggregation,
+                                                      AppSession ended) {
+  std::exception_ptr failure = co_await captureFailure(
+      _storeEndedSession(std::move(repository), preferences, std::move(aggregation), std::move(ended)));
   logFailure(kTag, "Failed to end session", failure);
 }
 
@@ -451,7 +455,7 @@ Task<void> TrackingService::recalculateCategories() {
   // sign-out then may drop the last other owner of this service: the step keeps it alive.
   SessionReclassifier::Step step =
       SessionReclassifier::categoryStep([self = shared_from_this()] { return self->_categoryEngine; });
-  co_await SessionReclassifier::run(_repository, _preferences, *userId, std::move(step));
+  co_await SessionReclassifier::run(_repository, _preferences, _aggregation, *userId, std::move(step));
 }
 
 Task<void> TrackingService::recalculateProjects() {
@@ -461,7 +465,7 @@ Task<void> TrackingService::recalculateProjects() {
   if (!userId || !_projectEngine) co_return;
   SessionReclassifier::Step step =
       SessionReclassifier::projectStep([self = shared_from_this()] { return self->_projectEngine; });
-  co_await SessionReclassifier::run(_repository, _preferences, *userId, std::move(step));
+  co_await SessionReclassifier::run(_repository, _preferences, _aggregation, *userId, std::move(step));
 }
 
 }  // namespace tovra

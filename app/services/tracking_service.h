@@ -40,6 +40,7 @@
 #include "app/models/category.h"
 #include "app/models/tracking_rule.h"
 #include "app/models/window_info.h"
+#include "app/services/aggregation_service.h"
 #include "app/services/categorization_engine.h"
 #include "app/services/project_assignment_engine.h"
 #include "app/services/session_heartbeat.h"
@@ -68,9 +69,10 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   static const std::vector<std::string>& defaultExcludedApps();
   static const std::vector<std::string>& defaultExcludedDomains();
 
-  // `preferences` must outlive the service.
+  // `preferences` must outlive the service; `aggregation` rebuilds the days of ended sessions.
   TrackingService(std::shared_ptr<AppRepository> repository, PreferencesStore& preferences,
-                  std::shared_ptr<WindowChannelClient> windowChannel, SupabaseService account);
+                  std::shared_ptr<WindowChannelClient> windowChannel, SupabaseService account,
+                  AggregationService aggregation);
   ~TrackingService();
   TrackingService(const TrackingService&) = delete;
   TrackingService& operator=(const TrackingService&) = delete;
@@ -146,14 +148,16 @@ class TrackingService : public std::enable_shared_from_this<TrackingService> {
   Task<void> _buildEngines();
   models::AppSession _classified(models::AppSession session, const models::WindowInfo& window) const;
   static Task<void> _storeEndedSession(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
-                                       models::AppSession ended);
+                                       AggregationService aggregation, models::AppSession ended);
   static Task<void> _storeEndedSessionQuietly(std::shared_ptr<AppRepository> repository,
-                                              PreferencesStore* preferences, models::AppSession ended);
+                                              PreferencesStore* preferences, AggregationService aggregation,
+                                              models::AppSession ended);
 
   std::shared_ptr<AppRepository> _repository;
   PreferencesStore* _preferences;
   std::shared_ptr<WindowChannelClient> _windowChannel;
   SupabaseService _account;
+  AggregationService _aggregation;
 
   std::unique_ptr<PeriodicTimer> _sampler;
   bool _trackingWanted = false;  // the last start or stop asked for

@@ -15,6 +15,7 @@
 #include "app/providers/auth_listener.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/locale_state_notifier.h"
+#include "app/providers/remote_config_provider.h"
 #include "app/providers/root_keep_alive.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/services/check_for_updates_and_notify.h"
@@ -106,7 +107,7 @@ void RootView::_checkForUpdatesFromMenu() {
         if (Gtk::Widget* widget = liveness->widget()) AppToast::success(*widget, message);
       },
   };
-  spawn(checkForUpdatesAndNotify(std::move(view)), "Main");
+  spawn(checkForUpdatesAndNotify(_container.read(remoteConfigServiceProvider), std::move(view)), "Main");
 }
 
 Gtk::Widget* makeLoadingScreen() {

@@ -15,6 +15,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/remote_config_provider.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/settings_operations.h"
 #include "app/services/check_for_updates_and_notify.h"
@@ -211,12 +212,12 @@ class AboutSettings final : public SettingsPage {
                                  {.name = "settings-check-updates",
                                   .subtitle = texts.check_for_updates_subtitle,
                                   .trailingIcon = "software-update-available-symbolic",
-                                  .onTap = [page] {
+                                  .onTap = [page, remoteConfig = _graph.read(remoteConfigServiceProvider)] {
                                     UpdateCheckView view{[page] { return page.mounted(); },
                                                          [page](const std::string& message) {
                                                            if (page.mounted()) AppToast::success(*page.widget(), message);
                                                          }};
-                                    spawn(checkForUpdatesAndNotify(std::move(view)), kTag);
+                                    spawn(checkForUpdatesAndNotify(remoteConfig, std::move(view)), kTag);
                                   }});
     auto* website = settingsTile(texts.website, {.name = "settings-website",
                                                  .subtitle = texts.website_subtitle,

@@ -119,7 +119,7 @@ TEST_F(AppShutdownTest, StoresTheRunningSessionThenGivesUpOnASlowFlushAfterFiveS
 
 TEST_F(AppShutdownTest, AnAnalyticsFlushThatNeverEndsIsGivenUpAfterTwoSecondsAndTheGraphStillGoes) {
   auto started = std::make_shared<bool>(false);
-  AppAnalytics::current().onFlush = [started] { return hangForever(started); };
+  analytics.seam.onFlush = [started] { return hangForever(started); };
   graph().read(dashboardRefreshProvider);
 
   startShutdown(graph());

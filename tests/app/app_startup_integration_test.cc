@@ -12,9 +12,10 @@
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
-#include "app/services/remote_config_service.h"
+#include "app/providers/remote_config_provider.h"
 #include "app/services/session_heartbeat.h"
 #include "app/store/offline/records_database_provider.h"
 #include "app/store/records_database.h"
@@ -56,6 +57,7 @@ class AppStartupTest : public testing::RepositoryTest {
     o.preferencesFile = preferencesFile();
     o.onStep = [this](std::string_view step) { steps.emplace_back(step); };
     o.runApp = [this](AppStartup& started) { graphAtRun = &started.container(); };
+    o.analytics.app = analytics.seam;
     return o;
   }
 
@@ -74,7 +76,7 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
     p.setBool("analytics_enabled", false);
   });
   std::vector<bool> consent;
-  AppAnalytics::current().onRestoreEnabled = [&](bool on) { consent.push_back(on); };
+  analytics.seam.onRestoreEnabled = [&](bool on) { consent.push_back(on); };
   // What the repository finds when it is configured.
   bool repositoryHadPreferences = false;
   AppStartup::Options o = options();
@@ -97,7 +99,7 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
   ASSERT_TRUE(logs.lines.size() >= 2);
   EXPECT_EQ(logs.lines[0], "[Main] --- Launching Tovra ---");
   EXPECT_EQ(logs.lines[1], "[Main] Supabase Server URL: " + backend.baseUrl());
-  EXPECT_TRUE(RemoteConfigService::instance().isInitialized());
+  EXPECT_TRUE(startup->container().read(remoteConfigServiceProvider)->isInitialized());
   EXPECT_TRUE(repositoryHadPreferences);
   EXPECT_TRUE(AppRepository::hasBackendClient());
   EXPECT_EQ(DataPreferences::current(), DataStoragePreference::offlineOnly);
@@ -106,6 +108,15 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
   EXPECT_EQ(LocaleSettings::instance().currentLocale(), AppLocale::de);
   ASSERT_EQ(graphAtRun, &startup->container());
   EXPECT_EQ(startup->container().read(sharedPreferencesProvider), &startup->preferences());
+}
+
+// The graph reports to the analytics the start was given, not to seams of its own that reach nothing.
+TEST_F(AppStartupTest, TheGraphReportsToTheAnalyticsTheStartWasGiven) {
+  startup = std::make_unique<AppStartup>(options());
+  runUntilComplete(startup->run());
+  settle();
+  startup->container().read(appAnalyticsProvider).trackLogout();
+  EXPECT_TRUE(analytics.has("logout"));
 }
 
 // A restore staged by the last run is in place before the repository opens the records database.

@@ -47,12 +47,10 @@ class MainRoad : public testing::RepositoryTest {
  protected:
   MainRoad() {
     clock.setNowMicros(at(9, 10).microsecondsSinceEpoch());
-    AggregationService::resetForTesting();
   }
   ~MainRoad() override {
     if (service) service->dispose();
     settle();
-    AggregationService::resetForTesting();
   }
 
   static DateTime at(int hour, int minute, int second = 0) { return DateTime::local(2026, 3, 5, hour, minute, second); }
@@ -102,7 +100,7 @@ TEST_F(MainRoad, FocusChangesBecomeSessionsAndBlocks) {
   window_channel_install_handler(&runnerChannel, nullptr);
   service = std::make_shared<TrackingService>(AppRepository::sharedInstance(), *preferences,
                                               std::make_shared<WindowChannelClient>(messenger),
-                                              SupabaseService(AppRepository::backendClient()));
+                                              SupabaseService(AppRepository::backendClient()), AggregationService());
 
   const auto editor = desktop.open("Quillwright", "draft.md");
   const auto browser = desktop.open("Fake-browser", "github.com/tovra/issues - Fake-browser");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,22 +24,17 @@ using Calls = std::vector<std::string>;
 
 class AnalyticsWiringTest : public ::testing::Test {
  protected:
-  AnalyticsWiringTest() { connectAnalytics(service, client); }
-  ~AnalyticsWiringTest() override {
-    AppAnalytics::current() = {};
-    ScreenAnalytics::current() = {};
-  }
-
   VirtualScheduler clock;
   ScopedScheduler scoped{clock};
   testing::RecordingAnalyticsClient recording;
-  AnalyticsService service{recording};
-  PostHogAnalyticsClient client;
+  std::shared_ptr<AnalyticsService> service = std::make_shared<AnalyticsService>(recording);
+  std::shared_ptr<PostHogAnalyticsClient> client = std::make_shared<PostHogAnalyticsClient>();
+  AnalyticsSeams seams = connectAnalytics(service, client);
 };
 
 TEST_F(AnalyticsWiringTest, TheScreensAndTheAuthListenerReachTheService) {
-  const ScreenAnalytics& screens = ScreenAnalytics::current();
-  const AppAnalytics& app = AppAnalytics::current();
+  const ScreenAnalytics& screens = seams.screens;
+  const AppAnalytics& app = seams.app;
   screens.trackScreen("AuthScreen");
   screens.startFunnel("auth");
   screens.trackFunnelStep("auth", "google_signin_selected");
@@ -69,21 +65,21 @@ TEST_F(AnalyticsWiringTest, TheScreensAndTheAuthListenerReachTheService) {
 TEST_F(AnalyticsWiringTest, StartUpHandsTheRestoredConsentToTheClientAndTheQuitFlushesIt) {
   testing::StandInServer server;
   server.on("POST", "/batch/", [](const LoopbackRequest&) { return LoopbackResponse::json(200, "{}"); });
-  const AppAnalytics& app = AppAnalytics::current();
+  const AppAnalytics& app = seams.app;
   app.restoreEnabled(true);
   runUntilComplete(app.startClient("phc_key", server.baseUrl(), "6f1c2a4e-1111-4222-8333-444455556666"));
-  ASSERT_TRUE(client.isSetUp());
-  client.sendEvent("app_started", {});
+  ASSERT_TRUE(client->isSetUp());
+  client->sendEvent("app_started", {});
   runUntilComplete(app.flush());
   EXPECT_EQ(server.requests().size(), 1u);
 
-  PostHogAnalyticsClient withdrawn;
-  connectAnalytics(service, withdrawn);
-  app.restoreEnabled(false);
-  runUntilComplete(app.startClient("phc_key", server.baseUrl(), "6f1c2a4e-1111-4222-8333-444455556666"));
-  withdrawn.sendEvent("app_started", {});  // started opted out: dropped
-  runUntilComplete(app.flush());
-  EXPECT_EQ(withdrawn.queuedCount(), 0u);
+  auto withdrawn = std::make_shared<PostHogAnalyticsClient>();
+  const AppAnalytics again = connectAnalytics(service, withdrawn).app;
+  again.restoreEnabled(false);
+  runUntilComplete(again.startClient("phc_key", server.baseUrl(), "6f1c2a4e-1111-4222-8333-444455556666"));
+  withdrawn->sendEvent("app_started", {});  // started opted out: dropped
+  runUntilComplete(again.flush());
+  EXPECT_EQ(withdrawn->queuedCount(), 0u);
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -46,7 +46,7 @@ TEST(IsNewSignUp, CountsWholeSecondsBetweenCreationAndThisSignIn) {
 class RecordingAnalytics {
  public:
   RecordingAnalytics() {
-    auto& analytics = AppAnalytics::current();
+    AppAnalytics& analytics = seam;
     analytics.onTrackLogin = [this](std::string method) { events.push_back("login " + method); };
     analytics.onTrackSignUp = [this](std::string method) { events.push_back("sign_up " + method); };
     analytics.onTrackLogout = [this] { events.push_back("logout"); };
@@ -59,8 +59,8 @@ class RecordingAnalytics {
       co_return;
     };
   }
-  ~RecordingAnalytics() { AppAnalytics::current() = {}; }
   std::vector<std::string> events;
+  AppAnalytics seam;
 };
 
 TEST(ReportAuthAnalytics, SendsWhatEachEventCallsFor) {
@@ -89,7 +89,7 @@ TEST(ReportAuthAnalytics, SendsWhatEachEventCallsFor) {
   };
   for (const auto& c : cases) {
     RecordingAnalytics analytics;
-    reportAuthAnalytics(c.state, c.newSignUp, "de");
+    reportAuthAnalytics(analytics.seam, c.state, c.newSignUp, "de");
     EXPECT_EQ(analytics.events, c.want) << c.name;
   }
 }

@@ -34,15 +34,14 @@ class DashboardShellTest : public testing::ProviderGraphTest {
  protected:
   DashboardShellTest() {
     configure();
-    ScreenAnalytics::current().onTrackScreen = [this](std::string name) { screens.push_back(name); };
-    ScreenAnalytics::current().onTrackFeatureUse = [this](std::string feature, ScreenAnalytics::Properties p) {
+    screenAnalytics.onTrackScreen = [this](std::string name) { screens.push_back(name); };
+    screenAnalytics.onTrackFeatureUse = [this](std::string feature, ScreenAnalytics::Properties p) {
       features.push_back(feature + " enabled=" + p["enabled"]);
     };
   }
   ~DashboardShellTest() override {
     if (shell) shell->unmount();
     settle();
-    ScreenAnalytics::current() = {};
   }
 
   DashboardShell& open() {

@@ -12,7 +12,7 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/analytics_consent_notifier.h"
-#include "app/providers/app_analytics.h"
+#include "app/providers/analytics_providers.h"
 #include "app/providers/calendar_layout_notifier.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -34,7 +34,6 @@ namespace {
 class PreferenceNotifiersTest : public ::testing::Test {
  protected:
   ~PreferenceNotifiersTest() override {
-    AppAnalytics::current() = {};
     AppConfig::replaceForTesting(AppConfig::builtIn());
   }
 
@@ -42,11 +41,13 @@ class PreferenceNotifiersTest : public ::testing::Test {
   std::unique_ptr<ProviderContainer> graph() {
     return std::make_unique<ProviderContainer>(std::vector<Override>{
         sharedPreferencesProvider.overrideWithValue(store.get()),
-        supabaseServiceProvider.overrideWithValue(std::shared_ptr<SupabaseService>())});
+        supabaseServiceProvider.overrideWithValue(std::shared_ptr<SupabaseService>()),
+        appAnalyticsProvider.overrideWithValue(appAnalytics)});
   }
 
   testing::TempDir dir;
   std::unique_ptr<PreferencesStore> store = PreferencesStore::open(dir / "preferences.json");
+  AppAnalytics appAnalytics;  // handed to each graph
 };
 
 TEST_F(PreferenceNotifiersTest, ReadTheirKeyOnceWithItsDefault) {
@@ -101,8 +102,8 @@ TEST_F(PreferenceNotifiersTest, ASectionTourResetRemovesItsKey) {
 
 TEST_F(PreferenceNotifiersTest, SettingTheCurrentValueWritesAndCallsNothing) {
   std::vector<bool> consent;
-  AppAnalytics::current().onRestoreEnabled = [&](bool on) { consent.push_back(on); };
-  AppAnalytics::current().onSetEnabled = [&](bool on) { consent.push_back(on); };
+  appAnalytics.onRestoreEnabled = [&](bool on) { consent.push_back(on); };
+  appAnalytics.onSetEnabled = [&](bool on) { consent.push_back(on); };
   auto container = graph();
 
   runUntilComplete(container->read(mcpServerEnabledProvider.notifier()).setEnabled(true));

@@ -40,7 +40,7 @@ class FrontWindowRunner {
 class AnalyticsRecorder {
  public:
   AnalyticsRecorder() {
-    auto& analytics = AppAnalytics::current();
+    AppAnalytics& analytics = seam;
     analytics.onTrackLogin = [this](std::string method) { events.push_back("login " + method); };
     analytics.onTrackSignUp = [this](std::string method) { events.push_back("sign_up " + method); };
     analytics.onTrackLogout = [this] { events.push_back("logout"); };
@@ -53,16 +53,15 @@ class AnalyticsRecorder {
                        " signed_in=" + (signedIn ? "true" : "false"));
     };
   }
-  ~AnalyticsRecorder() { AppAnalytics::current() = {}; }
   bool has(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
   std::vector<std::string> events;
+  AppAnalytics seam;  // what start-up or the graph is handed; records into `events`
 };
 
 class ProviderGraphTest : public RepositoryTest {
  protected:
   ProviderGraphTest() {
     clock.setNowMicros(DateTime::local(2026, 3, 5, 10, 0).microsecondsSinceEpoch());
-    AggregationService::resetForTesting();
     EngineBinding::bind(messenger);
     savedSources = UserPreferencesService::sources();
     UserPreferencesService::sources() = {[] { return std::string("Europe/Berlin"); },
@@ -77,7 +76,8 @@ class ProviderGraphTest : public RepositoryTest {
   }
 
   ProviderContainer& graph() {
-    if (!container) container = makeAppContainer(*preferences);
+    if (!container)
+      container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.app = analytics.seam, .screens = screenAnalytics}});
     return *container;
   }
 
@@ -85,6 +85,7 @@ class ProviderGraphTest : public RepositoryTest {
   FrontWindowRunner runner{messenger};
   LogCapture logs;
   AnalyticsRecorder analytics;
+  ScreenAnalytics screenAnalytics;  // handed to the graph when it is made
   std::unique_ptr<ProviderContainer> container;
   UserPreferencesService::Sources savedSources;
 };

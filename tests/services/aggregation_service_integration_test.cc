@@ -60,11 +60,9 @@ std::string categoryId(const std::string& name, std::int64_t id) {
 class AggregationTest : public testing::RepositoryTest {
  protected:
   AggregationTest() {
-    AggregationService::resetForTesting();
     DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
     setNow(DateTime::local(2026, 3, 5, 17, 58));
   }
-  ~AggregationTest() override { AggregationService::resetForTesting(); }
 
   void setNow(DateTime now) { clock.setNowMicros(now.microsecondsSinceEpoch()); }
 
@@ -122,7 +120,7 @@ class AggregationTest : public testing::RepositoryTest {
   void erase(const AppSession& s) { runUntilComplete(repository().remove(s)); }
 
   void rebuild(DateTime day, std::vector<AppSession> removed = {}, std::string user = kUser) {
-    runUntilComplete(AggregationService::rebuildDay(repository(), *preferences, user, day, std::move(removed)));
+    runUntilComplete(aggregation.rebuildDay(repository(), *preferences, user, day, std::move(removed)));
   }
 
   template <class R>
@@ -153,6 +151,7 @@ class AggregationTest : public testing::RepositoryTest {
   }
 
   testing::ScopedTimeZone tz{"Europe/Berlin"};
+  AggregationService aggregation;
   std::map<std::int64_t, std::shared_ptr<const Category>> categories;
 };
 
@@ -484,7 +483,7 @@ TEST_F(AggregationTest, ADayOlderThanTenDaysIsHandedToTheUpsertAgainOncePerProce
   EXPECT_EQ(takeWrites(), Strings{});
 
   // The next process prunes the keys at its first rebuild, and records them again.
-  AggregationService::resetForTesting();
+  aggregation = AggregationService();
   rebuild(DateTime::local(2026, 2, 20, 12, 0));
   EXPECT_EQ(takeWrites(), (Strings{"HourlyCategoryAggregate UPDATE", "HourlyAppAggregate UPDATE"}));
   EXPECT_TRUE(isSynced("user-1|2026-02-20T08:00:00.000Z|1"));
@@ -497,10 +496,10 @@ TEST_F(AggregationTest, ASecondRebuildOfTheSameDayWhileOneRunsIsSkipped) {
   store(session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), minutes(10)));
   LogCapture log;
   std::vector<Task<void>> rebuilds;
-  rebuilds.push_back(AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0)));
-  rebuilds.push_back(AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 20, 0)));
-  rebuilds.push_back(AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 4, 9, 0)));
-  rebuilds.push_back(AggregationService::rebuildDay(repository(), *preferences, "user-2", DateTime::local(2026, 3, 5, 9, 0)));
+  rebuilds.push_back(aggregation.rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0)));
+  rebuilds.push_back(aggregation.rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 20, 0)));
+  rebuilds.push_back(aggregation.rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 4, 9, 0)));
+  rebuilds.push_back(aggregation.rebuildDay(repository(), *preferences, "user-2", DateTime::local(2026, 3, 5, 9, 0)));
   runUntilComplete(whenAll(std::move(rebuilds)));
 
   const auto count = [&](const std::string& text) {
@@ -531,11 +530,11 @@ TEST_F(AggregationTest, RebuildsCarryingADeletionWaitTheirTurnAndEachRuns) {
 
   LogCapture log;
   std::vector<Task<void>> rebuilds;
-  rebuilds.push_back(AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0)));
+  rebuilds.push_back(aggregation.rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0)));
   rebuilds.push_back(
-      AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0), {chat}));
+      aggregation.rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0), {chat}));
   rebuilds.push_back(
-      AggregationService::rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0), {mail}));
+      aggregation.rebuildDay(repository(), *preferences, kUser, DateTime::local(2026, 3, 5, 9, 0), {mail}));
   runUntilComplete(whenAll(std::move(rebuilds)));
 
   // Three whole rebuilds, one after the other: none skipped, none started while another ran.
@@ -630,7 +629,7 @@ class MidnightTest : public AggregationTest, public ::testing::WithParamInterfac
         c.execute(std::string("DELETE FROM ") + table);
     };
     runUntilComplete(onDatabase(repository().localDatabase().database(), std::move(wipe)));
-    AggregationService::resetForTesting();
+    aggregation = AggregationService();
     preferences->remove(AggregationService::kSyncedHoursKey);
   }
 };

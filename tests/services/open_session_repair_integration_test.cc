@@ -33,12 +33,10 @@ class OpenSessionRepairTest : public testing::RepositoryTest {
  protected:
   OpenSessionRepairTest() {
     clock.setNowMicros(DateTime::local(2026, 3, 6, 8, 0).microsecondsSinceEpoch());  // the next morning
-    AggregationService::resetForTesting();
     configure();
     ann = signUp("ann@example.com");
     bob = signUp("bob@example.com");  // signed in now
   }
-  ~OpenSessionRepairTest() override { AggregationService::resetForTesting(); }
 
   AppSession store(AppSession session) {
     session.id = Uuid::v4();
@@ -56,9 +54,10 @@ class OpenSessionRepairTest : public testing::RepositoryTest {
       if (row.userId == userId && row.appName == app) total += row.durationSeconds;
     return total;
   }
-  int repair() { return runUntilComplete(OpenSessionRepair::run(repository(), *preferences)); }
+  int repair() { return runUntilComplete(OpenSessionRepair::run(repository(), *preferences, aggregation)); }
 
   testing::ScopedTimeZone tz{"Europe/Berlin"};
+  AggregationService aggregation;
   testing::LogCapture log;
   std::string ann;
   std::string bob;
@@ -182,7 +181,7 @@ TEST_F(OpenSessionRepairTest, TheHeartbeatNeverRewritesThePreferencesFileAndItsM
   }  // the process dies here: only what reached the disk is left
 
   auto nextStart = PreferencesStore::open(file);
-  EXPECT_EQ(runUntilComplete(OpenSessionRepair::run(repository(), *nextStart)), 1);
+  EXPECT_EQ(runUntilComplete(OpenSessionRepair::run(repository(), *nextStart, aggregation)), 1);
   EXPECT_EQ(stored(open.id)->endTime, nine + seconds(600));
   EXPECT_FALSE(SessionHeartbeat::read(*nextStart));
 }

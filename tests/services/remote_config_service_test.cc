@@ -42,7 +42,7 @@ TEST(CheckForUpdatesAndNotify, ShowsTheUpToDateToastOnlyWhileTheViewIsShown) {
     UpdateCheckView view;
     view.isMounted = [mounted] { return mounted; };
     view.showSuccessToast = [&toasts](const std::string& text) { toasts.push_back(text); };
-    runUntilComplete(checkForUpdatesAndNotify(view));
+    runUntilComplete(checkForUpdatesAndNotify(std::make_shared<RemoteConfigService>(), view));
     if (mounted)
       EXPECT_EQ(toasts, std::vector<std::string>{"You're on the latest version of Tovra."});
     else
@@ -54,12 +54,13 @@ TEST(CheckForUpdatesAndNotify, AViewThatClosesDuringTheRefreshGetsNoToast) {
   bool shown = true;
   std::vector<std::string> toasts;
   // The view closes when the refresh tells its listeners, i.e. while the check is waiting for it.
-  const auto id = RemoteConfigService::instance().addListener([&] { shown = false; });
+  auto remoteConfig = std::make_shared<RemoteConfigService>();
+  const auto id = remoteConfig->addListener([&] { shown = false; });
   UpdateCheckView view;
   view.isMounted = [&shown] { return shown; };
   view.showSuccessToast = [&toasts](const std::string& text) { toasts.push_back(text); };
-  runUntilComplete(checkForUpdatesAndNotify(view));
-  RemoteConfigService::instance().removeListener(id);
+  runUntilComplete(checkForUpdatesAndNotify(remoteConfig, view));
+  remoteConfig->removeListener(id);
   EXPECT_TRUE(toasts.empty());
 }
 

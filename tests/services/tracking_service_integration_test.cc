@@ -79,7 +79,6 @@ class TrackingServiceTest : public testing::RepositoryTest {
  public:
   TrackingServiceTest() {
     clock.setNowMicros(t0.microsecondsSinceEpoch());
-    AggregationService::resetForTesting();
     configure();
     userId = signUp();
     categories = runUntilComplete(repository().get<Category>(ReadPolicy::awaitRemote));
@@ -89,13 +88,12 @@ class TrackingServiceTest : public testing::RepositoryTest {
     if (service) service->dispose();
     settle();
     service.reset();
-    AggregationService::resetForTesting();
   }
 
   std::shared_ptr<TrackingService> newService() {
     return std::make_shared<TrackingService>(AppRepository::sharedInstance(), *preferences,
                                              std::make_shared<WindowChannelClient>(messenger),
-                                             SupabaseService(AppRepository::backendClient()));
+                                             SupabaseService(AppRepository::backendClient()), aggregation);
   }
 
   void show(std::string app, std::string title, std::optional<std::string> url = std::nullopt) {
@@ -204,6 +202,7 @@ class TrackingServiceTest : public testing::RepositoryTest {
   FakeRunner runner{messenger};
   std::string userId;
   std::vector<Category> categories;
+  AggregationService aggregation;  // the run's rebuild state, as the graph holds it
   std::shared_ptr<TrackingService> service;
 };
 
@@ -622,7 +621,7 @@ TEST_F(TrackingServiceTest, AReclassificationThatWritesNothingStillLetsTheLoopRu
     }
     return SessionReclassifier::Verdict::keep;
   };
-  runUntilComplete(SessionReclassifier::run(AppRepository::sharedInstance(), preferences.get(), userId, step));
+  runUntilComplete(SessionReclassifier::run(AppRepository::sharedInstance(), preferences.get(), aggregation, userId, step));
   EXPECT_EQ(walk.judged, kSessions);
   ASSERT_TRUE(walk.judgedWhenTheLoopRan.has_value());
   EXPECT_LT(*walk.judgedWhenTheLoopRan, kSessions) << "the loop ran only once the walk had ended";
@@ -820,7 +819,7 @@ TEST_F(TrackingServiceTest, AKilledRunLosesAtMostAMinuteAndItsSessionReachesTheB
     service.reset();
     ASSERT_FALSE(sessionOf(app)->endTime) << c.name;
     auto nextStart = PreferencesStore::open(dir / "preferences.json");
-    EXPECT_EQ(runUntilComplete(OpenSessionRepair::run(repository(), *nextStart)), 1) << c.name;
+    EXPECT_EQ(runUntilComplete(OpenSessionRepair::run(repository(), *nextStart, aggregation)), 1) << c.name;
 
     auto session = sessionOf(app);
     ASSERT_TRUE(session && session->endTime) << c.name;

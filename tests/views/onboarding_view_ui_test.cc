@@ -31,10 +31,10 @@ using models::TrackingRule;
 class OnboardingViewTest : public testing::SignInTestApp {
  protected:
   OnboardingViewTest() {
-    ScreenAnalytics::current().onTrackFunnelStep = [this](std::string funnel, std::string step) {
+    screenAnalytics.onTrackFunnelStep = [this](std::string funnel, std::string step) {
       steps.push_back(funnel + ":" + step);
     };
-    ScreenAnalytics::current().onCompleteFunnel = [this](std::string funnel, ScreenAnalytics::Properties extra) {
+    screenAnalytics.onCompleteFunnel = [this](std::string funnel, ScreenAnalytics::Properties extra) {
       steps.push_back("complete " + funnel + " role=" + extra["role"]);
     };
     openApp();

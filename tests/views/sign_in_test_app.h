@@ -55,7 +55,7 @@ class SignInTestApp : public ::testing::Test {
     runUntilComplete(AppRepository::configure(kClientKey, backend.baseUrl()));
     // The runner's window channel is not there: samples fail and end no session, which is enough here.
     EngineBinding::bind(std::make_shared<BinaryMessenger>());
-    container = makeAppContainer(*preferences);
+    container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.screens = forwardedScreenAnalytics()}});
   }
 
   ~SignInTestApp() override {
@@ -66,11 +66,30 @@ class SignInTestApp : public ::testing::Test {
     runUntilComplete(AppRepository::resetForTesting());
     AppRepository::environment() = {};
     EngineBinding::bind(nullptr);
-    ScreenAnalytics::current() = {};
     SupabaseService::googleSignIn() = {};
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
     AppConfig::replaceForTesting(AppConfig::builtIn());
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
+  }
+
+  // The graph's screen analytics: each call goes to `screenAnalytics` as it is at that moment.
+  ScreenAnalytics forwardedScreenAnalytics() {
+    ScreenAnalytics forwarded;
+    forwarded.onTrackScreen = [this](std::string name) { screenAnalytics.trackScreen(std::move(name)); };
+    forwarded.onTrackFeatureUse = [this](std::string feature, ScreenAnalytics::Properties properties) {
+      screenAnalytics.trackFeatureUse(std::move(feature), std::move(properties));
+    };
+    forwarded.onStartFunnel = [this](std::string funnel) { screenAnalytics.startFunnel(std::move(funnel)); };
+    forwarded.onTrackFunnelStep = [this](std::string funnel, std::string step) {
+      screenAnalytics.trackFunnelStep(std::move(funnel), std::move(step));
+    };
+    forwarded.onCompleteFunnel = [this](std::string funnel, ScreenAnalytics::Properties extra) {
+      screenAnalytics.completeFunnel(std::move(funnel), std::move(extra));
+    };
+    forwarded.onSetUserContext = [this](ScreenAnalytics::UserContext context) {
+      return screenAnalytics.setUserContext(std::move(context));
+    };
+    return forwarded;
   }
 
   // Opens the window with the root view, as the app starts.
@@ -135,6 +154,7 @@ class SignInTestApp : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<PreferencesStore> preferences = PreferencesStore::open(dir / "preferences.json");
   FakeCredentialStore credentials;
+  ScreenAnalytics screenAnalytics;  // what the screens report; a test may fill it after the graph is made
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<Gtk::Window> window;
   RootView* root = nullptr;

@@ -24,9 +24,9 @@ using testing::pumpUntil;
 class AuthViewTest : public testing::SignInTestApp {
  protected:
   AuthViewTest() {
-    ScreenAnalytics::current().onTrackScreen = [this](std::string screen) { events.push_back("screen " + screen); };
-    ScreenAnalytics::current().onStartFunnel = [this](std::string funnel) { events.push_back("start " + funnel); };
-    ScreenAnalytics::current().onTrackFunnelStep = [this](std::string funnel, std::string step) {
+    screenAnalytics.onTrackScreen = [this](std::string screen) { events.push_back("screen " + screen); };
+    screenAnalytics.onStartFunnel = [this](std::string funnel) { events.push_back("start " + funnel); };
+    screenAnalytics.onTrackFunnelStep = [this](std::string funnel, std::string step) {
       events.push_back(funnel + ":" + step);
     };
     openApp();

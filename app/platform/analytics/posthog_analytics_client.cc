@@ -164,11 +164,6 @@ PostHogAnalyticsClient::~PostHogAnalyticsClient() {
   cancelTimer(_core->retryTimer);
 }
 
-PostHogAnalyticsClient& PostHogAnalyticsClient::instance() {
-  static auto* client = new PostHogAnalyticsClient();
-  return *client;
-}
-
 Task<void> PostHogAnalyticsClient::initialize(std::string apiKey, std::string host, bool consent,
                                               std::string distinctId) {
   Core& core = *_core;

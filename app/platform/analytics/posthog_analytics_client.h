@@ -41,9 +41,6 @@ class PostHogAnalyticsClient final : public AnalyticsClient {
   PostHogAnalyticsClient(const PostHogAnalyticsClient&) = delete;
   PostHogAnalyticsClient& operator=(const PostHogAnalyticsClient&) = delete;
 
-  // The process's client, made on first use and never destroyed (the quit flush may outlive the graph).
-  static PostHogAnalyticsClient& instance();
-
   // Nothing when already set up or disabled. `host` is the ingestion endpoint ("https://…");
   // `distinctId` the install's anonymous id; `consent` false starts opted out.
   Task<void> initialize(std::string apiKey, std::string host, bool consent, std::string distinctId);

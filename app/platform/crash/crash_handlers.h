@@ -1,4 +1,5 @@
 // CrashHandlers: what is left behind when the program dies.
+// Process-wide because signal handlers take no user data and may run at any moment, also during exit.
 //
 // A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) or an exception that reaches std::terminate
 // writes a small crash record into the crash directory — the signal or exception, the time, the build,

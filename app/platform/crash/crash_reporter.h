@@ -1,4 +1,5 @@
 // CrashReporter: the app's static front to crash reporting.
+// Process-wide because AppLogger feeds it from every thread, from the first line of start-up to exit.
 //
 // Set up once, early in start-up, with the build's DSN and the environment name. From then on AppLogger's
 // info and warning lines become breadcrumbs and its error lines captured errors. An empty DSN disables
