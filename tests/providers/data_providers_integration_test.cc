@@ -159,7 +159,8 @@ TEST_F(DataProvidersTest, AiInsightsAreTheSignedInUsersRowOfTheDay) {
 
   backend.store().insertRow("ai_insights", userId,
                             {{"id", Uuid::v4()}, {"user_id", userId}, {"date", "2026-03-05"},
-                             {"eod_summary", "A focused day."}, {"productivity_insights", {"Keep mornings free."}}});
+                             {"eod_summary", "A focused day."}, {"productivity_insights", {"Keep mornings free."}},
+                             {"created_at", "2026-03-05T17:00:00Z"}});  // the backend stamps every row
   graph().read(dashboardRefreshProvider.notifier()).triggerRefresh();
   auto row = await(aiInsightsProvider(march5));
   ASSERT_TRUE(row.has_value());
