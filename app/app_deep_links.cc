@@ -7,7 +7,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/channels/deep_link_channel.h"
-#include "app/services/login_callback_handler.h"
+#include "app/services/auth/login_callback_handler.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

@@ -10,10 +10,10 @@
 #include "app/core/log/log_failure.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/platform/state/provider_container.h"
-#include "app/providers/analytics_providers.h"
+#include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "app/core/async/task.h"
-#include "app/providers/analytics_wiring.h"
-#include "app/services/aggregation_service.h"
-#include "app/services/remote_config_service.h"
+#include "app/providers/analytics/analytics_wiring.h"
+#include "app/services/aggregation/aggregation_service.h"
+#include "app/services/shell/remote_config_service.h"
 #include "engine/binary_messenger.h"
 
 namespace tovra {

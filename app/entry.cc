@@ -19,7 +19,7 @@
 #include "app/app_startup.h"
 #include "app/components/gtkmm_init.h"
 #include "app/core/async/spawn.h"
-#include "app/providers/analytics_wiring.h"
+#include "app/providers/analytics/analytics_wiring.h"
 #include "app/providers/process_exit.h"
 #include "engine/engine_host.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/components/doughnut_painter.h"
-#include "app/components/focus_ring_painter.h"
-#include "app/components/timeline_painter.h"
+#include "app/components/dashboard/doughnut_painter.h"
+#include "app/components/dashboard/focus_ring_painter.h"
+#include "app/components/dashboard/timeline_painter.h"
 #include "app/models/app_session.h"
 #include "app/models/category.h"
 #include "app/models/session_block.h"
 #include "app/models/task.h"
-#include "app/services/chart_data_helper.h"
-#include "app/services/macro_distribution.h"
-#include "app/services/top_activities.h"
+#include "app/services/dashboard/macro_distribution.h"
+#include "app/services/dashboard/top_activities.h"
+#include "app/services/sessions/chart_data_helper.h"
 
 namespace {
 

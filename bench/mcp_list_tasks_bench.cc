@@ -24,10 +24,10 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "app/services/mcp/mcp_task_server.h"
-#include "app/services/task_service.h"
+#include "app/services/tasks/task_service.h"
 #include "app/store/app_repository.h"
-#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
+#include "bench/bench_repository.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "app/providers/app_container.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
-#include "app/services/aggregation_service.h"
+#include "app/services/aggregation/aggregation_service.h"
 #include "app/store/app_repository.h"
-#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
+#include "bench/bench_repository.h"
 
 namespace {
 

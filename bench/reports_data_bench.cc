@@ -24,13 +24,13 @@
 #include "app/models/hourly_category_aggregate.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
-#include "app/services/report_category_data.h"
-#include "app/services/report_data_loader.h"
-#include "app/services/report_insights.h"
-#include "app/services/report_trend.h"
+#include "app/services/reports/report_category_data.h"
+#include "app/services/reports/report_data_loader.h"
+#include "app/services/reports/report_insights.h"
+#include "app/services/reports/report_trend.h"
 #include "app/store/app_repository.h"
-#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
+#include "bench/bench_repository.h"
 
 namespace {
 

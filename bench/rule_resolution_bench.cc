@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/categorization_engine.h"
-#include "app/services/url_domain.h"
+#include "app/services/categories/categorization_engine.h"
+#include "app/services/sessions/url_domain.h"
 
 namespace {
 

@@ -32,12 +32,12 @@
 #include "app/providers/app_container.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
-#include "app/services/categorization_engine.h"
-#include "app/services/session_reclassifier.h"
+#include "app/services/categories/categorization_engine.h"
+#include "app/services/tracking/session_reclassifier.h"
 #include "app/store/app_repository.h"
-#include "bench/bench_repository.h"
 #include "app/store/data_storage_preference.h"
 #include "app/store/offline/read_policy.h"
+#include "bench/bench_repository.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/services/toast_presenter.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace Gtk {
 class Widget;

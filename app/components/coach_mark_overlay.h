@@ -15,7 +15,7 @@
 
 
 #include "app/components/widget_liveness.h"
-#include "app/services/coach_mark_tour.h"
+#include "app/services/onboarding/coach_mark_tour.h"
 
 namespace Gtk {
 class Button;

@@ -10,7 +10,7 @@
 #include <gtkmm/popover.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "app/services/colour_text.h"
+#include "app/services/categories/colour_text.h"
 
 namespace tovra {
 

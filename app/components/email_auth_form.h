@@ -11,7 +11,7 @@
 
 #include <gtkmm/box.h>
 
-#include "app/services/email_auth_form_controller.h"
+#include "app/services/auth/email_auth_form_controller.h"
 
 namespace Gtk {
 class Button;

@@ -11,7 +11,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 
-#include "app/services/sidebar_resize_drag.h"
+#include "app/services/shell/sidebar_resize_drag.h"
 
 namespace tovra {
 

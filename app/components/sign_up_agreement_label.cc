@@ -5,8 +5,8 @@
 #include "app/components/component_style.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/services/launch_external_url.h"
-#include "app/services/sign_up_agreement.h"
+#include "app/services/auth/sign_up_agreement.h"
+#include "app/services/shell/launch_external_url.h"
 
 namespace tovra {
 

@@ -10,7 +10,7 @@
 #include <gtkmm/overlay.h>
 
 #include "app/components/widget_disposal.h"
-#include "app/services/toast_presenter.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace tovra {
 

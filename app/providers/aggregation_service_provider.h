@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/platform/state/provider.h"
-#include "app/services/aggregation_service.h"
+#include "app/services/aggregation/aggregation_service.h"
 
 namespace tovra {
 

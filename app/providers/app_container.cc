@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/providers/aggregation_service_provider.h"
-#include "app/providers/analytics_providers.h"
+#include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/remote_config_provider.h"
 #include "app/providers/theme_state_notifier.h"

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app/platform/state/provider_container.h"
-#include "app/providers/analytics_wiring.h"
-#include "app/services/aggregation_service.h"
-#include "app/services/remote_config_service.h"
+#include "app/providers/analytics/analytics_wiring.h"
+#include "app/services/aggregation/aggregation_service.h"
+#include "app/services/shell/remote_config_service.h"
 
 namespace tovra {
 

@@ -11,13 +11,13 @@
 #include "app/core/log/app_logger.h"
 #include "app/i18n/locale_settings.h"
 #include "app/platform/crash/crash_reporter.h"
-#include "app/providers/analytics_providers.h"
+#include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/supabase_service.h"
-#include "app/services/user_preferences_service.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/settings/user_preferences_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

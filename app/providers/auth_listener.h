@@ -19,7 +19,7 @@
 #include "app/platform/backend/auth_session.h"
 #include "app/platform/state/async_value.h"
 #include "app/platform/state/provider_container.h"
-#include "app/providers/app_analytics.h"
+#include "app/providers/analytics/app_analytics.h"
 
 namespace tovra {
 

@@ -8,7 +8,7 @@
 #include "app/platform/backend/backend_errors.h"
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/core_providers.h"
-#include "app/services/supabase_service.h"
+#include "app/services/auth/supabase_service.h"
 
 namespace tovra {
 

@@ -8,11 +8,11 @@
 #include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/state/provider_container.h"
-#include "app/providers/analytics_providers.h"
+#include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/supabase_service.h"
+#include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/core/async/task.h"
-#include "app/providers/screen_analytics.h"
-#include "app/services/email_auth_form_controller.h"
+#include "app/providers/analytics/screen_analytics.h"
+#include "app/services/auth/email_auth_form_controller.h"
 
 namespace tovra {
 

@@ -7,7 +7,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/log_failure.h"
-#include "app/services/rule_lists.h"
+#include "app/services/categories/rule_lists.h"
 
 namespace tovra {
 

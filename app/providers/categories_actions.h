@@ -18,9 +18,9 @@
 #include "app/models/tracking_rule.h"
 #include "app/models/user_category_setting.h"
 #include "app/providers/classification_writes.h"
-#include "app/services/category_classification.h"
-#include "app/services/quick_classify_rules.h"
-#include "app/services/toast_presenter.h"
+#include "app/services/categories/category_classification.h"
+#include "app/services/categories/quick_classify_rules.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace tovra {
 

@@ -5,8 +5,8 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/supabase_service.h"
-#include "app/services/tracking_service.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

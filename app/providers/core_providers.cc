@@ -5,7 +5,7 @@
 #include "app/platform/channels/window_channel_client.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/providers/engine_binding.h"
-#include "app/services/supabase_service.h"
+#include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

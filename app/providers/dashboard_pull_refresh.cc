@@ -6,8 +6,8 @@
 #include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
-#include "app/services/aggregation_service.h"
-#include "app/services/supabase_service.h"
+#include "app/services/aggregation/aggregation_service.h"
+#include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

@@ -29,7 +29,7 @@
 #include "app/models/tracking_rule.h"
 #include "app/models/user_category_setting.h"
 #include "app/platform/state/future_provider.h"
-#include "app/services/category_map.h"
+#include "app/services/sessions/category_map.h"
 
 namespace tovra {
 

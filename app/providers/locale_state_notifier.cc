@@ -8,7 +8,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
-#include "app/services/user_preferences_service.h"
+#include "app/services/settings/user_preferences_service.h"
 
 namespace tovra {
 

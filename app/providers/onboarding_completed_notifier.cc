@@ -4,7 +4,7 @@
 
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
-#include "app/services/user_preferences_service.h"
+#include "app/services/settings/user_preferences_service.h"
 
 namespace tovra {
 

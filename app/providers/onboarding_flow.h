@@ -18,8 +18,8 @@
 
 #include "app/core/async/task.h"
 #include "app/i18n/app_locale.h"
-#include "app/providers/screen_analytics.h"
-#include "app/services/user_preferences_service.h"
+#include "app/providers/analytics/screen_analytics.h"
+#include "app/services/settings/user_preferences_service.h"
 #include "app/store/data_storage_preference.h"
 
 namespace tovra {

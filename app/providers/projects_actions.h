@@ -14,7 +14,7 @@
 #include "app/models/project.h"
 #include "app/models/project_assignment_rule.h"
 #include "app/providers/categories_actions.h"
-#include "app/services/project_editing.h"
+#include "app/services/categories/project_editing.h"
 
 namespace tovra {
 

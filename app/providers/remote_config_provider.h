@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/platform/state/provider.h"
-#include "app/services/remote_config_service.h"
+#include "app/services/shell/remote_config_service.h"
 
 namespace tovra {
 

@@ -10,9 +10,9 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/theme_state_notifier.h"
-#include "app/services/aggregation_service.h"
-#include "app/services/report_day_key.h"
-#include "app/services/supabase_service.h"
+#include "app/services/aggregation/aggregation_service.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/reports/report_day_key.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

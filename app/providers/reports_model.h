@@ -23,12 +23,12 @@
 #include "app/platform/state/provider_container.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/theme_state.h"
-#include "app/services/report_category_data.h"
-#include "app/services/report_data_loader.h"
-#include "app/services/report_habits.h"
-#include "app/services/report_insights.h"
-#include "app/services/report_ranges.h"
-#include "app/services/report_trend.h"
+#include "app/services/reports/report_category_data.h"
+#include "app/services/reports/report_data_loader.h"
+#include "app/services/reports/report_habits.h"
+#include "app/services/reports/report_insights.h"
+#include "app/services/reports/report_ranges.h"
+#include "app/services/reports/report_trend.h"
 
 namespace tovra {
 

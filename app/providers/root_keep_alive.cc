@@ -6,10 +6,10 @@
 #include "app/providers/mcp_server_providers.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/task_sync_coordinator_providers.h"
-#include "app/providers/tray_providers.h"
-#include "app/services/daily_usage_reporter.h"
+#include "app/providers/tray/tray_providers.h"
+#include "app/services/analytics/daily_usage_reporter.h"
 #include "app/services/mcp/mcp_http_server.h"
-#include "app/services/task_sync_coordinator.h"
+#include "app/services/tasks/task_sync_coordinator.h"
 
 namespace tovra {
 

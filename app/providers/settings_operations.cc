@@ -9,8 +9,8 @@
 #include "app/providers/service_providers.h"
 #include "app/providers/startup_at_login_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
-#include "app/services/data_preferences_notifier.h"
-#include "app/services/feedback_service.h"
+#include "app/services/settings/data_preferences_notifier.h"
+#include "app/services/settings/feedback_service.h"
 #include "app/services/settings/storage_choice.h"
 
 namespace tovra {

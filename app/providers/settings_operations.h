@@ -9,7 +9,7 @@
 #include "app/core/async/task.h"
 #include "app/platform/backend/auth_session.h"
 #include "app/platform/state/provider_container.h"
-#include "app/services/toast_presenter.h"
+#include "app/services/shell/toast_presenter.h"
 #include "app/store/data_storage_preference.h"
 
 namespace tovra {

@@ -8,7 +8,7 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/service_providers.h"
-#include "app/services/startup_service.h"
+#include "app/services/settings/startup_service.h"
 
 namespace tovra {
 

@@ -5,9 +5,9 @@
 
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/service_providers.h"
-#include "app/services/integrations/task_sync_integration.h"
-#include "app/services/sync_refresh_fold.h"
-#include "app/services/task_sync_coordinator.h"
+#include "app/services/tasks/sync_refresh_fold.h"
+#include "app/services/tasks/task_sync_coordinator.h"
+#include "app/services/tasks/task_sync_integration.h"
 
 namespace tovra {
 namespace {

@@ -9,8 +9,8 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
-#include "app/services/supabase_service.h"
-#include "app/services/tracking_service.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/tracking/tracking_service.h"
 
 namespace tovra {
 

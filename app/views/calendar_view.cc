@@ -9,24 +9,24 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/settings.h>
 
-#include "app/components/calendar_all_day_strip.h"
-#include "app/components/calendar_date_picker.h"
-#include "app/components/calendar_details_panel.h"
-#include "app/components/calendar_drag_controller.h"
-#include "app/components/calendar_side_panel.h"
-#include "app/components/calendar_header.h"
-#include "app/components/calendar_month_grid.h"
-#include "app/components/calendar_time_grid.h"
-#include "app/components/calendar_year_grid.h"
+#include "app/components/calendar/calendar_all_day_strip.h"
+#include "app/components/calendar/calendar_date_picker.h"
+#include "app/components/calendar/calendar_details_panel.h"
+#include "app/components/calendar/calendar_drag_controller.h"
+#include "app/components/calendar/calendar_header.h"
+#include "app/components/calendar/calendar_month_grid.h"
+#include "app/components/calendar/calendar_side_panel.h"
+#include "app/components/calendar/calendar_time_grid.h"
+#include "app/components/calendar/calendar_year_grid.h"
+#include "app/components/calendar/import_dialog.h"
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
-#include "app/components/import_dialog.h"
 #include "app/components/resizable_sidebar.h"
 #include "app/components/time_picker_dialog.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/calendar_layout_notifier.h"
-#include "app/providers/calendar_model.h"
-#include "app/providers/import_dialog_feed.h"
+#include "app/providers/calendar/calendar_layout_notifier.h"
+#include "app/providers/calendar/calendar_model.h"
+#include "app/providers/calendar/import_dialog_feed.h"
 
 namespace tovra {
 

@@ -39,12 +39,12 @@
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/category_classification.h"
-#include "app/services/colour_text.h"
-#include "app/services/item_search.h"
-#include "app/services/rule_lists.h"
-#include "app/services/supabase_service.h"
-#include "app/services/tracking_service.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/categories/category_classification.h"
+#include "app/services/categories/colour_text.h"
+#include "app/services/categories/item_search.h"
+#include "app/services/categories/rule_lists.h"
+#include "app/services/tracking/tracking_service.h"
 
 namespace tovra {
 

@@ -27,7 +27,7 @@
 #include "app/models/category.h"
 #include "app/models/tracking_rule.h"
 #include "app/platform/state/provider_container.h"
-#include "app/services/quick_classify_rules.h"
+#include "app/services/categories/quick_classify_rules.h"
 
 namespace Gtk {
 class Entry;

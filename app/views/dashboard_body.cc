@@ -13,13 +13,13 @@
 #include <gtkmm/stack.h>
 
 #include "app/components/component_style.h"
-#include "app/components/daily_timeline_chart.h"
-#include "app/components/dashboard_card.h"
+#include "app/components/dashboard/daily_timeline_chart.h"
+#include "app/components/dashboard/dashboard_card.h"
+#include "app/components/dashboard/macro_doughnut_chart.h"
+#include "app/components/dashboard/session_detail_sheet.h"
+#include "app/components/dashboard/today_focus_metrics.h"
+#include "app/components/dashboard/top_activities_list.h"
 #include "app/components/editor_parts.h"
-#include "app/components/macro_doughnut_chart.h"
-#include "app/components/session_detail_sheet.h"
-#include "app/components/today_focus_metrics.h"
-#include "app/components/top_activities_list.h"
 #include "app/components/window_overlay.h"
 #include "app/core/async/capture_failure.h"
 #include "app/core/async/spawn.h"
@@ -30,7 +30,7 @@
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/theme_state_notifier.h"
-#include "app/services/chart_data_helper.h"
+#include "app/services/sessions/chart_data_helper.h"
 #include "app/views/dashboard_view.h"
 
 namespace tovra {

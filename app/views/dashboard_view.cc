@@ -9,10 +9,10 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
-#include "app/components/accessibility_permission.h"
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
-#include "app/components/sidebar_activity_rail.h"
+#include "app/components/dashboard/accessibility_permission.h"
+#include "app/components/dashboard/sidebar_activity_rail.h"
 #include "app/config/app_config.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
@@ -23,14 +23,14 @@
 #include "app/providers/theme_state_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/supabase_service.h"
-#include "app/services/tracking_service.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "app/views/calendar_view.h"
 #include "app/views/categories_view.h"
 #include "app/views/dashboard_body.h"
 #include "app/views/integrations_view.h"
-#include "app/views/reports_view.h"
 #include "app/views/projects_view.h"
+#include "app/views/reports_view.h"
 #include "app/views/screen_placeholder.h"
 #include "app/views/settings_view.h"
 

@@ -2,7 +2,7 @@
 // selected screen filling the rest. DashboardShell decides what is shown; the view draws it, runs the
 // dashboard tour and the sign-out progress dialog, and tells the shell when its first frame has ended.
 //
-// Widget names: "dashboard-view", "dashboard-content", the rail's own (app/components/sidebar_activity_rail.h),
+// Widget names: "dashboard-view", "dashboard-content", the rail's own (app/components/dashboard/sidebar_activity_rail.h),
 // the screens' ("dashboard-body", "reports-view", "categories-view", "settings-view", "calendar-view",
 // "integrations-view", "projects-view"), "sign-out-dialog" and "sign-out-dialog-text".
 #pragma once

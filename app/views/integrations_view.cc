@@ -11,9 +11,9 @@
 
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
-#include "app/components/settings_card.h"
-#include "app/components/widget_liveness.h"
+#include "app/components/settings/settings_card.h"
 #include "app/components/widget_disposal.h"
+#include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/integrations/integration_provider_table.h"

@@ -16,7 +16,7 @@
 #include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/analytics_consent_notifier.h"
+#include "app/providers/analytics/analytics_consent_notifier.h"
 #include "app/providers/locale_state_notifier.h"
 #include "app/views/onboarding_view.h"
 

@@ -11,7 +11,7 @@
 #include "app/components/component_style.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/analytics_consent_notifier.h"
+#include "app/providers/analytics/analytics_consent_notifier.h"
 #include "app/providers/locale_state_notifier.h"
 
 namespace tovra {

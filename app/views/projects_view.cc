@@ -24,8 +24,8 @@
 #include "app/providers/data_providers.h"
 #include "app/providers/projects_actions.h"
 #include "app/providers/theme_state_notifier.h"
-#include "app/services/project_editing.h"
-#include "app/services/rule_lists.h"
+#include "app/services/categories/project_editing.h"
+#include "app/services/categories/rule_lists.h"
 
 namespace tovra {
 

@@ -17,7 +17,7 @@
 #include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/platform/state/provider_container.h"
-#include "app/services/report_ranges.h"
+#include "app/services/reports/report_ranges.h"
 
 namespace Gtk {
 class Button;

@@ -18,7 +18,7 @@
 #include "app/providers/remote_config_provider.h"
 #include "app/providers/root_keep_alive.h"
 #include "app/providers/theme_state_notifier.h"
-#include "app/services/check_for_updates_and_notify.h"
+#include "app/services/shell/check_for_updates_and_notify.h"
 #include "app/views/dashboard_view.h"
 #include "app/views/onboarding_view.h"
 #include "app/views/sign_in_view.h"

@@ -6,7 +6,7 @@
 #include <gtkmm/label.h>
 
 #include "app/components/app_toast.h"
-#include "app/components/settings_card.h"
+#include "app/components/settings/settings_card.h"
 #include "app/components/toast_host.h"
 #include "app/components/widget_liveness.h"
 #include "app/config/app_config.h"
@@ -16,9 +16,9 @@
 #include "app/providers/mcp_server_enabled_notifier.h"
 #include "app/providers/mcp_server_providers.h"
 #include "app/providers/service_providers.h"
-#include "app/services/data_preferences_notifier.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "app/services/settings/agent_connect_message.h"
+#include "app/services/settings/data_preferences_notifier.h"
 #include "app/views/settings_page.h"
 #include "app/views/settings_pages.h"
 

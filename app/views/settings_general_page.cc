@@ -6,14 +6,14 @@
 #include <gtkmm/comboboxtext.h>
 
 #include "app/components/app_toast.h"
-#include "app/components/settings_card.h"
+#include "app/components/settings/settings_card.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/locale_state_notifier.h"
-#include "app/providers/menu_bar_display_mode_notifier.h"
 #include "app/providers/settings_operations.h"
 #include "app/providers/startup_at_login_notifier.h"
 #include "app/providers/theme_state_notifier.h"
+#include "app/providers/tray/menu_bar_display_mode_notifier.h"
 #include "app/views/settings_page.h"
 #include "app/views/settings_pages.h"
 

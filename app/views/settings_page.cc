@@ -3,7 +3,7 @@
 #include <gtkmm/settings.h>
 
 #include "app/components/app_toast.h"
-#include "app/components/settings_card.h"
+#include "app/components/settings/settings_card.h"
 #include "app/providers/theme_state_notifier.h"
 
 namespace tovra {

@@ -13,7 +13,7 @@
 
 #include "app/platform/state/provider_container.h"
 #include "app/providers/theme_state.h"
-#include "app/services/toast_presenter.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace tovra {
 

@@ -2,15 +2,15 @@
 // analytics consent.
 #include <memory>
 
-#include "app/components/exclusion_dialog.h"
-#include "app/components/settings_card.h"
+#include "app/components/settings/exclusion_dialog.h"
+#include "app/components/settings/settings_card.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/analytics_consent_notifier.h"
+#include "app/providers/analytics/analytics_consent_notifier.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/settings/exclusion_list_editor.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "app/views/settings_page.h"
 #include "app/views/settings_pages.h"
 

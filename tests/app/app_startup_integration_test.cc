@@ -12,14 +12,14 @@
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/platform/prefs/preferences_store.h"
-#include "app/providers/analytics_providers.h"
+#include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
 #include "app/providers/remote_config_provider.h"
-#include "app/services/session_heartbeat.h"
+#include "app/services/tracking/session_heartbeat.h"
+#include "app/store/data_storage_preference.h"
 #include "app/store/offline/records_database_provider.h"
 #include "app/store/records_database.h"
-#include "app/store/data_storage_preference.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {

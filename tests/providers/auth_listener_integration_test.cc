@@ -10,7 +10,7 @@
 #include "app/models/record_adapter.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/providers/app_analytics.h"
+#include "app/providers/analytics/app_analytics.h"
 
 namespace tovra {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/supabase_service.h"
+#include "app/services/auth/supabase_service.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {

@@ -7,7 +7,7 @@
 #include "app/core/ids/uuid.h"
 #include "app/providers/root_keep_alive.h"
 #include "app/providers/service_providers.h"
-#include "app/services/daily_usage_reporter.h"
+#include "app/services/analytics/daily_usage_reporter.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {

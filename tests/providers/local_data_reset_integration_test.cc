@@ -11,7 +11,7 @@
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/backup/backup_service.h"
 #include "app/services/backup/pending_restore.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "app/store/offline/records_database_provider.h"
 #include "tests/providers/provider_graph_fixture.h"
 

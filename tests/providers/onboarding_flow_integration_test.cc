@@ -11,7 +11,7 @@
 #include "app/models/tracking_rule.h"
 #include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/onboarding_rule_seeder.h"
+#include "app/services/onboarding/onboarding_rule_seeder.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {

@@ -14,7 +14,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/log/app_logger.h"
-#include "app/services/user_preferences_service.h"
+#include "app/services/settings/user_preferences_service.h"
 
 namespace tovra {
 namespace {

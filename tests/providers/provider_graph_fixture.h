@@ -9,11 +9,11 @@
 
 #include "app/platform/channels/window_channel_client.h"
 #include "app/platform/state/provider_container.h"
-#include "app/providers/app_analytics.h"
+#include "app/providers/analytics/app_analytics.h"
 #include "app/providers/app_container.h"
 #include "app/providers/engine_binding.h"
-#include "app/services/aggregation_service.h"
-#include "app/services/user_preferences_service.h"
+#include "app/services/aggregation/aggregation_service.h"
+#include "app/services/settings/user_preferences_service.h"
 #include "engine/method_channel.h"
 #include "tests/store/app_repository_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "app/providers/service_providers.h"
 #include "app/providers/startup_at_login_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
-#include "app/services/data_preferences_notifier.h"
+#include "app/services/settings/data_preferences_notifier.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {

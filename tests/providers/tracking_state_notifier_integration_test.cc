@@ -6,7 +6,7 @@
 
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/database_gate.h"
 

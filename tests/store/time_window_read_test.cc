@@ -13,7 +13,7 @@
 #include "app/models/app_session.h"
 #include "app/models/task.h"
 #include "app/providers/data_providers.h"
-#include "app/services/sessions_dated_on.h"
+#include "app/services/sessions/sessions_dated_on.h"
 #include "app/store/local_record_store.h"
 #include "app/store/migration.h"
 #include "app/store/offline/record_query.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/integrations/task_sync_integration.h"
+#include "app/services/tasks/task_sync_integration.h"
 
 namespace tovra::testing {
 

@@ -16,9 +16,9 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
-#include "app/components/calendar_drag_controller.h"
+#include "app/components/calendar/calendar_drag_controller.h"
 #include "app/components/gtkmm_init.h"
-#include "app/providers/calendar_model.h"
+#include "app/providers/calendar/calendar_model.h"
 #include "app/store/app_repository.h"
 #include "tests/components/pointer_drag.h"
 #include "tests/components/widget_finder.h"

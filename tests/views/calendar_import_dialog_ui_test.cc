@@ -16,7 +16,7 @@
 #include "app/components/gtkmm_init.h"
 #include "app/core/async/completer.h"
 #include "app/platform/state/state_provider.h"
-#include "app/providers/calendar_providers.h"
+#include "app/providers/calendar/calendar_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/integrations/importable_card_providers.h"

@@ -14,10 +14,10 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
-#include "app/components/calendar_time_grid.h"
+#include "app/components/calendar/calendar_time_grid.h"
 #include "app/components/gtkmm_init.h"
-#include "app/providers/calendar_model.h"
-#include "app/services/time_grid_geometry.h"
+#include "app/providers/calendar/calendar_model.h"
+#include "app/services/calendar/time_grid_geometry.h"
 #include "app/store/app_repository.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"

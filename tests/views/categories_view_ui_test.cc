@@ -19,7 +19,7 @@
 #include "app/models/project.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "app/views/projects_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"

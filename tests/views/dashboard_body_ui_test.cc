@@ -18,10 +18,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/components/daily_timeline_chart.h"
+#include "app/components/dashboard/daily_timeline_chart.h"
+#include "app/components/dashboard/macro_doughnut_chart.h"
+#include "app/components/dashboard/session_detail_sheet.h"
 #include "app/components/gtkmm_init.h"
-#include "app/components/macro_doughnut_chart.h"
-#include "app/components/session_detail_sheet.h"
 #include "app/components/theme_style.h"
 #include "app/components/toast_host.h"
 #include "app/components/widget_liveness.h"
@@ -29,7 +29,7 @@
 #include "app/models/hourly_category_aggregate.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
-#include "app/services/chart_data_helper.h"
+#include "app/services/sessions/chart_data_helper.h"
 #include "app/views/dashboard_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"

@@ -17,7 +17,7 @@
 #include "app/models/tracking_rule.h"
 #include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
-#include "app/services/onboarding_rule_seeder.h"
+#include "app/services/onboarding/onboarding_rule_seeder.h"
 #include "tests/views/sign_in_test_app.h"
 
 namespace tovra {

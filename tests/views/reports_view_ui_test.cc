@@ -16,8 +16,8 @@
 #include <gtkmm/window.h>
 
 #include "app/components/gtkmm_init.h"
-#include "app/components/habit_spotlight_grid.h"
-#include "app/components/reports_insights_panel.h"
+#include "app/components/reports/habit_spotlight_grid.h"
+#include "app/components/reports/reports_insights_panel.h"
 #include "app/components/theme_style.h"
 #include "app/components/toast_host.h"
 #include "app/core/ids/uuid.h"

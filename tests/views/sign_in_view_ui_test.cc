@@ -10,9 +10,9 @@
 #include "app/core/async/spawn.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
-#include "app/services/initialized_google_sign_in.h"
 #include "app/models/feedback_entry.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/services/auth/initialized_google_sign_in.h"
 #include "tests/views/sign_in_test_app.h"
 
 namespace tovra {

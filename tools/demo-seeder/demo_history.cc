@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/core/ids/uuid.h"
-#include "app/services/chart_data_helper.h"
+#include "app/services/sessions/chart_data_helper.h"
 
 namespace tovra::demo {
 

@@ -20,20 +20,20 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
-#include "app/components/accessibility_permission.h"
 #include "app/components/app_toast.h"
+#include "app/components/calendar/import_dialog.h"
 #include "app/components/coach_mark_overlay.h"
+#include "app/components/dashboard/accessibility_permission.h"
+#include "app/components/dashboard/sidebar_activity_rail.h"
 #include "app/components/gtkmm_init.h"
-#include "app/components/import_dialog.h"
 #include "app/components/resizable_sidebar.h"
-#include "app/components/sidebar_activity_rail.h"
 #include "app/components/theme_style.h"
 #include "app/components/toast_host.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/import_dialog_model.h"
-#include "app/services/integrations/task_import_exception.h"
 #include "app/platform/state/provider_container.h"
+#include "app/providers/calendar/import_dialog_model.h"
+#include "app/services/integrations/task_import_exception.h"
 #include "app/views/integrations/github_device_code_dialog.h"
 #include "app/views/integrations/sync_target_dialog.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/service_providers.h"
-#include "app/services/task_service.h"
+#include "app/services/tasks/task_service.h"
 
 namespace tovra {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/task_links.h"
-#include "app/services/task_visibility.h"
+#include "app/services/tasks/task_visibility.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {

@@ -34,7 +34,7 @@
 #include "app/core/time/date_time.h"
 #include "app/models/task.h"
 #include "app/services/integrations/created_remote_items.h"
-#include "app/services/integrations/task_sync_integration.h"
+#include "app/services/tasks/task_sync_integration.h"
 
 namespace tovra {
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/core/async/capture_failure.h"
-#include "app/core/log/error_text.h"
 #include "app/core/ids/uuid.h"
+#include "app/core/log/error_text.h"
 #include "app/core/time/date_time.h"
 #include "app/core/time/four_digit_year.h"
 #include "app/models/task_estimate.h"
 #include "app/services/mcp/mcp_exception.h"
 #include "app/services/mcp/mcp_task_json.h"
 #include "app/services/mcp/mcp_tool_list.h"
-#include "app/services/task_service.h"
+#include "app/services/tasks/task_service.h"
 
 namespace tovra {
 namespace {

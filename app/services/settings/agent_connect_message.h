@@ -8,7 +8,7 @@
 
 #include "app/config/app_config.h"
 #include "app/services/mcp/agent_connector.h"
-#include "app/services/toast_presenter.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace tovra {
 

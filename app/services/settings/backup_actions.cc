@@ -5,7 +5,7 @@
 #include "app/core/time/date_format.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/backup/backup_controller.h"
-#include "app/services/feedback_service.h"
+#include "app/services/settings/feedback_service.h"
 
 namespace tovra {
 

@@ -13,7 +13,7 @@
 #include "app/core/async/task.h"
 #include "app/core/time/date_time.h"
 #include "app/i18n/app_locale.h"
-#include "app/services/toast_presenter.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace tovra {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/platform/prefs/preferences_store.h"
-#include "app/services/feedback_service.h"
-#include "app/services/tracking_service.h"
+#include "app/services/settings/feedback_service.h"
+#include "app/services/tracking/tracking_service.h"
 
 namespace tovra {
 

@@ -3,7 +3,7 @@
 #include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
 #include "app/i18n/locale_settings.h"
-#include "app/services/feedback_service.h"
+#include "app/services/settings/feedback_service.h"
 
 namespace tovra {
 

@@ -1,6 +1,6 @@
 #include "app/views/integrations/sync_target_content.h"
 
-#include "app/providers/import_dialog_model.h"
+#include "app/providers/calendar/import_dialog_model.h"
 
 namespace tovra {
 namespace {

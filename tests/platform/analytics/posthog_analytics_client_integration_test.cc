@@ -12,7 +12,7 @@
 #include "app/core/async/delay.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
-#include "app/services/analytics_service.h"
+#include "app/services/analytics/analytics_service.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stand_in_server.h"
 

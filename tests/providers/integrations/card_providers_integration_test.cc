@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/core/http/loopback_server.h"
-#include "app/providers/calendar_providers.h"
+#include "app/providers/calendar/calendar_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/integrations/account_list_providers.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <type_traits>
 
-#include "app/services/integrations/pull_outcome.h"
 #include "app/services/integrations/task_sync_service_base.h"
+#include "app/services/tasks/pull_outcome.h"
 #include "tests/store/app_repository_fixture.h"
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/stand_in_server.h"

@@ -14,9 +14,9 @@
 #include "app/services/integrations/apple_calendar_service.h"
 #include "app/services/integrations/apple_calendar_sync_service.h"
 #include "app/services/integrations/deleted_remote_events.h"
-#include "app/services/task_service.h"
-#include "engine/method_call.h"
+#include "app/services/tasks/task_service.h"
 #include "app/store/app_repository.h"
+#include "engine/method_call.h"
 #include "tests/store/app_repository_fixture.h"
 #include "tests/support/test_env.h"
 

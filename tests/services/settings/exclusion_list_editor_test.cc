@@ -6,7 +6,7 @@
 
 #include "app/core/async/run_until_complete.h"
 #include "app/platform/prefs/preferences_store.h"
-#include "app/services/tracking_service.h"
+#include "app/services/tracking/tracking_service.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {

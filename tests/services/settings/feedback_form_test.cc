@@ -6,7 +6,7 @@
 
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
-#include "app/services/feedback_service.h"
+#include "app/services/settings/feedback_service.h"
 #include "tests/support/log_capture.h"
 
 namespace tovra {

@@ -1,0 +1,149 @@
+#include "app/services/aggregation/save_block_aggregates.h"
+
+#include <exception>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "app/core/async/capture_failure.h"
+#include "app/core/async/scheduler.h"
+#include "app/core/ids/uuid.h"
+#include "app/core/log/log_failure.h"
+#include "app/models/any_record.h"
+#include "app/platform/crash/crash_reporter.h"
+#include "app/services/aggregation/synced_hours.h"
+#include "app/services/sessions/align_to_interval.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+namespace {
+
+constexpr const char* kTag = "AggregationService";
+
+// Writes the synced hours once at the end of a save, also of one that fails half-way.
+class SyncedHoursWriter {
+ public:
+  SyncedHoursWriter(SyncedHours& synced, PreferencesStore& preferences) : _synced(synced), _preferences(preferences) {}
+  ~SyncedHoursWriter() { _synced.writeIfChanged(_preferences); }
+  SyncedHoursWriter(const SyncedHoursWriter&) = delete;
+  SyncedHoursWriter& operator=(const SyncedHoursWriter&) = delete;
+
+ private:
+  SyncedHours& _synced;
+  PreferencesStore& _preferences;
+};
+
+// Hands a row of an ended block to the repository's upsert and records its key. A failed upsert still
+// keeps the row on the device; its key is not recorded, so a later rebuild tries again.
+template <class R>
+Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, SyncedHours* synced, R row, std::string key) {
+  Captured<R> upserted = co_await captureFailure(repository->upsert<R>(row));
+  if (!upserted.failure) {
+    synced->mark(key);
+    co_return;
+  }
+  logFailure(kTag, "Failed to upsert aggregate", upserted.failure);
+  co_await repository->localDatabase().upsert<R>(std::move(row));
+}
+
+// Deletes a stored row: through the repository once its block has ended, else on the device only.
+template <class R>
+Task<void> removeRow(std::shared_ptr<AppRepository> repository, R row, bool blockEnded) {
+  if (blockEnded)
+    co_await repository->remove<R>(std::move(row));
+  else
+    co_await repository->localDatabase().remove<R>(std::move(row));
+}
+
+}  // namespace
+
+template <class R>
+Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, PreferencesStore* preferences,
+                                     SyncedHours* syncedHours, BlockTotals blockTotals, std::vector<R> stored,
+                                     std::vector<FreshRow<R>> freshRows, RowFunctions<R> fns) {
+  SyncedHoursWriter syncedWriter(*syncedHours, *preferences);
+  const SyncedHours& synced = *syncedHours;
+  const DateTime now = DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true);
+  auto hasBlockEnded = [&](const R& row) { return now >= fns.hourOf(row).toUtc() + kBlockLength; };
+
+  BlockTotals storedTotals;
+  std::unordered_map<std::string, std::size_t> storedByKey;  // row key -> index into `stored`; later rows win
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    storedTotals[fns.hourOf(stored[i]).microsecondsSinceEpoch()] += fns.secondsOf(stored[i]);
+    storedByKey[fns.rowKeyOf(stored[i])] = i;
+  }
+
+  // A stored value may go down only when the block's fresh time is not less than what is stored there
+  // (time moved between keys), or when the row belongs to a session the caller deleted.
+  auto canReduce = [&](const R& row) {
+    const std::int64_t block = fns.hourOf(row).microsecondsSinceEpoch();
+    const auto total = blockTotals.find(block);
+    const std::int64_t fresh = total == blockTotals.end() ? 0 : total->second;
+    if (fresh >= storedTotals[block]) return true;
+    return fns.wasRemoved ? fns.wasRemoved(row) : false;
+  };
+
+  SaveCounts counts;
+  for (FreshRow<R>& fresh : freshRows) {
+    R& row = fresh.row;
+    const std::string key = fns.rowKeyOf(row);
+    const R* existing = nullptr;
+    if (auto found = storedByKey.find(key); found != storedByKey.end()) {
+      existing = &stored[found->second];
+      storedByKey.erase(found);
+    }
+    const bool ended = hasBlockEnded(row);
+    if (!existing || !fns.sameValues(row, *existing)) {
+      if (existing && fns.secondsOf(row) <= fns.secondsOf(*existing) && !canReduce(*existing)) {
+        ++counts.kept;
+      } else if (!ended) {
+        row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+        co_await repository->localDatabase().upsert<R>(std::move(row));
+        ++counts.local;
+      } else {
+        row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+        co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
+        ++counts.upserted;
+      }
+    } else if (ended && !synced.contains(key)) {
+      row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+      co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
+      ++counts.upserted;
+    }
+  }
+
+  // Stored rows that no fresh row replaced.
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const R& row = stored[i];
+    auto found = storedByKey.find(fns.rowKeyOf(row));
+    if (found == storedByKey.end() || found->second != i) continue;
+    if (!canReduce(row)) {
+      ++counts.kept;
+      continue;
+    }
+    std::exception_ptr failure = co_await captureFailure(removeRow<R>(repository, row, hasBlockEnded(row)));
+    if (failure)
+      logFailure(kTag, "Failed to delete aggregate", failure);
+    else
+      ++counts.deleted;
+  }
+
+  CrashReporter::logBreadcrumb(std::string(kTag) + ": saved " +
+                               std::string(models::recordTypeName(models::recordTypeOf<R>())) + " blocks (" +
+                               std::to_string(counts.local) + " local, " + std::to_string(counts.upserted) +
+                               " upserted, " + std::to_string(counts.deleted) + " deleted, " +
+                               std::to_string(counts.kept) + " kept)");
+  co_return counts;
+}
+
+template Task<SaveCounts> saveBlockAggregates<models::HourlyCategoryAggregate>(
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyCategoryAggregate>,
+    std::vector<FreshRow<models::HourlyCategoryAggregate>>, RowFunctions<models::HourlyCategoryAggregate>);
+template Task<SaveCounts> saveBlockAggregates<models::HourlyAppAggregate>(
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyAppAggregate>,
+    std::vector<FreshRow<models::HourlyAppAggregate>>, RowFunctions<models::HourlyAppAggregate>);
+template Task<SaveCounts> saveBlockAggregates<models::HourlyProjectAggregate>(
+    std::shared_ptr<AppRepository>, PreferencesStore*, SyncedHours*, BlockTotals, std::vector<models::HourlyProjectAggregate>,
+    std::vector<FreshRow<models::HourlyProjectAggregate>>, RowFunctions<models::HourlyProjectAggregate>);
+
+}  // namespace tovra

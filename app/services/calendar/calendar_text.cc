@@ -1,0 +1,63 @@
+#include "app/services/calendar/calendar_text.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "app/core/time/date_format.h"
+
+namespace tovra::calendar_text {
+
+std::string formatTimeRange(const DateTime& start, const DateTime& end) {
+  const DateFormat marker("a");
+  const DateFormat full("jm");
+  const std::string from = marker.format(start) == marker.format(end) ? DateFormat("h:mm").format(start) : full.format(start);
+  return from + " \u2013 " + full.format(end);
+}
+
+std::string formatDuration(std::int64_t seconds) {
+  const auto minutes = static_cast<std::int64_t>(std::floor(static_cast<double>(seconds) / 60.0 + 0.5));
+  if (minutes < 60) return std::to_string(minutes) + "m";
+  if (minutes % 60 == 0) return std::to_string(minutes / 60) + "h";
+  return std::to_string(minutes / 60) + "h " + std::to_string(minutes % 60) + "m";
+}
+
+std::string hourLabel(int hour) {
+  if (hour == 0) return "12 AM";
+  if (hour < 12) return std::to_string(hour) + " AM";
+  if (hour == 12) return "Noon";
+  return std::to_string(hour - 12) + " PM";
+}
+
+std::optional<std::uint32_t> parseHexColor(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string digits = *text;
+  if (const auto hash = digits.find('#'); hash != std::string::npos) digits.erase(hash, 1);
+  if (digits.size() != 6) return std::nullopt;
+  std::uint32_t rgb = 0;
+  for (char c : digits) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    const int value = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+    rgb = rgb * 16 + static_cast<std::uint32_t>(value);
+  }
+  return 0xFF000000u | rgb;
+}
+
+CalendarTitle calendarTitle(CalendarViewMode mode, const DateTime& selectedDay,
+                            const std::function<std::string(int week)>& weekLabel) {
+  const DateTime day = selectedDay.toLocal();
+  const std::string year = DateFormat("yyyy").format(day);
+  switch (mode) {
+    case CalendarViewMode::day:
+      return {DateFormat("d MMMM ").format(day), year,
+              DateFormat("EEEE").format(day) + ", " + weekLabel(calendar_dates::isoWeekNumber(day))};
+    case CalendarViewMode::week:
+      return {DateFormat("MMMM ").format(day), year, weekLabel(calendar_dates::isoWeekNumber(day))};
+    case CalendarViewMode::month:
+      return {DateFormat("MMMM ").format(day), year, ""};
+    case CalendarViewMode::year:
+      break;
+  }
+  return {year, "", ""};
+}
+
+}  // namespace tovra::calendar_text

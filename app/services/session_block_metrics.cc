@@ -1,9 +1,0 @@
-#include "app/services/session_block_metrics.h"
-
-namespace tovra {
-
-TodayMetrics metricsWith(const models::SessionBlock& block, const CategoryMap* categories) {
-  return ChartDataHelper::calculateTodayMetrics(block.sessions(), categories);
-}
-
-}  // namespace tovra

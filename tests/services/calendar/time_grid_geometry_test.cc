@@ -1,0 +1,149 @@
+// Where the time grid puts blocks: one pixel a minute from the column day's midnight, tasks side by
+// side where they overlap, narrowed to the left 55 % when the day has events, events on the right.
+#include "app/services/calendar/time_grid_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+namespace tovra {
+namespace {
+
+using models::ExternalCalendarEvent;
+using models::Task;
+using namespace time_grid;
+
+// A column 206 wide draws on W = 200; with events the tasks keep E = 200 × 0.55 − 2 = 108.
+constexpr double kColumn = 206;
+const DateTime kDay = DateTime::local(2026, 3, 5);
+
+Task at(const char* id, DateTime start, DateTime end) {
+  return Task{.id = id, .title = id, .status = "scheduled", .scheduledStart = start, .scheduledEnd = end};
+}
+Task at(const char* id, int h1, int m1, int h2, int m2) {
+  return at(id, DateTime::local(2026, 3, 5, h1, m1), DateTime::local(2026, 3, 5, h2, m2));
+}
+
+void expectRect(const Rect& got, const Rect& want, const std::string& what) {
+  EXPECT_DOUBLE_EQ(got.left, want.left) << what;
+  EXPECT_DOUBLE_EQ(got.top, want.top) << what;
+  EXPECT_DOUBLE_EQ(got.width, want.width) << what;
+  EXPECT_DOUBLE_EQ(got.height, want.height) << what;
+}
+
+TEST(TimeGridGeometry, TasksShareTheTaskAreaAndEventsNarrowItToTheLeft) {
+  struct Case {
+    const char* what;
+    std::vector<Task> tasks;
+    bool events;
+    std::vector<Rect> want;
+  };
+  const Case cases[] = {
+      {"alone, no events: the whole drawing width", {at("a", 9, 0, 10, 0)}, false, {{2, 540, 200, 60}}},
+      {"alone beside an event: E wide", {at("a", 9, 0, 10, 0)}, true, {{2, 540, 108, 60}}},
+      {"three overlapping beside an event: E / 3 − 2 each",
+       {at("a", 9, 0, 10, 0), at("b", 9, 15, 10, 0), at("c", 9, 30, 10, 0)},
+       true,
+       {{2, 540, 34, 60}, {38, 555, 34, 45}, {74, 570, 34, 30}}},
+      {"two overlapping, no events: W / 2 − 2 each",
+       {at("a", 9, 0, 10, 0), at("b", 9, 30, 11, 0)},
+       false,
+       {{2, 540, 98, 60}, {102, 570, 98, 90}}},
+      {"two minutes: the smallest height", {at("a", 9, 0, 9, 2)}, false, {{2, 540, 200, 4}}},
+      {"past midnight: stops at the column's foot",
+       {at("a", DateTime::local(2026, 3, 5, 23, 0), DateTime::local(2026, 3, 6, 1, 0))},
+       false,
+       {{2, 1380, 200, 60}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Rect> got;
+    for (const auto& block : taskBlocks(kDay, c.tasks, kColumn, c.events)) got.push_back(block.rect);
+    ASSERT_EQ(got.size(), c.want.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) expectRect(got[i], c.want[i], c.what + std::string(" #") + std::to_string(i));
+  }
+}
+
+TEST(TimeGridGeometry, ATaskBelongsToItsStartDayAndAnEventToEveryDayItOverlaps) {
+  const Task late = at("late", DateTime::local(2026, 3, 5, 23, 0), DateTime::local(2026, 3, 6, 1, 0));
+  const Task startOnly{.id = "start-only", .title = "s", .scheduledStart = DateTime::local(2026, 3, 6, 9, 0)};
+  EXPECT_EQ(tasksStartingOn(kDay, {late}).size(), 1u);
+  EXPECT_TRUE(tasksStartingOn(kDay.addDays(1), {late}).empty());
+  // Taken into its day's list, but without an end it gets no block.
+  EXPECT_EQ(tasksStartingOn(kDay.addDays(1), {startOnly}).size(), 1u);
+  EXPECT_TRUE(taskBlocks(kDay.addDays(1), {startOnly}, kColumn, false).empty());
+
+  const ExternalCalendarEvent night{.id = "night", .start = DateTime::local(2026, 3, 5, 22, 0), .end = DateTime::local(2026, 3, 6, 2, 0)};
+  const ExternalCalendarEvent endsAtMidnight{.id = "evening", .start = DateTime::local(2026, 3, 5, 20, 0), .end = DateTime::local(2026, 3, 6)};
+  EXPECT_EQ(eventsOverlapping(kDay, {night, endsAtMidnight}).size(), 2u);
+  ASSERT_EQ(eventsOverlapping(kDay.addDays(1), {night, endsAtMidnight}).size(), 1u);
+  // Events start right of the task share (W × 0.55 + 4 = 114) and end 4 before the column's edge.
+  expectRect(eventRect(kDay, night, kColumn), {114, 1320, 88, 120}, "first day");
+  expectRect(eventRect(kDay.addDays(1), night, kColumn), {114, 0, 88, 120}, "next day");
+}
+
+TEST(TimeGridGeometry, ABlockShowsItsRangeFrom22HighAndTrackedTimeFrom34) {
+  EXPECT_FALSE(showsTimeRange(21));
+  EXPECT_TRUE(showsTimeRange(22));
+  EXPECT_FALSE(showsTracked(33, 600));
+  EXPECT_TRUE(showsTracked(34, 600));
+  EXPECT_FALSE(showsTracked(120, 0));
+}
+
+TEST(TimeGridGeometry, NowIsCentredInTheViewportWithinTheGrid) {
+  EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 0, 10), 600), 0);
+  EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 12, 0), 600), 420);
+  EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 23, 55), 600), 840);
+  EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 23, 55), 2000), 0);  // the grid fits
+  EXPECT_DOUBLE_EQ(nowLineTop(kDay, kDay), -4);  // the dot is centred on midnight, half cut off
+  EXPECT_DOUBLE_EQ(nowLineTop(kDay, DateTime::local(2026, 3, 5, 10, 30)), 626);
+}
+
+// Hour labels sit at h × 60 on every day, so blocks must too: the 23-hour day of 29 Mar 2026 and the
+// 25-hour day of 25 Oct 2026 in Berlin place them by the wall clock, and nothing falls below the grid.
+// Havana's clocks jump from 00:00 to 01:00 on 8 Mar 2026, so that day's first instant reads 01:00;
+// rows still count from 00:00.
+TEST(TimeGridGeometry, OnClockChangeDaysBlocksSitOnTheRowsTheirLabelsName) {
+  const struct {
+    const char* what;
+    const char* zone;
+    int month, day, h1, m1, h2, m2;
+    Rect want;
+  } cases[] = {
+      {"29 Mar 10:00–11:00", "Europe/Berlin", 3, 29, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"29 Mar 01:00–04:00 spans three rows", "Europe/Berlin", 3, 29, 1, 0, 4, 0, {2, 60, 200, 180}},
+      {"29 Mar 23:00–23:45", "Europe/Berlin", 3, 29, 23, 0, 23, 45, {2, 1380, 200, 45}},
+      {"25 Oct 10:00–11:00", "Europe/Berlin", 10, 25, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"25 Oct 23:00–23:45 inside the grid", "Europe/Berlin", 10, 25, 23, 0, 23, 45, {2, 1380, 200, 45}},
+      {"an ordinary day", "Europe/Berlin", 3, 28, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"Havana 8 Mar 10:00–11:00", "America/Havana", 3, 8, 10, 0, 11, 0, {2, 600, 200, 60}},
+      {"Havana 8 Mar 01:00–02:00, the day's first hour", "America/Havana", 3, 8, 1, 0, 2, 0, {2, 60, 200, 60}},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTimeZone tz{c.zone};
+    const Task task = at("t", DateTime::local(2026, c.month, c.day, c.h1, c.m1), DateTime::local(2026, c.month, c.day, c.h2, c.m2));
+    const auto blocks = taskBlocks(DateTime::local(2026, c.month, c.day), {task}, kColumn, false);
+    ASSERT_EQ(blocks.size(), 1u) << c.what;
+    expectRect(blocks[0].rect, c.want, c.what);
+  }
+  {
+    testing::ScopedTimeZone tz{"Europe/Berlin"};
+    const DateTime autumn = DateTime::local(2026, 10, 25);
+    const ExternalCalendarEvent late{.id = "late", .start = DateTime::local(2026, 10, 25, 22, 0),
+                                     .end = DateTime::local(2026, 10, 26, 1, 0)};
+    expectRect(eventRect(autumn, late, kColumn), {114, 1320, 88, 120}, "25 Oct event into the night");
+    EXPECT_DOUBLE_EQ(nowLineTop(autumn, DateTime::local(2026, 10, 25, 23, 30)), 1406);
+    EXPECT_DOUBLE_EQ(nowLineTop(DateTime::local(2026, 3, 29), DateTime::local(2026, 3, 29, 10, 30)), 626);
+  }
+  testing::ScopedTimeZone havana{"America/Havana"};
+  const DateTime jump = DateTime::local(2026, 3, 8);
+  const ExternalCalendarEvent morning{.id = "morning", .start = DateTime::local(2026, 3, 8, 9, 0),
+                                      .end = DateTime::local(2026, 3, 8, 10, 0)};
+  expectRect(eventRect(jump, morning, kColumn), {114, 540, 88, 60}, "Havana 8 Mar event");
+  EXPECT_DOUBLE_EQ(nowLineTop(jump, DateTime::local(2026, 3, 8, 10, 30)), 626);
+}
+
+}  // namespace
+}  // namespace tovra
