@@ -1,4 +1,4 @@
-// IntegrationAccount: one connected account of a multi-account integration (Google Calendar, Gmail).
+// IntegrationAccount: one connected account of a multi-account integration (a multiAccount catalogue row).
 // Its id keys the account's tokens; the list of a store is kept as JSON in the preferences.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace tovra {
 
 struct IntegrationAccount {
   std::string id;           // a random UUID made when the account was added
-  std::string provider;     // the prefix of the store holding it: "google_calendar" or "gmail"
+  std::string provider;     // the prefix of the store holding it: its integration's provider id
   std::string displayName;  // the e-mail address the identity service reported
   DateTime connectedAt;     // local
 

@@ -281,7 +281,7 @@ void IntegrationsView::_showTourIfDue() {
       {_availableArea, CalloutSide::top, "available_section", "Browse what you can connect",
        "Calendars, task trackers, and email \u2014 pick any integration below to pull your schedule and to-dos into "
        "Tovra."},
-      {tile(IntegrationTileId::trello), CalloutSide::bottom, "connect_example", "Tap Connect to get started",
+      {tile(tourExampleIntegration()), CalloutSide::bottom, "connect_example", "Tap Connect to get started",
        "Every integration works the same way \u2014 hit Connect, follow the prompts, and you're synced in seconds."},
   };
   std::vector<TourTarget> targets;

@@ -5,7 +5,7 @@
 //
 // Widget names: "integrations-view", "integrations-header", "connected-integrations-section",
 // "integrations-empty-state", "available-integrations-section", "more-integrations-placeholder"; each
-// tile's own (e.g. "asana-tile").
+// tile's own ("<provider id>-tile").
 #pragma once
 
 #include <map>

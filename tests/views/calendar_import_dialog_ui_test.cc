@@ -19,6 +19,7 @@
 #include "app/providers/calendar/calendar_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/integrations/github_providers.h"
 #include "app/providers/integrations/importable_card_providers.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/theme_state_notifier.h"

@@ -36,6 +36,7 @@
 #include "app/services/integrations/task_import_exception.h"
 #include "app/views/integrations/github_device_code_dialog.h"
 #include "app/views/integrations/sync_target_dialog.h"
+#include "app/views/integrations/trello_sync_target_content.h"
 
 namespace {
 

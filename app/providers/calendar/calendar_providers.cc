@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "app/providers/dashboard_refresh_notifier.h"
-#include "app/providers/integrations/account_list_providers.h"
-#include "app/providers/integrations/calendar_service_providers.h"
-#include "app/providers/integrations/connection_providers.h"
 #include "app/providers/integrations/importable_card_providers.h"
 #include "app/providers/integrations/integration_provider_table.h"
 #include "app/providers/integrations/joined_fetches.h"
 #include "app/providers/integrations/linked_task_sources_provider.h"
-#include "app/services/integrations/calendar_integration.h"
-#include "app/services/integrations/google_calendar_multi_account_service.h"
-#include "app/services/integrations/outlook_calendar_service.h"
 
 namespace tovra {
 namespace {
@@ -35,15 +29,9 @@ Task<ImportableCards> cardsOfSource(Ref ref, std::string sourceId) {
 
 Task<Events> eventsOfDay(Ref ref, DateTime day) {
   ref.watch(dashboardRefreshProvider);
-  const GoogleAccountsState google = ref.watch(googleAccountsProvider);
-  std::shared_ptr<GoogleCalendarMultiAccountService> googleCalendar = ref.watch(googleCalendarMultiAccountServiceProvider);
   std::vector<Task<Events>> fetches;
-  for (const IntegrationAccount& account : google.accounts)
-    fetches.push_back(googleCalendar->fetchEventsForDay(account.id, day));
-  if (ref.watch(appleCalendarConnectionProvider).status == ConnectionStatus::connected)
-    fetches.push_back(ref.watch(appleCalendarServiceProvider)->fetchEventsForDay(day));
-  if (ref.watch(outlookConnectionProvider).status == ConnectionStatus::connected)
-    fetches.push_back(ref.watch(outlookCalendarServiceProvider)->fetchEventsForDay(day));
+  for (const IntegrationRow& row : kIntegrations)
+    if (const auto dayEvents = integrationProviders(row.id).dayEvents) dayEvents(ref, day, fetches);
   if (fetches.empty()) co_return Events{};
 
   Events events = co_await joinSucceededFetches(std::move(fetches), "Calendar events fetch failed");

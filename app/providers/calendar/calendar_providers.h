@@ -19,8 +19,8 @@ extern const Provider<std::vector<std::string>> connectedTaskSourcesProvider;
 // By provider id: the value of that source's importable-cards provider (it loads and fails with it);
 // an id that is not a task source gives an empty list at once.
 extern const FutureProviderFamily<std::vector<models::ExternalTaskCard>, std::string> backlogSourceCardsProvider;
-// By local day: the events of every listed Google account, the desktop calendar and Outlook (each while
-// connected), fetched side by side and sorted by start. A calendar whose fetch fails is logged and left
+// By local day: the events of every connected calendar account, in catalogue order, fetched side by
+// side and sorted by start (a tie keeps that order). A calendar whose fetch fails is logged and left
 // out; only when every fetch failed is the value the first failure (a CalendarIntegrationException).
 // No retry: a failure stays until a refresh or a change of accounts or connections.
 extern const FutureProviderFamily<std::vector<models::ExternalCalendarEvent>, DateTime> externalEventsForDayProvider;

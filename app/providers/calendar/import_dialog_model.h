@@ -19,13 +19,13 @@ namespace tovra {
 
 // One of the ten sources with an import dialog, in the side panel's order.
 struct ImportDialogSource {
-  std::string providerId;  // "github"
-  std::string titleKey;    // "import_dialog_title_github"
+  std::string providerId;  // the catalogue row's
+  std::string titleKey;    // "import_dialog_title_<provider id>"
 };
 const std::vector<ImportDialogSource>& importDialogSources();
 
-std::string importCardRowKey(const std::string& providerId, const std::string& cardId);  // "github-card-7"
-std::string importButtonKey(const std::string& providerId);  // "github-import-selected"
+std::string importCardRowKey(const std::string& providerId, const std::string& cardId);  // "<id>-card-7"
+std::string importButtonKey(const std::string& providerId);  // "<id>-import-selected"
 // "Error: " and the failure's text (a TaskImportException in its printed form).
 std::string importFailureText(const std::exception_ptr& failure);
 

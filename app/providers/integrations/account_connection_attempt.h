@@ -1,4 +1,4 @@
-// AccountConnectionAttempt: a started browser sign-in of one more account (Google Calendar, Gmail): the
+// AccountConnectionAttempt: a started browser sign-in of one more account (a multi-account kind): the
 // address to open, the account it adds (none when refused, cancelled or timed out) and its cancel.
 // A screen that could not open the browser cancels the attempt itself.
 #pragma once

@@ -37,7 +37,7 @@ struct ConnectionBinding {
 };
 
 // Read, listen and disconnect; connect is the caller's, as it knows the credential.
-template <IntegrationConnection K, typename Credential>
+template <IntegrationId K, typename Credential>
 ConnectionBinding readAndListen(ProviderContainer& container,
                                 const NotifierProvider<IntegrationConnectionNotifier<K, Credential>>& provider) {
   ProviderContainer* graph = &container;
@@ -60,7 +60,7 @@ ConnectionBinding readAndListen(ProviderContainer& container,
 }
 
 // A notifier that connects with one text (a token or a code): the first field.
-template <IntegrationConnection K>
+template <IntegrationId K>
 ConnectionBinding tokenBinding(ProviderContainer& container,
                                const NotifierProvider<IntegrationConnectionNotifier<K>>& provider) {
   ConnectionBinding binding = readAndListen(container, provider);
@@ -74,7 +74,7 @@ ConnectionBinding tokenBinding(ProviderContainer& container,
 }
 
 // A code from a sign-in that the service prepares.
-template <IntegrationConnection K, typename Service>
+template <IntegrationId K, typename Service>
 ConnectionBinding signInBinding(ProviderContainer& container,
                                 const NotifierProvider<IntegrationConnectionNotifier<K>>& provider,
                                 const Provider<std::shared_ptr<Service>>& serviceProvider) {

@@ -1,10 +1,10 @@
-// The account lists of the two multi-account Google integrations, for every screen.
+// The account list of a multi-account integration, for every screen: AccountsNotifierBase, which each
+// such integration's notifier fills with its own state.
 //
-// GoogleAccountsNotifier holds the calendar's accounts and its two-way sync account; GmailAccountsNotifier
-// the mail's accounts. Both re-read their service after each operation and raise the app-wide refresh.
-// An addition is two steps (begin gives the address; await waits for the account) so that the screen can
-// open the browser in between. A revocation of their provider id (the service dropped an account whose
-// grant was withdrawn) re-reads the list, and refreshes once when it changed.
+// The notifiers re-read their service after each operation and raise the app-wide refresh. An addition
+// is two steps (begin gives the address; await waits for the account) so that the screen can open the
+// browser in between. A revocation of their provider id (the service dropped an account whose grant was
+// withdrawn) re-reads the list, and refreshes once when it changed.
 //
 // Held by shared_ptr (the provider makes it with make_shared). UI thread only.
 #pragma once
@@ -25,23 +25,10 @@ namespace tovra {
 
 // What an account notifier needs of its service.
 struct AccountListPort {
-  std::string providerId;  // "google_calendar" or "gmail", as revocations name it
+  std::string providerId;  // the integration's, as revocations name it
   std::function<std::vector<IntegrationAccount>()> listAccounts;
   std::function<Task<AccountConnectionAttempt>()> beginConnectAccount;
   std::function<Task<void>(std::string accountId)> disconnectAccount;
-};
-
-struct GoogleAccountsState {
-  std::vector<IntegrationAccount> accounts;
-  std::optional<std::string> primaryDualSyncAccountId;
-  friend bool operator==(const GoogleAccountsState&, const GoogleAccountsState&) = default;
-};
-
-// The two-way sync account of the calendar.
-struct PrimaryAccountPort {
-  std::function<std::optional<std::string>()> primaryDualSyncAccountId;
-  std::function<Task<void>(std::string accountId)> setPrimaryDualSyncAccount;
-  std::function<Task<void>()> clearPrimaryDualSyncAccount;
 };
 
 // The shared part: the list, additions, removals and revocations, over a state read by `readState`.
@@ -90,38 +77,6 @@ class AccountsNotifierBase : public Notifier<S>, public std::enable_shared_from_
 
  private:
   Stream<IntegrationRevocation>::Subscription _revoked;
-};
-
-class GoogleAccountsNotifier final : public AccountsNotifierBase<GoogleAccountsState> {
- public:
-  GoogleAccountsNotifier(AccountListPort port, PrimaryAccountPort primary, std::function<void()> refresh,
-                         IntegrationRevocations* revocations = nullptr)
-      : AccountsNotifierBase(std::move(port), std::move(refresh), revocations, {}), _primary(std::move(primary)) {
-    _reread();
-  }
-
-  Task<void> setPrimaryDualSyncAccount(std::string accountId);
-  Task<void> clearPrimaryDualSyncAccount();
-
- protected:
-  GoogleAccountsState readState() const override {
-    return GoogleAccountsState{_port.listAccounts(), _primary.primaryDualSyncAccountId()};
-  }
-
- private:
-  PrimaryAccountPort _primary;
-};
-
-class GmailAccountsNotifier final : public AccountsNotifierBase<std::vector<IntegrationAccount>> {
- public:
-  GmailAccountsNotifier(AccountListPort port, std::function<void()> refresh,
-                        IntegrationRevocations* revocations = nullptr)
-      : AccountsNotifierBase(std::move(port), std::move(refresh), revocations, {}) {
-    _reread();
-  }
-
- protected:
-  std::vector<IntegrationAccount> readState() const override { return _port.listAccounts(); }
 };
 
 }  // namespace tovra

@@ -4,7 +4,7 @@
 // The notifier reaches its service through a narrow port, so the provider graph wires any service in.
 // connect: connecting, then the service's answer; true reads the label, turns connected and raises the
 // app-wide refresh once; false turns disconnected quietly; a throw is logged under "Providers" with the
-// table's message and also ends disconnected. restore (once, at creation) asks only for the stored
+// catalogue row's message and also ends disconnected. restore (once, at creation) asks only for the stored
 // credential. A revocation of K (the service forgot a refused credential) re-checks the service and,
 // when it is gone, turns disconnected and refreshes once.
 //
@@ -36,17 +36,10 @@ struct ConnectionPort {
   std::function<Task<std::optional<std::string>>()> accountLabel;
 };
 
-// The pasted fields of the Jira dialog.
-struct JiraCredentials {
-  std::string email;
-  std::string apiToken;
-  std::string siteUrl;
-};
-
-// For integrations without a credential to hand over (the Apple calendar asks the system itself).
+// For integrations without a credential to hand over (the system asks the user itself).
 struct NoCredential {};
 
-template <IntegrationConnection K, typename Credential = std::string>
+template <IntegrationId K, typename Credential = std::string>
 class IntegrationConnectionNotifier final
     : public Notifier<ConnectionState<K>>,
       public std::enable_shared_from_this<IntegrationConnectionNotifier<K, Credential>> {
@@ -59,7 +52,7 @@ class IntegrationConnectionNotifier final
       : Notifier<State>(State::disconnected()), _port(std::move(port)), _refresh(std::move(refresh)) {
     if (revocations)
       _revoked = revocations->listen([this](const IntegrationRevocation& revocation) {
-        if (revocation.providerId != traitsOf(K).providerId) return;
+        if (revocation.providerId != integrationRow(K).providerId) return;
         spawn(_recheck(this->weak_from_this()), "Providers");
       });
   }
@@ -76,7 +69,7 @@ class IntegrationConnectionNotifier final
     std::shared_ptr<IntegrationConnectionNotifier> self = this->shared_from_this();
     self->setState(State::connecting());
     Captured<bool> answer = co_await captureFailure(self->_port.connect(std::move(credential)));
-    if (answer.failure) AppLogger::warning("Providers", traitsOf(K).connectFailedMessage, _failureText(answer.failure));
+    if (answer.failure) AppLogger::warning("Providers", integrationRow(K).connectFailedMessage, _failureText(answer.failure));
     if (answer.value && *answer.value) {
       std::optional<std::string> label = co_await self->_label();
       self->setState(State::connected(std::move(label)));
@@ -125,18 +118,5 @@ class IntegrationConnectionNotifier final
   std::function<void()> _refresh;
   Stream<IntegrationRevocation>::Subscription _revoked;
 };
-
-using CalendarConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::appleCalendar, NoCredential>;
-using OutlookConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::outlook>;
-using TrelloConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::trello>;
-using GithubConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::github>;
-using AsanaConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::asana>;
-using MondayConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::monday>;
-using JiraConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::jira, JiraCredentials>;
-using LinearConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::linear>;
-using TodoistConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::todoist>;
-using NotionConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::notion>;
-using SlackConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::slack>;
-using TeamsConnectionNotifier = IntegrationConnectionNotifier<IntegrationConnection::teams>;
 
 }  // namespace tovra

@@ -2,11 +2,11 @@
 
 namespace tovra {
 
-std::string connectionStatusText(IntegrationConnection kind, ConnectionStatus status) {
+std::string connectionStatusText(IntegrationId id, ConnectionStatus status) {
   const char* value = "disconnected";
   if (status == ConnectionStatus::connecting) value = "connecting";
   if (status == ConnectionStatus::connected) value = "connected";
-  return std::string(traitsOf(kind).statusName) + "." + value;
+  return std::string(integrationRow(id).connectionStatusName) + "." + value;
 }
 
 }  // namespace tovra

@@ -2,15 +2,26 @@
 
 #include <algorithm>
 
-#include "app/providers/integrations/account_list_providers.h"
-#include "app/providers/integrations/calendar_service_providers.h"
+#include "app/providers/integrations/apple_calendar_providers.h"
+#include "app/providers/integrations/asana_providers.h"
 #include "app/providers/integrations/connection_binding.h"
-#include "app/providers/integrations/connection_providers.h"
-#include "app/providers/integrations/import_service_providers.h"
-#include "app/providers/integrations/sync_service_providers.h"
+#include "app/providers/integrations/github_providers.h"
+#include "app/providers/integrations/gmail_providers.h"
+#include "app/providers/integrations/google_calendar_providers.h"
+#include "app/providers/integrations/jira_providers.h"
+#include "app/providers/integrations/linear_providers.h"
+#include "app/providers/integrations/monday_providers.h"
+#include "app/providers/integrations/notion_providers.h"
+#include "app/providers/integrations/outlook_calendar_providers.h"
+#include "app/providers/integrations/slack_providers.h"
+#include "app/providers/integrations/teams_providers.h"
+#include "app/providers/integrations/todoist_providers.h"
+#include "app/providers/integrations/trello_providers.h"
 #include "app/services/integrations/apple_calendar_sync_service.h"
 #include "app/services/integrations/asana_sync_service.h"
+#include "app/services/integrations/calendar_integration.h"
 #include "app/services/integrations/github_sync_service.h"
+#include "app/services/integrations/google_calendar_multi_account_service.h"
 #include "app/services/integrations/google_calendar_sync_service.h"
 #include "app/services/integrations/jira_sync_service.h"
 #include "app/services/integrations/linear_sync_service.h"
@@ -44,24 +55,37 @@ ConnectionStatus gmailStatus(Ref& ref) {
   return ref.watch(gmailAccountsProvider).empty() ? ConnectionStatus::disconnected : ConnectionStatus::connected;
 }
 
+template <const auto& connection, const auto& service>
+void connectedCalendarDay(Ref& ref, DateTime day, DayEventFetches& fetches) {
+  if (ref.watch(connection).status == ConnectionStatus::connected) fetches.push_back(ref.watch(service)->fetchEventsForDay(day));
+}
+
+void googleCalendarDay(Ref& ref, DateTime day, DayEventFetches& fetches) {
+  const GoogleAccountsState google = ref.watch(googleAccountsProvider);
+  std::shared_ptr<GoogleCalendarMultiAccountService> calendar = ref.watch(googleCalendarMultiAccountServiceProvider);
+  for (const IntegrationAccount& account : google.accounts) fetches.push_back(calendar->fetchEventsForDay(account.id, day));
+}
+
 using I = IntegrationId;
 
 // In catalogue order.
 constexpr IntegrationProviders kProviders[] = {
-    {I::googleCalendar, googleCalendarStatus, syncIn<googleCalendarSyncServiceProvider>, nullptr},
-    {I::appleCalendar, statusIn<appleCalendarConnectionProvider>, syncIn<appleCalendarSyncServiceProvider>, nullptr},
-    {I::outlookCalendar, statusIn<outlookConnectionProvider>, syncIn<outlookCalendarSyncServiceProvider>, nullptr},
-    {I::trello, statusIn<trelloConnectionProvider>, syncIn<trelloSyncServiceProvider>, &trelloImportableCardsProvider},
-    {I::github, statusIn<githubConnectionProvider>, syncIn<githubSyncServiceProvider>, &githubImportableCardsProvider},
-    {I::asana, statusIn<asanaConnectionProvider>, syncIn<asanaSyncServiceProvider>, &asanaImportableCardsProvider},
-    {I::monday, statusIn<mondayConnectionProvider>, syncIn<mondaySyncServiceProvider>, &mondayImportableCardsProvider},
-    {I::jira, statusIn<jiraConnectionProvider>, syncIn<jiraSyncServiceProvider>, &jiraImportableCardsProvider},
-    {I::linear, statusIn<linearConnectionProvider>, syncIn<linearSyncServiceProvider>, &linearImportableCardsProvider},
-    {I::todoist, statusIn<todoistConnectionProvider>, syncIn<todoistSyncServiceProvider>, &todoistImportableCardsProvider},
-    {I::notion, statusIn<notionConnectionProvider>, syncIn<notionSyncServiceProvider>, &notionImportableCardsProvider},
-    {I::slack, statusIn<slackConnectionProvider>, nullptr, &slackImportableCardsProvider},
-    {I::teams, statusIn<teamsConnectionProvider>, nullptr, &teamsImportableCardsProvider},
-    {I::gmail, gmailStatus, nullptr, &gmailImportableCardsProvider},
+    {I::googleCalendar, googleCalendarStatus, syncIn<googleCalendarSyncServiceProvider>, nullptr, googleCalendarDay},
+    {I::appleCalendar, statusIn<appleCalendarConnectionProvider>, syncIn<appleCalendarSyncServiceProvider>, nullptr,
+     connectedCalendarDay<appleCalendarConnectionProvider, appleCalendarServiceProvider>},
+    {I::outlookCalendar, statusIn<outlookConnectionProvider>, syncIn<outlookCalendarSyncServiceProvider>, nullptr,
+     connectedCalendarDay<outlookConnectionProvider, outlookCalendarServiceProvider>},
+    {I::trello, statusIn<trelloConnectionProvider>, syncIn<trelloSyncServiceProvider>, &trelloImportableCardsProvider, nullptr},
+    {I::github, statusIn<githubConnectionProvider>, syncIn<githubSyncServiceProvider>, &githubImportableCardsProvider, nullptr},
+    {I::asana, statusIn<asanaConnectionProvider>, syncIn<asanaSyncServiceProvider>, &asanaImportableCardsProvider, nullptr},
+    {I::monday, statusIn<mondayConnectionProvider>, syncIn<mondaySyncServiceProvider>, &mondayImportableCardsProvider, nullptr},
+    {I::jira, statusIn<jiraConnectionProvider>, syncIn<jiraSyncServiceProvider>, &jiraImportableCardsProvider, nullptr},
+    {I::linear, statusIn<linearConnectionProvider>, syncIn<linearSyncServiceProvider>, &linearImportableCardsProvider, nullptr},
+    {I::todoist, statusIn<todoistConnectionProvider>, syncIn<todoistSyncServiceProvider>, &todoistImportableCardsProvider, nullptr},
+    {I::notion, statusIn<notionConnectionProvider>, syncIn<notionSyncServiceProvider>, &notionImportableCardsProvider, nullptr},
+    {I::slack, statusIn<slackConnectionProvider>, nullptr, &slackImportableCardsProvider, nullptr},
+    {I::teams, statusIn<teamsConnectionProvider>, nullptr, &teamsImportableCardsProvider, nullptr},
+    {I::gmail, gmailStatus, nullptr, &gmailImportableCardsProvider, nullptr},
 };
 constexpr bool inCatalogueOrder() {
   if (std::size(kProviders) != kIntegrations.size()) return false;

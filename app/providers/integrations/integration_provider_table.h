@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/async/task.h"
+#include "app/core/time/date_time.h"
+#include "app/models/external_calendar_event.h"
 #include "app/platform/state/future_provider.h"
 #include "app/platform/state/provider.h"
 #include "app/providers/integrations/importable_card_providers.h"
@@ -19,6 +22,8 @@ class Ref;
 class TaskSyncIntegration;
 struct ConnectionBinding;
 
+using DayEventFetches = std::vector<Task<std::vector<models::ExternalCalendarEvent>>>;
+
 struct IntegrationProviders {
   IntegrationId id;
   // Watches the connection: a single connection's status, or connected while an account is listed.
@@ -26,6 +31,9 @@ struct IntegrationProviders {
   // The two-way sync service (the sync kinds), else nullptr.
   std::shared_ptr<TaskSyncIntegration> (*syncService)(Ref& ref);
   const FutureProvider<ImportableCards>* importableCards;  // the task sources, else nullptr
+  // The calendars: adds the fetches of a day's events, one per connected account (none while
+  // disconnected), watching what they read; else nullptr.
+  void (*dayEvents)(Ref& ref, DateTime day, DayEventFetches& fetches);
 };
 
 const IntegrationProviders& integrationProviders(IntegrationId id);

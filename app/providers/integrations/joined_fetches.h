@@ -16,7 +16,7 @@
 
 namespace tovra {
 
-// "TaskImportException(api): Asana API error 500", "CalendarIntegrationException(offline): …", else what().
+// "TaskImportException(api): … API error 500", "CalendarIntegrationException(offline): …", else what().
 std::string fetchFailureText(const std::exception_ptr& failure);
 
 template <typename T>

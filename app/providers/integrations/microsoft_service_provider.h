@@ -1,4 +1,4 @@
-// The body of a provider of a Microsoft-signed-in service (Outlook Calendar, Teams): the app registration
+// The body of a provider of a Microsoft-signed-in service (the catalogue's microsoftOnly rows): the app registration
 // and the sign-in and Graph hosts from the endpoints, the shared revocations kept alive with it.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The account label of services that leave it in a preference after connecting ("outlook_email",
-// "teams_name", "jira_name"), read when the connection notifier asks for it.
+// The account label of services that leave it in a preference after connecting ("<id>_email",
+// "<id>_name"), read when the connection notifier asks for it.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
-// Whether the integrations screen shows the Outlook calendar and Teams tiles. Always false: both stay
-// hidden, while their services and connection states exist all the same.
+// Whether the integrations screen shows the tiles of the catalogue's microsoftOnly rows. Always false:
+// they stay hidden, while their services and connection states exist all the same.
 #pragma once
 
 #include "app/platform/state/provider.h"

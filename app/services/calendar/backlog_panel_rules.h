@@ -25,7 +25,7 @@ Parts partsFor(bool showCompleted, const std::string& source, const std::vector<
 // The source menu's fixed name of a provider id; an unknown id as it is.
 std::string sourceName(const std::string& providerId);
 
-// The sources with an import button, in the panel's order (Trello has none).
+// The sources with an import button, in the panel's order (the catalogue rows with importDialog).
 const std::vector<std::string>& importSources();
 
 // The mini month's chevrons: the first day of the month before or after `day`'s.

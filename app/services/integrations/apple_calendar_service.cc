@@ -4,8 +4,8 @@
 #include "app/core/log/app_logger.h"
 #include "app/platform/channels/method_call.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/apple_calendar_event_parser.h"
 #include "app/services/integrations/calendar_day_window.h"
-#include "app/services/integrations/calendar_event_parsers.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/integrations/integration_revocations.h"
 

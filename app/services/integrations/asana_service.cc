@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/core/http/url.h"
-#include "app/services/integrations/tracker_card_parsers.h"
+#include "app/services/integrations/asana_card_parser.h"
 
 namespace tovra {
 

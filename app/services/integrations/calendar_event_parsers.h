@@ -1,5 +1,5 @@
-// The three sources' event items as ExternalCalendarEvents. An item that lacks a time the event needs
-// throws CalendarEventFormatError; the service's whole day fails with it.
+// What the calendars' event parsers share: the error of an item that lacks a time the event needs (the
+// service's whole day fails with it) and the reads of a JSON event item.
 #pragma once
 
 #include <optional>
@@ -8,8 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/models/external_calendar_event.h"
-#include "engine/encodable_value.h"
+#include "app/core/time/date_time.h"
 
 namespace tovra {
 
@@ -18,13 +17,14 @@ class CalendarEventFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One item of a Google event list; all-day when "start" has no "dateTime" ("date" then makes local
-// midnights). `calendarColor` is the calendar's background colour.
-models::ExternalCalendarEvent eventFromGoogleJson(const nlohmann::json& item,
-                                                 std::optional<std::string> calendarColor);
-// One Graph calendar-view event read with times in UTC; an all-day event's date is a local midnight.
-models::ExternalCalendarEvent eventFromOutlookJson(const nlohmann::json& item);
-// One map of the calendar channel's event list ("startMs"/"endMs" required).
-models::ExternalCalendarEvent eventFromAppleChannelMap(const EncodableMap& map);
+// The object member `key` of `item`, else an empty object.
+const nlohmann::json& eventJsonObject(const nlohmann::json& item, const char* key);
+std::optional<std::string> eventJsonText(const nlohmann::json& item, const char* key);
+// The text member `key`; throws CalendarEventFormatError("event without <what>") when it is missing.
+std::string requiredEventText(const nlohmann::json& item, const char* key, const char* what);
+// A four-digit-year date or time; throws CalendarEventFormatError("unreadable <what>").
+DateTime parsedEventTime(const std::string& text, const char* what);
+// The local midnight of the date `text` names.
+DateTime localMidnightOfEventDate(const std::string& text, const char* what);
 
 }  // namespace tovra

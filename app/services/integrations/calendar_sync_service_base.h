@@ -23,7 +23,7 @@ class CalendarSyncServiceBase : public TaskSyncServiceBase {
   Unschedule _unscheduleKind() const final { return Unschedule::deleteItem; }
   Task<PullOutcome> _pull() override = 0;
 
-  // The provider id while the two-way switch `enabledKey` is on (Outlook, Apple), else none.
+  // The provider id while the two-way switch `enabledKey` is on (the single-connection calendars), else none.
   std::optional<std::string> _targetWhileOn(const char* enabledKey) const;
   // A new scheduled task of `userId` for a remote event, made now; not yet linked nor stored.
   models::Task _newEventTask(std::optional<std::string> userId, std::string title, DateTime start, DateTime end) const;

@@ -12,9 +12,9 @@
 #include "app/core/log/app_logger.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/gmail_account_store.h"
+#include "app/services/integrations/gmail_card_parser.h"
 #include "app/services/integrations/google_account_tokens.h"
 #include "app/services/integrations/integration_revocations.h"
-#include "app/services/integrations/task_card_parsers.h"
 #include "app/services/integrations/task_import_exception.h"
 
 namespace tovra {

@@ -9,10 +9,10 @@
 #include "app/core/http/url.h"
 #include "app/services/integrations/authorized_json_read.h"
 #include "app/services/integrations/calendar_day_window.h"
-#include "app/services/integrations/calendar_event_parsers.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/integrations/google_account_store.h"
 #include "app/services/integrations/google_account_tokens.h"
+#include "app/services/integrations/google_calendar_event_parser.h"
 #include "app/services/integrations/integration_revocations.h"
 
 namespace tovra {

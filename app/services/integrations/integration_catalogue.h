@@ -48,44 +48,70 @@ struct IntegrationRow {
   std::string_view tokenPageHost;  // token tiles: the public host of the token page
   std::string_view tokenPagePath;
   std::string_view importIcon;  // the backlog's import button
+  // Single-connection kinds (not multiAccount): the status enum's name in the state's text form, and
+  // what the log says when a connect throws.
+  std::string_view connectionStatusName;
+  std::string_view connectFailedMessage;
+  bool tourExample = false;  // the tile the integrations screen's tour points at to show Connect
 };
 
 inline constexpr int kNoSync = -1;
 
 inline constexpr std::array<IntegrationRow, 14> kIntegrations = {{
     {IntegrationId::googleCalendar, "google_calendar", "", IntegrationKind::calendar, 0, 0, false, true,
-     false, TileKind::own, "", "", "", ""},
+     false, TileKind::own, "", "", "", "",
+     "", ""},
     {IntegrationId::appleCalendar, "apple_calendar", "", IntegrationKind::calendar, 2, 10, false, false,
-     false, TileKind::own, "", "", "", ""},
+     false, TileKind::own, "", "", "", "",
+     "CalendarConnectionStatus", "Calendar integration connect failed"},
     {IntegrationId::outlookCalendar, "outlook_calendar", "", IntegrationKind::calendar, 1, 9, true,
-     false, false, TileKind::code, "x-office-calendar-symbolic", "", "", ""},
+     false, false, TileKind::code, "x-office-calendar-symbolic", "", "", "",
+     "OutlookConnectionStatus", "Outlook Calendar connect failed"},
     {IntegrationId::trello, "trello", "Trello", IntegrationKind::trackerSync, 4, 2, false, false, false,
-     TileKind::own, "", "", "", ""},
+     TileKind::own, "", "", "", "",
+     "TrelloConnectionStatus", "Trello connect failed", true},
     {IntegrationId::github, "github", "GitHub", IntegrationKind::trackerSync, 5, 3, false, false, true,
-     TileKind::own, "", "", "", "text-x-script-symbolic"},
+     TileKind::own, "", "", "", "text-x-script-symbolic",
+     "GithubConnectionStatus", "GitHub connect failed"},
     {IntegrationId::asana, "asana", "Asana", IntegrationKind::trackerSync, 6, 4, false, false, true, TileKind::token,
-     "emblem-ok-symbolic", "https://app.asana.com", "/0/my-apps", "object-select-symbolic"},
+     "emblem-ok-symbolic", "https://app.asana.com", "/0/my-apps", "object-select-symbolic",
+     "AsanaConnectionStatus", "Asana connect failed"},
     {IntegrationId::monday, "monday", "Monday", IntegrationKind::trackerSync, 9, 7, false, false, true,
-     TileKind::token, "view-grid-symbolic", "https://monday.com", "/developers/apps", "view-list-symbolic"},
+     TileKind::token, "view-grid-symbolic", "https://monday.com", "/developers/apps", "view-list-symbolic",
+     "MondayConnectionStatus", "Monday connect failed"},
     {IntegrationId::jira, "jira", "Jira", IntegrationKind::trackerSync, 7, 5, false, false, true, TileKind::siteToken,
      "applications-engineering-symbolic", "https://id.atlassian.com", "/manage-profile/security/api-tokens",
-     "view-list-symbolic"},
+     "view-list-symbolic",
+     "JiraConnectionStatus", "Jira connect failed"},
     {IntegrationId::linear, "linear", "Linear", IntegrationKind::trackerSync, 8, 6, false, false, true,
      TileKind::token, "media-playlist-consecutive-symbolic", "https://linear.app", "/settings/api",
-     "view-list-symbolic"},
+     "view-list-symbolic",
+     "LinearConnectionStatus", "Linear connect failed"},
     {IntegrationId::todoist, "todoist", "Todoist", IntegrationKind::trackerSync, 3, 1, false, false, true,
      TileKind::token, "view-list-bullet-symbolic", "https://app.todoist.com", "/app/settings/integrations/developer",
-     "object-select-symbolic"},
+     "object-select-symbolic",
+     "TodoistConnectionStatus", "Todoist connect failed"},
     {IntegrationId::notion, "notion", "Notion", IntegrationKind::trackerSync, 10, 8, false, false, true,
      TileKind::token, "x-office-document-symbolic", "https://www.notion.so", "/my-integrations",
-     "x-office-document-symbolic"},
+     "x-office-document-symbolic",
+     "NotionConnectionStatus", "Notion connect failed"},
     {IntegrationId::slack, "slack", "Slack", IntegrationKind::importOnly, kNoSync, kNoSync, false, false, true,
-     TileKind::token, "bookmark-new-symbolic", "https://api.slack.com", "/apps", "view-list-symbolic"},
+     TileKind::token, "bookmark-new-symbolic", "https://api.slack.com", "/apps", "view-list-symbolic",
+     "SlackConnectionStatus", "Slack connect failed"},
     {IntegrationId::teams, "teams", "Microsoft Teams", IntegrationKind::importOnly, kNoSync, kNoSync, true, false,
-     true, TileKind::code, "system-users-symbolic", "", "", "system-users-symbolic"},
+     true, TileKind::code, "system-users-symbolic", "", "", "system-users-symbolic",
+     "TeamsConnectionStatus", "Microsoft Teams connect failed"},
     {IntegrationId::gmail, "gmail", "Gmail", IntegrationKind::importOnly, kNoSync, kNoSync, false, true, true,
-     TileKind::own, "", "", "", "mail-unread-symbolic"},
+     TileKind::own, "", "", "", "mail-unread-symbolic",
+     "", ""},
 }};
+
+// The row whose tile the tour points at.
+constexpr IntegrationId tourExampleIntegration() {
+  for (const IntegrationRow& row : kIntegrations)
+    if (row.tourExample) return row.id;
+  return kIntegrations.front().id;
+}
 
 constexpr const IntegrationRow& integrationRow(IntegrationId id) {
   return kIntegrations[static_cast<std::size_t>(id)];

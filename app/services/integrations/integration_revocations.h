@@ -11,7 +11,7 @@
 namespace tovra {
 
 struct IntegrationRevocation {
-  std::string providerId;                // "asana", "google_calendar", "gmail", …
+  std::string providerId;                // the catalogue row's
   std::optional<std::string> accountId;  // for the multi-account integrations
 };
 

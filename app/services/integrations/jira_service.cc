@@ -5,7 +5,7 @@
 #include <glib.h>
 
 #include "app/core/http/url.h"
-#include "app/services/integrations/tracker_card_parsers.h"
+#include "app/services/integrations/jira_card_parser.h"
 
 namespace tovra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/services/integrations/workspace_card_parsers.h"
+#include "app/services/integrations/linear_card_parser.h"
 
 namespace tovra {
 namespace {

@@ -1,4 +1,4 @@
-// MicrosoftGraphConnection: one Microsoft account signed in for one Graph integration (Outlook or Teams)
+// MicrosoftGraphConnection: one Microsoft account signed in for one Graph integration (a microsoftOnly row)
 // with a pasted code: the PKCE authorization address, the code exchange, the token upkeep and the Graph
 // reads. The verifier of the last address is held in memory only. A refused refresh grant forgets the
 // connection and is published as a revocation; any other failure keeps it. Nothing here is logged:

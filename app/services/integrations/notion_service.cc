@@ -4,7 +4,7 @@
 
 #include "app/core/http/path_segment.h"
 #include "app/core/http/url.h"
-#include "app/services/integrations/workspace_card_parsers.h"
+#include "app/services/integrations/notion_card_parser.h"
 
 namespace tovra {
 namespace {

@@ -4,9 +4,9 @@
 #include "app/core/http/url.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/calendar_day_window.h"
-#include "app/services/integrations/calendar_event_parsers.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/integrations/graph_pages.h"
+#include "app/services/integrations/outlook_calendar_event_parser.h"
 
 namespace tovra {
 namespace {

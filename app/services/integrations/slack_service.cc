@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/core/http/url.h"
-#include "app/services/integrations/workspace_card_parsers.h"
+#include "app/services/integrations/slack_card_parser.h"
 
 namespace tovra {
 namespace {

@@ -22,7 +22,7 @@ class TaskImportException : public std::runtime_error {
   TaskImportException(TaskImportErrorType type, const std::string& message)
       : std::runtime_error(message), _type(type) {}
   TaskImportErrorType type() const { return _type; }
-  // "TaskImportException(unauthorized): Asana is not connected"
+  // "TaskImportException(unauthorized): <name> is not connected"
   std::string toString() const {
     return std::string("TaskImportException(") + taskImportErrorTypeName(_type) + "): " + what();
   }

@@ -4,8 +4,8 @@
 #include "app/core/http/url.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/graph_pages.h"
-#include "app/services/integrations/task_card_parsers.h"
 #include "app/services/integrations/task_import_exception.h"
+#include "app/services/integrations/teams_card_parser.h"
 
 namespace tovra {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/core/http/url.h"
-#include "app/services/integrations/tracker_card_parsers.h"
+#include "app/services/integrations/todoist_card_parser.h"
 
 namespace tovra {
 namespace {

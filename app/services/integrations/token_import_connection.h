@@ -26,8 +26,8 @@ struct StoredKey {
 };
 
 struct TokenImportKeys {
-  std::string providerId;   // "asana"
-  std::string displayName;  // "Asana", the name in every message
+  std::string providerId;   // the catalogue row's
+  std::string displayName;  // the product name, in every message
   // Every key of the service in the order a disconnect removes them.
   std::vector<StoredKey> keys;
   std::string nameKey;  // the account name

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/services/integrations/tracker_card_parsers.h"
+#include "app/services/integrations/trello_card_parser.h"
 
 namespace tovra {
 namespace {

@@ -18,7 +18,7 @@ class TaskSyncIntegration {
  public:
   virtual ~TaskSyncIntegration() = default;
 
-  // The fixed provider id ("google_calendar", "todoist", ...), as linked tasks keep it.
+  // The fixed provider id of its catalogue row, as linked tasks keep it.
   virtual std::string providerId() const = 0;
   // After the task was scheduled, rescheduled, renamed or made as a scheduled copy.
   virtual Task<models::Task> pushScheduledTask(models::Task task) = 0;

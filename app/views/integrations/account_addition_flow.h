@@ -1,4 +1,4 @@
-// Adding one more Google account (calendar or mail) from its accounts dialog: busy, begin the sign-in,
+// Adding one more account of a multi-account integration from its accounts dialog: busy, begin the sign-in,
 // open its address in the browser, wait for the account, then end the attempt on the dialog.
 //
 // A browser that could not open cancels the attempt (its listener closes). Starting the attempt may fail
@@ -17,7 +17,7 @@
 
 namespace tovra {
 
-// The two steps of an account notifier (GoogleAccountsNotifier, GmailAccountsNotifier).
+// The two steps of an account notifier (over AccountsNotifierBase).
 struct AccountAdditionSteps {
   std::function<Task<AccountConnectionAttempt>()> begin;
   std::function<Task<bool>(AccountConnectionAttempt)> await;

@@ -1,8 +1,8 @@
-// AccountsDialog: the Google Calendar and Gmail account lists. One row per account (its address in bold,
-// for the calendar a Read & write / Read only switch, a remove button that acts at once), the empty text,
-// an optional hint, Close, and the add button that runs the browser sign-in. The dialog's one flag, busy,
-// disables the add button and puts a spinner in place of its icon; a dialog opened again starts idle.
-// The rows follow the account provider while the dialog is open.
+// AccountsDialog: the account list of a multi-account integration. One row per account (its address in
+// bold; where the setup has a two-way switch, a Read & write / Read only switch; a remove button that acts
+// at once), the empty text, an optional hint, Close, and the add button that runs the browser sign-in. The
+// dialog's one flag, busy, disables the add button and puts a spinner in place of its icon; a dialog
+// opened again starts idle. The rows follow the account provider while the dialog is open.
 #pragma once
 
 #include <functional>

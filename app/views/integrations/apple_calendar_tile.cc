@@ -1,13 +1,14 @@
 // The Apple Calendar tile: Connect asks the system's calendar (a spinner meanwhile), Disconnect acts at
 // once. A refused or failed connection shows the app-wide failure toast.
+#include "app/views/integrations/apple_calendar_tile.h"
+
 #include <memory>
 
 #include <gtkmm/button.h>
 
 #include "app/i18n/locale_settings.h"
-#include "app/providers/integrations/connection_providers.h"
+#include "app/providers/integrations/apple_calendar_providers.h"
 #include "app/views/integrations/sign_in_tile.h"
-#include "app/views/integrations/sign_in_tiles.h"
 
 namespace tovra {
 namespace {

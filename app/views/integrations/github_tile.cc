@@ -1,17 +1,17 @@
 // The GitHub tile: device-code sign-in, Disconnect, and the repository that syncs both ways.
+#include "app/views/integrations/github_tile.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/integrations/connection_providers.h"
-#include "app/providers/integrations/sign_in_providers.h"
-#include "app/providers/integrations/sync_target_providers.h"
+#include "app/providers/integrations/github_providers.h"
 #include "app/services/integrations/github_device_auth.h"
 #include "app/views/integrations/github_connect_flow.h"
 #include "app/views/integrations/github_device_code_dialog.h"
-#include "app/views/integrations/sign_in_tiles.h"
+#include "app/views/integrations/github_sync_target_content.h"
 #include "app/views/integrations/sync_target_dialog.h"
 #include "app/views/integrations/sync_target_tile.h"
 

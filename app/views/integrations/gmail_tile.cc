@@ -1,14 +1,15 @@
 // The Gmail tile: the number of connected accounts and the accounts dialog.
+#include "app/views/integrations/gmail_tile.h"
+
 #include <memory>
 #include <string>
 
 #include <gtkmm/button.h>
 
 #include "app/i18n/locale_settings.h"
-#include "app/providers/integrations/account_list_providers.h"
+#include "app/providers/integrations/gmail_providers.h"
 #include "app/views/integrations/accounts_dialog.h"
 #include "app/views/integrations/sign_in_tile.h"
-#include "app/views/integrations/sign_in_tiles.h"
 
 namespace tovra {
 namespace {

@@ -1,15 +1,16 @@
 // The Google Calendar tile: the number of connected accounts and the accounts dialog with its two-way
 // switch.
+#include "app/views/integrations/google_calendar_tile.h"
+
 #include <memory>
 #include <string>
 
 #include <gtkmm/button.h>
 
 #include "app/i18n/locale_settings.h"
-#include "app/providers/integrations/account_list_providers.h"
+#include "app/providers/integrations/google_calendar_providers.h"
 #include "app/views/integrations/accounts_dialog.h"
 #include "app/views/integrations/sign_in_tile.h"
-#include "app/views/integrations/sign_in_tiles.h"
 
 namespace tovra {
 namespace {

@@ -1,7 +1,11 @@
 #include "app/views/integrations/integration_tile_table.h"
 
-#include "app/views/integrations/sign_in_tiles.h"
+#include "app/views/integrations/apple_calendar_tile.h"
+#include "app/views/integrations/github_tile.h"
+#include "app/views/integrations/gmail_tile.h"
+#include "app/views/integrations/google_calendar_tile.h"
 #include "app/views/integrations/token_connect_tile.h"
+#include "app/views/integrations/trello_tile.h"
 
 namespace tovra {
 

@@ -1,4 +1,5 @@
-// Which factory builds each tile of the catalogue.
+// Which factory builds each tile of the catalogue: the view layer's own factory table. A tile of its own
+// (TileKind::own) has one row here; every token, code and site-token tile is built from its catalogue row.
 #pragma once
 
 #include "app/views/integrations/integration_catalogue.h"

@@ -1,4 +1,4 @@
-// SyncTargetDialog: choosing the GitHub repository or the Trello board that syncs both ways. It watches
+// SyncTargetDialog: choosing the target (a repository, a board) that a tracker syncs both ways. It watches
 // the member's target list: a spinner while it loads, "Error: …" when the read failed, the empty text, or
 // one entry per target. Tapping an entry starts the choice and closes the dialog at once; Cancel closes it
 // without a change.

@@ -1,4 +1,4 @@
-// SyncTargetTile: the GitHub and Trello tiles, which connect through a browser sign-in and, once
+// SyncTargetTile: the tiles of trackers that connect through a browser sign-in and, once
 // connected, offer a second row to choose the two-way sync target. Spinner while busy or connecting;
 // Disconnect (at once) when connected; else Connect, which runs the member's connect flow.
 #pragma once

@@ -89,7 +89,7 @@ TokenConnectTile::TokenConnectTile(const TokenTileMember& member, TokenTileBindi
   _connectButton = Gtk::make_managed<Gtk::Button>(t().integrations.connect_button);
   _connectButton->set_name(prefix + "-connect");
   _connectButton->get_style_context()->add_class("filled");
-  // Read out as "Connect Asana": every tile's button says only "Connect".
+  // Read out as "Connect <name>": every tile's button says only "Connect".
   if (auto accessible = _connectButton->get_accessible()) accessible->set_name(texts.dialogTitle);
   _connectButton->signal_clicked().connect([this] { openConnectDialog(); });
   _spinner = Gtk::make_managed<Gtk::Spinner>();

@@ -31,7 +31,7 @@ struct TokenTileTexts {
 
 struct TokenTileMember {
   IntegrationTileId id;
-  std::string prefix;  // "asana" of "asana-connect"
+  std::string prefix;  // "<id>" of "<id>-connect"
   const char* icon;
   TileKind credential;  // token, code or siteToken
 

@@ -1,18 +1,18 @@
 // The Trello tile: loopback sign-in in the browser, Disconnect, and the board that syncs both ways.
+#include "app/views/integrations/trello_tile.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
-#include "app/providers/integrations/connection_providers.h"
-#include "app/providers/integrations/sign_in_providers.h"
-#include "app/providers/integrations/sync_target_providers.h"
+#include "app/providers/integrations/trello_providers.h"
 #include "app/services/integrations/trello_oauth_loopback.h"
-#include "app/views/integrations/sign_in_tiles.h"
 #include "app/views/integrations/sync_target_dialog.h"
 #include "app/views/integrations/sync_target_tile.h"
 #include "app/views/integrations/trello_connect_flow.h"
+#include "app/views/integrations/trello_sync_target_content.h"
 
 namespace tovra {
 namespace {

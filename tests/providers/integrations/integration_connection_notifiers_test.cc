@@ -12,10 +12,14 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
 #include "app/platform/prefs/preferences_store.h"
-#include "app/providers/integrations/dual_sync_target_notifiers.h"
-#include "app/providers/integrations/integration_accounts_notifier.h"
+#include "app/providers/integrations/asana_providers.h"
+#include "app/providers/integrations/github_dual_sync_target_notifier.h"
+#include "app/providers/integrations/gmail_accounts_notifier.h"
+#include "app/providers/integrations/google_accounts_notifier.h"
 #include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/jira_providers.h"
 #include "app/providers/integrations/preference_label.h"
+#include "app/providers/integrations/trello_dual_sync_target_notifier.h"
 #include "tests/support/async_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
@@ -74,20 +78,20 @@ class ConnectionNotifierTest : public ::testing::Test {
 
 TEST(ConnectionStatusText, NamesTheIntegrationsEnumAndTheValue) {
   struct Case {
-    IntegrationConnection kind;
+    IntegrationId kind;
     ConnectionStatus status;
     const char* want;
   };
   const Case cases[] = {
-      {IntegrationConnection::asana, ConnectionStatus::connected, "AsanaConnectionStatus.connected"},
-      {IntegrationConnection::appleCalendar, ConnectionStatus::disconnected, "CalendarConnectionStatus.disconnected"},
-      {IntegrationConnection::teams, ConnectionStatus::connecting, "TeamsConnectionStatus.connecting"},
-      {IntegrationConnection::github, ConnectionStatus::connected, "GithubConnectionStatus.connected"},
-      {IntegrationConnection::outlook, ConnectionStatus::connected, "OutlookConnectionStatus.connected"},
+      {IntegrationId::asana, ConnectionStatus::connected, "AsanaConnectionStatus.connected"},
+      {IntegrationId::appleCalendar, ConnectionStatus::disconnected, "CalendarConnectionStatus.disconnected"},
+      {IntegrationId::teams, ConnectionStatus::connecting, "TeamsConnectionStatus.connecting"},
+      {IntegrationId::github, ConnectionStatus::connected, "GithubConnectionStatus.connected"},
+      {IntegrationId::outlookCalendar, ConnectionStatus::connected, "OutlookConnectionStatus.connected"},
   };
   for (const auto& c : cases) EXPECT_EQ(connectionStatusText(c.kind, c.status), c.want);
   EXPECT_EQ(JiraConnectionState::connected("x").statusText(), "JiraConnectionStatus.connected");
-  EXPECT_EQ(traitsOf(IntegrationConnection::monday).connectFailedMessage, "Monday connect failed");
+  EXPECT_EQ(integrationRow(IntegrationId::monday).connectFailedMessage, "Monday connect failed");
 }
 
 TEST_F(ConnectionNotifierTest, RestoreReadsTheStoredConnectionWithoutConnecting) {

@@ -13,7 +13,7 @@
 #include "app/core/async/virtual_scheduler.h"
 #include "app/platform/channels/method_call.h"
 #include "app/platform/prefs/preferences_store.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/apple_calendar_providers.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/integrations/integration_revocations.h"
 #include "tests/support/async_helpers.h"

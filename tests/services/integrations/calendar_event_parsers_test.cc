@@ -1,6 +1,8 @@
 // The three calendar sources' items as events, the fixed 24-hour day window and the mail and chat cards,
 // under two time zones on either side of UTC.
-#include "app/services/integrations/calendar_event_parsers.h"
+#include "app/services/integrations/apple_calendar_event_parser.h"
+#include "app/services/integrations/google_calendar_event_parser.h"
+#include "app/services/integrations/outlook_calendar_event_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,9 @@
 
 #include "app/services/integrations/calendar_day_window.h"
 #include "app/services/integrations/calendar_integration_exception.h"
-#include "app/services/integrations/task_card_parsers.h"
+#include "app/services/integrations/gmail_card_parser.h"
 #include "app/services/integrations/task_import_exception.h"
+#include "app/services/integrations/teams_card_parser.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {

@@ -26,11 +26,24 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/engine_binding.h"
-#include "app/providers/integrations/account_list_providers.h"
-#include "app/providers/integrations/connection_providers.h"
-#include "app/providers/integrations/sync_target_providers.h"
+#include "app/providers/integrations/apple_calendar_providers.h"
+#include "app/providers/integrations/asana_providers.h"
+#include "app/providers/integrations/github_dual_sync_target_notifier.h"
+#include "app/providers/integrations/github_providers.h"
+#include "app/providers/integrations/gmail_providers.h"
+#include "app/providers/integrations/google_calendar_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
+#include "app/providers/integrations/jira_providers.h"
+#include "app/providers/integrations/linear_providers.h"
+#include "app/providers/integrations/monday_providers.h"
+#include "app/providers/integrations/notion_providers.h"
+#include "app/providers/integrations/outlook_calendar_providers.h"
 #include "app/providers/integrations/show_microsoft_integrations_provider.h"
+#include "app/providers/integrations/slack_providers.h"
+#include "app/providers/integrations/teams_providers.h"
+#include "app/providers/integrations/todoist_providers.h"
+#include "app/providers/integrations/trello_dual_sync_target_notifier.h"
+#include "app/providers/integrations/trello_providers.h"
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/services/integrations/pkce_pair.h"
@@ -60,7 +73,7 @@ Task<void> recordAddress(std::vector<std::string>* opened, std::string address) 
 }
 
 // The connection of K as restored from a stored credential, without a service behind it.
-template <IntegrationConnection K, typename C>
+template <IntegrationId K, typename C>
 Override storedConnection(const NotifierProvider<IntegrationConnectionNotifier<K, C>>& provider) {
   return provider.overrideWith([](Ref&) {
     ConnectionPort<C> port;

@@ -1,5 +1,6 @@
 // What the sync-target dialogs show for each state of their target list.
-#include "app/views/integrations/sync_target_content.h"
+#include "app/views/integrations/github_sync_target_content.h"
+#include "app/views/integrations/trello_sync_target_content.h"
 
 #include <gtest/gtest.h>
 

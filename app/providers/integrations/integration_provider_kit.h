@@ -1,0 +1,105 @@
+// The bodies the integrations' own provider files share: a tracker's sync service and token import
+// service on its host, a connection notifier restored once over its service, and the importable cards
+// of a single-connection source. Each integration's <id>_providers.cc fills them with its own types.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/core/async/spawn.h"
+#include "app/platform/credentials/credential_store.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/platform/state/future_provider.h"
+#include "app/platform/state/notifier_provider.h"
+#include "app/platform/state/provider.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/integrations/importable_card_providers.h"
+#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/integration_endpoints_provider.h"
+#include "app/providers/integrations/integration_revocations_provider.h"
+#include "app/providers/integrations/kept_alive_with.h"
+#include "app/providers/integrations/refresh_callback.h"
+#include "app/services/integrations/task_import_integration.h"
+#include "app/services/integrations/task_sync_service_base.h"
+
+namespace tovra {
+
+inline TaskSyncServiceBase::Dependencies syncDependenciesOf(Ref& ref) {
+  return {.repository = ref.watch(appRepositoryProvider),
+          .preferences = ref.watch(sharedPreferencesProvider),
+          .currentUserId = currentUserIdOf(ref.read(supabaseServiceProvider))};
+}
+
+// A tracker's sync service over its host (the member of the endpoints named by `host`). Each has its own
+// HTTP client; none shares the import services' instances.
+template <typename Service>
+std::shared_ptr<Service> trackerSyncService(Ref& ref, std::string IntegrationEndpoints::*host) {
+  return std::make_shared<Service>(syncDependenciesOf(ref), ref.watch(credentialStoreProvider),
+                                   ref.watch(integrationEndpointsProvider).*host);
+}
+
+// A token import service on its host: (preferences, credentials, host, own HTTP client, revocations).
+template <typename Service>
+std::shared_ptr<TaskImportIntegration> tokenImportService(Ref& ref, std::string IntegrationEndpoints::*host) {
+  PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
+  std::shared_ptr<CredentialStore> credentials = ref.watch(credentialStoreProvider);
+  const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
+  std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
+  auto service = std::make_shared<Service>(*preferences, std::move(credentials), endpoints.*host, nullptr,
+                                           revocations.get());
+  return keptAliveWith<TaskImportIntegration>(std::move(service), revocations);
+}
+
+// The notifier over `port`, listening for revocations, with its stored connection restored once.
+template <typename N, typename Credential>
+std::shared_ptr<N> restoredNotifier(Ref& ref, ConnectionPort<Credential> port) {
+  std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
+  auto notifier = std::make_shared<N>(std::move(port), refreshCallback(ref), revocations.get());
+  spawn(notifier->restore(), "Providers");
+  return notifier;
+}
+
+// The label and the stored-credential check every token service shares.
+template <typename Service>
+void fillTokenPort(ConnectionPort<std::string>& port, std::shared_ptr<Service> service) {
+  port.disconnect = [service] { return service->disconnect(); };
+  port.isConnected = [service] { return service->isConnected(); };
+  port.accountLabel = [service]() -> Task<std::optional<std::string>> { return ready(service->connectedAccountName()); };
+}
+
+// A pasted token handed over with `key` as the credential's other half (empty where there is none).
+template <typename N>
+std::shared_ptr<N> tokenNotifier(Ref& ref, const Provider<std::shared_ptr<TaskImportIntegration>>& provider,
+                                 std::string key = "") {
+  std::shared_ptr<TaskImportIntegration> service = ref.watch(provider);
+  ConnectionPort<std::string> port;
+  port.connect = [service, key](std::string token) { return service->connect(key, std::move(token), std::nullopt); };
+  fillTokenPort(port, service);
+  return restoredNotifier<N>(ref, std::move(port));
+}
+
+// The service's cards while its connection is connected, else none without a call.
+template <typename N, typename Service>
+Task<ImportableCards> fetchWhileConnected(Ref ref, const NotifierProvider<N>* connection,
+                                          const Provider<std::shared_ptr<Service>>* serviceProvider) {
+  ref.watch(dashboardRefreshProvider);
+  if (ref.watch(*connection).status != ConnectionStatus::connected) co_return ImportableCards{};
+  std::shared_ptr<Service> service = ref.watch(*serviceProvider);
+  co_return co_await service->fetchImportableCards();
+}
+
+template <typename N, typename Service>
+FutureProvider<ImportableCards> importableCardsOf(const NotifierProvider<N>& connection,
+                                                  const Provider<std::shared_ptr<Service>>& serviceProvider,
+                                                  std::string name) {
+  return FutureProvider<ImportableCards>(
+      [connection = &connection, serviceProvider = &serviceProvider](Ref& ref) {
+        return fetchWhileConnected(ref, connection, serviceProvider);
+      },
+      {.name = std::move(name), .retry = noRetry});
+}
+
+}  // namespace tovra

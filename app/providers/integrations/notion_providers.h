@@ -1,0 +1,26 @@
+// Notion's providers: its import service on its host, its connection (a pasted token), its two-way sync
+// service and the cards it offers for import.
+#pragma once
+
+#include <memory>
+
+#include "app/platform/state/future_provider.h"
+#include "app/platform/state/notifier_provider.h"
+#include "app/platform/state/provider.h"
+#include "app/providers/integrations/importable_card_providers.h"
+#include "app/providers/integrations/integration_connection_notifier.h"
+
+namespace tovra {
+
+class TaskImportIntegration;
+class NotionSyncService;
+
+using NotionConnectionState = ConnectionState<IntegrationId::notion>;
+using NotionConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::notion>;
+
+extern const Provider<std::shared_ptr<TaskImportIntegration>> notionServiceProvider;
+extern const NotifierProvider<NotionConnectionNotifier> notionConnectionProvider;
+extern const Provider<std::shared_ptr<NotionSyncService>> notionSyncServiceProvider;
+extern const FutureProvider<ImportableCards> notionImportableCardsProvider;
+
+}  // namespace tovra

@@ -1,0 +1,39 @@
+// Trello's providers: its import service on its host, its connection (the user token; the build's
+// application key goes with it), the browser-free sign-in listener, its two-way sync service, the
+// cards it offers for import, and the sync target.
+//
+// trelloSyncTargetsProvider: the user's open boards (each with its first open list) while Trello is
+// connected, else an empty list without a request. A failed fetch is the provider's error
+// (TaskImportException, shown by the dialog). It follows the connection, not the refresh counter: the
+// dialog's list stays until the connection changes. trelloDualSyncTargetProvider: the chosen board id,
+// stored by the sync service (select takes one entry of the list above).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/platform/state/future_provider.h"
+#include "app/platform/state/notifier_provider.h"
+#include "app/platform/state/provider.h"
+#include "app/providers/integrations/importable_card_providers.h"
+#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/trello_dual_sync_target_notifier.h"
+#include "app/services/integrations/trello_sync_service.h"
+
+namespace tovra {
+
+class TaskImportIntegration;
+class TrelloOAuthLoopback;
+
+using TrelloConnectionState = ConnectionState<IntegrationId::trello>;
+using TrelloConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::trello>;
+
+extern const Provider<std::shared_ptr<TaskImportIntegration>> trelloServiceProvider;
+extern const NotifierProvider<TrelloConnectionNotifier> trelloConnectionProvider;
+extern const Provider<std::shared_ptr<TrelloOAuthLoopback>> trelloOAuthLoopbackProvider;
+extern const Provider<std::shared_ptr<TrelloSyncService>> trelloSyncServiceProvider;
+extern const FutureProvider<ImportableCards> trelloImportableCardsProvider;
+extern const FutureProvider<std::vector<TrelloSyncTarget>> trelloSyncTargetsProvider;
+extern const NotifierProvider<TrelloDualSyncTargetNotifier> trelloDualSyncTargetProvider;
+
+}  // namespace tovra

@@ -1,0 +1,10 @@
+// The Trello tile: a loopback browser sign-in and the board that syncs both ways. The integrations screen places it by the catalogue's order (integration_tile_table.h).
+#pragma once
+
+#include "app/views/integrations/integration_tile_context.h"
+
+namespace tovra {
+
+Gtk::Widget* makeTrelloTile(const IntegrationTileContext& context);
+
+}  // namespace tovra
