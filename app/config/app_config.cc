@@ -33,27 +33,23 @@ AppConfig AppConfig::builtIn() {
   c.dropboxContentUrl = build_settings::kDropboxContentUrl;
   c.googleDriveApiUrl = build_settings::kGoogleDriveApiUrl;
   c.microsoftGraphUrl = build_settings::kMicrosoftGraphUrl;
-  c.githubClientId = build_settings::kGithubClientId;
-  c.trelloAppKey = build_settings::kTrelloAppKey;
   c.googleIntegrationClientId = build_settings::kGoogleIntegrationClientId;
   c.googleIntegrationClientSecret = build_settings::kGoogleIntegrationClientSecret;
-  c.githubWebUrl = build_settings::kGithubWebUrl;
-  c.trelloWebUrl = build_settings::kTrelloWebUrl;
   c.googleAccountsUrl = build_settings::kGoogleAccountsUrl;
   c.googleOAuthUrl = build_settings::kGoogleOAuthUrl;
   c.googleApisUrl = build_settings::kGoogleApisUrl;
-  c.gmailApiUrl = build_settings::kGmailApiUrl;
   c.microsoftLoginUrl = build_settings::kMicrosoftLoginUrl;
   c.microsoftClientId = build_settings::kMicrosoftClientId;
-  c.asanaApiUrl = build_settings::kAsanaApiUrl;
-  c.todoistApiUrl = build_settings::kTodoistApiUrl;
-  c.linearApiUrl = build_settings::kLinearApiUrl;
   c.enableProjects = build_settings::kEnableProjects;
-  c.githubApiUrl = build_settings::kGithubApiUrl;
-  c.trelloApiUrl = build_settings::kTrelloApiUrl;
-  c.mondayApiUrl = build_settings::kMondayApiUrl;
-  c.notionApiUrl = build_settings::kNotionApiUrl;
+  for (const build_settings::IntegrationSettingRow& row : build_settings::kIntegrationSettings)
+    c.integrations[row.providerId] = IntegrationSettings{row.apiUrl, row.webUrl, row.appKey};
   return c;
+}
+
+const IntegrationSettings& AppConfig::integration(std::string_view providerId) const {
+  static const IntegrationSettings kNone;
+  const auto found = integrations.find(providerId);
+  return found == integrations.end() ? kNone : found->second;
 }
 
 const AppConfig& AppConfig::initialize() {

@@ -6,7 +6,10 @@
 // configuration: they live in the preferences store.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace tovra {
 
@@ -16,6 +19,12 @@ const char* environmentName(Environment environment);
 
 // The local development backend; builds that talk to it use their own deep-link scheme.
 inline constexpr const char* kLocalDevelopmentBackendUrl = "http://127.0.0.1:54321";
+
+struct IntegrationSettings {
+  std::string apiUrl;
+  std::string webUrl;  // the browser sign-in's host
+  std::string appKey;  // the app registration (client id, application key); empty disables the sign-in
+};
 
 struct AppConfig {
   Environment environment = Environment::prod;
@@ -39,27 +48,19 @@ struct AppConfig {
   std::string googleDriveApiUrl;
   std::string microsoftGraphUrl;
   // The integration sign-ins: app registrations (empty disables that sign-in) and the services' hosts.
-  std::string githubClientId;
-  std::string trelloAppKey;
   std::string googleIntegrationClientId;
   std::string googleIntegrationClientSecret;
-  std::string githubWebUrl;
-  std::string trelloWebUrl;
   std::string googleAccountsUrl;
   std::string googleOAuthUrl;
   std::string googleApisUrl;
-  std::string gmailApiUrl;
   std::string microsoftLoginUrl;
   std::string microsoftClientId;
-  // Hosts of the two-way task sync services (a tracker on the user's own site keeps that with its credentials).
-  std::string asanaApiUrl;
-  std::string todoistApiUrl;
-  std::string linearApiUrl;
-  std::string githubApiUrl;
-  std::string trelloApiUrl;
-  std::string mondayApiUrl;
-  std::string notionApiUrl;
-  std::string slackApiUrl = "https://slack.com";  // import only, no two-way sync
+  // The integrations' own hosts and app registrations, by provider id (a tracker on the user's own site
+  // keeps that with its credentials).
+  std::map<std::string, IntegrationSettings, std::less<>> integrations;
+
+  // The settings of the integration `providerId`; empty ones for an id the build sets nothing for.
+  const IntegrationSettings& integration(std::string_view providerId) const;
 
   // The configuration this build carries.
   static AppConfig builtIn();

@@ -36,5 +36,17 @@ TEST(AppConfig, DeepLinkSchemeFollowsTheBackendUrl) {
   AppConfig::replaceForTesting(original);
 }
 
+// A row left out of the build's settings table would leave that integration without a host.
+TEST(AppConfig, KeepsEveryIntegrationsBuiltInHostUnderItsProviderId) {
+  const AppConfig c = AppConfig::builtIn();
+  for (const char* id : {"asana", "todoist", "linear", "github", "trello", "monday", "notion", "slack", "gmail"})
+    EXPECT_FALSE(c.integration(id).apiUrl.empty()) << id;
+  EXPECT_EQ(c.integration("slack").apiUrl, "https://slack.com");
+  EXPECT_FALSE(c.integration("github").webUrl.empty());
+  EXPECT_FALSE(c.integration("trello").webUrl.empty());
+  // The user's own site is kept with its credentials, so the build has nothing for it.
+  EXPECT_EQ(c.integration("jira").apiUrl, "");
+}
+
 }  // namespace
 }  // namespace tovra

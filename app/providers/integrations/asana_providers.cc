@@ -7,7 +7,7 @@
 namespace tovra {
 
 const Provider<std::shared_ptr<TaskImportIntegration>> asanaServiceProvider(
-    [](Ref& ref) { return tokenImportService<AsanaService>(ref, &IntegrationEndpoints::asanaApiUrl); },
+    [](Ref& ref) { return tokenImportService<AsanaService>(ref, IntegrationId::asana); },
     {.name = "asanaServiceProvider"});
 
 const NotifierProvider<AsanaConnectionNotifier> asanaConnectionProvider(
@@ -15,7 +15,7 @@ const NotifierProvider<AsanaConnectionNotifier> asanaConnectionProvider(
     {.name = "asanaConnectionProvider"});
 
 const Provider<std::shared_ptr<AsanaSyncService>> asanaSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<AsanaSyncService>(ref, &IntegrationEndpoints::asanaApiUrl); },
+    [](Ref& ref) { return trackerSyncService<AsanaSyncService>(ref, IntegrationId::asana); },
     {.name = "asanaSyncServiceProvider"});
 
 const FutureProvider<ImportableCards> asanaImportableCardsProvider =

@@ -23,7 +23,7 @@ Task<void> storeRepo(std::shared_ptr<GithubSyncService> service, std::string ful
 }  // namespace
 
 const Provider<std::shared_ptr<TaskImportIntegration>> githubServiceProvider(
-    [](Ref& ref) { return tokenImportService<GithubService>(ref, &IntegrationEndpoints::githubApiUrl); },
+    [](Ref& ref) { return tokenImportService<GithubService>(ref, IntegrationId::github); },
     {.name = "githubServiceProvider"});
 
 const NotifierProvider<GithubConnectionNotifier> githubConnectionProvider(
@@ -32,13 +32,13 @@ const NotifierProvider<GithubConnectionNotifier> githubConnectionProvider(
 
 const Provider<std::shared_ptr<GithubDeviceAuth>> githubDeviceAuthProvider(
     [](Ref& ref) {
-      const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
-      return std::make_shared<GithubDeviceAuth>(endpoints.githubClientId, endpoints.githubWebUrl);
+      const IntegrationSettings settings = ref.watch(integrationEndpointsProvider).integration("github");
+      return std::make_shared<GithubDeviceAuth>(settings.appKey, settings.webUrl);
     },
     {.name = "githubDeviceAuthProvider"});
 
 const Provider<std::shared_ptr<GithubSyncService>> githubSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<GithubSyncService>(ref, &IntegrationEndpoints::githubApiUrl); },
+    [](Ref& ref) { return trackerSyncService<GithubSyncService>(ref, IntegrationId::github); },
     {.name = "githubSyncServiceProvider"});
 
 const FutureProvider<ImportableCards> githubImportableCardsProvider =

@@ -25,7 +25,7 @@ const Provider<std::shared_ptr<GmailMultiAccountService>> gmailMultiAccountServi
       std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
       GmailMultiAccountService::Hosts hosts;
       hosts.apis = endpoints.googleApisUrl;
-      hosts.gmail = endpoints.gmailApiUrl;
+      hosts.gmail = endpoints.integration("gmail").apiUrl;
       auto service = std::make_shared<GmailMultiAccountService>(*store, googleClientOf(endpoints), hosts, nullptr,
                                                                 revocations.get());
       return keptAliveWith(keptAliveWith(std::move(service), revocations), store);

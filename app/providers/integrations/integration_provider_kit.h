@@ -33,22 +33,26 @@ inline TaskSyncServiceBase::Dependencies syncDependenciesOf(Ref& ref) {
           .currentUserId = currentUserIdOf(ref.read(supabaseServiceProvider))};
 }
 
-// A tracker's sync service over its host (the member of the endpoints named by `host`). Each has its own
-// HTTP client; none shares the import services' instances.
+// The API host the build (or a test's endpoints) gives integration `id`.
+inline std::string apiHostOf(Ref& ref, IntegrationId id) {
+  return ref.watch(integrationEndpointsProvider).integration(integrationRow(id).providerId).apiUrl;
+}
+
+// A tracker's sync service over its host. Each has its own HTTP client; none shares the import
+// services' instances.
 template <typename Service>
-std::shared_ptr<Service> trackerSyncService(Ref& ref, std::string IntegrationEndpoints::*host) {
-  return std::make_shared<Service>(syncDependenciesOf(ref), ref.watch(credentialStoreProvider),
-                                   ref.watch(integrationEndpointsProvider).*host);
+std::shared_ptr<Service> trackerSyncService(Ref& ref, IntegrationId id) {
+  return std::make_shared<Service>(syncDependenciesOf(ref), ref.watch(credentialStoreProvider), apiHostOf(ref, id));
 }
 
 // A token import service on its host: (preferences, credentials, host, own HTTP client, revocations).
 template <typename Service>
-std::shared_ptr<TaskImportIntegration> tokenImportService(Ref& ref, std::string IntegrationEndpoints::*host) {
+std::shared_ptr<TaskImportIntegration> tokenImportService(Ref& ref, IntegrationId id) {
   PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
   std::shared_ptr<CredentialStore> credentials = ref.watch(credentialStoreProvider);
-  const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
+  const std::string host = apiHostOf(ref, id);
   std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-  auto service = std::make_shared<Service>(*preferences, std::move(credentials), endpoints.*host, nullptr,
+  auto service = std::make_shared<Service>(*preferences, std::move(credentials), host, nullptr,
                                            revocations.get());
   return keptAliveWith<TaskImportIntegration>(std::move(service), revocations);
 }

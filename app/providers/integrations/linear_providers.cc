@@ -7,7 +7,7 @@
 namespace tovra {
 
 const Provider<std::shared_ptr<TaskImportIntegration>> linearServiceProvider(
-    [](Ref& ref) { return tokenImportService<LinearService>(ref, &IntegrationEndpoints::linearApiUrl); },
+    [](Ref& ref) { return tokenImportService<LinearService>(ref, IntegrationId::linear); },
     {.name = "linearServiceProvider"});
 
 const NotifierProvider<LinearConnectionNotifier> linearConnectionProvider(
@@ -15,7 +15,7 @@ const NotifierProvider<LinearConnectionNotifier> linearConnectionProvider(
     {.name = "linearConnectionProvider"});
 
 const Provider<std::shared_ptr<LinearSyncService>> linearSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<LinearSyncService>(ref, &IntegrationEndpoints::linearApiUrl); },
+    [](Ref& ref) { return trackerSyncService<LinearSyncService>(ref, IntegrationId::linear); },
     {.name = "linearSyncServiceProvider"});
 
 const FutureProvider<ImportableCards> linearImportableCardsProvider =

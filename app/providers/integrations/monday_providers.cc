@@ -7,7 +7,7 @@
 namespace tovra {
 
 const Provider<std::shared_ptr<TaskImportIntegration>> mondayServiceProvider(
-    [](Ref& ref) { return tokenImportService<MondayService>(ref, &IntegrationEndpoints::mondayApiUrl); },
+    [](Ref& ref) { return tokenImportService<MondayService>(ref, IntegrationId::monday); },
     {.name = "mondayServiceProvider"});
 
 const NotifierProvider<MondayConnectionNotifier> mondayConnectionProvider(
@@ -15,7 +15,7 @@ const NotifierProvider<MondayConnectionNotifier> mondayConnectionProvider(
     {.name = "mondayConnectionProvider"});
 
 const Provider<std::shared_ptr<MondaySyncService>> mondaySyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<MondaySyncService>(ref, &IntegrationEndpoints::mondayApiUrl); },
+    [](Ref& ref) { return trackerSyncService<MondaySyncService>(ref, IntegrationId::monday); },
     {.name = "mondaySyncServiceProvider"});
 
 const FutureProvider<ImportableCards> mondayImportableCardsProvider =

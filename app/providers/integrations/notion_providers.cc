@@ -7,7 +7,7 @@
 namespace tovra {
 
 const Provider<std::shared_ptr<TaskImportIntegration>> notionServiceProvider(
-    [](Ref& ref) { return tokenImportService<NotionService>(ref, &IntegrationEndpoints::notionApiUrl); },
+    [](Ref& ref) { return tokenImportService<NotionService>(ref, IntegrationId::notion); },
     {.name = "notionServiceProvider"});
 
 const NotifierProvider<NotionConnectionNotifier> notionConnectionProvider(
@@ -15,7 +15,7 @@ const NotifierProvider<NotionConnectionNotifier> notionConnectionProvider(
     {.name = "notionConnectionProvider"});
 
 const Provider<std::shared_ptr<NotionSyncService>> notionSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<NotionSyncService>(ref, &IntegrationEndpoints::notionApiUrl); },
+    [](Ref& ref) { return trackerSyncService<NotionSyncService>(ref, IntegrationId::notion); },
     {.name = "notionSyncServiceProvider"});
 
 const FutureProvider<ImportableCards> notionImportableCardsProvider =

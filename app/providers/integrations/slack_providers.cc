@@ -6,7 +6,7 @@
 namespace tovra {
 
 const Provider<std::shared_ptr<TaskImportIntegration>> slackServiceProvider(
-    [](Ref& ref) { return tokenImportService<SlackService>(ref, &IntegrationEndpoints::slackApiUrl); },
+    [](Ref& ref) { return tokenImportService<SlackService>(ref, IntegrationId::slack); },
     {.name = "slackServiceProvider"});
 
 const NotifierProvider<SlackConnectionNotifier> slackConnectionProvider(

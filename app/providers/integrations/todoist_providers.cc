@@ -7,7 +7,7 @@
 namespace tovra {
 
 const Provider<std::shared_ptr<TaskImportIntegration>> todoistServiceProvider(
-    [](Ref& ref) { return tokenImportService<TodoistService>(ref, &IntegrationEndpoints::todoistApiUrl); },
+    [](Ref& ref) { return tokenImportService<TodoistService>(ref, IntegrationId::todoist); },
     {.name = "todoistServiceProvider"});
 
 const NotifierProvider<TodoistConnectionNotifier> todoistConnectionProvider(
@@ -15,7 +15,7 @@ const NotifierProvider<TodoistConnectionNotifier> todoistConnectionProvider(
     {.name = "todoistConnectionProvider"});
 
 const Provider<std::shared_ptr<TodoistSyncService>> todoistSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<TodoistSyncService>(ref, &IntegrationEndpoints::todoistApiUrl); },
+    [](Ref& ref) { return trackerSyncService<TodoistSyncService>(ref, IntegrationId::todoist); },
     {.name = "todoistSyncServiceProvider"});
 
 const FutureProvider<ImportableCards> todoistImportableCardsProvider =

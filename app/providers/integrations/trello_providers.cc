@@ -25,25 +25,25 @@ Task<void> storeBoard(std::shared_ptr<TrelloSyncService> service, std::string bo
 }  // namespace
 
 const Provider<std::shared_ptr<TaskImportIntegration>> trelloServiceProvider(
-    [](Ref& ref) { return tokenImportService<TrelloService>(ref, &IntegrationEndpoints::trelloApiUrl); },
+    [](Ref& ref) { return tokenImportService<TrelloService>(ref, IntegrationId::trello); },
     {.name = "trelloServiceProvider"});
 
 const NotifierProvider<TrelloConnectionNotifier> trelloConnectionProvider(
     [](Ref& ref) {
       return tokenNotifier<TrelloConnectionNotifier>(ref, trelloServiceProvider,
-                                                     ref.watch(integrationEndpointsProvider).trelloAppKey);
+                                                     ref.watch(integrationEndpointsProvider).integration("trello").appKey);
     },
     {.name = "trelloConnectionProvider"});
 
 const Provider<std::shared_ptr<TrelloOAuthLoopback>> trelloOAuthLoopbackProvider(
     [](Ref& ref) {
-      const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
-      return std::make_shared<TrelloOAuthLoopback>(endpoints.trelloAppKey, endpoints.trelloWebUrl);
+      const IntegrationSettings settings = ref.watch(integrationEndpointsProvider).integration("trello");
+      return std::make_shared<TrelloOAuthLoopback>(settings.appKey, settings.webUrl);
     },
     {.name = "trelloOAuthLoopbackProvider"});
 
 const Provider<std::shared_ptr<TrelloSyncService>> trelloSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<TrelloSyncService>(ref, &IntegrationEndpoints::trelloApiUrl); },
+    [](Ref& ref) { return trackerSyncService<TrelloSyncService>(ref, IntegrationId::trello); },
     {.name = "trelloSyncServiceProvider"});
 
 const FutureProvider<ImportableCards> trelloImportableCardsProvider =

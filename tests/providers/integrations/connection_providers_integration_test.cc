@@ -52,13 +52,15 @@ class ConnectionProvidersTest : public testing::ProviderGraphTest {
   void makeGraph() {
     refreshes = ProviderSubscription();
     IntegrationEndpoints endpoints = AppConfig::builtIn();
-    for (std::string* url : {&endpoints.asanaApiUrl, &endpoints.githubApiUrl, &endpoints.linearApiUrl,
-                             &endpoints.mondayApiUrl, &endpoints.notionApiUrl, &endpoints.slackApiUrl,
-                             &endpoints.todoistApiUrl, &endpoints.trelloApiUrl, &endpoints.microsoftLoginUrl,
-                             &endpoints.microsoftGraphUrl, &endpoints.githubWebUrl})
+    for (std::string* url : {&endpoints.integrations["asana"].apiUrl, &endpoints.integrations["github"].apiUrl,
+                             &endpoints.integrations["linear"].apiUrl, &endpoints.integrations["monday"].apiUrl,
+                             &endpoints.integrations["notion"].apiUrl, &endpoints.integrations["slack"].apiUrl,
+                             &endpoints.integrations["todoist"].apiUrl, &endpoints.integrations["trello"].apiUrl,
+                             &endpoints.microsoftLoginUrl, &endpoints.microsoftGraphUrl,
+                             &endpoints.integrations["github"].webUrl})
       *url = stand.baseUrl();
-    endpoints.trelloAppKey = kTrelloAppKey;
-    endpoints.githubClientId = "Iv1.0123456789abcd";
+    endpoints.integrations["trello"].appKey = kTrelloAppKey;
+    endpoints.integrations["github"].appKey = "Iv1.0123456789abcd";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),

@@ -46,12 +46,14 @@ class SyncProvidersTest : public testing::ProviderGraphTest {
     DataPreferences::setCurrent(DataStoragePreference::offlineOnly);  // nothing to upload
     configure();
     IntegrationEndpoints endpoints = AppConfig::builtIn();
-    for (std::string* url : {&endpoints.asanaApiUrl, &endpoints.githubApiUrl, &endpoints.linearApiUrl,
-                             &endpoints.mondayApiUrl, &endpoints.notionApiUrl, &endpoints.slackApiUrl,
-                             &endpoints.todoistApiUrl, &endpoints.trelloApiUrl, &endpoints.microsoftLoginUrl,
-                             &endpoints.microsoftGraphUrl, &endpoints.googleAccountsUrl, &endpoints.googleOAuthUrl,
-                             &endpoints.googleApisUrl, &endpoints.gmailApiUrl, &endpoints.githubWebUrl,
-                             &endpoints.trelloWebUrl})
+    for (std::string* url : {&endpoints.integrations["asana"].apiUrl, &endpoints.integrations["github"].apiUrl,
+                             &endpoints.integrations["linear"].apiUrl, &endpoints.integrations["monday"].apiUrl,
+                             &endpoints.integrations["notion"].apiUrl, &endpoints.integrations["slack"].apiUrl,
+                             &endpoints.integrations["todoist"].apiUrl, &endpoints.integrations["trello"].apiUrl,
+                             &endpoints.microsoftLoginUrl, &endpoints.microsoftGraphUrl, &endpoints.googleAccountsUrl,
+                             &endpoints.googleOAuthUrl, &endpoints.googleApisUrl,
+                             &endpoints.integrations["gmail"].apiUrl, &endpoints.integrations["github"].webUrl,
+                             &endpoints.integrations["trello"].webUrl})
       *url = stand.baseUrl();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         sharedPreferencesProvider.overrideWithValue(preferences.get()),

@@ -125,10 +125,13 @@ class IntegrationsViewTest : public ::testing::Test {
     initGtkmm();
     EngineBinding::bind(messenger);
     config.microsoftClientId = "client-1";
-    for (std::string* host : {&config.asanaApiUrl, &config.mondayApiUrl, &config.linearApiUrl, &config.todoistApiUrl,
-                              &config.notionApiUrl, &config.slackApiUrl, &config.githubApiUrl, &config.trelloApiUrl,
+    for (std::string* host : {&config.integrations["asana"].apiUrl, &config.integrations["monday"].apiUrl,
+                              &config.integrations["linear"].apiUrl, &config.integrations["todoist"].apiUrl,
+                              &config.integrations["notion"].apiUrl, &config.integrations["slack"].apiUrl,
+                              &config.integrations["github"].apiUrl, &config.integrations["trello"].apiUrl,
                               &config.microsoftLoginUrl, &config.microsoftGraphUrl, &config.googleApisUrl,
-                              &config.gmailApiUrl, &config.googleOAuthUrl, &config.googleAccountsUrl})
+                              &config.integrations["gmail"].apiUrl, &config.googleOAuthUrl,
+                              &config.googleAccountsUrl})
       *host = server.baseUrl();
   }
   ~IntegrationsViewTest() override {
