@@ -171,9 +171,13 @@ IntegrationsView::~IntegrationsView() {
   _pending.disconnect();
   _firstDraw.disconnect();
   if (auto tour = _tour.lock()) tour->abandon();
+  // A tile in its place goes with the view once the reference taken in _tileFor is dropped. One a
+  // regroup took out is afloat on a reference of gtkmm's as well, so it is destroyed here; taking the
+  // placed ones out too would leave each afloat, never to be finalized.
   for (auto& [id, tile] : _tiles) {
-    if (Gtk::Container* parent = tile->get_parent()) parent->remove(*tile);
+    const bool afloat = !tile->get_parent() && g_object_is_floating(tile->gobj());
     tile->unreference();
+    if (afloat) delete tile;
   }
 }
 

@@ -153,8 +153,9 @@ TEST_F(ActiveWindowProbe, AStaleWindowIdCountsAsMissingValues) {
   EXPECT_EQ(after, before);
 }
 
-// The probes of one process share a connection and the atoms it has found: what changes between probes
-// must still be seen, a failed read must not spoil the next probe, and another DISPLAY must be followed.
+// The probes of one process share a connection, the atoms it has found and what the active window carried
+// when last read: what changes between probes must still be seen, a failed read must not spoil the next
+// probe, and another DISPLAY must be followed.
 TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
   PrivateXServer other;
   ASSERT_TRUE(other.ok()) << "could not start a second Xvfb";
@@ -171,6 +172,7 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
     std::function<void()> change;
     const char* display;  // the DISPLAY of the probe: "" for the test's own server
     const char* title;
+    const char* appName = "Unknown";
   };
   const Case cases[] = {
       {"no _NET_ACTIVE_WINDOW atom yet: the input focus", [] {}, "", "focused"},
@@ -179,6 +181,12 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
        "", "active"},
       {"a title changed since the last probe", [&] { _x.setUtf8(active, "_NET_WM_NAME", "renamed"); }, "",
        "renamed"},
+      {"nothing changed since the last probe", [] {}, "", "renamed"},
+      {"a class set on the same window", [&] { _x.setClass(active, "noentry", "NoEntryApp"); }, "", "renamed",
+       "NoEntryApp"},
+      {"another window active", [&] { _x.setActiveWindow(focused); }, "", "focused"},
+      {"back to a window whose title changed meanwhile",
+       [&] { _x.setUtf8(active, "_NET_WM_NAME", "back"); _x.setActiveWindow(active); }, "", "back", "NoEntryApp"},
       {"a window gone: its values count as missing", [&] { XDestroyWindow(_x.display(), active); }, "", "Unknown"},
       {"after a failed read the connection still serves",
        [&] { _x.setActiveWindow(focused); }, "", "focused"},
@@ -197,6 +205,9 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
     const tovra::EncodableValue* title = reply.window.find("title");
     ASSERT_NE(title, nullptr) << c.name;
     EXPECT_EQ(title->get<std::string>(), c.title) << c.name;
+    const tovra::EncodableValue* appName = reply.window.find("appName");
+    ASSERT_NE(appName, nullptr) << c.name;
+    EXPECT_EQ(appName->get<std::string>(), c.appName) << c.name;
     XErrorHandler after = XSetErrorHandler(nullptr);
     XSetErrorHandler(after);
     EXPECT_EQ(after, before) << c.name << ": the process-wide error handler was not handed back";

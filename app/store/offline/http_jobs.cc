@@ -274,14 +274,22 @@ Task<void> HttpJobs::initialize() {
 }
 
 void HttpJobs::start() {
-  if (_timer.active()) return;
+  _running = true;
+  _resumeTicks();
+}
+
+void HttpJobs::stop() {
+  _running = false;
+  _timer.stop();
+}
+
+void HttpJobs::_resumeTicks() {
+  if (!_running || _timer.active()) return;
   std::weak_ptr<HttpJobs> weak = weak_from_this();
   _timer = PeriodicTimer(_options.interval, [weak] {
     if (auto self = weak.lock()) spawn(_tickOn(self), kTag);
   });
 }
-
-void HttpJobs::stop() { _timer.stop(); }
 
 std::int64_t HttpJobs::_nowMillis() const { return Scheduler::current().nowMicros() / 1000; }
 
@@ -303,6 +311,9 @@ bool HttpJobs::passesThrough(const HttpRequest& request) const {
 Task<HttpResponse> HttpJobs::send(HttpRequest request) { return _sendOn(shared_from_this(), std::move(request)); }
 
 Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
+  // Before the write is queued: a tick whose read of an empty table is still on the way must not pause.
+  ++_storedCount;
+  _resumeTicks();
   const std::optional<std::string> user = _currentUser();
   // Signed out, a job waits for its user to come back: the one last signed in, whose session may have
   // ended without a sign-out (an expiry), so it must not go out under whoever signs in next.
@@ -425,12 +436,17 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
 
 Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
   auto self = shared_from_this();
+  co_return (co_await _prepareNext()).job;
+}
+
+Task<HttpJobs::Next> HttpJobs::_prepareNext() {
+  auto self = shared_from_this();
   const std::int64_t now = _nowMillis();
   const std::int64_t oldEnough = now - millis(_options.minimumAge);
   const std::int64_t stuckBefore = now - millis(_options.stuckLockAge);
   const bool byUser = static_cast<bool>(_options.currentUser);
   const std::optional<std::string> user = _currentUser();
-  auto prepare = [now, oldEnough, stuckBefore, byUser, user](sqlite::Connection& c) -> std::optional<HttpJob> {
+  auto prepare = [now, oldEnough, stuckBefore, byUser, user](sqlite::Connection& c) -> Next {
     std::optional<HttpJob> next;
     c.transaction([&] {
       auto locked = c.query("SELECT id, updated_at FROM HttpJobs WHERE locked = 1 AND created_at <= ?", {oldEnough});
@@ -456,7 +472,8 @@ Task<std::optional<HttpJob>> HttpJobs::prepareNext() {
       next->attempts += 1;
       next->updatedAt = now;
     });
-    return next;
+    const bool empty = !next && !c.queryOne("SELECT 1 FROM HttpJobs LIMIT 1").has_value();
+    return Next{std::move(next), empty};
   };
   co_return co_await _database->run(std::move(prepare));
 }
@@ -471,15 +488,18 @@ Task<void> HttpJobs::tick() { return _tickOn(shared_from_this()); }
 Task<void> HttpJobs::_tickOn(std::shared_ptr<HttpJobs> self) {
   if (self->_preparing) co_return;
   self->_preparing = true;
-  std::optional<HttpJob> job;
+  const std::uint64_t storedBefore = self->_storedCount;
+  Next next;
   try {
-    job = co_await self->prepareNext();
+    next = co_await self->_prepareNext();
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not read the upload queue", e.what());
   }
   self->_preparing = false;
-  if (!job) co_return;
-  co_await self->transmit(std::move(*job));
+  // Nothing queued and nothing stored since the read began: the next store ticks again.
+  if (next.empty && self->_storedCount == storedBefore) self->_timer.stop();
+  if (!next.job) co_return;
+  co_await self->transmit(std::move(*next.job));
 }
 
 Task<std::vector<HttpJob>> HttpJobs::jobs() {

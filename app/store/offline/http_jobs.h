@@ -16,7 +16,9 @@
 //     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
 //     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
 //     at least 5 s old, out of back-off and free to go (below). So a job the backend keeps refusing falls
-//     behind the others instead of holding up the queue.
+//     behind the others instead of holding up the queue. A tick that finds the table empty stops the
+//     timer until a request is stored (the only way a job comes in), so an idle queue neither wakes the
+//     loop nor reads its table; start() always ticks again, to drain what an earlier run left.
 //   - writes of one record land in the order they were made: a job that writes a REST table row (an
 //     "id" filter, or the upsert's conflict column in the body) is not sent, at once or at a tick, while
 //     an older job of the same row is queued, however long that one backs off. A whole-row write (a
@@ -120,7 +122,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
 
   void start();
   void stop();
-  bool isRunning() const { return _timer.active(); }
+  // Started and not stopped, whether or not an empty queue has paused its ticks.
+  bool isRunning() const { return _running; }
 
   // HttpSender
   Task<HttpResponse> send(HttpRequest request) override;
@@ -150,6 +153,13 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
  private:
   HttpJobs(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender, Options options);
   static Task<void> _tickOn(std::shared_ptr<HttpJobs> self);
+  // Ticks again if running: a job may have come in.
+  void _resumeTicks();
+  struct Next {
+    std::optional<HttpJob> job;
+    bool empty = false;  // no job at all in the table
+  };
+  Task<Next> _prepareNext();
   static Task<HttpResponse> _sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request);
   static Task<Transmission> _transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request);
   struct Stored {
@@ -166,6 +176,10 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   std::string _lastUser;  // the user last seen signed in ('' none yet): the owner of jobs queued signed out
   Options _options;
   PeriodicTimer _timer;
+  bool _running = false;
+  // Counts the requests stored, so a tick that read an empty table does not pause over a job stored
+  // while its read was on the way.
+  std::uint64_t _storedCount = 0;
   bool _preparing = false;
 };
 

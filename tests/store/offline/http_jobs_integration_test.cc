@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/http/loopback_server.h"
 #include "app/core/sqlite/database.h"
@@ -417,6 +418,38 @@ TEST_F(HttpJobsTest, StopEndsTheTicks) {
   EXPECT_FALSE(jobs->isRunning());
   for (int i = 0; i < 3; ++i) tick();
   EXPECT_TRUE(backend.requests().empty());
+}
+
+// An empty queue rests (no timer wakes the loop, the table is not read every 5 s) until a request is
+// stored; a refused one is then retried until it goes out, and the queue rests again.
+TEST_F(HttpJobsTest, AJobStoredWhileTheEmptyQueueRestsIsStillRetriedUntilItGoesOut) {
+  jobs->start();
+  tick();  // the start's drain finds nothing
+  EXPECT_FALSE(clock.hasTimers());
+  EXPECT_TRUE(jobs->isRunning());
+
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 2});
+  backend.script({"POST", "/", 201, "[]", -1});
+  send(post("tasks", R"({"id":"t1"})"));
+  ASSERT_EQ(stored().size(), 1u);
+  for (int i = 0; i < 6 && !stored().empty(); ++i) tick();
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(backend.requests().size(), 3u);  // its own send, a refused retry, the retry that went out
+
+  tick();
+  EXPECT_FALSE(clock.hasTimers());
+}
+
+TEST_F(HttpJobsTest, AJobStoredWhileATickReadsTheEmptyTableKeepsTheTicksGoing) {
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
+  backend.script({"POST", "/", 201, "[]", -1});
+  jobs->start();
+  // The tick's read of the still empty table is queued on the database before the store's write.
+  spawn(jobs->tick(), "test");
+  send(post("tasks", R"({"id":"t1"})"));
+  ASSERT_EQ(stored().size(), 1u);
+  for (int i = 0; i < 3 && !stored().empty(); ++i) tick();
+  EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(HttpJobsTest, InitializeAddsTheNewerColumnsToAnOlderTable) {

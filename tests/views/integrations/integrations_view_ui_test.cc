@@ -17,6 +17,7 @@
 
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/gtkmm_init.h"
+#include "app/components/widget_disposal.h"
 #include "app/components/theme_style.h"
 #include "app/config/app_config.h"
 #include "app/core/async/spawn.h"
@@ -354,6 +355,30 @@ TEST_F(IntegrationsViewTest, AnAttemptOutlivesTheScreenItWasStartedOn) {
   window.reset();  // the screen goes, tile and dialog with it
   arrive();
   EXPECT_EQ(container->read(linearConnectionProvider).status, ConnectionStatus::connected);
+}
+
+// The view holds its tiles across regroups; when it goes, every tile must go with it, the one
+// regrouped out of its place as well as those shown.
+TEST_F(IntegrationsViewTest, LeavingTheScreenEndsEveryTileItHeld) {
+  IntegrationsView* view = show();
+  server.enqueue("GET", kAsanaMe, LoopbackResponse::json(200, R"({"data":{"gid":"u1","name":"Ann Lee"}})"));
+  pressOnTile("asana-connect");
+  type("asana", "asana-token-field", "tok-1");
+  pressInDialog("asana", "asana-dialog-connect");
+  ASSERT_EQ(sectionOf(tokenTile("asana")), "connected-integrations-section");
+  std::vector<std::string> names = tilesIn("connected-integrations-section");
+  for (const std::string& name : tilesIn("available-integrations-section")) names.push_back(name);
+  ASSERT_GT(names.size(), 2u);
+  auto alive = std::make_shared<int>(0);
+  for (const std::string& name : names) {
+    Gtk::Widget* tile = findByName(*window, name + "-tile");
+    ASSERT_NE(tile, nullptr) << name;
+    ++*alive;
+    g_object_weak_ref(G_OBJECT(tile->gobj()), [](gpointer count, GObject*) { --*static_cast<int*>(count); }, alive.get());
+  }
+  destroyWidget(*view);
+  arrive();
+  EXPECT_EQ(*alive, 0) << "of " << names.size() << " tiles";
 }
 
 TEST_F(IntegrationsViewTest, ConnectedWithoutANameShowsThePlainSubtitleAndDisconnectActsAtOnce) {
