@@ -27,6 +27,7 @@
 #include "app/components/component_style.h"
 #include "app/components/dot_chooser.h"
 #include "app/components/editor_parts.h"
+#include "app/components/rule_form.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
 #include "app/core/time/date_time.h"
@@ -65,7 +66,6 @@ constexpr const char* kCss = R"css(
                        background-color: alpha(@tovra_primary, 0.15); color: @tovra_primary; }
 .categories-overridden-tag { font-size: 10px; font-weight: bold; padding: 0 6px; border-radius: 6px;
                              background-color: alpha(#FFA000, 0.2); color: #FF8F00; }
-.categories-error { color: @tovra_error; font-size: 12px; }
 .categories-card { padding: 10px 14px; }
 #override-dialog .dialog-card { border: 1px solid @tovra_divider; border-radius: 0; }
 )css";
@@ -430,42 +430,28 @@ Gtk::Widget* CategoriesView::_buildRulesPage() {
   content->set_margin_top(12);
   content->set_homogeneous(false);
 
-  Gtk::Box* form = nullptr;
-  Gtk::Box* formCard = paddedCard("card", 16, form);
-  formCard->set_valign(Gtk::ALIGN_START);
-  form->pack_start(*iconHeading("list-add-symbolic", t().categories.add_rule), Gtk::PACK_SHRINK);
-  auto field = [form](const std::string& caption, const char* icon, const char* name) {
-    form->pack_start(*wrappedLabel(caption, "categories-muted"), Gtk::PACK_SHRINK);
-    auto* entry = Gtk::make_managed<Gtk::Entry>();
-    entry->set_name(name);
-    entry->set_icon_from_icon_name(icon);
-    form->pack_start(*entry, Gtk::PACK_SHRINK);
-    return entry;
+  const RuleFormSpec spec{
+      .heading = t().categories.add_rule,
+      .app = {t().categories.app_name_label, "rule-form-app-field", "view-app-grid-symbolic"},
+      .domain = {t().categories.url_domain_label, "rule-form-domain-field", "web-browser-symbolic"},
+      .regex = {t().categories.window_regex_label, "rule-form-regex-field", "text-x-generic-symbolic"},
+      .targetCaption = t().categories.target_category,
+      .targetName = "rule-form-category",
+      .targetRequired = t().categories.category_required,
+      .targetErrorName = "rule-form-category-error",
+      .createText = t().categories.create_rule_btn,
+      .createName = "rule-form-create",
   };
-  _formApp = field(t().categories.app_name_label, "view-app-grid-symbolic", "rule-form-app-field");
-  _formDomain = field(t().categories.url_domain_label, "web-browser-symbolic", "rule-form-domain-field");
-  _formRegex = field(t().categories.window_regex_label, "text-x-generic-symbolic", "rule-form-regex-field");
-  form->pack_start(*wrappedLabel(t().categories.target_category, "categories-muted"), Gtk::PACK_SHRINK);
-  _formCategory = Gtk::make_managed<DotChooser>(t().categories.target_category, [this](int index) {
-    const auto categories = _categories();
-    if (index < static_cast<int>(categories.size())) _formTarget = categories[index];
-    _formCategoryError->hide();
-  });
-  _formCategory->set_name("rule-form-category");
-  form->pack_start(*_formCategory, Gtk::PACK_SHRINK);
-  _formCategoryError = wrappedLabel(t().categories.category_required, "categories-error");
-  _formCategoryError->set_name("rule-form-category-error");
-  _formCategoryError->set_no_show_all(true);
-  form->pack_start(*_formCategoryError, Gtk::PACK_SHRINK);
-  auto* create = Gtk::make_managed<Gtk::Button>(t().categories.create_rule_btn);
-  create->set_name("rule-form-create");
-  create->get_style_context()->add_class("filled");
-  create->set_margin_top(8);
-  create->signal_clicked().connect([this] { _submitRuleForm(); });
-  form->pack_start(*create, Gtk::PACK_SHRINK);
+  _form = Gtk::make_managed<RuleForm>(
+      spec,
+      [this](int index) {
+        const auto categories = _categories();
+        if (index < static_cast<int>(categories.size())) _formTarget = categories[index];
+      },
+      [this] { _submitRuleForm(); });
   auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*formCard);
+  formScroller->add(*_form);
 
   auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -496,7 +482,7 @@ void CategoriesView::_fillRules() {
   if (_formTarget)
     for (std::size_t i = 0; i < allCategories.size(); ++i)
       if (allCategories[i].id == _formTarget->id) chosen = static_cast<int>(i);
-  _formCategory->setEntries(dotEntries(allCategories), chosen);
+  _form->setTargets(dotEntries(allCategories), chosen);
 
   std::optional<std::string> userId;
   if (auto user = _container.read(supabaseServiceProvider)->currentUser()) userId = user->id;
@@ -573,19 +559,16 @@ Gtk::Widget* CategoriesView::_ruleRow(const models::TrackingRule& rule, bool bui
 
 void CategoriesView::_submitRuleForm() {
   if (!_formTarget) {
-    _formCategoryError->show();
+    _form->showTargetRequired();
     return;
   }
-  RuleFormInput input{trimmedText(_formApp->get_text().raw()), trimmedText(_formDomain->get_text().raw()),
-                      trimmedText(_formRegex->get_text().raw()), *_formTarget};
+  const RuleFormCriteria criteria = _form->criteria();
+  RuleFormInput input{trimmedText(criteria.app), trimmedText(criteria.domain), trimmedText(criteria.regex), *_formTarget};
   std::weak_ptr<bool> alive = _alive;
   auto reset = [this, alive] {
     if (!alive.lock()) return;
-    _formApp->set_text("");
-    _formDomain->set_text("");
-    _formRegex->set_text("");
+    _form->clear();
     _formTarget.reset();
-    _formCategory->showActive(std::nullopt);
   };
   runScreenAction(createRuleFromForm(_writes, std::move(input), actionScreenOf(WidgetLiveness(*this)), std::move(reset),
                                      {t().categories.criteria_error, t().categories.rule_success}),

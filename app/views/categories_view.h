@@ -40,7 +40,7 @@ namespace tovra {
 
 class ClassificationWrites;
 class CoachMarkOverlay;
-class DotChooser;
+class RuleForm;
 
 class CategoriesView : public Gtk::Box {
  public:
@@ -98,11 +98,7 @@ class CategoriesView : public Gtk::Box {
   Gtk::Stack* _rulesStack = nullptr;
   Gtk::Label* _rulesError = nullptr;
   Gtk::Box* _rulesList = nullptr;
-  Gtk::Entry* _formApp = nullptr;
-  Gtk::Entry* _formDomain = nullptr;
-  Gtk::Entry* _formRegex = nullptr;
-  DotChooser* _formCategory = nullptr;
-  Gtk::Label* _formCategoryError = nullptr;
+  RuleForm* _form = nullptr;
   std::optional<models::Category> _formTarget;  // the chosen target category
 
   std::unique_ptr<Gtk::Window> _overrideDialog;

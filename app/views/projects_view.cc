@@ -17,6 +17,7 @@
 #include "app/components/component_style.h"
 #include "app/components/dot_chooser.h"
 #include "app/components/editor_parts.h"
+#include "app/components/rule_form.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/time/date_time.h"
 #include "app/i18n/locale_settings.h"
@@ -121,40 +122,27 @@ ProjectsView::ProjectsView(ProviderContainer& container)
   auto* rulesContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
   rulesContent->set_name("project-rules-tab-content");
   rulesContent->set_margin_top(12);
-  Gtk::Box* form = nullptr;
-  Gtk::Box* formCard = paddedCard("card", 16, form);
-  formCard->set_valign(Gtk::ALIGN_START);
-  form->pack_start(*iconHeading("list-add-symbolic", t().projects.add_rule), Gtk::PACK_SHRINK);
-  auto field = [form](const std::string& caption, const char* name) {
-    form->pack_start(*wrappedLabel(caption, "projects-muted"), Gtk::PACK_SHRINK);
-    auto* entry = Gtk::make_managed<Gtk::Entry>();
-    entry->set_name(name);
-    form->pack_start(*entry, Gtk::PACK_SHRINK);
-    return entry;
+  const RuleFormSpec spec{
+      .heading = t().projects.add_rule,
+      .app = {t().projects.app_name_label, "rule-app-field"},
+      .domain = {t().projects.url_domain_label, "rule-domain-field"},
+      .regex = {t().projects.window_regex_label, "rule-regex-field"},
+      .targetCaption = t().projects.target_project,
+      .targetName = "rule-project-dropdown",
+      .targetRequired = t().projects.project_required,
+      .targetErrorName = "rule-project-error",
+      .createText = t().projects.create_rule_btn,
+      .createName = "rule-create-button",
   };
-  _formApp = field(t().projects.app_name_label, "rule-app-field");
-  _formDomain = field(t().projects.url_domain_label, "rule-domain-field");
-  _formRegex = field(t().projects.window_regex_label, "rule-regex-field");
-  form->pack_start(*wrappedLabel(t().projects.target_project, "projects-muted"), Gtk::PACK_SHRINK);
-  _formProject = Gtk::make_managed<DotChooser>(t().projects.target_project, [this](int index) {
-    if (index < static_cast<int>(_targets.size())) _formTarget = _targets[index];
-    _formProjectError->hide();
-  });
-  _formProject->set_name("rule-project-dropdown");
-  form->pack_start(*_formProject, Gtk::PACK_SHRINK);
-  _formProjectError = wrappedLabel(t().projects.project_required, "projects-error");
-  _formProjectError->set_name("rule-project-error");
-  _formProjectError->set_no_show_all(true);
-  form->pack_start(*_formProjectError, Gtk::PACK_SHRINK);
-  auto* create = Gtk::make_managed<Gtk::Button>(t().projects.create_rule_btn);
-  create->set_name("rule-create-button");
-  create->get_style_context()->add_class("filled");
-  create->set_margin_top(8);
-  create->signal_clicked().connect([this] { _submitRuleForm(); });
-  form->pack_start(*create, Gtk::PACK_SHRINK);
+  _form = Gtk::make_managed<RuleForm>(
+      spec,
+      [this](int index) {
+        if (index < static_cast<int>(_targets.size())) _formTarget = _targets[index];
+      },
+      [this] { _submitRuleForm(); });
   auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*formCard);
+  formScroller->add(*_form);
   auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   listScroller->set_hexpand(true);
@@ -278,7 +266,7 @@ void ProjectsView::_fillRules() {
     if (_formTarget && _formTarget->id == _targets[i].id) chosen = static_cast<int>(i);
   }
   if (!chosen) _formTarget.reset();
-  _formProject->setEntries(entries, chosen);
+  _form->setTargets(entries, chosen);
 
   destroyChildren(*_rulesList);
   const auto& all = rules.requireValue();
@@ -321,19 +309,16 @@ Gtk::Widget* ProjectsView::_ruleRow(const models::ProjectAssignmentRule& rule) {
 
 void ProjectsView::_submitRuleForm() {
   if (!_formTarget) {
-    _formProjectError->show();
+    _form->showTargetRequired();
     return;
   }
-  ProjectRuleInput input{_formApp->get_text().raw(), _formDomain->get_text().raw(), _formRegex->get_text().raw(),
-                         *_formTarget};
+  RuleFormCriteria criteria = _form->criteria();
+  ProjectRuleInput input{std::move(criteria.app), std::move(criteria.domain), std::move(criteria.regex), *_formTarget};
   std::weak_ptr<bool> alive = _alive;
   auto reset = [this, alive] {
     if (!alive.lock()) return;
-    _formApp->set_text("");
-    _formDomain->set_text("");
-    _formRegex->set_text("");
+    _form->clear();
     _formTarget.reset();
-    _formProject->showActive(std::nullopt);
   };
   runScreenAction(createProjectRule(_writes, std::move(input), actionScreenOf(WidgetLiveness(*this)), std::move(reset),
                                     {t().projects.criteria_error, t().projects.rule_success}),

@@ -1,0 +1,66 @@
+// RuleForm: the card where a rule is written — an app name, a domain and a window-title pattern, the
+// target the rule assigns (a category, a project) chosen from a DotChooser, and the create button. The
+// categories and projects screens share it; each keeps what its targets are and what creating does.
+// Picking a target hides the "target required" line.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtkmm/box.h>
+
+#include "app/components/dot_chooser.h"
+
+namespace Gtk {
+class Entry;
+class Label;
+}  // namespace Gtk
+
+namespace tovra {
+
+struct RuleFormSpec {
+  struct Field {
+    std::string caption;
+    const char* name;
+    const char* icon = nullptr;  // none: a plain entry
+  };
+  std::string heading;
+  Field app, domain, regex;
+  std::string targetCaption;  // also the chooser's hint
+  const char* targetName;
+  std::string targetRequired;
+  const char* targetErrorName;
+  std::string createText;
+  const char* createName;
+};
+
+// The three criteria as typed, untrimmed.
+struct RuleFormCriteria {
+  std::string app;
+  std::string domain;
+  std::string regex;
+};
+
+class RuleForm : public Gtk::Box {
+ public:
+  // `onChoose` hears the index of a picked target; `onCreate` a click on create.
+  RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onChoose, std::function<void()> onCreate);
+
+  // Replaces the targets; `chosen` is shown as chosen.
+  void setTargets(std::vector<DotEntry> targets, std::optional<int> chosen);
+  RuleFormCriteria criteria() const;
+  void showTargetRequired();
+  // Empties the fields and shows no target chosen.
+  void clear();
+
+ private:
+  Gtk::Entry* _app = nullptr;
+  Gtk::Entry* _domain = nullptr;
+  Gtk::Entry* _regex = nullptr;
+  DotChooser* _target = nullptr;
+  Gtk::Label* _targetError = nullptr;
+};
+
+}  // namespace tovra
