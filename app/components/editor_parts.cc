@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/app_toast.h"
+#include "app/components/dialog_parent.h"
 #include "app/components/loading_spinner.h"
 
 namespace tovra {
@@ -118,10 +119,7 @@ std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& 
   dialog->set_resizable(false);
   dialog->set_skip_taskbar_hint(true);
   dialog->set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  if (auto* window = dynamic_cast<Gtk::Window*>(owner.get_toplevel())) {
-    dialog->set_transient_for(*window);
-    dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  }
+  setDialogParent(*dialog, owner, DialogPlacement::centredOnParent);
   dialog->signal_delete_event().connect([close = std::move(close)](GdkEventAny*) {
     Glib::signal_idle().connect_once(close);
     return true;
