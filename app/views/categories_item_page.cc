@@ -30,7 +30,7 @@ namespace {
 // A globe in the colour of the website's category.
 Gtk::Image* globe(const std::string& colourText) {
   auto* image = Gtk::make_managed<Gtk::Image>();
-  const std::uint32_t argb = colourFromText(colourText);
+  const std::uint32_t argb = parseColourText(colourText).value_or(kUnparsedColour);
   Gdk::RGBA rgba;
   rgba.set_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1.0);
   Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon("web-browser-symbolic", 16, Gtk::IconLookupFlags(0));
@@ -46,7 +46,7 @@ Gtk::DrawingArea* letterTile(const std::string& item, std::optional<std::string>
   auto* tile = Gtk::make_managed<Gtk::DrawingArea>();
   tile->set_size_request(36, 36);
   tile->set_valign(Gtk::ALIGN_CENTER);
-  const std::uint32_t argb = colourText ? colourFromText(*colourText) : kUnparsedColour;
+  const std::uint32_t argb = colourText ? parseColourText(*colourText).value_or(kUnparsedColour) : kUnparsedColour;
   std::string letter = "?";
   if (!item.empty()) {
     const gunichar first = g_utf8_get_char_validated(item.c_str(), -1);
