@@ -166,19 +166,16 @@ std::optional<models::Task> MondaySyncService::_applyItem(models::Task task, con
 }
 
 Task<PullOutcome> MondaySyncService::_pull() {
-  Task<PullStart> starting = _startPull(_target());
-  const PullStart start = co_await std::move(starting);
-  if (start.end) co_return *start.end;
-  Task<PullFetch> fetch = _fetchForPull(start.credential, start.target);
-  const PullFetch fetched = co_await std::move(fetch);
-  if (fetched.end) co_return *fetched.end;
-  const std::string& board = start.target;
+  Task<PullOpening> opening = _openPull(_target());
+  const PullOpening pull = co_await std::move(opening);
+  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
+  const std::string& board = pull.start.target;
 
-  for (models::Task& task : co_await _linkedTasks(start.userId)) {
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::optional<MondayItemRef> ref = parseEventId(*task.externalEventId);
     if (!ref) {
       // An import keeps the bare item id; on this board it becomes "board#item" so pushes can name it.
-      const RemoteItem* item = fetched.find(board + "#" + *task.externalEventId);
+      const RemoteItem* item = pull.fetched.find(board + "#" + *task.externalEventId);
       if (!item) continue;
       std::optional<models::Task> change = _pulledChange(task, *item);
       if (!change) change = _relinked(std::move(task), item->id);
@@ -186,11 +183,8 @@ Task<PullOutcome> MondaySyncService::_pull() {
       continue;
     }
     if (ref->boardId != board) continue;  // another board's item: not in this listing
-    if (const RemoteItem* item = fetched.find(*task.externalEventId)) {
-      co_await _applyPulled(std::move(task), *item);
-    } else {
-      co_await _unlinkGone(std::move(task));
-    }
+    const RemoteItem* item = pull.fetched.find(*task.externalEventId);
+    co_await (item ? _applyPulled(std::move(task), *item) : _unlinkGone(std::move(task)));
   }
   co_return PullOutcome::pulled();
 }

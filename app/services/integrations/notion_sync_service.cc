@@ -224,21 +224,18 @@ Task<bool> NotionSyncService::_pageIsGone(std::string token, std::string pageId)
 }
 
 Task<PullOutcome> NotionSyncService::_pull() {
-  Task<PullStart> starting = _startPull(_target());
-  const PullStart start = co_await std::move(starting);
-  if (start.end) co_return *start.end;
-  Task<PullFetch> fetch = _fetchForPull(start.credential, start.target);
-  const PullFetch fetched = co_await std::move(fetch);
-  if (fetched.end) co_return *fetched.end;
+  Task<PullOpening> opening = _openPull(_target());
+  const PullOpening pull = co_await std::move(opening);
+  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
 
-  for (models::Task& task : co_await _linkedTasks(start.userId)) {
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::string pageId = *task.externalEventId;
-    if (const RemoteItem* item = fetched.find(pageId)) {
+    if (const RemoteItem* item = pull.fetched.find(pageId)) {
       co_await _applyPulled(std::move(task), *item);
       continue;
     }
     // Not in this database's query: perhaps a page of another database the task was imported from.
-    Task<bool> lookup = _pageIsGone(start.credential, pageId);
+    Task<bool> lookup = _pageIsGone(pull.start.credential, pageId);
     if (!co_await std::move(lookup)) continue;
     co_await _unlinkGone(std::move(task));
   }

@@ -66,19 +66,12 @@ Task<PullOutcome> TaskSyncServiceBase::pullRemoteChanges() {
 }
 
 Task<PullOutcome> TaskSyncServiceBase::_pull() {
-  Task<PullStart> starting = _startPull(_target());
-  const PullStart start = co_await std::move(starting);
-  if (start.end) co_return *start.end;
-  Task<PullFetch> fetch = _fetchForPull(start.credential, start.target);
-  const PullFetch fetched = co_await std::move(fetch);
-  if (fetched.end) co_return *fetched.end;
-
-  for (models::Task& task : co_await _linkedTasks(start.userId)) {
-    if (const RemoteItem* item = fetched.find(*task.externalEventId)) {
-      co_await _applyPulled(std::move(task), *item);
-    } else {
-      co_await _unlinkGone(std::move(task));
-    }
+  Task<PullOpening> opening = _openPull(_target());
+  const PullOpening pull = co_await std::move(opening);
+  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
+    const RemoteItem* item = pull.fetched.find(*task.externalEventId);
+    co_await (item ? _applyPulled(std::move(task), *item) : _unlinkGone(std::move(task)));
   }
   co_return PullOutcome::pulled();
 }
@@ -115,6 +108,15 @@ Task<TaskSyncServiceBase::PullFetch> TaskSyncServiceBase::_fetchForPull(std::str
   result.items = std::move(fetched.items);
   for (std::size_t i = 0; i < result.items.size(); ++i) result._byId.emplace(result.items[i].id, i);
   co_return result;
+}
+
+Task<TaskSyncServiceBase::PullOpening> TaskSyncServiceBase::_openPull(std::optional<std::string> target) {
+  Task<PullStart> starting = _startPull(std::move(target));
+  PullOpening opening{co_await std::move(starting), {}};
+  if (opening.start.end) co_return opening;
+  Task<PullFetch> fetch = _fetchForPull(opening.start.credential, opening.start.target);
+  opening.fetched = co_await std::move(fetch);
+  co_return opening;
 }
 
 const RemoteItem* TaskSyncServiceBase::PullFetch::find(const std::string& id) const {

@@ -124,6 +124,14 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
     std::unordered_map<std::string, std::size_t> _byId;
   };
   Task<PullFetch> _fetchForPull(std::string credential, std::string target);
+  // Both: the start, then (unless it ends the pull) the fetch on it.
+  struct PullOpening {
+    PullStart start;
+    PullFetch fetched;
+
+    std::optional<PullOutcome> end() const { return start.end ? start.end : fetched.end; }
+  };
+  Task<PullOpening> _openPull(std::optional<std::string> target);
   // A linked task whose item is there: what the item changes is stored, if anything.
   Task<void> _applyPulled(models::Task task, RemoteItem item);
   // A linked task whose item is gone: back to the backlog, and the item no longer counted as created here.

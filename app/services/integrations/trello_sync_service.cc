@@ -198,36 +198,33 @@ Task<bool> TrelloSyncService::_cardIsGone(TrelloCredentials credentials, std::st
 }
 
 Task<PullOutcome> TrelloSyncService::_pull() {
-  Task<PullStart> starting = _startPull(_textPreference(kBoardKey));
-  const PullStart start = co_await std::move(starting);
-  if (start.end) co_return *start.end;
-  Task<PullFetch> fetch = _fetchForPull(start.credential, start.target);
-  const PullFetch fetched = co_await std::move(fetch);
-  if (fetched.end) co_return *fetched.end;
+  Task<PullOpening> opening = _openPull(_textPreference(kBoardKey));
+  const PullOpening pull = co_await std::move(opening);
+  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
 
   std::vector<std::string> deleted = _deletedCards();
-  std::erase_if(deleted, [&](const std::string& id) { return !fetched.find(id); });
+  std::erase_if(deleted, [&](const std::string& id) { return !pull.fetched.find(id); });
   _setDeletedCards(deleted);
 
   std::unordered_set<std::string> linkedIds;
-  for (models::Task& task : co_await _linkedTasks(start.userId)) {
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::string cardId = *task.externalEventId;
     linkedIds.insert(cardId);
-    if (const RemoteItem* item = fetched.find(cardId)) {
+    if (const RemoteItem* item = pull.fetched.find(cardId)) {
       co_await _applyPulled(std::move(task), *item);
       continue;
     }
     // Not on this board: perhaps a card of another board the task was imported from.
-    Task<bool> lookup = _cardIsGone(*fromText(start.credential), cardId);
+    Task<bool> lookup = _cardIsGone(*fromText(pull.start.credential), cardId);
     if (!co_await std::move(lookup)) continue;
     co_await _unlinkGone(std::move(task));
   }
 
-  for (const RemoteItem& card : fetched.items) {
+  for (const RemoteItem& card : pull.fetched.items) {
     if (linkedIds.contains(card.id) || isClosed(card.fields)) continue;
     if (std::find(deleted.begin(), deleted.end(), card.id) != deleted.end()) continue;
     linkedIds.insert(card.id);
-    co_await _store(_imported(card, start.userId));
+    co_await _store(_imported(card, pull.start.userId));
   }
   co_return PullOutcome::pulled();
 }
