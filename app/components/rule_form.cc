@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -20,18 +21,13 @@ constexpr const char* kCss = R"css(
 
 }  // namespace
 
-RuleForm::RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onChoose, std::function<void()> onCreate)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0) {
+RuleForm::RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onChoose, std::function<void()> onCreate) {
   installComponentStyle("rule-form", kCss);
-  // The card is this box; the contents keep their distance from its edges inside.
-  get_style_context()->add_class("card");
-  set_valign(Gtk::ALIGN_START);
-  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  form->set_margin_start(16);
-  form->set_margin_end(16);
-  form->set_margin_top(16);
-  form->set_margin_bottom(16);
-  pack_start(*form, Gtk::PACK_EXPAND_WIDGET);
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  Gtk::Box* form = nullptr;
+  Gtk::Box* card = paddedCard("card", 16, form);
+  card->set_valign(Gtk::ALIGN_START);
+  add(*card);
 
   form->pack_start(*iconHeading("list-add-symbolic", spec.heading), Gtk::PACK_SHRINK);
   auto field = [form](const RuleFormSpec::Field& f) {
@@ -45,23 +41,40 @@ RuleForm::RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onCh
   _app = field(spec.app);
   _domain = field(spec.domain);
   _regex = field(spec.regex);
-  form->pack_start(*wrappedLabel(spec.targetCaption, "rule-form-muted"), Gtk::PACK_SHRINK);
-  _target = Gtk::make_managed<DotChooser>(spec.targetCaption, [this, onChoose = std::move(onChoose)](int index) {
+  form->pack_start(*wrappedLabel(spec.target.caption, "rule-form-muted"), Gtk::PACK_SHRINK);
+  _target = Gtk::make_managed<DotChooser>(spec.target.caption, [this, onChoose = std::move(onChoose)](int index) {
     onChoose(index);
     _targetError->hide();
   });
-  _target->set_name(spec.targetName);
+  _target->set_name(spec.target.name);
   form->pack_start(*_target, Gtk::PACK_SHRINK);
-  _targetError = wrappedLabel(spec.targetRequired, "rule-form-error");
-  _targetError->set_name(spec.targetErrorName);
+  _targetError = wrappedLabel(spec.target.required, "rule-form-error");
+  _targetError->set_name(spec.target.requiredName);
   _targetError->set_no_show_all(true);
   form->pack_start(*_targetError, Gtk::PACK_SHRINK);
-  auto* create = Gtk::make_managed<Gtk::Button>(spec.createText);
-  create->set_name(spec.createName);
+  auto* create = Gtk::make_managed<Gtk::Button>(spec.create.text);
+  create->set_name(spec.create.name);
   create->get_style_context()->add_class("filled");
   create->set_margin_top(8);
   create->signal_clicked().connect([onCreate = std::move(onCreate)] { onCreate(); });
   form->pack_start(*create, Gtk::PACK_SHRINK);
+}
+
+Gtk::Box* ruleFormRow(RuleForm& form, Gtk::Box& list, RuleFormWidth width) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_hexpand(true);
+  scroller->add(list);
+  const bool grows = width == RuleFormWidth::atLeastFourTenths;
+  row->pack_start(form, grows ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
+  row->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  if (grows) form.set_hexpand(false);
+  row->signal_size_allocate().connect([&form](Gtk::Allocation& allocation) {
+    const int want = allocation.get_width() * 4 / 10;
+    if (form.get_allocated_width() != want) form.set_size_request(want, -1);
+  });
+  return row;
 }
 
 void RuleForm::setTargets(std::vector<DotEntry> targets, std::optional<int> chosen) {

@@ -1,7 +1,8 @@
-// RuleForm: the card where a rule is written — an app name, a domain and a window-title pattern, the
-// target the rule assigns (a category, a project) chosen from a DotChooser, and the create button. The
-// categories and projects screens share it; each keeps what its targets are and what creating does.
-// Picking a target hides the "target required" line.
+// RuleForm: the card (scrolled when short of room) where a rule is written — an app name, a domain and
+// a window-title pattern, the target the rule assigns (a category, a project) chosen from a DotChooser,
+// and the create button — and the row that sets it beside the list of rules. The categories and
+// projects screens share it; each keeps what its targets are and what creating does. Picking a target
+// hides the "target required" line.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "app/components/dot_chooser.h"
 
@@ -26,14 +27,20 @@ struct RuleFormSpec {
     const char* name;
     const char* icon = nullptr;  // none: a plain entry
   };
+  struct Target {
+    std::string caption;  // also the chooser's hint
+    const char* name;
+    std::string required;  // shown on create with no target chosen
+    const char* requiredName;
+  };
+  struct Button {
+    std::string text;
+    const char* name;
+  };
   std::string heading;
   Field app, domain, regex;
-  std::string targetCaption;  // also the chooser's hint
-  const char* targetName;
-  std::string targetRequired;
-  const char* targetErrorName;
-  std::string createText;
-  const char* createName;
+  Target target;
+  Button create;
 };
 
 // The three criteria as typed, untrimmed.
@@ -43,7 +50,7 @@ struct RuleFormCriteria {
   std::string regex;
 };
 
-class RuleForm : public Gtk::Box {
+class RuleForm : public Gtk::ScrolledWindow {
  public:
   // `onChoose` hears the index of a picked target; `onCreate` a click on create.
   RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onChoose, std::function<void()> onCreate);
@@ -62,5 +69,12 @@ class RuleForm : public Gtk::Box {
   DotChooser* _target = nullptr;
   Gtk::Label* _targetError = nullptr;
 };
+
+// How the form's four tenths of a row are counted: exactly, or as its least width with the room left
+// over shared with the list.
+enum class RuleFormWidth { fourTenths, atLeastFourTenths };
+
+// A row of `form` and, scrolled, `list`, 24 apart.
+Gtk::Box* ruleFormRow(RuleForm& form, Gtk::Box& list, RuleFormWidth width);
 
 }  // namespace tovra

@@ -11,7 +11,6 @@
 #include "app/core/time/date_time.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/data_providers.h"
-#include "app/providers/theme_state_notifier.h"
 #include "app/services/categories/category_classification.h"
 #include "app/views/categories_pages.h"
 
@@ -40,11 +39,6 @@ CategoriesClassesPage::CategoriesClassesPage(ProviderContainer& container, std::
   _list->set_name("categories-tab-content");
   scroller->add(*_list);
   setContent(*scroller);
-
-  watch(categoriesProvider);
-  watch(userCategorySettingsProvider);
-  watch(themeStateProvider);
-  fillNow();
 }
 
 void CategoriesClassesPage::fill() {

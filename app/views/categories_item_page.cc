@@ -12,11 +12,11 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "app/components/cairo_drawing.h"
 #include "app/components/editor_parts.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/data_providers.h"
-#include "app/providers/theme_state_notifier.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/categories/colour_text.h"
 #include "app/services/categories/item_search.h"
@@ -58,13 +58,7 @@ Gtk::DrawingArea* letterTile(const std::string& item, std::optional<std::string>
   }
   tile->signal_draw().connect([tile, argb, letter](const Cairo::RefPtr<Cairo::Context>& cr) {
     const double w = tile->get_allocated_width(), h = tile->get_allocated_height();
-    const double r = 8;
-    cr->begin_new_sub_path();
-    cr->arc(w - r, r, r, -M_PI / 2, 0);
-    cr->arc(w - r, h - r, r, 0, M_PI / 2);
-    cr->arc(r, h - r, r, M_PI / 2, M_PI);
-    cr->arc(r, r, r, M_PI, 3 * M_PI / 2);
-    cr->close_path();
+    cairo_drawing::roundedRect(cr->cobj(), 0, 0, w, h, 8);
     cr->set_source_rgba(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 0.9);
     cr->fill();
     auto layout = tile->create_pango_layout(letter);
@@ -97,7 +91,7 @@ CategoriesItemPage::CategoriesItemPage(ProviderContainer& container, std::shared
   _search->set_icon_from_icon_name("system-search-symbolic");
   _search->signal_changed().connect([this] {
     _query = searchQuery(_search->get_text().raw());
-    fillNow();
+    fill();
   });
   content->pack_start(*_search, Gtk::PACK_SHRINK);
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
@@ -107,12 +101,6 @@ CategoriesItemPage::CategoriesItemPage(ProviderContainer& container, std::shared
   scroller->add(*_list);
   content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   setContent(*content);
-
-  watch(apps ? uniqueAppsProvider : uniqueDomainsProvider);
-  watch(categoriesProvider);
-  watch(trackingRulesProvider);
-  watch(themeStateProvider);
-  fillNow();
 }
 
 void CategoriesItemPage::fill() {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtkmm/label.h>
 
@@ -16,24 +15,7 @@ CategoriesPage::CategoriesPage(ProviderContainer& container, std::shared_ptr<Cla
   addLoadingAndError(*this, _error);
 }
 
-CategoriesPage::~CategoriesPage() {
-  *_alive = false;
-  _subscriptions.clear();
-  _pending.disconnect();
-}
-
-void CategoriesPage::fillSoon() {
-  if (_pending.connected()) return;
-  _pending = Glib::signal_idle().connect([this] {
-    fillNow();
-    return false;
-  });
-}
-
-void CategoriesPage::fillNow() {
-  _pending.disconnect();
-  fill();
-}
+CategoriesPage::~CategoriesPage() { *_alive = false; }
 
 void CategoriesPage::setContent(Gtk::Widget& content) { add(content, "content"); }
 

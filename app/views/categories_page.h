@@ -1,7 +1,7 @@
 // CategoriesPage: what the pages of the categories screen share. A page is a stack of "loading",
-// "error" and its "content"; it fills the content from the providers it watches, and fills it again on
-// the next idle when one of them changes. Every change runs as one action of
-// app/providers/categories_actions.h, with the page as the screen it reports to.
+// "error" and its "content", which it fills from the providers when the screen asks (the screen
+// watches them). Every change runs as one action of app/providers/categories_actions.h, with the page
+// as the screen it reports to.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <gtkmm/stack.h>
-#include <sigc++/connection.h>
 
 #include "app/components/dot_chooser.h"
 #include "app/models/category.h"
@@ -32,25 +31,17 @@ class CategoriesPage : public Gtk::Stack {
  public:
   ~CategoriesPage() override;
 
-  // Fills the content again on the next idle.
-  void fillSoon();
-  void fillNow();
+  // Fills the content from the providers as they are now.
+  virtual void fill() = 0;
 
  protected:
   CategoriesPage(ProviderContainer& container, std::shared_ptr<ClassificationWrites> writes);
 
   // Adds the content below the loading and error pages.
   void setContent(Gtk::Widget& content);
-  // Fills the content; called with the page's providers as they are now.
-  virtual void fill() = 0;
   // Shows the state's page; true when the content is shown.
   bool showState(const PageLoadState& state);
   ActionScreen screen();
-
-  template <typename P>
-  void watch(const P& provider) {
-    _subscriptions.push_back(_container.listen(provider, [this](const auto&, const auto&) { fillSoon(); }));
-  }
 
   // A flag that turns false when the page goes; work that outlives a wait checks it.
   std::shared_ptr<bool> alive() const { return _alive; }
@@ -60,8 +51,6 @@ class CategoriesPage : public Gtk::Stack {
 
  private:
   Gtk::Label* _error = nullptr;
-  std::vector<ProviderSubscription> _subscriptions;
-  sigc::connection _pending;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -26,12 +26,12 @@ class RuleForm;
 class CategoriesItemPage final : public CategoriesPage {
  public:
   CategoriesItemPage(ProviderContainer& container, std::shared_ptr<ClassificationWrites> writes, RuleField field);
+  void fill() override;
 
   Gtk::Entry& search() const { return *_search; }
   Gtk::Box& list() const { return *_list; }
 
  private:
-  void fill() override;
   Gtk::Widget* _card(const std::string& item, const std::vector<models::Category>& categories,
                      const std::vector<models::TrackingRule>& rules);
 
@@ -44,9 +44,9 @@ class CategoriesItemPage final : public CategoriesPage {
 class CategoriesClassesPage final : public CategoriesPage {
  public:
   CategoriesClassesPage(ProviderContainer& container, std::shared_ptr<ClassificationWrites> writes);
+  void fill() override;
 
  private:
-  void fill() override;
 
   Gtk::Box* _list = nullptr;
 };
@@ -55,13 +55,13 @@ class CategoriesRulesPage final : public CategoriesPage {
  public:
   CategoriesRulesPage(ProviderContainer& container, std::shared_ptr<ClassificationWrites> writes);
   ~CategoriesRulesPage() override;
+  void fill() override;
 
   // The override dialog on show, if any.
   Gtk::Window* overrideDialog() const { return _overrideDialog.get(); }
   void openOverrideDialog(const models::TrackingRule& builtIn);
 
  private:
-  void fill() override;
   Gtk::Widget* _ruleRow(const models::TrackingRule& rule, bool builtIn, bool overridden);
   void _submitRuleForm();
   void _closeOverrideDialog();

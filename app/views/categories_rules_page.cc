@@ -5,7 +5,6 @@
 #include <glibmm/markup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include "app/components/editor_parts.h"
@@ -14,7 +13,6 @@
 #include "app/i18n/locale_settings.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/data_providers.h"
-#include "app/providers/theme_state_notifier.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/categories/rule_lists.h"
 #include "app/views/categories_pages.h"
@@ -23,54 +21,23 @@ namespace tovra {
 
 CategoriesRulesPage::CategoriesRulesPage(ProviderContainer& container, std::shared_ptr<ClassificationWrites> writes)
     : CategoriesPage(container, std::move(writes)) {
-  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
+  const auto& text = t().categories;
+  const RuleFormSpec spec{text.add_rule,
+                          {text.app_name_label, "rule-form-app-field", "view-app-grid-symbolic"},
+                          {text.url_domain_label, "rule-form-domain-field", "web-browser-symbolic"},
+                          {text.window_regex_label, "rule-form-regex-field", "text-x-generic-symbolic"},
+                          {text.target_category, "rule-form-category", text.category_required, "rule-form-category-error"},
+                          {text.create_rule_btn, "rule-form-create"}};
+  auto chosen = [this](int index) {
+    const auto categories = _categories();
+    if (index < static_cast<int>(categories.size())) _formTarget = categories[index];
+  };
+  _form = Gtk::make_managed<RuleForm>(spec, chosen, [this] { _submitRuleForm(); });
+  _list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  Gtk::Box* content = ruleFormRow(*_form, *_list, RuleFormWidth::atLeastFourTenths);
   content->set_name("rules-tab-content");
   content->set_margin_top(12);
-  content->set_homogeneous(false);
-
-  const RuleFormSpec spec{
-      .heading = t().categories.add_rule,
-      .app = {t().categories.app_name_label, "rule-form-app-field", "view-app-grid-symbolic"},
-      .domain = {t().categories.url_domain_label, "rule-form-domain-field", "web-browser-symbolic"},
-      .regex = {t().categories.window_regex_label, "rule-form-regex-field", "text-x-generic-symbolic"},
-      .targetCaption = t().categories.target_category,
-      .targetName = "rule-form-category",
-      .targetRequired = t().categories.category_required,
-      .targetErrorName = "rule-form-category-error",
-      .createText = t().categories.create_rule_btn,
-      .createName = "rule-form-create",
-  };
-  _form = Gtk::make_managed<RuleForm>(
-      spec,
-      [this](int index) {
-        const auto categories = _categories();
-        if (index < static_cast<int>(categories.size())) _formTarget = categories[index];
-      },
-      [this] { _submitRuleForm(); });
-  auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*_form);
-
-  auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  _list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  listScroller->add(*_list);
-
-  // Four tenths for the form, six for the lists.
-  content->pack_start(*formScroller, Gtk::PACK_EXPAND_WIDGET);
-  content->pack_start(*listScroller, Gtk::PACK_EXPAND_WIDGET);
-  content->signal_size_allocate().connect([formScroller](Gtk::Allocation& allocation) {
-    const int want = allocation.get_width() * 4 / 10;
-    if (formScroller->get_allocated_width() != want) formScroller->set_size_request(want, -1);
-  });
-  formScroller->set_hexpand(false);
-  listScroller->set_hexpand(true);
   setContent(*content);
-
-  watch(trackingRulesProvider);
-  watch(categoriesProvider);
-  watch(themeStateProvider);
-  fillNow();
 }
 
 CategoriesRulesPage::~CategoriesRulesPage() { _closeOverrideDialog(); }
@@ -192,12 +159,7 @@ void CategoriesRulesPage::openOverrideDialog(const models::TrackingRule& builtIn
   Gtk::Window& dialog = *_overrideDialog;
 
   Gtk::Box* card = nullptr;
-  Gtk::Box* frame = paddedCard("dialog-card", 24, card);
-  frame->set_size_request(420, -1);
-  auto* title = Gtk::make_managed<Gtk::Label>();
-  title->set_markup("<big><b>" + Glib::Markup::escape_text(t().categories.override_title) + "</b></big>");
-  title->set_xalign(0);
-  card->pack_start(*title, Gtk::PACK_SHRINK);
+  Gtk::Box* frame = titledDialogCard(t().categories.override_title, card);
   card->pack_start(*wrappedLabel(t().categories.override_subtitle, "categories-muted"), Gtk::PACK_SHRINK);
   auto line = [card](const std::string& text) {
     auto* l = Gtk::make_managed<Gtk::Label>();
@@ -221,16 +183,9 @@ void CategoriesRulesPage::openOverrideDialog(const models::TrackingRule& builtIn
   chooser->setEntries(categoryDotEntries(categories), start);
   card->pack_start(*chooser, Gtk::PACK_SHRINK);
 
-  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  actions->set_halign(Gtk::ALIGN_END);
-  actions->set_margin_top(12);
-  auto* cancel = Gtk::make_managed<Gtk::Button>(t().categories.cancel);
-  cancel->set_name("override-cancel");
-  cancel->get_style_context()->add_class("text");
+  auto [cancel, save] =
+      dialogButtons(*card, t().categories.cancel, "override-cancel", t().categories.override_save, "override-save");
   cancel->signal_clicked().connect([this] { _closeOverrideDialog(); });
-  auto* save = Gtk::make_managed<Gtk::Button>(t().categories.override_save);
-  save->set_name("override-save");
-  save->get_style_context()->add_class("filled");
   save->signal_clicked().connect([this, builtIn, choice] {
     if (!*choice || !_overrideDialog) return;
     WidgetLiveness dialogLiveness(*_overrideDialog);
@@ -246,9 +201,6 @@ void CategoriesRulesPage::openOverrideDialog(const models::TrackingRule& builtIn
                                  t().categories.override_success),
                     kCategoriesTag);
   });
-  actions->pack_start(*cancel, Gtk::PACK_SHRINK);
-  actions->pack_start(*save, Gtk::PACK_SHRINK);
-  card->pack_start(*actions, Gtk::PACK_SHRINK);
   dialog.add(*frame);
   dialog.show_all();
 }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include <glibmm/main.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/settings.h>
@@ -16,7 +17,9 @@
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/classification_writes.h"
+#include "app/providers/data_providers.h"
 #include "app/providers/section_tour_notifier.h"
+#include "app/providers/theme_state_notifier.h"
 #include "app/views/categories_pages.h"
 
 namespace tovra {
@@ -71,12 +74,22 @@ CategoriesView::CategoriesView(ProviderContainer& container)
 
   auto writes = writesThrough(container);
   _apps = Gtk::make_managed<CategoriesItemPage>(container, writes, RuleField::appName);
-  _pages->add(*_apps, "apps", t().categories.tab_classifications);
-  _pages->add(*Gtk::make_managed<CategoriesItemPage>(container, writes, RuleField::urlDomain), "websites",
-              t().categories.tab_websites);
-  _pages->add(*Gtk::make_managed<CategoriesClassesPage>(container, writes), "categories", t().categories.tab_categories);
+  _websites = Gtk::make_managed<CategoriesItemPage>(container, writes, RuleField::urlDomain);
+  _classes = Gtk::make_managed<CategoriesClassesPage>(container, writes);
   _rules = Gtk::make_managed<CategoriesRulesPage>(container, std::move(writes));
+  _pages->add(*_apps, "apps", t().categories.tab_classifications);
+  _pages->add(*_websites, "websites", t().categories.tab_websites);
+  _pages->add(*_classes, "categories", t().categories.tab_categories);
   _pages->add(*_rules, "rules", t().categories.tab_rules);
+
+  auto changed = [this](const auto&, const auto&) { _rebuildSoon(); };
+  _subscriptions.push_back(_container.listen(uniqueAppsProvider, changed));
+  _subscriptions.push_back(_container.listen(uniqueDomainsProvider, changed));
+  _subscriptions.push_back(_container.listen(categoriesProvider, changed));
+  _subscriptions.push_back(_container.listen(trackingRulesProvider, changed));
+  _subscriptions.push_back(_container.listen(userCategorySettingsProvider, changed));
+  _subscriptions.push_back(_container.listen(themeStateProvider, changed));
+  _rebuild();
 
   std::weak_ptr<bool> alive = _alive;
   _firstDraw = whenFirstDrawnAndIdle(*this, [this, alive] {
@@ -87,11 +100,29 @@ CategoriesView::CategoriesView(ProviderContainer& container)
 CategoriesView::~CategoriesView() {
   *_alive = false;
   _alive.reset();
+  _subscriptions.clear();
+  _pending.disconnect();
   _firstDraw.disconnect();
   if (auto tour = _tour.lock()) tour->abandon();
 }
 
 void CategoriesView::showTab(const std::string& name) { _pages->set_visible_child(name); }
+
+void CategoriesView::_rebuildSoon() {
+  if (_pending.connected()) return;
+  _pending = Glib::signal_idle().connect([this] {
+    _rebuild();
+    return false;
+  });
+}
+
+void CategoriesView::_rebuild() {
+  _pending.disconnect();
+  _apps->fill();
+  _websites->fill();
+  _classes->fill();
+  _rules->fill();
+}
 
 Gtk::Window* CategoriesView::overrideDialog() const { return _rules->overrideDialog(); }
 

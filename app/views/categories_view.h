@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <sigc++/connection.h>
@@ -32,6 +33,7 @@ class Window;
 
 namespace tovra {
 
+class CategoriesClassesPage;
 class CategoriesItemPage;
 class CategoriesRulesPage;
 class CoachMarkOverlay;
@@ -49,9 +51,13 @@ class CategoriesView : public Gtk::Box {
   void openOverrideDialog(const models::TrackingRule& builtIn);
 
  private:
+  void _rebuildSoon();
+  void _rebuild();
   void _showTourIfDue();
 
   ProviderContainer& _container;
+  std::vector<ProviderSubscription> _subscriptions;
+  sigc::connection _pending;
   sigc::connection _firstDraw;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
@@ -59,6 +65,8 @@ class CategoriesView : public Gtk::Box {
   Gtk::Widget* _tabBar = nullptr;
   Gtk::Stack* _pages = nullptr;
   CategoriesItemPage* _apps = nullptr;
+  CategoriesItemPage* _websites = nullptr;
+  CategoriesClassesPage* _classes = nullptr;
   CategoriesRulesPage* _rules = nullptr;
   std::weak_ptr<CoachMarkOverlay> _tour;
 };

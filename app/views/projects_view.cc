@@ -119,41 +119,23 @@ ProjectsView::ProjectsView(ProviderContainer& container)
   _pages->add(*_projectsStack, "projects", t().projects.tab_projects);
 
   // Assignment rules tab: the form on two fifths, the list on three.
-  auto* rulesContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
-  rulesContent->set_name("project-rules-tab-content");
-  rulesContent->set_margin_top(12);
-  const RuleFormSpec spec{
-      .heading = t().projects.add_rule,
-      .app = {t().projects.app_name_label, "rule-app-field"},
-      .domain = {t().projects.url_domain_label, "rule-domain-field"},
-      .regex = {t().projects.window_regex_label, "rule-regex-field"},
-      .targetCaption = t().projects.target_project,
-      .targetName = "rule-project-dropdown",
-      .targetRequired = t().projects.project_required,
-      .targetErrorName = "rule-project-error",
-      .createText = t().projects.create_rule_btn,
-      .createName = "rule-create-button",
-  };
+  const auto& text = t().projects;
+  const RuleFormSpec spec{text.add_rule,
+                          {text.app_name_label, "rule-app-field"},
+                          {text.url_domain_label, "rule-domain-field"},
+                          {text.window_regex_label, "rule-regex-field"},
+                          {text.target_project, "rule-project-dropdown", text.project_required, "rule-project-error"},
+                          {text.create_rule_btn, "rule-create-button"}};
   _form = Gtk::make_managed<RuleForm>(
       spec,
       [this](int index) {
         if (index < static_cast<int>(_targets.size())) _formTarget = _targets[index];
       },
       [this] { _submitRuleForm(); });
-  auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*_form);
-  auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  listScroller->set_hexpand(true);
   _rulesList = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  listScroller->add(*_rulesList);
-  rulesContent->pack_start(*formScroller, Gtk::PACK_SHRINK);
-  rulesContent->pack_start(*listScroller, Gtk::PACK_EXPAND_WIDGET);
-  rulesContent->signal_size_allocate().connect([formScroller](Gtk::Allocation& allocation) {
-    const int want = allocation.get_width() * 2 / 5;
-    if (formScroller->get_allocated_width() != want) formScroller->set_size_request(want, -1);
-  });
+  Gtk::Box* rulesContent = ruleFormRow(*_form, *_rulesList, RuleFormWidth::fourTenths);
+  rulesContent->set_name("project-rules-tab-content");
+  rulesContent->set_margin_top(12);
   // The third state: no active project to target.
   auto* noProjects = Gtk::make_managed<Gtk::Label>(t().projects.no_projects_for_rule);
   noProjects->get_style_context()->add_class("projects-muted");
@@ -335,12 +317,7 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   Gtk::Window& dialog = *_dialog;
 
   Gtk::Box* card = nullptr;
-  Gtk::Box* frame = paddedCard("dialog-card", 24, card);
-  frame->set_size_request(420, -1);
-  auto* heading = Gtk::make_managed<Gtk::Label>();
-  heading->set_markup("<big><b>" + Glib::Markup::escape_text(title) + "</b></big>");
-  heading->set_xalign(0);
-  card->pack_start(*heading, Gtk::PACK_SHRINK);
+  Gtk::Box* frame = titledDialogCard(title, card);
 
   card->pack_start(*wrappedLabel(t().projects.name_label, "projects-muted"), Gtk::PACK_SHRINK);
   auto* name = Gtk::make_managed<Gtk::Entry>();
@@ -398,16 +375,9 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   billableRow->pack_start(*billable, Gtk::PACK_SHRINK);
   card->pack_start(*billableRow, Gtk::PACK_SHRINK);
 
-  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  actions->set_halign(Gtk::ALIGN_END);
-  actions->set_margin_top(12);
-  auto* cancel = Gtk::make_managed<Gtk::Button>(t().projects.cancel);
-  cancel->set_name("project-cancel-button");
-  cancel->get_style_context()->add_class("text");
+  auto [cancel, save] = dialogButtons(*card, t().projects.cancel, "project-cancel-button", t().projects.save_project,
+                                      "project-save-button");
   cancel->signal_clicked().connect([this] { _closeDialog(); });
-  auto* save = Gtk::make_managed<Gtk::Button>(t().projects.save_project);
-  save->set_name("project-save-button");
-  save->get_style_context()->add_class("filled");
   save->signal_clicked().connect([this, name, client, colour, billable, nameError, edited] {
     ProjectDialogResult result{trimmedText(name->get_text().raw()), trimmedText(client->get_text().raw()), *colour,
                                billable->get_active()};
@@ -420,9 +390,6 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
                                 t().projects.project_saved),
                     kTag);
   });
-  actions->pack_start(*cancel, Gtk::PACK_SHRINK);
-  actions->pack_start(*save, Gtk::PACK_SHRINK);
-  card->pack_start(*actions, Gtk::PACK_SHRINK);
   dialog.add(*frame);
   dialog.show_all();
   name->grab_focus();
