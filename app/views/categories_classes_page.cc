@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/scrolledwindow.h>

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <glibmm/markup.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
@@ -17,6 +18,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/data_providers.h"
+#include "app/providers/tracking_state_notifier.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/categories/colour_text.h"
 #include "app/services/categories/item_search.h"

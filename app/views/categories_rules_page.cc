@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <glibmm/markup.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>

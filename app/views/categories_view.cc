@@ -4,6 +4,8 @@
 #include <utility>
 
 #include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/settings.h>
