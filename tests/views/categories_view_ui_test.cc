@@ -271,6 +271,36 @@ TEST_F(CategoriesViewTest, TheProjectDialogSavesANewProjectWithTheDefaultColour)
   EXPECT_EQ(projectRules[0].projectId, projects[0].id);
 }
 
+TEST_F(CategoriesViewTest, TheProjectRuleFormAsksForAProjectThenSavesAndEmpties) {
+  userId = signUp();
+  runUntilComplete(repository().localDatabase().upsert(
+      Project{.id = Uuid::v4(), .userId = userId, .displayName = "Acme", .colorHex = "#4CAF50"}));
+  auto* view = show<ProjectsView>();
+  view->showTab("rules");
+  arrive();
+  named<Gtk::Entry>("rule-domain-field")->set_text("figma.com");
+  click("rule-create-button");
+  EXPECT_TRUE(named("rule-project-error")->get_mapped());
+  choose("rule-project-dropdown", 0);
+  EXPECT_FALSE(named("rule-project-error")->get_mapped()) << "picking a project clears the request";
+  click("rule-create-button");
+  ASSERT_TRUE(testing::pumpUntil([&] {
+    settle();
+    return !runUntilComplete(repository().get<models::ProjectAssignmentRule>(ReadPolicy::localOnly)).empty();
+  }));
+  arrive();
+  EXPECT_EQ(named<Gtk::Entry>("rule-domain-field")->get_text(), "");
+  EXPECT_EQ(named<DotChooser>("rule-project-dropdown")->active(), std::nullopt);
+}
+
+TEST_F(CategoriesViewTest, AScreensDialogStaysOverTheScreensWindow) {
+  userId = signUp();
+  auto* view = show<ProjectsView>();
+  click("add-project-button");
+  ASSERT_NE(view->projectDialog(), nullptr);
+  EXPECT_EQ(view->projectDialog()->get_transient_for(), window.get());
+}
+
 TEST_F(CategoriesViewTest, WithEveryProjectArchivedTheRulesTabAsksForAProject) {
   userId = signUp();
   runUntilComplete(repository().localDatabase().upsert(

@@ -168,7 +168,7 @@ std::optional<models::Task> MondaySyncService::_applyItem(models::Task task, con
 Task<PullOutcome> MondaySyncService::_pull() {
   Task<PullOpening> opening = _openPull(_target());
   const PullOpening pull = co_await std::move(opening);
-  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
+  if (pull.end()) co_return *pull.end();
   const std::string& board = pull.start.target;
 
   for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
@@ -183,8 +183,11 @@ Task<PullOutcome> MondaySyncService::_pull() {
       continue;
     }
     if (ref->boardId != board) continue;  // another board's item: not in this listing
-    const RemoteItem* item = pull.fetched.find(*task.externalEventId);
-    co_await (item ? _applyPulled(std::move(task), *item) : _unlinkGone(std::move(task)));
+    if (const RemoteItem* item = pull.fetched.find(*task.externalEventId)) {
+      co_await _applyPulled(std::move(task), *item);
+    } else {
+      co_await _unlinkGone(std::move(task));
+    }
   }
   co_return PullOutcome::pulled();
 }

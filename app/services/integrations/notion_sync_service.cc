@@ -226,7 +226,7 @@ Task<bool> NotionSyncService::_pageIsGone(std::string token, std::string pageId)
 Task<PullOutcome> NotionSyncService::_pull() {
   Task<PullOpening> opening = _openPull(_target());
   const PullOpening pull = co_await std::move(opening);
-  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
+  if (pull.end()) co_return *pull.end();
 
   for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::string pageId = *task.externalEventId;

@@ -68,10 +68,13 @@ Task<PullOutcome> TaskSyncServiceBase::pullRemoteChanges() {
 Task<PullOutcome> TaskSyncServiceBase::_pull() {
   Task<PullOpening> opening = _openPull(_target());
   const PullOpening pull = co_await std::move(opening);
-  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
+  if (pull.end()) co_return *pull.end();
   for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
-    const RemoteItem* item = pull.fetched.find(*task.externalEventId);
-    co_await (item ? _applyPulled(std::move(task), *item) : _unlinkGone(std::move(task)));
+    if (const RemoteItem* item = pull.fetched.find(*task.externalEventId)) {
+      co_await _applyPulled(std::move(task), *item);
+    } else {
+      co_await _unlinkGone(std::move(task));
+    }
   }
   co_return PullOutcome::pulled();
 }
@@ -112,7 +115,8 @@ Task<TaskSyncServiceBase::PullFetch> TaskSyncServiceBase::_fetchForPull(std::str
 
 Task<TaskSyncServiceBase::PullOpening> TaskSyncServiceBase::_openPull(std::optional<std::string> target) {
   Task<PullStart> starting = _startPull(std::move(target));
-  PullOpening opening{co_await std::move(starting), {}};
+  PullOpening opening;
+  opening.start = co_await std::move(starting);
   if (opening.start.end) co_return opening;
   Task<PullFetch> fetch = _fetchForPull(opening.start.credential, opening.start.target);
   opening.fetched = co_await std::move(fetch);

@@ -200,7 +200,7 @@ Task<bool> TrelloSyncService::_cardIsGone(TrelloCredentials credentials, std::st
 Task<PullOutcome> TrelloSyncService::_pull() {
   Task<PullOpening> opening = _openPull(_textPreference(kBoardKey));
   const PullOpening pull = co_await std::move(opening);
-  if (const std::optional<PullOutcome> end = pull.end()) co_return *end;
+  if (pull.end()) co_return *pull.end();
 
   std::vector<std::string> deleted = _deletedCards();
   std::erase_if(deleted, [&](const std::string& id) { return !pull.fetched.find(id); });
