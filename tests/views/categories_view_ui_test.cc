@@ -260,7 +260,10 @@ TEST_F(CategoriesViewTest, TheProjectDialogSavesANewProjectWithTheDefaultColour)
   view->showTab("rules");
   arrive();
   named<Gtk::Entry>("rule-app-field")->set_text("Figma");
+  click("rule-create-button");
+  EXPECT_TRUE(named("rule-project-error")->get_mapped()) << "a rule needs a project";
   choose("rule-project-dropdown", 0);
+  EXPECT_FALSE(named("rule-project-error")->get_mapped());
   click("rule-create-button");
   std::vector<models::ProjectAssignmentRule> projectRules;
   ASSERT_TRUE(testing::pumpUntil([&] {
@@ -269,27 +272,8 @@ TEST_F(CategoriesViewTest, TheProjectDialogSavesANewProjectWithTheDefaultColour)
     return !projectRules.empty();
   }));
   EXPECT_EQ(projectRules[0].projectId, projects[0].id);
-}
-
-TEST_F(CategoriesViewTest, TheProjectRuleFormAsksForAProjectThenSavesAndEmpties) {
-  userId = signUp();
-  runUntilComplete(repository().localDatabase().upsert(
-      Project{.id = Uuid::v4(), .userId = userId, .displayName = "Acme", .colorHex = "#4CAF50"}));
-  auto* view = show<ProjectsView>();
-  view->showTab("rules");
   arrive();
-  named<Gtk::Entry>("rule-domain-field")->set_text("figma.com");
-  click("rule-create-button");
-  EXPECT_TRUE(named("rule-project-error")->get_mapped());
-  choose("rule-project-dropdown", 0);
-  EXPECT_FALSE(named("rule-project-error")->get_mapped()) << "picking a project clears the request";
-  click("rule-create-button");
-  ASSERT_TRUE(testing::pumpUntil([&] {
-    settle();
-    return !runUntilComplete(repository().get<models::ProjectAssignmentRule>(ReadPolicy::localOnly)).empty();
-  }));
-  arrive();
-  EXPECT_EQ(named<Gtk::Entry>("rule-domain-field")->get_text(), "");
+  EXPECT_EQ(named<Gtk::Entry>("rule-app-field")->get_text(), "") << "a saved rule empties the form";
   EXPECT_EQ(named<DotChooser>("rule-project-dropdown")->active(), std::nullopt);
 }
 
