@@ -77,6 +77,17 @@ Gtk::Box* ruleFormRow(RuleForm& form, Gtk::Box& list, RuleFormWidth width) {
   return row;
 }
 
+Gtk::Box* criteriaChips(const std::vector<std::string>& worded, const char* chipClass, bool ellipsize) {
+  auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  for (const std::string& text : worded) {
+    auto* chip = Gtk::make_managed<Gtk::Label>(text);
+    chip->get_style_context()->add_class(chipClass);
+    if (ellipsize) chip->set_ellipsize(Pango::ELLIPSIZE_END);
+    chips->pack_start(*chip, Gtk::PACK_SHRINK);
+  }
+  return chips;
+}
+
 void RuleForm::setTargets(std::vector<DotEntry> targets, std::optional<int> chosen) {
   _target->setEntries(std::move(targets), chosen);
 }

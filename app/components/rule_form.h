@@ -77,4 +77,17 @@ enum class RuleFormWidth { fourTenths, atLeastFourTenths };
 // A row of `form` and, scrolled, `list`, 24 apart.
 Gtk::Box* ruleFormRow(RuleForm& form, Gtk::Box& list, RuleFormWidth width);
 
+// The criteria `rule` has (app, domain, title pattern), each worded by `texts`.
+template <typename Rule, typename Texts>
+std::vector<std::string> wordedCriteria(const Rule& rule, const Texts& texts) {
+  std::vector<std::string> worded;
+  if (rule.appName && !rule.appName->empty()) worded.push_back(texts.app_criteria({.name = *rule.appName}));
+  if (rule.urlDomain && !rule.urlDomain->empty()) worded.push_back(texts.domain_criteria({.domain = *rule.urlDomain}));
+  if (rule.windowTitleRegex && !rule.windowTitleRegex->empty())
+    worded.push_back(texts.regex_criteria({.regex = *rule.windowTitleRegex}));
+  return worded;
+}
+// A row of chips drawn with `chipClass`, one a worded criterion; `ellipsize` shortens long ones.
+Gtk::Box* criteriaChips(const std::vector<std::string>& worded, const char* chipClass, bool ellipsize);
+
 }  // namespace tovra

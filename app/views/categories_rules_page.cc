@@ -103,18 +103,7 @@ Gtk::Widget* CategoriesRulesPage::_ruleRow(const models::TrackingRule& rule, boo
     nameRow->pack_start(*tag, Gtk::PACK_SHRINK);
   }
   text->pack_start(*nameRow, Gtk::PACK_SHRINK);
-  auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  auto chip = [chips](const std::string& value) {
-    auto* c = Gtk::make_managed<Gtk::Label>(value);
-    c->get_style_context()->add_class("categories-chip");
-    c->set_ellipsize(Pango::ELLIPSIZE_END);
-    chips->pack_start(*c, Gtk::PACK_SHRINK);
-  };
-  if (rule.appName && !rule.appName->empty()) chip(t().categories.app_criteria({.name = *rule.appName}));
-  if (rule.urlDomain && !rule.urlDomain->empty()) chip(t().categories.domain_criteria({.domain = *rule.urlDomain}));
-  if (rule.windowTitleRegex && !rule.windowTitleRegex->empty())
-    chip(t().categories.regex_criteria({.regex = *rule.windowTitleRegex}));
-  text->pack_start(*chips, Gtk::PACK_SHRINK);
+  text->pack_start(*criteriaChips(wordedCriteria(rule, t().categories), "categories-chip", true), Gtk::PACK_SHRINK);
   row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
 
   if (!builtIn) {

@@ -269,17 +269,7 @@ Gtk::Widget* ProjectsView::_ruleRow(const models::ProjectAssignmentRule& rule) {
   row->pack_start(*dot(rule.project ? rule.project->colorHex : ""), Gtk::PACK_SHRINK);
   auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   text->pack_start(*bold(rule.project ? rule.project->displayName : ""), Gtk::PACK_SHRINK);
-  auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  auto chip = [chips](const std::string& value) {
-    auto* c = Gtk::make_managed<Gtk::Label>(value);
-    c->get_style_context()->add_class("projects-chip");
-    chips->pack_start(*c, Gtk::PACK_SHRINK);
-  };
-  if (rule.appName && !rule.appName->empty()) chip(t().projects.app_criteria({.name = *rule.appName}));
-  if (rule.urlDomain && !rule.urlDomain->empty()) chip(t().projects.domain_criteria({.domain = *rule.urlDomain}));
-  if (rule.windowTitleRegex && !rule.windowTitleRegex->empty())
-    chip(t().projects.regex_criteria({.regex = *rule.windowTitleRegex}));
-  text->pack_start(*chips, Gtk::PACK_SHRINK);
+  text->pack_start(*criteriaChips(wordedCriteria(rule, t().projects), "projects-chip", false), Gtk::PACK_SHRINK);
   row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   auto* remove = iconButton("user-trash-symbolic", t().projects.delete_rule_tooltip, "project-rule-delete-" + id);
   remove->signal_clicked().connect([this, rule] {
