@@ -25,7 +25,7 @@ std::string entryMarkup(const DotEntry& entry) {
 
 std::string markupColour(const std::string& colourText) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colourFromText(colourText) & 0xFFFFFF));
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(parseColourText(colourText).value_or(kUnparsedColour) & 0xFFFFFF));
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/app_toast.h"
+#include "app/components/dialog_parent.h"
 #include "app/components/loading_spinner.h"
 
 namespace tovra {
@@ -94,6 +95,33 @@ Gtk::Box* paddedCard(const char* styleClass, int padding, Gtk::Box*& inner) {
   return card;
 }
 
+Gtk::Box* titledDialogCard(const std::string& title, Gtk::Box*& inner) {
+  Gtk::Box* frame = paddedCard("dialog-card", 24, inner);
+  frame->set_size_request(420, -1);
+  auto* heading = Gtk::make_managed<Gtk::Label>();
+  heading->set_markup("<big><b>" + Glib::Markup::escape_text(title) + "</b></big>");
+  heading->set_xalign(0);
+  inner->pack_start(*heading, Gtk::PACK_SHRINK);
+  return frame;
+}
+
+std::pair<Gtk::Button*, Gtk::Button*> dialogButtons(Gtk::Box& card, const std::string& cancel, const char* cancelName,
+                                                    const std::string& save, const char* saveName) {
+  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  actions->set_halign(Gtk::ALIGN_END);
+  actions->set_margin_top(12);
+  auto* cancelButton = Gtk::make_managed<Gtk::Button>(cancel);
+  cancelButton->set_name(cancelName);
+  cancelButton->get_style_context()->add_class("text");
+  auto* saveButton = Gtk::make_managed<Gtk::Button>(save);
+  saveButton->set_name(saveName);
+  saveButton->get_style_context()->add_class("filled");
+  actions->pack_start(*cancelButton, Gtk::PACK_SHRINK);
+  actions->pack_start(*saveButton, Gtk::PACK_SHRINK);
+  card.pack_start(*actions, Gtk::PACK_SHRINK);
+  return {cancelButton, saveButton};
+}
+
 ActionScreen actionScreenOf(WidgetLiveness liveness) {
   return {[liveness] { return liveness.mounted(); },
           [liveness](AppToastVariant variant, std::string text) {
@@ -118,10 +146,7 @@ std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& 
   dialog->set_resizable(false);
   dialog->set_skip_taskbar_hint(true);
   dialog->set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  if (auto* window = dynamic_cast<Gtk::Window*>(owner.get_toplevel())) {
-    dialog->set_transient_for(*window);
-    dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  }
+  setDialogParent(*dialog, owner, DialogPlacement::centredOnParent);
   dialog->signal_delete_event().connect([close = std::move(close)](GdkEventAny*) {
     Glib::signal_idle().connect_once(close);
     return true;

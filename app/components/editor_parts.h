@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/components/widget_liveness.h"
 #include "app/providers/categories_actions.h"
@@ -44,6 +45,11 @@ ActionScreen actionScreenOf(WidgetLiveness liveness);
 // once idle.
 std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& name, const std::string& title,
                                          std::function<void()> close);
+// A dialog's card, 420 wide, under a big bold title; its rows go into `inner`.
+Gtk::Box* titledDialogCard(const std::string& title, Gtk::Box*& inner);
+// A text button to cancel and a filled one to save, at the end of a row added to `card`.
+std::pair<Gtk::Button*, Gtk::Button*> dialogButtons(Gtk::Box& card, const std::string& cancel, const char* cancelName,
+                                                    const std::string& save, const char* saveName);
 // Hides the dialog and lets it go once the handler that closes it (one of its own buttons) has returned.
 void closeDialogLater(std::unique_ptr<Gtk::Window>& dialog);
 

@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/component_style.h"
+#include "app/components/dialog_parent.h"
 
 namespace tovra {
 
@@ -47,7 +48,7 @@ Gtk::Widget* openTimePicker(Gtk::Widget& anchor, int hour, int minute, std::func
   dialog->set_name("time-picker-dialog");
   dialog->set_modal(true);
   dialog->set_resizable(false);
-  if (auto* window = dynamic_cast<Gtk::Window*>(anchor.get_toplevel())) dialog->set_transient_for(*window);
+  setDialogParent(*dialog, anchor);
 
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   row->set_halign(Gtk::ALIGN_CENTER);

@@ -13,6 +13,7 @@
 #include "app/components/component_style.h"
 #include "app/components/dashboard/accessibility_permission.h"
 #include "app/components/dashboard/sidebar_activity_rail.h"
+#include "app/components/dialog_parent.h"
 #include "app/config/app_config.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
@@ -263,10 +264,7 @@ void DashboardView::_openSignOutDialog() {
   dialog.set_modal(true);
   dialog.set_skip_taskbar_hint(true);
   dialog.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    dialog.set_transient_for(*window);
-    dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  }
+  setDialogParent(dialog, *this, DialogPlacement::centredOnParent);
   // Nothing dismisses it but the end of the sign-out's own work.
   dialog.signal_delete_event().connect([](GdkEventAny*) { return true; });
 

@@ -17,6 +17,7 @@
 #include "app/components/component_style.h"
 #include "app/components/dot_chooser.h"
 #include "app/components/editor_parts.h"
+#include "app/components/rule_form.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/time/date_time.h"
 #include "app/i18n/locale_settings.h"
@@ -118,54 +119,23 @@ ProjectsView::ProjectsView(ProviderContainer& container)
   _pages->add(*_projectsStack, "projects", t().projects.tab_projects);
 
   // Assignment rules tab: the form on two fifths, the list on three.
-  auto* rulesContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 24);
+  const auto& text = t().projects;
+  const RuleFormSpec spec{text.add_rule,
+                          {text.app_name_label, "rule-app-field"},
+                          {text.url_domain_label, "rule-domain-field"},
+                          {text.window_regex_label, "rule-regex-field"},
+                          {text.target_project, "rule-project-dropdown", text.project_required, "rule-project-error"},
+                          {text.create_rule_btn, "rule-create-button"}};
+  _form = Gtk::make_managed<RuleForm>(
+      spec,
+      [this](int index) {
+        if (index < static_cast<int>(_targets.size())) _formTarget = _targets[index];
+      },
+      [this] { _submitRuleForm(); });
+  _rulesList = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  Gtk::Box* rulesContent = ruleFormRow(*_form, *_rulesList, RuleFormWidth::fourTenths);
   rulesContent->set_name("project-rules-tab-content");
   rulesContent->set_margin_top(12);
-  Gtk::Box* form = nullptr;
-  Gtk::Box* formCard = paddedCard("card", 16, form);
-  formCard->set_valign(Gtk::ALIGN_START);
-  form->pack_start(*iconHeading("list-add-symbolic", t().projects.add_rule), Gtk::PACK_SHRINK);
-  auto field = [form](const std::string& caption, const char* name) {
-    form->pack_start(*wrappedLabel(caption, "projects-muted"), Gtk::PACK_SHRINK);
-    auto* entry = Gtk::make_managed<Gtk::Entry>();
-    entry->set_name(name);
-    form->pack_start(*entry, Gtk::PACK_SHRINK);
-    return entry;
-  };
-  _formApp = field(t().projects.app_name_label, "rule-app-field");
-  _formDomain = field(t().projects.url_domain_label, "rule-domain-field");
-  _formRegex = field(t().projects.window_regex_label, "rule-regex-field");
-  form->pack_start(*wrappedLabel(t().projects.target_project, "projects-muted"), Gtk::PACK_SHRINK);
-  _formProject = Gtk::make_managed<DotChooser>(t().projects.target_project, [this](int index) {
-    if (index < static_cast<int>(_targets.size())) _formTarget = _targets[index];
-    _formProjectError->hide();
-  });
-  _formProject->set_name("rule-project-dropdown");
-  form->pack_start(*_formProject, Gtk::PACK_SHRINK);
-  _formProjectError = wrappedLabel(t().projects.project_required, "projects-error");
-  _formProjectError->set_name("rule-project-error");
-  _formProjectError->set_no_show_all(true);
-  form->pack_start(*_formProjectError, Gtk::PACK_SHRINK);
-  auto* create = Gtk::make_managed<Gtk::Button>(t().projects.create_rule_btn);
-  create->set_name("rule-create-button");
-  create->get_style_context()->add_class("filled");
-  create->set_margin_top(8);
-  create->signal_clicked().connect([this] { _submitRuleForm(); });
-  form->pack_start(*create, Gtk::PACK_SHRINK);
-  auto* formScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  formScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  formScroller->add(*formCard);
-  auto* listScroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  listScroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  listScroller->set_hexpand(true);
-  _rulesList = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  listScroller->add(*_rulesList);
-  rulesContent->pack_start(*formScroller, Gtk::PACK_SHRINK);
-  rulesContent->pack_start(*listScroller, Gtk::PACK_EXPAND_WIDGET);
-  rulesContent->signal_size_allocate().connect([formScroller](Gtk::Allocation& allocation) {
-    const int want = allocation.get_width() * 2 / 5;
-    if (formScroller->get_allocated_width() != want) formScroller->set_size_request(want, -1);
-  });
   // The third state: no active project to target.
   auto* noProjects = Gtk::make_managed<Gtk::Label>(t().projects.no_projects_for_rule);
   noProjects->get_style_context()->add_class("projects-muted");
@@ -278,7 +248,7 @@ void ProjectsView::_fillRules() {
     if (_formTarget && _formTarget->id == _targets[i].id) chosen = static_cast<int>(i);
   }
   if (!chosen) _formTarget.reset();
-  _formProject->setEntries(entries, chosen);
+  _form->setTargets(entries, chosen);
 
   destroyChildren(*_rulesList);
   const auto& all = rules.requireValue();
@@ -299,17 +269,7 @@ Gtk::Widget* ProjectsView::_ruleRow(const models::ProjectAssignmentRule& rule) {
   row->pack_start(*dot(rule.project ? rule.project->colorHex : ""), Gtk::PACK_SHRINK);
   auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   text->pack_start(*bold(rule.project ? rule.project->displayName : ""), Gtk::PACK_SHRINK);
-  auto* chips = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  auto chip = [chips](const std::string& value) {
-    auto* c = Gtk::make_managed<Gtk::Label>(value);
-    c->get_style_context()->add_class("projects-chip");
-    chips->pack_start(*c, Gtk::PACK_SHRINK);
-  };
-  if (rule.appName && !rule.appName->empty()) chip(t().projects.app_criteria({.name = *rule.appName}));
-  if (rule.urlDomain && !rule.urlDomain->empty()) chip(t().projects.domain_criteria({.domain = *rule.urlDomain}));
-  if (rule.windowTitleRegex && !rule.windowTitleRegex->empty())
-    chip(t().projects.regex_criteria({.regex = *rule.windowTitleRegex}));
-  text->pack_start(*chips, Gtk::PACK_SHRINK);
+  text->pack_start(*criteriaChips(wordedCriteria(rule, t().projects), "projects-chip", false), Gtk::PACK_SHRINK);
   row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
   auto* remove = iconButton("user-trash-symbolic", t().projects.delete_rule_tooltip, "project-rule-delete-" + id);
   remove->signal_clicked().connect([this, rule] {
@@ -321,19 +281,16 @@ Gtk::Widget* ProjectsView::_ruleRow(const models::ProjectAssignmentRule& rule) {
 
 void ProjectsView::_submitRuleForm() {
   if (!_formTarget) {
-    _formProjectError->show();
+    _form->showTargetRequired();
     return;
   }
-  ProjectRuleInput input{_formApp->get_text().raw(), _formDomain->get_text().raw(), _formRegex->get_text().raw(),
-                         *_formTarget};
+  RuleFormCriteria criteria = _form->criteria();
+  ProjectRuleInput input{std::move(criteria.app), std::move(criteria.domain), std::move(criteria.regex), *_formTarget};
   std::weak_ptr<bool> alive = _alive;
   auto reset = [this, alive] {
     if (!alive.lock()) return;
-    _formApp->set_text("");
-    _formDomain->set_text("");
-    _formRegex->set_text("");
+    _form->clear();
     _formTarget.reset();
-    _formProject->showActive(std::nullopt);
   };
   runScreenAction(createProjectRule(_writes, std::move(input), actionScreenOf(WidgetLiveness(*this)), std::move(reset),
                                     {t().projects.criteria_error, t().projects.rule_success}),
@@ -350,12 +307,7 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   Gtk::Window& dialog = *_dialog;
 
   Gtk::Box* card = nullptr;
-  Gtk::Box* frame = paddedCard("dialog-card", 24, card);
-  frame->set_size_request(420, -1);
-  auto* heading = Gtk::make_managed<Gtk::Label>();
-  heading->set_markup("<big><b>" + Glib::Markup::escape_text(title) + "</b></big>");
-  heading->set_xalign(0);
-  card->pack_start(*heading, Gtk::PACK_SHRINK);
+  Gtk::Box* frame = titledDialogCard(title, card);
 
   card->pack_start(*wrappedLabel(t().projects.name_label, "projects-muted"), Gtk::PACK_SHRINK);
   auto* name = Gtk::make_managed<Gtk::Entry>();
@@ -413,16 +365,9 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
   billableRow->pack_start(*billable, Gtk::PACK_SHRINK);
   card->pack_start(*billableRow, Gtk::PACK_SHRINK);
 
-  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  actions->set_halign(Gtk::ALIGN_END);
-  actions->set_margin_top(12);
-  auto* cancel = Gtk::make_managed<Gtk::Button>(t().projects.cancel);
-  cancel->set_name("project-cancel-button");
-  cancel->get_style_context()->add_class("text");
+  auto [cancel, save] = dialogButtons(*card, t().projects.cancel, "project-cancel-button", t().projects.save_project,
+                                      "project-save-button");
   cancel->signal_clicked().connect([this] { _closeDialog(); });
-  auto* save = Gtk::make_managed<Gtk::Button>(t().projects.save_project);
-  save->set_name("project-save-button");
-  save->get_style_context()->add_class("filled");
   save->signal_clicked().connect([this, name, client, colour, billable, nameError, edited] {
     ProjectDialogResult result{trimmedText(name->get_text().raw()), trimmedText(client->get_text().raw()), *colour,
                                billable->get_active()};
@@ -435,9 +380,6 @@ void ProjectsView::openProjectDialog(std::optional<models::Project> edited) {
                                 t().projects.project_saved),
                     kTag);
   });
-  actions->pack_start(*cancel, Gtk::PACK_SHRINK);
-  actions->pack_start(*save, Gtk::PACK_SHRINK);
-  card->pack_start(*actions, Gtk::PACK_SHRINK);
   dialog.add(*frame);
   dialog.show_all();
   name->grab_focus();

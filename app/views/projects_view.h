@@ -24,7 +24,6 @@
 #include "app/platform/state/provider_container.h"
 
 namespace Gtk {
-class Entry;
 class Label;
 class Stack;
 class Window;
@@ -33,7 +32,7 @@ class Window;
 namespace tovra {
 
 class ClassificationWrites;
-class DotChooser;
+class RuleForm;
 
 class ProjectsView : public Gtk::Box {
  public:
@@ -69,11 +68,7 @@ class ProjectsView : public Gtk::Box {
   Gtk::Stack* _rulesStack = nullptr;
   Gtk::Label* _rulesError = nullptr;
   Gtk::Box* _rulesList = nullptr;
-  Gtk::Entry* _formApp = nullptr;
-  Gtk::Entry* _formDomain = nullptr;
-  Gtk::Entry* _formRegex = nullptr;
-  DotChooser* _formProject = nullptr;
-  Gtk::Label* _formProjectError = nullptr;
+  RuleForm* _form = nullptr;
   std::optional<models::Project> _formTarget;
   std::vector<models::Project> _targets;  // the chooser's entries
 

@@ -19,6 +19,7 @@
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
 #include "app/components/dashboard/dashboard_card.h"
+#include "app/components/dialog_parent.h"
 #include "app/components/editor_parts.h"
 #include "app/components/reports/ai_insights_section.h"
 #include "app/components/reports/category_allocation_chart.h"
@@ -242,10 +243,9 @@ void ReportsView::_rebuild() {
 }
 
 void ReportsView::_pickDate() {
-  auto* toplevel = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Dialog dialog("Select date", true);
   dialog.set_name("reports-date-picker");
-  if (toplevel) dialog.set_transient_for(*toplevel);
+  setDialogParent(dialog, *this);
   Gtk::Calendar calendar;
   const CivilFields f = _model->selected().toLocal().fields();
   calendar.select_month(f.month - 1, f.year);

@@ -12,6 +12,7 @@
 
 #include "app/components/app_toast.h"
 #include "app/components/component_style.h"
+#include "app/components/dialog_parent.h"
 #include "app/components/selection_card.h"
 #include "app/components/settings/settings_card.h"
 #include "app/components/settings/settings_dialogs.h"
@@ -136,7 +137,7 @@ void openResetDialog(Gtk::Widget& page, std::shared_ptr<LocalDataReset> reset) {
   dialog.set_title(texts.dialog_reset_title);
   dialog.set_modal(true);
   dialog.set_resizable(false);
-  if (auto* top = dynamic_cast<Gtk::Window*>(page.get_toplevel())) dialog.set_transient_for(*top);
+  setDialogParent(dialog, page);
   auto* content = dialog.get_content_area();
   content->set_spacing(12);
   content->set_border_width(24);

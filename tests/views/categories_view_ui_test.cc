@@ -260,7 +260,10 @@ TEST_F(CategoriesViewTest, TheProjectDialogSavesANewProjectWithTheDefaultColour)
   view->showTab("rules");
   arrive();
   named<Gtk::Entry>("rule-app-field")->set_text("Figma");
+  click("rule-create-button");
+  EXPECT_TRUE(named("rule-project-error")->get_mapped()) << "a rule needs a project";
   choose("rule-project-dropdown", 0);
+  EXPECT_FALSE(named("rule-project-error")->get_mapped());
   click("rule-create-button");
   std::vector<models::ProjectAssignmentRule> projectRules;
   ASSERT_TRUE(testing::pumpUntil([&] {
@@ -269,6 +272,17 @@ TEST_F(CategoriesViewTest, TheProjectDialogSavesANewProjectWithTheDefaultColour)
     return !projectRules.empty();
   }));
   EXPECT_EQ(projectRules[0].projectId, projects[0].id);
+  arrive();
+  EXPECT_EQ(named<Gtk::Entry>("rule-app-field")->get_text(), "") << "a saved rule empties the form";
+  EXPECT_EQ(named<DotChooser>("rule-project-dropdown")->active(), std::nullopt);
+}
+
+TEST_F(CategoriesViewTest, AScreensDialogStaysOverTheScreensWindow) {
+  userId = signUp();
+  auto* view = show<ProjectsView>();
+  click("add-project-button");
+  ASSERT_NE(view->projectDialog(), nullptr);
+  EXPECT_EQ(view->projectDialog()->get_transient_for(), window.get());
 }
 
 TEST_F(CategoriesViewTest, WithEveryProjectArchivedTheRulesTabAsksForAProject) {

@@ -6,7 +6,7 @@
 #include "app/components/calendar/calendar_paint.h"
 #include "app/components/component_style.h"
 #include "app/i18n/locale_settings.h"
-#include "app/services/calendar/calendar_text.h"
+#include "app/services/categories/colour_text.h"
 
 namespace tovra {
 
@@ -41,7 +41,7 @@ CalendarAllDayStrip::CalendarAllDayStrip() : Gtk::Box(Gtk::ORIENTATION_HORIZONTA
 void CalendarAllDayStrip::update(const std::vector<models::ExternalCalendarEvent>& events) {
   for (Gtk::Widget* child : _chips.get_children()) gtk_widget_destroy(child->gobj());
   for (const auto& event : events) {
-    const auto parsed = calendar_text::parseHexColor(event.colorHex);
+    const auto parsed = event.colorHex ? parseColourText(*event.colorHex, ColourAlpha::refused) : std::nullopt;
     auto* chip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     chip->set_name("all-day-event-" + event.id);
     chip->get_style_context()->add_class("all-day-chip");

@@ -6,6 +6,8 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/window.h>
 
+#include "app/components/dialog_parent.h"
+
 namespace tovra {
 
 Gtk::Widget* openDatePicker(Gtk::Widget& anchor, const DateTime& initial, const DateTime& first, const DateTime& last,
@@ -14,7 +16,7 @@ Gtk::Widget* openDatePicker(Gtk::Widget& anchor, const DateTime& initial, const 
   dialog->set_name("date-picker-dialog");
   dialog->set_modal(true);
   dialog->set_resizable(false);
-  if (auto* window = dynamic_cast<Gtk::Window*>(anchor.get_toplevel())) dialog->set_transient_for(*window);
+  setDialogParent(*dialog, anchor);
   auto* calendar = Gtk::make_managed<Gtk::Calendar>();
   calendar->set_name("date-picker-calendar");
   const CivilFields f = initial.toLocal().fields();

@@ -24,6 +24,7 @@
 #include "app/services/calendar/calendar_drag_math.h"
 #include "app/services/calendar/calendar_text.h"
 #include "app/services/calendar/time_grid_geometry.h"
+#include "app/services/categories/colour_text.h"
 #include "app/services/sessions/chart_data_helper.h"
 #include "app/services/tasks/task_service.h"
 
@@ -139,7 +140,7 @@ void paintRing(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, dou
 
 void paintEvent(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, double width, double height,
                 const models::ExternalCalendarEvent& event) {
-  const auto parsed = calendar_text::parseHexColor(event.colorHex);
+  const auto parsed = event.colorHex ? parseColourText(*event.colorHex, ColourAlpha::refused) : std::nullopt;
   const Gdk::RGBA colour = parsed ? fromArgb(*parsed) : themeColour(widget, "tovra_divider");
   roundedRect(cr, 0, 0, width, height, 4);
   cr->save();

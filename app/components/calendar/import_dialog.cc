@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/component_style.h"
+#include "app/components/dialog_parent.h"
 #include "app/components/loading_spinner.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
@@ -136,7 +137,7 @@ void openImportDialog(Gtk::Widget& context, const std::string& providerId, const
   dialog.set_title(title);
   dialog.set_modal(true);
   dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog.set_transient_for(*top);
+  setDialogParent(dialog, context);
 
   auto* content = dialog.get_content_area();
   content->set_spacing(12);

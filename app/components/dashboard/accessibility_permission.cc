@@ -10,6 +10,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "app/components/dialog_parent.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/async/completer.h"
 #include "app/i18n/locale_settings.h"
@@ -27,7 +28,7 @@ std::unique_ptr<Gtk::Dialog> buildDialog(Gtk::Widget& context) {
   dialog->set_modal(true);
   dialog->set_resizable(false);
   dialog->set_decorated(false);
-  if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog->set_transient_for(*top);
+  setDialogParent(*dialog, context);
 
   auto* content = dialog->get_content_area();
   content->set_spacing(12);

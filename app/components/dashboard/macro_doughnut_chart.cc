@@ -13,7 +13,7 @@
 #include "app/components/component_style.h"
 #include "app/components/widget_disposal.h"
 #include "app/i18n/locale_settings.h"
-#include "app/services/categories/category_color.h"
+#include "app/services/categories/colour_text.h"
 #include "app/services/dashboard/compact_duration.h"
 #include "app/services/sessions/chart_data_helper.h"
 
@@ -233,7 +233,7 @@ void MacroDoughnutChart::_rebuild() {
     name->set_ellipsize(Pango::ELLIPSIZE_END);
     auto* figure = Gtk::make_managed<Gtk::Label>(formatCompactDuration(c.seconds) + " (" + percentText(c.percentOfDay, 1) + ")");
     figure->get_style_context()->add_class("figure");
-    row->pack_start(*dot(parseCategoryColor(c.category.colorHex)), Gtk::PACK_SHRINK);
+    row->pack_start(*dot(parseColourText(c.category.colorHex).value_or(kUnparsedColour)), Gtk::PACK_SHRINK);
     row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
     row->pack_end(*figure, Gtk::PACK_SHRINK);
     _breakdown->pack_start(*row, Gtk::PACK_SHRINK);

@@ -23,7 +23,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/session_rule_mapping.h"
-#include "app/services/categories/category_color.h"
+#include "app/services/categories/colour_text.h"
 #include "app/services/dashboard/compact_duration.h"
 #include "app/services/dashboard/timeline_geometry.h"
 
@@ -189,7 +189,7 @@ void SessionDetailSheet::_build() {
   current->set_xalign(0);
   current->get_style_context()->add_class("sheet-category-box");
   if (_session.category) {
-    current->set_markup(dotMarkup(parseCategoryColor(_session.category->colorHex), _session.category->displayName));
+    current->set_markup(dotMarkup(parseColourText(_session.category->colorHex).value_or(kUnparsedColour), _session.category->displayName));
   } else {
     current->set_markup(dotMarkup(0xFF9E9E9E, texts.uncategorized));
   }
@@ -242,7 +242,7 @@ void SessionDetailSheet::_showCategories() {
     auto* label = Gtk::make_managed<Gtk::Label>();
     label->set_xalign(0);
     if (_selected) {
-      label->set_markup(dotMarkup(parseCategoryColor(_selected->colorHex), _selected->displayName));
+      label->set_markup(dotMarkup(parseColourText(_selected->colorHex).value_or(kUnparsedColour), _selected->displayName));
     } else {
       label->set_text(t().dashboard.select_category_hint);
     }
@@ -255,7 +255,7 @@ void SessionDetailSheet::_showCategories() {
       entry->set_relief(Gtk::RELIEF_NONE);
       entry->set_name("session-detail-category-" + (category.id ? std::to_string(*category.id) : category.displayName));
       auto* text = Gtk::make_managed<Gtk::Label>();
-      text->set_markup(dotMarkup(parseCategoryColor(category.colorHex), category.displayName));
+      text->set_markup(dotMarkup(parseColourText(category.colorHex).value_or(kUnparsedColour), category.displayName));
       text->set_xalign(0);
       entry->add(*text);
       entry->signal_clicked().connect([weak, category, popover] {

@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/component_style.h"
+#include "app/components/dialog_parent.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/settings/exclusion_list_editor.h"
@@ -101,7 +102,7 @@ void openExclusionDialog(Gtk::Widget& context, const std::string& title, std::sh
   dialog.set_name("exclusion-dialog");
   dialog.set_title(title);
   dialog.set_modal(true);
-  if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog.set_transient_for(*top);
+  setDialogParent(dialog, context);
 
   auto* content = dialog.get_content_area();
   content->set_spacing(12);

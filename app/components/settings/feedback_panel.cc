@@ -14,6 +14,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/component_style.h"
+#include "app/components/dialog_parent.h"
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/settings/feedback_form.h"
@@ -200,7 +201,7 @@ void openFeedbackPanel(Gtk::Widget& context, std::shared_ptr<FeedbackService> se
   dialog.set_title(texts.dialog_title);
   dialog.set_modal(true);
   dialog.set_resizable(false);
-  if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog.set_transient_for(*top);
+  setDialogParent(dialog, context);
 
   auto* content = dialog.get_content_area();
   content->set_spacing(12);

@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/app_icon.h"
+#include "app/components/dialog_parent.h"
 
 namespace tovra {
 
@@ -37,7 +38,7 @@ void openLicencePage(Gtk::Widget& context, const std::string& versionLabel) {
   dialog->set_license(kLicences);
   dialog->set_wrap_license(true);
   dialog->set_modal(true);
-  if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog->set_transient_for(*top);
+  setDialogParent(*dialog, context);
   dialog->signal_response().connect([dialog](int) mutable {
     dialog->hide();
     Glib::signal_idle().connect_once([keep = std::move(dialog)] {});

@@ -9,6 +9,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "app/components/dialog_parent.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/async/completer.h"
 #include "app/i18n/locale_settings.h"
@@ -26,7 +27,7 @@ std::unique_ptr<Gtk::Dialog> baseDialog(Gtk::Widget& context, const char* name, 
   dialog->set_title(title);
   dialog->set_modal(true);
   dialog->set_resizable(false);
-  if (auto* top = dynamic_cast<Gtk::Window*>(context.get_toplevel())) dialog->set_transient_for(*top);
+  setDialogParent(*dialog, context);
   auto* content = dialog->get_content_area();
   content->set_spacing(12);
   content->set_border_width(24);

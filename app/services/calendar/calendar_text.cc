@@ -1,6 +1,5 @@
 #include "app/services/calendar/calendar_text.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "app/core/time/date_format.h"
@@ -26,20 +25,6 @@ std::string hourLabel(int hour) {
   if (hour < 12) return std::to_string(hour) + " AM";
   if (hour == 12) return "Noon";
   return std::to_string(hour - 12) + " PM";
-}
-
-std::optional<std::uint32_t> parseHexColor(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  std::string digits = *text;
-  if (const auto hash = digits.find('#'); hash != std::string::npos) digits.erase(hash, 1);
-  if (digits.size() != 6) return std::nullopt;
-  std::uint32_t rgb = 0;
-  for (char c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    const int value = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
-    rgb = rgb * 16 + static_cast<std::uint32_t>(value);
-  }
-  return 0xFF000000u | rgb;
 }
 
 CalendarTitle calendarTitle(CalendarViewMode mode, const DateTime& selectedDay,

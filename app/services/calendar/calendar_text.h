@@ -1,5 +1,5 @@
 // The calendar screen's texts that are not translated: dates and times with US-English conventions
-// (English names, a 12-hour clock), durations, and the colours read from an event's colour text.
+// (English names, a 12-hour clock) and durations.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,6 @@ std::string formatTimeRange(const DateTime& start, const DateTime& end);
 std::string formatDuration(std::int64_t seconds);
 // "12 AM", "1 AM" … "11 AM", "Noon", "1 PM" … "11 PM".
 std::string hourLabel(int hour);
-// Six hexadecimal digits, with or without one leading "#", as an opaque 0xAARRGGBB colour; anything
-// else (3 or 8 digits, other text, none) is none.
-std::optional<std::uint32_t> parseHexColor(const std::optional<std::string>& text);
 
 // The header's title: a bold main part, a light second part beside it and a small line below (empty
 // when there is none).

@@ -1,14 +1,12 @@
 #include "app/services/integrations/monday_sync_service.h"
 
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "app/platform/credentials/credential_store.h"
 #include "app/services/integrations/sync_request.h"
 #include "app/services/integrations/sync_times.h"
-#include "app/services/integrations/task_links.h"
 
 namespace tovra {
 
@@ -168,38 +166,28 @@ std::optional<models::Task> MondaySyncService::_applyItem(models::Task task, con
 }
 
 Task<PullOutcome> MondaySyncService::_pull() {
-  const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return PullOutcome::skipped("nobody signed in");
-  const std::optional<std::string> board = _target();
-  if (!board) co_return PullOutcome::skipped("no target");
-  const std::optional<std::string> credential = co_await _credential();
-  if (!credential) co_return PullOutcome::skipped("no credential");
+  Task<PullOpening> opening = _openPull(_target());
+  const PullOpening pull = co_await std::move(opening);
+  if (pull.end()) co_return *pull.end();
+  const std::string& board = pull.start.target;
 
-  Task<RemoteFetch> fetch = _fetchItems(*credential, *board);
-  const RemoteFetch fetched = co_await std::move(fetch);
-  if (fetched.failure) co_return PullOutcome::failed(*fetched.failure);
-  std::unordered_map<std::string, const RemoteItem*> byId;
-  for (const RemoteItem& item : fetched.items) byId.emplace(item.id, &item);
-
-  for (models::Task& task : co_await _linkedTasks(userId)) {
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::optional<MondayItemRef> ref = parseEventId(*task.externalEventId);
     if (!ref) {
       // An import keeps the bare item id; on this board it becomes "board#item" so pushes can name it.
-      const auto found = byId.find(*board + "#" + *task.externalEventId);
-      if (found == byId.end()) continue;
-      std::optional<models::Task> change = _pulledChange(task, *found->second);
-      if (!change) change = _relinked(std::move(task), found->first);
+      const RemoteItem* item = pull.fetched.find(board + "#" + *task.externalEventId);
+      if (!item) continue;
+      std::optional<models::Task> change = _pulledChange(task, *item);
+      if (!change) change = _relinked(std::move(task), item->id);
       co_await _store(std::move(*change));
       continue;
     }
-    if (ref->boardId != *board) continue;  // another board's item: not in this listing
-    const auto found = byId.find(*task.externalEventId);
-    if (found == byId.end()) {
-      _createdItems().forget(*task.externalEventId);
-      co_await _store(task_links::unlinkedToBacklog(std::move(task)));
-      continue;
+    if (ref->boardId != board) continue;  // another board's item: not in this listing
+    if (const RemoteItem* item = pull.fetched.find(*task.externalEventId)) {
+      co_await _applyPulled(std::move(task), *item);
+    } else {
+      co_await _unlinkGone(std::move(task));
     }
-    if (std::optional<models::Task> change = _pulledChange(task, *found->second)) co_await _store(std::move(*change));
   }
   co_return PullOutcome::pulled();
 }

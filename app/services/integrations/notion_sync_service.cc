@@ -1,7 +1,6 @@
 #include "app/services/integrations/notion_sync_service.h"
 
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -225,31 +224,20 @@ Task<bool> NotionSyncService::_pageIsGone(std::string token, std::string pageId)
 }
 
 Task<PullOutcome> NotionSyncService::_pull() {
-  const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return PullOutcome::skipped("nobody signed in");
-  const std::optional<std::string> database = _target();
-  if (!database) co_return PullOutcome::skipped("no target");
-  const std::optional<std::string> credential = co_await _credential();
-  if (!credential) co_return PullOutcome::skipped("no credential");
+  Task<PullOpening> opening = _openPull(_target());
+  const PullOpening pull = co_await std::move(opening);
+  if (pull.end()) co_return *pull.end();
 
-  Task<RemoteFetch> fetch = _fetchItems(*credential, *database);
-  const RemoteFetch fetched = co_await std::move(fetch);
-  if (fetched.failure) co_return PullOutcome::failed(*fetched.failure);
-  std::unordered_map<std::string, const RemoteItem*> byId;
-  for (const RemoteItem& item : fetched.items) byId.emplace(item.id, &item);
-
-  for (models::Task& task : co_await _linkedTasks(userId)) {
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::string pageId = *task.externalEventId;
-    const auto found = byId.find(pageId);
-    if (found != byId.end()) {
-      if (std::optional<models::Task> change = _pulledChange(task, *found->second)) co_await _store(std::move(*change));
+    if (const RemoteItem* item = pull.fetched.find(pageId)) {
+      co_await _applyPulled(std::move(task), *item);
       continue;
     }
     // Not in this database's query: perhaps a page of another database the task was imported from.
-    Task<bool> lookup = _pageIsGone(*credential, pageId);
+    Task<bool> lookup = _pageIsGone(pull.start.credential, pageId);
     if (!co_await std::move(lookup)) continue;
-    _createdItems().forget(pageId);
-    co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+    co_await _unlinkGone(std::move(task));
   }
   co_return PullOutcome::pulled();
 }

@@ -66,29 +66,75 @@ Task<PullOutcome> TaskSyncServiceBase::pullRemoteChanges() {
 }
 
 Task<PullOutcome> TaskSyncServiceBase::_pull() {
-  const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return PullOutcome::skipped("nobody signed in");
-  const std::optional<std::string> target = _target();
-  if (!target) co_return PullOutcome::skipped("no target");
-  const std::optional<std::string> credential = co_await _credential();
-  if (!credential) co_return PullOutcome::skipped("no credential");
-
-  Task<RemoteFetch> fetch = _fetchItems(*credential, *target);
-  const RemoteFetch fetched = co_await std::move(fetch);
-  if (fetched.failure) co_return PullOutcome::failed(*fetched.failure);
-  std::unordered_map<std::string, const RemoteItem*> byId;
-  for (const RemoteItem& item : fetched.items) byId.emplace(item.id, &item);
-
-  for (models::Task& task : co_await _linkedTasks(userId)) {
-    const auto found = byId.find(*task.externalEventId);
-    if (found == byId.end()) {
-      _createdItems().forget(*task.externalEventId);
-      co_await _store(task_links::unlinkedToBacklog(std::move(task)));
-      continue;
+  Task<PullOpening> opening = _openPull(_target());
+  const PullOpening pull = co_await std::move(opening);
+  if (pull.end()) co_return *pull.end();
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
+    if (const RemoteItem* item = pull.fetched.find(*task.externalEventId)) {
+      co_await _applyPulled(std::move(task), *item);
+    } else {
+      co_await _unlinkGone(std::move(task));
     }
-    if (std::optional<models::Task> change = _pulledChange(task, *found->second)) co_await _store(std::move(*change));
   }
   co_return PullOutcome::pulled();
+}
+
+Task<TaskSyncServiceBase::PullStart> TaskSyncServiceBase::_startPull(std::optional<std::string> target) {
+  PullStart start;
+  start.userId = _signedInUserId();
+  if (!start.userId) {
+    start.end = PullOutcome::skipped("nobody signed in");
+    co_return start;
+  }
+  if (!target) {
+    start.end = PullOutcome::skipped("no target");
+    co_return start;
+  }
+  start.target = std::move(*target);
+  std::optional<std::string> credential = co_await _credential();
+  if (!credential) {
+    start.end = PullOutcome::skipped("no credential");
+    co_return start;
+  }
+  start.credential = std::move(*credential);
+  co_return start;
+}
+
+Task<TaskSyncServiceBase::PullFetch> TaskSyncServiceBase::_fetchForPull(std::string credential, std::string target) {
+  Task<RemoteFetch> fetch = _fetchItems(std::move(credential), std::move(target));
+  RemoteFetch fetched = co_await std::move(fetch);
+  PullFetch result;
+  if (fetched.failure) {
+    result.end = PullOutcome::failed(*fetched.failure);
+    co_return result;
+  }
+  result.items = std::move(fetched.items);
+  for (std::size_t i = 0; i < result.items.size(); ++i) result._byId.emplace(result.items[i].id, i);
+  co_return result;
+}
+
+Task<TaskSyncServiceBase::PullOpening> TaskSyncServiceBase::_openPull(std::optional<std::string> target) {
+  Task<PullStart> starting = _startPull(std::move(target));
+  PullOpening opening;
+  opening.start = co_await std::move(starting);
+  if (opening.start.end) co_return opening;
+  Task<PullFetch> fetch = _fetchForPull(opening.start.credential, opening.start.target);
+  opening.fetched = co_await std::move(fetch);
+  co_return opening;
+}
+
+const RemoteItem* TaskSyncServiceBase::PullFetch::find(const std::string& id) const {
+  const auto found = _byId.find(id);
+  return found == _byId.end() ? nullptr : &items[found->second];
+}
+
+Task<void> TaskSyncServiceBase::_applyPulled(models::Task task, RemoteItem item) {
+  if (std::optional<models::Task> change = _pulledChange(task, item)) co_await _store(std::move(*change));
+}
+
+Task<void> TaskSyncServiceBase::_unlinkGone(models::Task task) {
+  _createdItems().forget(*task.externalEventId);
+  co_await _store(task_links::unlinkedToBacklog(std::move(task)));
 }
 
 std::optional<models::Task> TaskSyncServiceBase::_pulledChange(const models::Task& task, const RemoteItem& item) const {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -101,6 +102,40 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   virtual bool _clearsAccountOnUnlink() const { return false; }
   // One pull; pullRemoteChanges runs them one at a time.
   virtual Task<PullOutcome> _pull();
+
+  // The steps of the pull, for a service whose pull departs from it after they open it.
+  // Who pulls, into what and with what; `end` set (nobody signed in, no target, no credential) skips.
+  struct PullStart {
+    std::optional<PullOutcome> end;
+    std::optional<std::string> userId;
+    std::string target;
+    std::string credential;
+  };
+  Task<PullStart> _startPull(std::optional<std::string> target);
+  // What the fetch gave, found by item id; `end` set (the fetch failed) ends the pull.
+  struct PullFetch {
+    std::optional<PullOutcome> end;
+    std::vector<RemoteItem> items;
+
+    const RemoteItem* find(const std::string& id) const;
+
+   private:
+    friend class TaskSyncServiceBase;
+    std::unordered_map<std::string, std::size_t> _byId;
+  };
+  Task<PullFetch> _fetchForPull(std::string credential, std::string target);
+  // Both: the start, then (unless it ends the pull) the fetch on it.
+  struct PullOpening {
+    PullStart start;
+    PullFetch fetched;
+
+    std::optional<PullOutcome> end() const { return start.end ? start.end : fetched.end; }
+  };
+  Task<PullOpening> _openPull(std::optional<std::string> target);
+  // A linked task whose item is there: what the item changes is stored, if anything.
+  Task<void> _applyPulled(models::Task task, RemoteItem item);
+  // A linked task whose item is gone: back to the backlog, and the item no longer counted as created here.
+  Task<void> _unlinkGone(models::Task task);
 
   // A text preference counts as set when it holds any value; a flag only when true.
   std::optional<std::string> _textPreference(const std::string& key) const;

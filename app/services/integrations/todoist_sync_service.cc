@@ -173,22 +173,19 @@ std::optional<models::Task> TodoistSyncService::_pulledChange(const models::Task
 }
 
 Task<PullOutcome> TodoistSyncService::_pull() {
-  const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return PullOutcome::skipped("nobody signed in");
-  const std::optional<std::string> target = _target();
-  if (!target) co_return PullOutcome::skipped("no target");
-  const std::optional<std::string> credential = co_await _credential();
-  if (!credential) co_return PullOutcome::skipped("no credential");
+  Task<PullStart> starting = _startPull(_target());
+  const PullStart start = co_await std::move(starting);
+  if (start.end) co_return *start.end;
   // The account the token will belong to: the one connected when the read was made.
   const std::optional<std::string> account = _textPreference(kUserIdKey);
 
-  Task<RemoteFetch> fetch = _fetchItems(*credential, *target);
-  const RemoteFetch fetched = co_await std::move(fetch);
-  if (fetched.failure) co_return PullOutcome::failed(*fetched.failure);
+  Task<PullFetch> fetch = _fetchForPull(start.credential, start.target);
+  const PullFetch fetched = co_await std::move(fetch);
+  if (fetched.end) co_return *fetched.end;
   const std::optional<std::string> nextToken = _nextSyncToken;
 
   std::unordered_map<std::string, models::Task> linked;
-  for (models::Task& task : co_await _linkedTasks(userId)) linked.emplace(*task.externalEventId, std::move(task));
+  for (models::Task& task : co_await _linkedTasks(start.userId)) linked.emplace(*task.externalEventId, std::move(task));
   for (const RemoteItem& item : fetched.items) {
     const auto found = linked.find(item.id);
     if (found == linked.end()) continue;  // items of tasks not linked here are not imported

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -199,44 +198,33 @@ Task<bool> TrelloSyncService::_cardIsGone(TrelloCredentials credentials, std::st
 }
 
 Task<PullOutcome> TrelloSyncService::_pull() {
-  const std::optional<std::string> userId = _signedInUserId();
-  if (!userId) co_return PullOutcome::skipped("nobody signed in");
-  const std::optional<std::string> board = _textPreference(kBoardKey);
-  if (!board) co_return PullOutcome::skipped("no target");
-  const std::optional<std::string> credential = co_await _credential();
-  if (!credential) co_return PullOutcome::skipped("no credential");
-
-  Task<RemoteFetch> fetch = _fetchItems(*credential, *board);
-  const RemoteFetch fetched = co_await std::move(fetch);
-  if (fetched.failure) co_return PullOutcome::failed(*fetched.failure);
-  std::unordered_map<std::string, const RemoteItem*> byId;
-  for (const RemoteItem& item : fetched.items) byId.emplace(item.id, &item);
+  Task<PullOpening> opening = _openPull(_textPreference(kBoardKey));
+  const PullOpening pull = co_await std::move(opening);
+  if (pull.end()) co_return *pull.end();
 
   std::vector<std::string> deleted = _deletedCards();
-  std::erase_if(deleted, [&](const std::string& id) { return !byId.contains(id); });
+  std::erase_if(deleted, [&](const std::string& id) { return !pull.fetched.find(id); });
   _setDeletedCards(deleted);
 
   std::unordered_set<std::string> linkedIds;
-  for (models::Task& task : co_await _linkedTasks(userId)) {
+  for (models::Task& task : co_await _linkedTasks(pull.start.userId)) {
     const std::string cardId = *task.externalEventId;
     linkedIds.insert(cardId);
-    const auto found = byId.find(cardId);
-    if (found != byId.end()) {
-      if (std::optional<models::Task> change = _pulledChange(task, *found->second)) co_await _store(std::move(*change));
+    if (const RemoteItem* item = pull.fetched.find(cardId)) {
+      co_await _applyPulled(std::move(task), *item);
       continue;
     }
     // Not on this board: perhaps a card of another board the task was imported from.
-    Task<bool> lookup = _cardIsGone(*fromText(*credential), cardId);
+    Task<bool> lookup = _cardIsGone(*fromText(pull.start.credential), cardId);
     if (!co_await std::move(lookup)) continue;
-    _createdItems().forget(cardId);
-    co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+    co_await _unlinkGone(std::move(task));
   }
 
-  for (const RemoteItem& card : fetched.items) {
+  for (const RemoteItem& card : pull.fetched.items) {
     if (linkedIds.contains(card.id) || isClosed(card.fields)) continue;
     if (std::find(deleted.begin(), deleted.end(), card.id) != deleted.end()) continue;
     linkedIds.insert(card.id);
-    co_await _store(_imported(card, userId));
+    co_await _store(_imported(card, pull.start.userId));
   }
   co_return PullOutcome::pulled();
 }

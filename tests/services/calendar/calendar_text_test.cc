@@ -1,6 +1,7 @@
-// The calendar's fixed-English texts: time ranges, durations, hour labels, event colours and the
-// header's title.
+// The calendar's fixed-English texts: time ranges, durations, hour labels and the header's title; and
+// event colours as the shared colour rule reads them for outside services (eight digits refused).
 #include "app/services/calendar/calendar_text.h"
+#include "app/services/categories/colour_text.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,10 @@ TEST(CalendarText, OnlySixHexDigitsMakeAColour) {
       {"#FFF", std::nullopt},   {"FF1A73E8", std::nullopt}, {"#1A73EG", std::nullopt},
       {"", std::nullopt},       {std::nullopt, std::nullopt}, {"+1A73E", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseHexColor(c.text), c.want) << c.text.value_or("(none)");
+  for (const auto& c : cases) {
+    const auto colour = c.text ? parseColourText(*c.text, ColourAlpha::refused) : std::nullopt;
+    EXPECT_EQ(colour, c.want) << c.text.value_or("(none)");
+  }
 }
 
 TEST(CalendarText, TheTitleNamesThePeriodWithTheIsoWeekInDayAndWeekMode) {

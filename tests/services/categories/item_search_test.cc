@@ -30,8 +30,9 @@ TEST(ColourText, SixDigitsAreOpaqueEightCarryAlphaAndAnythingElseIsGrey) {
   const Case cases[] = {
       {"#4CAF50", 0xFF4CAF50}, {"4caf50", 0xFF4CAF50}, {"80112233", 0x80112233}, {"#80112233", 0x80112233},
       {"#abc", kUnparsedColour}, {"", kUnparsedColour}, {"#4CAF5G", kUnparsedColour}, {"red", kUnparsedColour},
+      {"#12", kUnparsedColour}, {"4caf#50", kUnparsedColour}, {"##4caf50", kUnparsedColour}, {"+4caf50", kUnparsedColour},
   };
-  for (const auto& c : cases) EXPECT_EQ(colourFromText(c.text), c.want) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(parseColourText(c.text).value_or(kUnparsedColour), c.want) << c.text;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/services/categories/category_color.h"
+#include "app/services/categories/colour_text.h"
 
 namespace tovra {
 namespace {
@@ -16,9 +16,9 @@ TEST(CompactDuration, SecondsUnderAMinuteThenWholeMinutesThenHours) {
 TEST(CategoryColor, SixDigitsAreOpaqueAndUnreadableTextIsGrey) {
   const std::pair<const char*, std::uint32_t> cases[] = {
       {"#10ac84", 0xFF10AC84}, {"10ac84", 0xFF10AC84}, {"#8010ac84", 0x8010AC84},
-      {"", kUnreadableCategoryColor}, {"#zzzzzz", kUnreadableCategoryColor}, {"#12", 0x12},
+      {"", kUnparsedColour}, {"#zzzzzz", kUnparsedColour}, {"#12", kUnparsedColour},
   };
-  for (const auto& [text, want] : cases) EXPECT_EQ(parseCategoryColor(text), want) << text;
+  for (const auto& [text, want] : cases) EXPECT_EQ(parseColourText(text).value_or(kUnparsedColour), want) << text;
 }
 
 }  // namespace
