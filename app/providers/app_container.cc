@@ -16,6 +16,7 @@ std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preference
                                      themePreferencesProvider.overrideWithValue(&preferences)};
   if (made.aggregation) overrides.push_back(aggregationServiceProvider.overrideWithValue(std::move(*made.aggregation)));
   if (made.remoteConfig) overrides.push_back(remoteConfigServiceProvider.overrideWithValue(std::move(made.remoteConfig)));
+  if (made.messenger) overrides.push_back(engineMessengerProvider.overrideWithValue(std::move(made.messenger)));
   if (made.analytics) {
     overrides.push_back(appAnalyticsProvider.overrideWithValue(std::move(made.analytics->app)));
     overrides.push_back(screenAnalyticsProvider.overrideWithValue(std::move(made.analytics->screens)));

@@ -1,10 +1,10 @@
 #include "app/providers/core_providers.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "app/platform/channels/window_channel_client.h"
 #include "app/platform/credentials/credential_store.h"
-#include "app/providers/engine_binding.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
@@ -23,8 +23,12 @@ const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider(
     },
     {.name = "appRepositoryProvider"});
 
+const Provider<std::shared_ptr<BinaryMessenger>> engineMessengerProvider(
+    [](Ref&) -> std::shared_ptr<BinaryMessenger> { throw std::logic_error("The engine is not bound yet."); },
+    {.name = "engineMessengerProvider"});
+
 const Provider<std::shared_ptr<WindowChannelClient>> windowChannelProvider(
-    [](Ref&) { return std::make_shared<WindowChannelClient>(EngineBinding::messenger()); },
+    [](Ref& ref) { return std::make_shared<WindowChannelClient>(ref.watch(engineMessengerProvider)); },
     {.name = "windowChannelProvider"});
 
 const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider(

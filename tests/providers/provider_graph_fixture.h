@@ -11,7 +11,6 @@
 #include "app/platform/state/provider_container.h"
 #include "app/providers/analytics/app_analytics.h"
 #include "app/providers/app_container.h"
-#include "app/providers/engine_binding.h"
 #include "app/services/aggregation/aggregation_service.h"
 #include "app/services/settings/user_preferences_service.h"
 #include "engine/method_channel.h"
@@ -62,7 +61,6 @@ class ProviderGraphTest : public RepositoryTest {
  protected:
   ProviderGraphTest() {
     clock.setNowMicros(DateTime::local(2026, 3, 5, 10, 0).microsecondsSinceEpoch());
-    EngineBinding::bind(messenger);
     savedSources = UserPreferencesService::sources();
     UserPreferencesService::sources() = {[] { return std::string("Europe/Berlin"); },
                                          [] { return std::string("en"); }};
@@ -71,13 +69,12 @@ class ProviderGraphTest : public RepositoryTest {
     settle();
     container.reset();
     settle();
-    EngineBinding::bind(nullptr);
     UserPreferencesService::sources() = savedSources;
   }
 
   ProviderContainer& graph() {
     if (!container)
-      container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.app = analytics.seam, .screens = screenAnalytics}});
+      container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.app = analytics.seam, .screens = screenAnalytics}, .messenger = messenger});
     return *container;
   }
 

@@ -5,7 +5,6 @@
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
-#include "app/providers/engine_binding.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/integration_revocations_provider.h"
 #include "app/providers/integrations/kept_alive_with.h"
@@ -35,7 +34,7 @@ const Provider<std::shared_ptr<CalendarIntegration>> appleCalendarServiceProvide
     [](Ref& ref) {
       PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
       std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-      auto service = std::make_shared<AppleCalendarService>(*preferences, EngineBinding::messenger(), revocations.get());
+      auto service = std::make_shared<AppleCalendarService>(*preferences, ref.watch(engineMessengerProvider), revocations.get());
       return keptAliveWith<CalendarIntegration>(std::move(service), revocations);
     },
     {.name = "appleCalendarServiceProvider"});

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/providers/core_providers.h"
-#include "app/providers/engine_binding.h"
 #include "app/providers/integrations/calendar_service_providers.h"
 #include "app/providers/integrations/integration_endpoints_provider.h"
 #include "app/providers/integrations/kept_alive_with.h"
@@ -65,7 +64,7 @@ const Provider<std::shared_ptr<OutlookCalendarSyncService>> outlookCalendarSyncS
 const Provider<std::shared_ptr<AppleCalendarSyncService>> appleCalendarSyncServiceProvider(
     [](Ref& ref) {
       return std::make_shared<AppleCalendarSyncService>(dependenciesOf(ref),
-                                                        std::make_shared<AppleCalendarEventCalls>(EngineBinding::messenger()));
+                                                        std::make_shared<AppleCalendarEventCalls>(ref.watch(engineMessengerProvider)));
     },
     {.name = "appleCalendarSyncServiceProvider"});
 

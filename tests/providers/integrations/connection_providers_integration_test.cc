@@ -50,6 +50,7 @@ class ConnectionProvidersTest : public testing::ProviderGraphTest {
     endpoints.trelloAppKey = kTrelloAppKey;
     endpoints.githubClientId = "Iv1.0123456789abcd";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),
         integrationEndpointsProvider.overrideWithValue(endpoints)});

@@ -55,6 +55,7 @@ class SyncProvidersTest : public testing::ProviderGraphTest {
                              &endpoints.trelloWebUrl})
       *url = stand.baseUrl();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),
         integrationEndpointsProvider.overrideWithValue(endpoints)});

@@ -25,7 +25,6 @@
 #include "app/core/time/date_time.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
-#include "app/providers/engine_binding.h"
 #include "app/providers/integrations/account_list_providers.h"
 #include "app/providers/integrations/connection_providers.h"
 #include "app/providers/integrations/sync_target_providers.h"
@@ -110,7 +109,6 @@ class IntegrationsViewTest : public ::testing::Test {
  protected:
   IntegrationsViewTest() {
     initGtkmm();
-    EngineBinding::bind(messenger);
     config.microsoftClientId = "client-1";
     for (std::string* host : {&config.asanaApiUrl, &config.mondayApiUrl, &config.linearApiUrl, &config.todoistApiUrl,
                               &config.notionApiUrl, &config.slackApiUrl, &config.githubApiUrl, &config.trelloApiUrl,
@@ -125,10 +123,10 @@ class IntegrationsViewTest : public ::testing::Test {
     theme.reset();
     container.reset();
     settle();
-    EngineBinding::bind(nullptr);
   }
 
   IntegrationsView* show(bool microsoft = false, bool tourDone = true, std::vector<Override> overrides = {}) {
+    overrides.push_back(engineMessengerProvider.overrideWithValue(messenger));
     overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences.get()));
     overrides.push_back(themePreferencesProvider.overrideWithValue(preferences.get()));
     overrides.push_back(credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(credentials)));
