@@ -11,7 +11,8 @@
 
 namespace tovra {
 
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made) {
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made,
+                                                    std::vector<Override> more) {
   std::vector<Override> overrides = {sharedPreferencesProvider.overrideWithValue(&preferences),
                                      themePreferencesProvider.overrideWithValue(&preferences)};
   if (made.aggregation) overrides.push_back(aggregationServiceProvider.overrideWithValue(std::move(*made.aggregation)));
@@ -23,6 +24,7 @@ std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preference
     if (made.analytics->service)
       overrides.push_back(analyticsServiceProvider.overrideWithValue(std::move(made.analytics->service)));
   }
+  for (Override& override : more) overrides.push_back(std::move(override));
   return std::make_unique<ProviderContainer>(std::move(overrides));
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/platform/state/provider_container.h"
 #include "app/providers/analytics/analytics_wiring.h"
@@ -23,7 +24,9 @@ struct StartupValues {
   std::shared_ptr<BinaryMessenger> messenger;  // the engine's, for the runner's channels
 };
 
-// `preferences` must outlive the container. It is also the theme's store (the same one).
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made = {});
+// `preferences` must outlive the container. It is also the theme's store (the same one). `more`: further
+// overrides, for tests and tools.
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made = {},
+                                                    std::vector<Override> more = {});
 
 }  // namespace tovra
