@@ -5,6 +5,7 @@
 
 #include "app/platform/channels/window_channel_client.h"
 #include "app/platform/credentials/credential_store.h"
+#include "app/providers/google_sign_in_provider.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
@@ -14,7 +15,8 @@ const Provider<PreferencesStore*> sharedPreferencesProvider =
     Provider<PreferencesStore*>::requireOverride(kMissingPreferencesOverride, {.name = "sharedPreferencesProvider"});
 
 const Provider<std::shared_ptr<SupabaseService>> supabaseServiceProvider(
-    [](Ref&) { return std::make_shared<SupabaseService>(); }, {.name = "supabaseServiceProvider"});
+    [](Ref& ref) { return std::make_shared<SupabaseService>(ref.watch(googleSignInProvider)); },
+    {.name = "supabaseServiceProvider"});
 
 const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider(
     [](Ref&) {

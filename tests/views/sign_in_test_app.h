@@ -64,7 +64,6 @@ class SignInTestApp : public ::testing::Test {
     container.reset();
     runUntilComplete(AppRepository::resetForTesting());
     AppRepository::environment() = {};
-    SupabaseService::googleSignIn() = {};
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
     AppConfig::replaceForTesting(AppConfig::builtIn());
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
