@@ -6,26 +6,27 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_client.h"
-#include "app/platform/channels/deep_link_channel.h"
-#include "app/services/auth/login_callback_handler.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
 
-void startDeepLinks(std::shared_ptr<BinaryMessenger> messenger, std::vector<std::string> arguments) {
+AppDeepLinks::AppDeepLinks(BackendAuth& auth, std::shared_ptr<BinaryMessenger> messenger)
+    : _handler(auth, DEEP_LINK_SCHEME()), _channel(std::move(messenger), [this](std::string address) {
+        spawn(_handler.handle(std::move(address)), LoginCallbackHandler::kTag);
+      }) {}
+
+std::unique_ptr<AppDeepLinks> AppDeepLinks::start(std::shared_ptr<BinaryMessenger> messenger,
+                                                  std::vector<std::string> arguments) {
   if (!AppRepository::hasBackendClient()) {
     AppLogger::warning(LoginCallbackHandler::kTag, "No backend client: sign-in links are not handled");
-    return;
+    return nullptr;
   }
-  BackendAuth* auth = &AppRepository::backendClient().auth();
-  // Both live as long as the process: links may arrive at any time.
-  static auto* handler = new LoginCallbackHandler(*auth, DEEP_LINK_SCHEME());
-  static auto* channel = new DeepLinkChannel(std::move(messenger), [](std::string address) {
-    spawn(handler->handle(std::move(address)), LoginCallbackHandler::kTag);
-  });
+  std::unique_ptr<AppDeepLinks> links(new AppDeepLinks(AppRepository::backendClient().auth(), std::move(messenger)));
   for (std::string& argument : arguments)
-    if (argument.find("://") != std::string::npos) spawn(handler->handle(std::move(argument)), LoginCallbackHandler::kTag);
-  spawn(channel->listen(), LoginCallbackHandler::kTag);
+    if (argument.find("://") != std::string::npos)
+      spawn(links->_handler.handle(std::move(argument)), LoginCallbackHandler::kTag);
+  spawn(links->_channel.listen(), LoginCallbackHandler::kTag);
+  return links;
 }
 
 }  // namespace tovra

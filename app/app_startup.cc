@@ -19,10 +19,7 @@
 #include "app/providers/analytics/analytics_consent_notifier.h"
 #include "app/providers/analytics/app_analytics.h"
 #include "app/providers/app_container.h"
-#include "app/providers/engine_binding.h"
 #include "app/services/analytics/firebase_service.h"
-#include "app/services/auth/sign_in_with_oauth_loopback.h"
-#include "app/services/auth/supabase_service.h"
 #include "app/services/backup/backup_service.h"
 #include "app/services/settings/startup_service.h"
 #include "app/services/shell/remote_config_service.h"
@@ -108,7 +105,7 @@ ProviderContainer& AppStartup::container() {
 }
 
 Task<void> AppStartup::_bindEngine() {
-  EngineBinding::bind(_options.messenger);
+  _messenger = _options.messenger;
   co_return;
 }
 
@@ -177,12 +174,10 @@ Task<void> AppStartup::_selectLocale() {
 }
 
 Task<void> AppStartup::_buildProviderGraph() {
-  // Google sign-in goes through the browser and a loopback listener on this platform.
-  SupabaseService::googleSignIn().browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
-    return signInWithOAuthLoopback(auth, std::move(openUrl));
-  };
-  _container = makeAppContainer(
-      *_preferences, {.aggregation = _aggregation, .remoteConfig = _remoteConfig, .analytics = _options.analytics});
+  _container = makeAppContainer(*_preferences, {.aggregation = _aggregation,
+                                                .remoteConfig = _remoteConfig,
+                                                .analytics = _options.analytics,
+                                                .messenger = _messenger});
   co_return;
 }
 

@@ -1,6 +1,6 @@
 // AppStartup: the app library's start, on the UI thread, one step after another:
 //
-//   bindEngine                 the engine's messenger, for the window channel
+//   bindEngine                 the engine's messenger, kept for the graph's window channel
 //   createConfiguration        the built-in configuration
 //   initializeCrashReporting   for the configured environment, before anything is logged
 //   logLaunch                  "--- Launching Tovra ---" and the backend URL
@@ -102,6 +102,7 @@ class AppStartup {
   Options _options;
   std::unique_ptr<PreferencesStore> _preferences;
   // Made before the graph and handed to it.
+  std::shared_ptr<BinaryMessenger> _messenger;
   AggregationService _aggregation;  // the repair's
   std::shared_ptr<RemoteConfigService> _remoteConfig = std::make_shared<RemoteConfigService>();
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first

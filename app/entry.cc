@@ -25,14 +25,13 @@
 
 namespace {
 
-// The finished start, kept for the shutdown. Never destroyed: the root view over its provider graph
-// lives as long as the process.
-std::unique_ptr<tovra::AppStartup>& startedApp() {
-  static auto* started = new std::unique_ptr<tovra::AppStartup>();
-  return *started;
-}
+// What the entry keeps of the app: the finished start for the shutdown, and the sign-in links.
+struct RunningApp {
+  std::unique_ptr<tovra::AppStartup> started;
+  std::unique_ptr<tovra::AppDeepLinks> deepLinks;
+};
 
-tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arguments) {
+tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arguments, RunningApp* app) {
   auto present = [host](Gtk::Widget* widget) {
     widget->show_all();
     host->set_root_widget(GTK_WIDGET(widget->gobj()));
@@ -42,13 +41,13 @@ tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arg
   options.messenger = host->messenger();
   options.analytics = tovra::makeAppAnalytics();
   auto launching = tovra::launchApp(std::move(options), std::move(present));
-  startedApp() = co_await std::move(launching);
-  tovra::startDeepLinks(host->messenger(), std::move(arguments));
+  app->started = co_await std::move(launching);
+  app->deepLinks = tovra::AppDeepLinks::start(host->messenger(), std::move(arguments));
 }
 
-tovra::Task<void> shutDown(std::function<void()> done) {
+tovra::Task<void> shutDown(RunningApp* app, std::function<void()> done) {
   tovra::ProviderContainer* graph = nullptr;
-  if (const auto& started = startedApp()) {
+  if (const auto& started = app->started) {
     try {
       graph = &started->container();
     } catch (const std::logic_error&) {
@@ -64,9 +63,12 @@ tovra::Task<void> shutDown(std::function<void()> done) {
 
 extern "C" void tovra_app_main(tovra::EngineHost* host, int argc, const char* const* argv) {
   tovra::initGtkmm();
-  host->set_shutdown_handler([](std::function<void()> done) { tovra::spawn(shutDown(std::move(done)), "Main"); });
+  // Never destroyed: the root view over its provider graph, and the links' listener, live as long as
+  // the process.
+  auto* app = new RunningApp();
+  host->set_shutdown_handler([app](std::function<void()> done) { tovra::spawn(shutDown(app, std::move(done)), "Main"); });
   // When the runner cannot quit the program, the app shuts down the same way and exits by itself.
-  tovra::ProcessExit::install([] { tovra::spawn(shutDown([] { std::exit(0); }), "Main"); });
+  tovra::ProcessExit::install([app] { tovra::spawn(shutDown(app, [] { std::exit(0); }), "Main"); });
   std::vector<std::string> arguments(argv, argv + argc);
-  tovra::spawn(startApp(host, std::move(arguments)), "Main");
+  tovra::spawn(startApp(host, std::move(arguments), app), "Main");
 }

@@ -5,6 +5,8 @@
 //
 // The toast goes to the nearest ToastHost around the widget (the app's one if there is none). Durations:
 // info and success 4 seconds, error 6; a toast with an action stays until acted on or replaced.
+// The app's host is process-wide because widgets hold no provider graph: windows of their own (dialogs)
+// and code without a widget reach the root view's host only through here.
 #pragma once
 
 #include <chrono>

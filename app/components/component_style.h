@@ -1,4 +1,5 @@
-// Style sheets of the app's own components, added to the screen once each.
+// Style sheets of the app's own components, added to the screen once each (which ones is process-wide,
+// as the screen is).
 //
 // They use the named colours of the theme's style sheet (@tovra_primary and the others, see
 // app/providers/theme_css.h), so a change of look restyles them without reinstalling anything.

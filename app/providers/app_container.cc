@@ -11,17 +11,20 @@
 
 namespace tovra {
 
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made) {
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made,
+                                                    std::vector<Override> more) {
   std::vector<Override> overrides = {sharedPreferencesProvider.overrideWithValue(&preferences),
                                      themePreferencesProvider.overrideWithValue(&preferences)};
   if (made.aggregation) overrides.push_back(aggregationServiceProvider.overrideWithValue(std::move(*made.aggregation)));
   if (made.remoteConfig) overrides.push_back(remoteConfigServiceProvider.overrideWithValue(std::move(made.remoteConfig)));
+  if (made.messenger) overrides.push_back(engineMessengerProvider.overrideWithValue(std::move(made.messenger)));
   if (made.analytics) {
     overrides.push_back(appAnalyticsProvider.overrideWithValue(std::move(made.analytics->app)));
     overrides.push_back(screenAnalyticsProvider.overrideWithValue(std::move(made.analytics->screens)));
     if (made.analytics->service)
       overrides.push_back(analyticsServiceProvider.overrideWithValue(std::move(made.analytics->service)));
   }
+  for (Override& override : more) overrides.push_back(std::move(override));
   return std::make_unique<ProviderContainer>(std::move(overrides));
 }
 

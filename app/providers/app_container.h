@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/platform/state/provider_container.h"
 #include "app/providers/analytics/analytics_wiring.h"
 #include "app/services/aggregation/aggregation_service.h"
 #include "app/services/shell/remote_config_service.h"
+#include "engine/binary_messenger.h"
 
 namespace tovra {
 
@@ -19,9 +21,12 @@ struct StartupValues {
   std::optional<AggregationService> aggregation;  // the rebuilds' state the repair of open sessions used
   std::shared_ptr<RemoteConfigService> remoteConfig;
   std::optional<AnalyticsSeams> analytics;
+  std::shared_ptr<BinaryMessenger> messenger;  // the engine's, for the runner's channels
 };
 
-// `preferences` must outlive the container. It is also the theme's store (the same one).
-std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made = {});
+// `preferences` must outlive the container. It is also the theme's store (the same one). `more`: further
+// overrides, for tests and tools.
+std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preferences, StartupValues made = {},
+                                                    std::vector<Override> more = {});
 
 }  // namespace tovra

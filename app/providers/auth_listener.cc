@@ -16,6 +16,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/providers/user_preference_sources_provider.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/settings/user_preferences_service.h"
 #include "app/store/app_repository.h"
@@ -120,7 +121,8 @@ Task<void> AuthListener::_afterSessionEvent(std::weak_ptr<AuthListener> weak, st
     self->_container.read(dashboardRefreshProvider.notifier()).triggerRefresh();
   }
   std::shared_ptr<SupabaseService> account = self->_container.read(supabaseServiceProvider);
-  co_await UserPreferencesService::syncPreferences(*account);
+  UserPreferencesService::Sources sources = self->_container.read(userPreferenceSourcesProvider);
+  co_await UserPreferencesService::syncPreferences(*account, std::move(sources));
 }
 
 Task<void> AuthListener::_reconfigure(std::string reason, bool clearQueue) {

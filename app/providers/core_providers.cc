@@ -1,10 +1,11 @@
 #include "app/providers/core_providers.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "app/platform/channels/window_channel_client.h"
 #include "app/platform/credentials/credential_store.h"
-#include "app/providers/engine_binding.h"
+#include "app/providers/google_sign_in_provider.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
@@ -14,7 +15,8 @@ const Provider<PreferencesStore*> sharedPreferencesProvider =
     Provider<PreferencesStore*>::requireOverride(kMissingPreferencesOverride, {.name = "sharedPreferencesProvider"});
 
 const Provider<std::shared_ptr<SupabaseService>> supabaseServiceProvider(
-    [](Ref&) { return std::make_shared<SupabaseService>(); }, {.name = "supabaseServiceProvider"});
+    [](Ref& ref) { return std::make_shared<SupabaseService>(ref.watch(googleSignInProvider)); },
+    {.name = "supabaseServiceProvider"});
 
 const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider(
     [](Ref&) {
@@ -23,8 +25,12 @@ const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider(
     },
     {.name = "appRepositoryProvider"});
 
+const Provider<std::shared_ptr<BinaryMessenger>> engineMessengerProvider(
+    [](Ref&) -> std::shared_ptr<BinaryMessenger> { throw std::logic_error("The engine is not bound yet."); },
+    {.name = "engineMessengerProvider"});
+
 const Provider<std::shared_ptr<WindowChannelClient>> windowChannelProvider(
-    [](Ref&) { return std::make_shared<WindowChannelClient>(EngineBinding::messenger()); },
+    [](Ref& ref) { return std::make_shared<WindowChannelClient>(ref.watch(engineMessengerProvider)); },
     {.name = "windowChannelProvider"});
 
 const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider(

@@ -3,7 +3,8 @@
 //   sharedPreferencesProvider   the preferences store start-up opened (its one override)
 //   supabaseServiceProvider     the hosted-backend account: current user, authentication events
 //   appRepositoryProvider       the process-wide repository, configured at start-up
-//   windowChannelProvider       the runner's window channel over the bound engine
+//   engineMessengerProvider     the engine's messenger, which start-up hands over (its override)
+//   windowChannelProvider       the runner's window channel over that messenger
 //   credentialStoreProvider     the protected credential store (the desktop's Secret Service)
 //
 // Roots never change value, so providers watching only them are made once per process.
@@ -19,6 +20,7 @@
 namespace tovra {
 
 class AppRepository;
+class BinaryMessenger;
 class CredentialStore;
 class PreferencesStore;
 class SupabaseService;
@@ -32,7 +34,9 @@ extern const Provider<PreferencesStore*> sharedPreferencesProvider;
 extern const Provider<std::shared_ptr<SupabaseService>> supabaseServiceProvider;
 // The repository's own error before it is configured.
 extern const Provider<std::shared_ptr<AppRepository>> appRepositoryProvider;
-// Throws std::logic_error before the engine is bound.
+// Throws std::logic_error unless the container overrides it (a graph outside an engine has none).
+extern const Provider<std::shared_ptr<BinaryMessenger>> engineMessengerProvider;
+// Throws std::logic_error without the engine's messenger.
 extern const Provider<std::shared_ptr<WindowChannelClient>> windowChannelProvider;
 // Tokens users grant to outside services; tests override it with a store in memory.
 extern const Provider<std::shared_ptr<CredentialStore>> credentialStoreProvider;

@@ -8,6 +8,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/user_preference_sources_provider.h"
 #include "app/services/settings/user_preferences_service.h"
 
 namespace tovra {
@@ -21,12 +22,13 @@ Task<void> LocaleStateNotifier::setLocale(AppLocale locale) {
   auto self = shared_from_this();
   PreferencesStore* preferences = _ref.read(sharedPreferencesProvider);
   std::shared_ptr<SupabaseService> account = _ref.read(supabaseServiceProvider);
+  UserPreferencesService::Sources sources = _ref.read(userPreferenceSourcesProvider);
   LocaleStorage storage{
       [preferences](const std::string& key) { return preferences->getString(key); },
       [preferences](const std::string& key, std::string value) { preferences->setString(key, value); },
   };
   co_await selectLocaleByUser(_settings, std::move(storage), locale);
-  co_await UserPreferencesService::syncPreferences(*account);
+  co_await UserPreferencesService::syncPreferences(*account, std::move(sources));
 }
 
 const NotifierProvider<LocaleStateNotifier> localeStateProvider(

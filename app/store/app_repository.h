@@ -12,6 +12,8 @@
 // configure fills the instance slot once; further calls change nothing until clearAllLocalData empties
 // it. The hosted-backend client configure sets up lives for the whole process. UI thread only; every
 // log line carries the tag "AppRepository".
+// Process-wide because start-up configures it before any provider graph exists, a clear of local data
+// replaces it under the graph, and its backend client must outlive every graph (quit flush, sign-in links).
 #pragma once
 
 #include <cstdint>

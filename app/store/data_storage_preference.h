@@ -1,6 +1,7 @@
 // Where the user keeps their data: only on this device, on this device with backups, or synced to the
 // cloud. The repository's upload rules and the tracking services read the process-wide choice in
 // DataPreferences::current(); DataPreferencesNotifier (app/services) changes it.
+// Process-wide with the repository, whose upload rules read it, and set before any provider graph exists.
 #pragma once
 
 #include <optional>

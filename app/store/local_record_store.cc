@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-#include <set>
 #include <stdexcept>
-#include <tuple>
 
 #include "app/core/async/main_loop.h"
 #include "app/core/async/ui_thread.h"
@@ -141,13 +138,8 @@ std::shared_ptr<const AnyRecord> LocalRecordStore::findAssociated(RecordType typ
 
 // Reads repeat at every refresh: a row that stays unreadable is told once per run.
 void LocalRecordStore::_warnUnreadable(RecordType type, const sqlite::Row& row, const std::string& reason) {
-  static std::mutex mutex;
-  static std::set<std::tuple<std::string, RecordType, std::int64_t>> told;
   const std::int64_t* key = row.has("_cask_id") ? std::get_if<std::int64_t>(&row["_cask_id"]) : nullptr;
-  {
-    std::lock_guard lock(mutex);
-    if (!told.emplace(_connection.path().string(), type, key ? *key : -1).second) return;
-  }
+  if (!_told->firstTime(type, key ? *key : -1)) return;
   std::string message = "Skipped an unreadable " + std::string(recordTypeName(type)) + " row";
   auto warn = [message = std::move(message), reason] { AppLogger::warning("LocalRecordStore", message, reason); };
   // The log's sinks live on the UI thread; a read on the database's worker hands the line over.

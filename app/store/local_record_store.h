@@ -24,6 +24,7 @@
 #include "app/core/sqlite/sqlite.h"
 #include "app/core/time/date_time.h"
 #include "app/models/record_adapter.h"
+#include "app/store/unreadable_rows.h"
 
 namespace tovra {
 
@@ -59,7 +60,12 @@ struct TimeCondition {
 
 class LocalRecordStore final : public models::LocalAssociations {
  public:
-  explicit LocalRecordStore(sqlite::Connection& connection) : _connection(connection) {}
+  // `told`: the database's rows told unreadable so far, which must outlive the store; without it the
+  // store keeps its own.
+  explicit LocalRecordStore(sqlite::Connection& connection, UnreadableRows* told = nullptr)
+      : _connection(connection), _told(told ? told : &_ownTold) {}
+  LocalRecordStore(const LocalRecordStore&) = delete;
+  LocalRecordStore& operator=(const LocalRecordStore&) = delete;
 
   // Writes the record: the row holding its id is updated, else the row of its own local row key, else a
   // row is inserted. Returns the record carrying its local row key (and its associations theirs).
@@ -122,6 +128,8 @@ class LocalRecordStore final : public models::LocalAssociations {
   void _warnUnreadable(models::RecordType type, const sqlite::Row& row, const std::string& reason);
 
   sqlite::Connection& _connection;
+  UnreadableRows _ownTold;
+  UnreadableRows* _told;
   int _readDepth = 0;
   std::map<std::pair<models::RecordType, std::int64_t>, std::shared_ptr<const models::AnyRecord>> _associationCache;
   std::set<std::pair<models::RecordType, std::int64_t>> _resolving;

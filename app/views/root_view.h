@@ -66,7 +66,7 @@ Gtk::Widget* makeLoadingScreen();
 // The red error-outline icon, the title "Initialization Error" and the error's text in grey, centred.
 Gtk::Widget* makeInitializationErrorScreen(const std::string& error);
 // The whole window when the start failed before the root view existed: the error screen in the
-// default look.
+// default look, whose theme stays for the process as no provider graph exists to own it.
 Gtk::Widget* makeStartupFailureView(const std::string& error);
 
 }  // namespace tovra

@@ -14,7 +14,6 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
-#include "app/providers/engine_binding.h"
 #include "app/providers/remote_config_provider.h"
 #include "app/services/tracking/session_heartbeat.h"
 #include "app/store/data_storage_preference.h"
@@ -39,7 +38,6 @@ class AppStartupTest : public testing::RepositoryTest {
   ~AppStartupTest() override {
     settle();
     startup.reset();
-    EngineBinding::bind(nullptr);
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
   }
 
@@ -95,7 +93,7 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
                                              "configureRepository", "loadDataPreferences", "repairOpenSessions",
                                              "restoreAnalyticsConsent",
                                              "startAnalytics", "selectLocale", "buildProviderGraph", "runApp"}));
-  EXPECT_EQ(EngineBinding::messenger(), messenger);
+  EXPECT_EQ(startup->container().read(engineMessengerProvider), messenger);
   ASSERT_TRUE(logs.lines.size() >= 2);
   EXPECT_EQ(logs.lines[0], "[Main] --- Launching Tovra ---");
   EXPECT_EQ(logs.lines[1], "[Main] Supabase Server URL: " + backend.baseUrl());

@@ -212,7 +212,7 @@ TEST_F(DashboardShellTest, TheTrackingSwitchTheUserLeftIsTheOneTheNextStartHonou
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto run = PreferencesStore::open(dir / (std::string("restart-") + std::to_string(c.togglesBeforeQuit) + ".json"));
-    container = makeAppContainer(*run);
+    container = makeAppContainer(*run, {.messenger = messenger});
     open();
     runUntilComplete(shell->firstFrame());
     settle();
@@ -231,7 +231,7 @@ TEST_F(DashboardShellTest, TheTrackingSwitchTheUserLeftIsTheOneTheNextStartHonou
     run.reset();
 
     auto nextRun = PreferencesStore::open(dir / (std::string("restart-") + std::to_string(c.togglesBeforeQuit) + ".json"));
-    container = makeAppContainer(*nextRun);
+    container = makeAppContainer(*nextRun, {.messenger = messenger});
     const int samplesBefore = runner.samples;
     open();
     runUntilComplete(shell->firstFrame());

@@ -11,9 +11,8 @@
 #include "app/platform/state/provider_container.h"
 #include "app/providers/analytics/app_analytics.h"
 #include "app/providers/app_container.h"
-#include "app/providers/engine_binding.h"
+#include "app/providers/user_preference_sources_provider.h"
 #include "app/services/aggregation/aggregation_service.h"
-#include "app/services/settings/user_preferences_service.h"
 #include "engine/method_channel.h"
 #include "tests/store/app_repository_fixture.h"
 
@@ -62,22 +61,19 @@ class ProviderGraphTest : public RepositoryTest {
  protected:
   ProviderGraphTest() {
     clock.setNowMicros(DateTime::local(2026, 3, 5, 10, 0).microsecondsSinceEpoch());
-    EngineBinding::bind(messenger);
-    savedSources = UserPreferencesService::sources();
-    UserPreferencesService::sources() = {[] { return std::string("Europe/Berlin"); },
-                                         [] { return std::string("en"); }};
   }
   ~ProviderGraphTest() override {
     settle();
     container.reset();
     settle();
-    EngineBinding::bind(nullptr);
-    UserPreferencesService::sources() = savedSources;
   }
 
   ProviderContainer& graph() {
     if (!container)
-      container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.app = analytics.seam, .screens = screenAnalytics}});
+      container = makeAppContainer(
+          *preferences, {.analytics = AnalyticsSeams{.app = analytics.seam, .screens = screenAnalytics}, .messenger = messenger},
+          {userPreferenceSourcesProvider.overrideWithValue(
+              {[] { return std::string("Europe/Berlin"); }, [] { return std::string("en"); }})});
     return *container;
   }
 
@@ -87,7 +83,6 @@ class ProviderGraphTest : public RepositoryTest {
   AnalyticsRecorder analytics;
   ScreenAnalytics screenAnalytics;  // handed to the graph when it is made
   std::unique_ptr<ProviderContainer> container;
-  UserPreferencesService::Sources savedSources;
 };
 
 }  // namespace tovra::testing

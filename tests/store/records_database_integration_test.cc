@@ -9,9 +9,13 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/store/local_record_store.h"
 #include "app/store/migration.h"
+#include "app/store/database_files.h"
+#include "app/store/offline/records_database_provider.h"
 #include "app/store/one_time_reset.h"
 #include "app/store/records_migrations.h"
+#include "tests/support/async_helpers.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
 namespace tovra {
@@ -46,6 +50,36 @@ TEST(RecordsDatabase, CreatedPrivateMigratedOnItsWorkerAndMigratedOnlyOnce) {
   struct stat info {};
   ASSERT_EQ(::stat((dir / "tovra_repository.sqlite").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+
+// Reads repeat at every refresh, so an unreadable row is told once; but a database made afresh in the
+// same place (as after a clear of all local data) is another database, whose rows are told again.
+TEST(RecordsDatabase, AnUnreadableRowIsToldOncePerDatabaseNotOncePerPlaceForTheProcess) {
+  testing::TempDir dir;
+  testing::LogCapture log;
+  auto readTwice = [](std::filesystem::path directory) -> Task<void> {
+    auto db = co_await openRecordsDatabase(directory);
+    co_await migrateRecordsDatabase(db);
+    auto unreadable = [](sqlite::Connection& c) {
+      c.execute("INSERT INTO AppSession (app_name, start_time) VALUES ('Code', 'soon')");
+    };
+    co_await db->run(std::move(unreadable));
+    RecordsDatabaseProvider records(db);
+    for (int read = 0; read < 2; ++read) {
+      std::vector<models::AppSession> sessions = co_await records.get<models::AppSession>();
+      EXPECT_TRUE(sessions.empty()) << "the unreadable row is left out";
+    }
+    co_await records.close();
+  };
+  runUntilComplete(readTwice(dir.path()));
+  testing::settle();
+  EXPECT_EQ(log.matching("Skipped an unreadable AppSession row").size(), 1u);
+
+  removeDatabaseFiles(dir / std::string(kRecordsDatabaseFileName));
+  runUntilComplete(readTwice(dir.path()));
+  testing::settle();
+  EXPECT_EQ(log.matching("Skipped an unreadable AppSession row").size(), 2u);
 }
 
 

@@ -23,7 +23,6 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/analytics/screen_analytics.h"
 #include "app/providers/app_container.h"
-#include "app/providers/engine_binding.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 #include "app/store/data_storage_preference.h"
@@ -54,8 +53,8 @@ class SignInTestApp : public ::testing::Test {
     environment.credentials = &credentials;
     runUntilComplete(AppRepository::configure(kClientKey, backend.baseUrl()));
     // The runner's window channel is not there: samples fail and end no session, which is enough here.
-    EngineBinding::bind(std::make_shared<BinaryMessenger>());
-    container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.screens = forwardedScreenAnalytics()}});
+    container = makeAppContainer(*preferences, {.analytics = AnalyticsSeams{.screens = forwardedScreenAnalytics()},
+                                                .messenger = std::make_shared<BinaryMessenger>()});
   }
 
   ~SignInTestApp() override {
@@ -65,8 +64,6 @@ class SignInTestApp : public ::testing::Test {
     container.reset();
     runUntilComplete(AppRepository::resetForTesting());
     AppRepository::environment() = {};
-    EngineBinding::bind(nullptr);
-    SupabaseService::googleSignIn() = {};
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
     AppConfig::replaceForTesting(AppConfig::builtIn());
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));

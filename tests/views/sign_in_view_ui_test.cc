@@ -11,6 +11,7 @@
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
 #include "app/models/feedback_entry.h"
+#include "app/providers/google_sign_in_provider.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/auth/initialized_google_sign_in.h"
 #include "tests/views/sign_in_test_app.h"
@@ -150,10 +151,11 @@ Task<void> signInInBrowser(HttpClient* http, std::string baseUrl, std::string si
 
 TEST_F(AuthViewTest, TheGoogleButtonSignsInThroughTheBrowser) {
   HttpClient browser;
-  installGoogleSignIn();
+  SupabaseService::GoogleSignIn& seams = *container->read(googleSignInProvider);
+  installGoogleSignIn(seams);
   HttpClient* http = &browser;
   const std::string baseUrl = backend.baseUrl();
-  SupabaseService::googleSignIn().openUrl = [http, baseUrl](std::string url) -> Task<bool> {
+  seams.openUrl = [http, baseUrl](std::string url) -> Task<bool> {
     spawn(signInInBrowser(http, baseUrl, std::move(url), "gina@example.com"), "test-browser");
     co_return true;
   };
@@ -165,7 +167,7 @@ TEST_F(AuthViewTest, TheGoogleButtonSignsInThroughTheBrowser) {
 }
 
 TEST_F(AuthViewTest, AFailedGoogleSignInShowsAnErrorToast) {
-  SupabaseService::googleSignIn().browserSignIn = [](BackendAuth&, SupabaseService::UrlOpener) -> Task<bool> {
+  container->read(googleSignInProvider)->browserSignIn = [](BackendAuth&, SupabaseService::UrlOpener) -> Task<bool> {
     throw std::runtime_error("code exchange refused");
     co_return false;
   };

@@ -7,7 +7,7 @@
 // the stamp equals the fill and the stroke composited in turn (over is associative), but for 8-bit
 // rounding: a few levels in 255 where bars pile up.
 //
-// UI thread only: the stamps are kept across frames.
+// UI thread only: the stamps are kept across frames and views for the process, a cache no screen owns.
 #pragma once
 
 #include <cairo.h>

@@ -11,7 +11,7 @@ void postToMain(std::function<void()> fn);
 
 // Counts work that will later post back to the UI thread (worker jobs, HTTP requests, database calls).
 // The virtual scheduler only jumps ahead in time while nothing is in flight, so that a test never
-// skips past a reply that is still on its way.
+// skips past a reply that is still on its way. The count is process-wide, as the one loop is.
 class PendingWork {
  public:
   PendingWork() noexcept;

@@ -2,6 +2,7 @@
 //
 // One Scheduler is current for the process: the GLib one in the app, a VirtualScheduler in tests
 // (installed with ScopedScheduler). Timer callbacks run on the UI thread.
+// Process-wide because every layer reads "now", before any provider graph exists and after it goes.
 #pragma once
 
 #include <chrono>

@@ -64,7 +64,8 @@ class SerialExecutor final : public ThreadExecutor {
   explicit SerialExecutor(std::string name) : ThreadExecutor(std::move(name), 1) {}
 };
 
-// The process-wide pool behind onWorker().
+// The process-wide pool behind onWorker(). Process-wide because every layer hands work to it, and jobs
+// still post their results while the process exits.
 Executor& workerPool();
 
 namespace detail {

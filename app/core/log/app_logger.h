@@ -4,6 +4,7 @@
 // that the crash reporter installs: info and warning lines become breadcrumbs (without the error text),
 // error lines become captured errors with the error and stack trace. Logging never throws and never waits.
 // Never log a token, key, password, a URL with its query, or a body of an outside service.
+// Process-wide because every layer and thread logs, from the first line of start-up to exit.
 #pragma once
 
 #include <functional>

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "app/providers/engine_binding.h"
 #include "app/providers/integrations/integration_provider_kit.h"
 #include "app/services/integrations/apple_calendar_service.h"
 #include "app/services/integrations/apple_calendar_sync_service.h"
@@ -16,7 +15,7 @@ const Provider<std::shared_ptr<CalendarIntegration>> appleCalendarServiceProvide
     [](Ref& ref) {
       PreferencesStore* preferences = ref.watch(sharedPreferencesProvider);
       std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-      auto service = std::make_shared<AppleCalendarService>(*preferences, EngineBinding::messenger(), revocations.get());
+      auto service = std::make_shared<AppleCalendarService>(*preferences, ref.watch(engineMessengerProvider), revocations.get());
       return keptAliveWith<CalendarIntegration>(std::move(service), revocations);
     },
     {.name = "appleCalendarServiceProvider"});
@@ -39,7 +38,7 @@ const NotifierProvider<CalendarConnectionNotifier> appleCalendarConnectionProvid
 const Provider<std::shared_ptr<AppleCalendarSyncService>> appleCalendarSyncServiceProvider(
     [](Ref& ref) {
       return std::make_shared<AppleCalendarSyncService>(syncDependenciesOf(ref),
-                                                        std::make_shared<AppleCalendarEventCalls>(EngineBinding::messenger()));
+                                                        std::make_shared<AppleCalendarEventCalls>(ref.watch(engineMessengerProvider)));
     },
     {.name = "appleCalendarSyncServiceProvider"});
 

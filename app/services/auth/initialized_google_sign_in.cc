@@ -14,8 +14,8 @@
 namespace tovra {
 namespace {
 
-Task<void> nativeGoogleSignIn() {
-  std::shared_ptr<PlatformGoogleSignIn> signIn = co_await initializedGoogleSignIn();
+Task<void> nativeGoogleSignIn(std::shared_ptr<PlatformGoogleSignIn> platform) {
+  std::shared_ptr<PlatformGoogleSignIn> signIn = co_await initializedGoogleSignIn(std::move(platform));
   co_await signIn->authenticate();
 }
 
@@ -27,11 +27,6 @@ Task<bool> openSignInPage(std::string url) {
 }
 
 }  // namespace
-
-std::shared_ptr<PlatformGoogleSignIn> PlatformGoogleSignIn::instance() {
-  static std::shared_ptr<PlatformGoogleSignIn> signIn = std::make_shared<PlatformGoogleSignIn>();
-  return signIn;
-}
 
 Task<void> PlatformGoogleSignIn::initialize() {
   throw std::runtime_error("Google Sign-In is not supported on this platform");
@@ -58,13 +53,8 @@ Task<std::shared_ptr<PlatformGoogleSignIn>> initializedGoogleSignIn(std::shared_
   co_return signIn;
 }
 
-Task<std::shared_ptr<PlatformGoogleSignIn>> initializedGoogleSignIn() {
-  co_return co_await initializedGoogleSignIn(PlatformGoogleSignIn::instance());
-}
-
-void installGoogleSignIn() {
-  SupabaseService::GoogleSignIn& seams = SupabaseService::googleSignIn();
-  seams.nativeSignIn = nativeGoogleSignIn;
+void installGoogleSignIn(SupabaseService::GoogleSignIn& seams, std::shared_ptr<PlatformGoogleSignIn> platform) {
+  seams.nativeSignIn = [platform = std::move(platform)] { return nativeGoogleSignIn(platform); };
   seams.browserSignIn = [](BackendAuth& auth, SupabaseService::UrlOpener openUrl) {
     return signInWithOAuthLoopback(auth, std::move(openUrl));
   };

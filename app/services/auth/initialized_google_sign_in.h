@@ -2,7 +2,7 @@
 //
 // This desktop has no native Google sign-in: initialising it fails, and the backend account service
 // then signs in through the browser instead (signInWithOAuthLoopback). installGoogleSignIn() wires
-// both into SupabaseService.
+// both into SupabaseService's seams.
 #pragma once
 
 #include <exception>
@@ -10,14 +10,12 @@
 
 #include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
+#include "app/services/auth/supabase_service.h"
 
 namespace tovra {
 
 class PlatformGoogleSignIn {
  public:
-  // The process's object.
-  static std::shared_ptr<PlatformGoogleSignIn> instance();
-
   // Fails: there is no native Google sign-in here.
   Task<void> initialize();
   // Fails likewise; only reached after a successful initialisation.
@@ -37,10 +35,10 @@ class PlatformGoogleSignIn {
 
 // The object after its initialisation, started once per object. Throws the initialisation's failure.
 Task<std::shared_ptr<PlatformGoogleSignIn>> initializedGoogleSignIn(std::shared_ptr<PlatformGoogleSignIn> signIn);
-Task<std::shared_ptr<PlatformGoogleSignIn>> initializedGoogleSignIn();
 
-// Sets SupabaseService's Google sign-in: the platform attempt above, then the browser sign-in through
-// the loopback listener, opening the address with the desktop. Called once at start-up.
-void installGoogleSignIn();
+// Sets the Google sign-in seams: the platform attempt with `platform`, then the browser sign-in through
+// the loopback listener, opening the address with the desktop.
+void installGoogleSignIn(SupabaseService::GoogleSignIn& seams,
+                         std::shared_ptr<PlatformGoogleSignIn> platform = std::make_shared<PlatformGoogleSignIn>());
 
 }  // namespace tovra

@@ -42,12 +42,8 @@ Task<void> nativeGoogleSignIn(SupabaseService::GoogleSignIn seams) {
 
 }  // namespace
 
-SupabaseService::GoogleSignIn& SupabaseService::googleSignIn() {
-  static GoogleSignIn seams;
-  return seams;
-}
-
-SupabaseService::SupabaseService() : _client(&AppRepository::backendClient()) {}
+SupabaseService::SupabaseService(GoogleSignInSeams googleSignIn)
+    : _client(&AppRepository::backendClient()), _googleSignIn(std::move(googleSignIn)) {}
 
 Task<void> SupabaseService::upsertUserPreferences(Json fields) {
   const std::optional<BackendUser> user = currentUser();
@@ -65,7 +61,7 @@ Task<void> SupabaseService::upsertUserPreferences(Json fields) {
 }
 
 Task<void> SupabaseService::signInWithGoogle() {
-  const GoogleSignIn seams = googleSignIn();
+  const GoogleSignIn seams = _googleSignIn ? *_googleSignIn : GoogleSignIn{};
   const std::exception_ptr failure = co_await captureFailure(nativeGoogleSignIn(seams));
   if (!failure) co_return;
   const std::string text = errorText(failure);

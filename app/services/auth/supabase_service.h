@@ -3,14 +3,16 @@
 // on the backend. A thin layer over the client that AppRepository::configure set up.
 //
 // Google sign-in: the platform attempt (which always fails here) and the browser sign-in through a
-// loopback listener are process-wide seams (googleSignIn()); the shell's sign-in code installs the
-// browser sign-in.
+// loopback listener are seams the service is given (the provider graph holds the app's), read at each
+// sign-in.
 #pragma once
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -33,12 +35,14 @@ class SupabaseService {
     // Empty: the desktop's default browser.
     UrlOpener openUrl;
   };
-  static GoogleSignIn& googleSignIn();
+  using GoogleSignInSeams = std::shared_ptr<const GoogleSignIn>;
 
-  // Over the client of the configured repository (throws std::logic_error before configure).
-  SupabaseService();
+  // Over the client of the configured repository (throws std::logic_error before configure). Without
+  // `googleSignIn`, empty seams.
+  explicit SupabaseService(GoogleSignInSeams googleSignIn = nullptr);
   // `client` must outlive the service.
-  explicit SupabaseService(BackendClient& client) : _client(&client) {}
+  explicit SupabaseService(BackendClient& client, GoogleSignInSeams googleSignIn = nullptr)
+      : _client(&client), _googleSignIn(std::move(googleSignIn)) {}
 
   BackendClient& client() const { return *_client; }
   std::optional<BackendUser> currentUser() const { return _client->auth().currentUser(); }
@@ -63,6 +67,7 @@ class SupabaseService {
 
  private:
   BackendClient* _client;
+  GoogleSignInSeams _googleSignIn;
 };
 
 }  // namespace tovra

@@ -3,6 +3,7 @@
 // temporary file beside it, flushed to disk, then renamed over it, with the old file's permissions).
 // Edits of one file run one at a time, so two edits never lose each other's change.
 // A file that is a symbolic link is edited where the link leads, and the link stays.
+// The per-file locks are process-wide because they belong to the file, which every editor shares.
 #pragma once
 
 #include <filesystem>

@@ -29,10 +29,9 @@ Task<void> upsertLogged(SupabaseService& service, Json fields, const char* failu
 
 }  // namespace
 
-UserPreferencesService::Sources& UserPreferencesService::sources() {
-  static Sources sources{[] { return deviceTimeZoneName(); },
-                         [] { return std::string(languageCode(LocaleSettings::instance().currentLocale())); }};
-  return sources;
+UserPreferencesService::Sources UserPreferencesService::deviceSources() {
+  return {[] { return deviceTimeZoneName(); },
+          [] { return std::string(languageCode(LocaleSettings::instance().currentLocale())); }};
 }
 
 Task<void> UserPreferencesService::syncPreferences() {
@@ -46,7 +45,7 @@ Task<void> UserPreferencesService::syncPreferences() {
   co_await syncPreferences(*service);
 }
 
-Task<void> UserPreferencesService::syncPreferences(SupabaseService& service) {
+Task<void> UserPreferencesService::syncPreferences(SupabaseService& service, Sources sources) {
   if (!service.currentUser()) {
     AppLogger::debug(kTag, "No logged in user. Skipping preference sync.");
     co_return;
@@ -54,8 +53,8 @@ Task<void> UserPreferencesService::syncPreferences(SupabaseService& service) {
   std::string timeZone;
   std::string language;
   try {
-    timeZone = sources().timeZoneName();
-    language = sources().languageCode();
+    timeZone = sources.timeZoneName();
+    language = sources.languageCode();
   } catch (const std::exception& e) {
     AppLogger::error(kTag, "Sync preferences failed", e.what(), currentStackTrace());
     co_return;

@@ -38,19 +38,20 @@ class UserPreferencesService {
     TimeOfDay workStart;
   };
 
-  // Where syncPreferences reads the device's time-zone name and the app's language code. Defaults:
-  // deviceTimeZoneName() and the current locale's language code. Tests replace them.
+  // Where syncPreferences reads the device's time-zone name and the app's language code; the provider
+  // graph holds the ones its callers use, which tests replace.
   struct Sources {
     std::function<std::string()> timeZoneName;
     std::function<std::string()> languageCode;
   };
-  static Sources& sources();
+  // deviceTimeZoneName() and the current locale's language code.
+  static Sources deviceSources();
 
   UserPreferencesService() = delete;
 
   // timezone and language_code, over the configured client or `service`.
   static Task<void> syncPreferences();
-  static Task<void> syncPreferences(SupabaseService& service);
+  static Task<void> syncPreferences(SupabaseService& service, Sources sources = deviceSources());
   // data_storage_preference (its storage key) and ai_mail_summary_enabled.
   static Task<void> syncDataPreferences(bool aiMailSummaryEnabled, DataStoragePreference preference,
                                         SupabaseService& service);

@@ -30,9 +30,9 @@ class RecordsDatabaseProvider {
   template <class R>
   Task<std::vector<R>> get(RecordQuery query = {}) {
     _requireOpen();
-    auto read = [conditions = localConditions(query), limit = query.limit,
-                 within = query.within](sqlite::Connection& connection) {
-      return LocalRecordStore(connection).get<R>(conditions, limit, within);
+    auto read = [conditions = localConditions(query), limit = query.limit, within = query.within,
+                 told = _told](sqlite::Connection& connection) {
+      return LocalRecordStore(connection, told.get()).get<R>(conditions, limit, within);
     };
     co_return co_await _database->run(std::move(read));
   }
@@ -42,8 +42,8 @@ class RecordsDatabaseProvider {
   template <class F>
   auto read(F fn) -> Task<std::invoke_result_t<F&, LocalRecordStore&>> {
     _requireOpen();
-    auto job = [fn = std::move(fn)](sqlite::Connection& connection) mutable {
-      LocalRecordStore store(connection);
+    auto job = [fn = std::move(fn), told = _told](sqlite::Connection& connection) mutable {
+      LocalRecordStore store(connection, told.get());
       return fn(store);
     };
     co_return co_await _database->run(std::move(job));
@@ -53,8 +53,8 @@ class RecordsDatabaseProvider {
   template <class R>
   Task<R> upsert(R record) {
     _requireOpen();
-    auto write = [record = std::move(record)](sqlite::Connection& connection) mutable {
-      return LocalRecordStore(connection).upsert(std::move(record));
+    auto write = [record = std::move(record), told = _told](sqlite::Connection& connection) mutable {
+      return LocalRecordStore(connection, told.get()).upsert(std::move(record));
     };
     co_return co_await _database->run(std::move(write));
   }
@@ -63,11 +63,11 @@ class RecordsDatabaseProvider {
   template <class R>
   Task<std::vector<R>> upsertAll(std::vector<R> records) {
     _requireOpen();
-    auto write = [records = std::move(records)](sqlite::Connection& connection) mutable {
+    auto write = [records = std::move(records), told = _told](sqlite::Connection& connection) mutable {
       std::vector<R> stored;
       stored.reserve(records.size());
       connection.transaction([&] {
-        LocalRecordStore store(connection);
+        LocalRecordStore store(connection, told.get());
         for (auto& record : records) stored.push_back(store.upsert(std::move(record)));
       });
       return stored;
@@ -79,8 +79,8 @@ class RecordsDatabaseProvider {
   template <class R>
   Task<int> remove(R record) {
     _requireOpen();
-    auto erase = [record = std::move(record)](sqlite::Connection& connection) {
-      return LocalRecordStore(connection).remove(record);
+    auto erase = [record = std::move(record), told = _told](sqlite::Connection& connection) {
+      return LocalRecordStore(connection, told.get()).remove(record);
     };
     co_return co_await _database->run(std::move(erase));
   }
@@ -94,6 +94,8 @@ class RecordsDatabaseProvider {
     if (isClosed()) throw DatabaseClosedError();
   }
   std::shared_ptr<sqlite::Database> _database;
+  // Shared with the jobs on the worker, which may outlive this object.
+  std::shared_ptr<UnreadableRows> _told = std::make_shared<UnreadableRows>();
   bool _closed = false;
 };
 

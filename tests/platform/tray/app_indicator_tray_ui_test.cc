@@ -47,6 +47,7 @@ class AppIndicatorTrayTest : public testing::ProviderGraphTest {
     configure();
     signUp();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         themePreferencesProvider.overrideWithValue(preferences.get()),
         trayServiceProvider.overrideWithValue(std::make_shared<TrayService>(

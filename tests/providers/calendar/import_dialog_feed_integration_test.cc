@@ -55,6 +55,7 @@ class ImportDialogFeedTest : public testing::ProviderGraphTest {
     DataPreferences::setCurrent(DataStoragePreference::offlineOnly);
     configure();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         themePreferencesProvider.overrideWithValue(preferences.get()),
         standIn(githubImportableCardsProvider, "github"),

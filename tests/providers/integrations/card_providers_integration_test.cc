@@ -80,6 +80,7 @@ class CardProvidersTest : public testing::ProviderGraphTest {
     endpoints.googleIntegrationClientSecret = "client-secret";
     endpoints.microsoftClientId = "ms-client";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),
         integrationEndpointsProvider.overrideWithValue(endpoints)});

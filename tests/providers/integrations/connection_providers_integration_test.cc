@@ -62,6 +62,7 @@ class ConnectionProvidersTest : public testing::ProviderGraphTest {
     endpoints.integrations["trello"].appKey = kTrelloAppKey;
     endpoints.integrations["github"].appKey = "Iv1.0123456789abcd";
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),
         integrationEndpointsProvider.overrideWithValue(endpoints)});

@@ -56,6 +56,7 @@ class SyncProvidersTest : public testing::ProviderGraphTest {
                              &endpoints.integrations["trello"].webUrl})
       *url = stand.baseUrl();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(secrets)),
         integrationEndpointsProvider.overrideWithValue(endpoints)});

@@ -54,6 +54,7 @@ class TrayControllerTest : public testing::ProviderGraphTest {
     configure();
     userId = signUp();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
         themePreferencesProvider.overrideWithValue(preferences.get()),
         trayServiceProvider.overrideWithValue(service)});

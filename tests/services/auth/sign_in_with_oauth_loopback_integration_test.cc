@@ -184,16 +184,16 @@ TEST_F(OAuthLoopbackTest, AFailedExchangeIsThrownOnAndTheListenerClosed) {
 }
 
 TEST_F(OAuthLoopbackTest, GoogleSignInFallsBackToTheBrowserThroughTheListener) {
-  installGoogleSignIn();
-  SupabaseService::googleSignIn().openUrl = [this](std::string url) -> Task<bool> {
+  auto seams = std::make_shared<SupabaseService::GoogleSignIn>();
+  installGoogleSignIn(*seams);
+  seams->openUrl = [this](std::string url) -> Task<bool> {
     signInUrl = url;
     redirectTo = queryOf(url)["redirect_to"];
     spawn(signInAtBackend(this, "bob@example.com"), "test-browser");
     co_return true;
   };
-  SupabaseService service(client);
+  SupabaseService service(client, seams);
   runUntilComplete(service.signInWithGoogle());
-  SupabaseService::googleSignIn() = {};
   ASSERT_TRUE(service.currentUser());
   EXPECT_EQ(service.currentUser()->email, "bob@example.com");
 }
@@ -202,7 +202,7 @@ TEST(InitializedGoogleSignIn, FailsOnThisPlatformAndRemembersItPerObject) {
   auto signIn = std::make_shared<PlatformGoogleSignIn>();
   EXPECT_THROW(runUntilComplete(initializedGoogleSignIn(signIn)), std::runtime_error);
   EXPECT_THROW(runUntilComplete(initializedGoogleSignIn(signIn)), std::runtime_error);
-  EXPECT_THROW(runUntilComplete(initializedGoogleSignIn()), std::runtime_error);
+  EXPECT_THROW(runUntilComplete(initializedGoogleSignIn(std::make_shared<PlatformGoogleSignIn>())), std::runtime_error);
 }
 
 }  // namespace

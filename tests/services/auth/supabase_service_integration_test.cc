@@ -23,14 +23,14 @@ using testing::LogCapture;
 class SupabaseServiceTest : public testing::DevBackendFixture {
  protected:
   SupabaseServiceTest() { runUntilComplete(client->auth().initialize()); }
-  ~SupabaseServiceTest() override { SupabaseService::googleSignIn() = {}; }
 
   std::string signUp() { return testing::signUpAccount(client->auth()).user.id; }
 
   std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(testing::testClientOptions(backend), sender, credentials);
+  std::shared_ptr<SupabaseService::GoogleSignIn> googleSignIn = std::make_shared<SupabaseService::GoogleSignIn>();
   std::unique_ptr<SupabaseService> service;
   SupabaseService& supabase() {
-    if (!service) service = std::make_unique<SupabaseService>(*client);
+    if (!service) service = std::make_unique<SupabaseService>(*client, googleSignIn);
     return *service;
   }
 };
@@ -95,7 +95,7 @@ TEST_F(SupabaseServiceTest, GoogleSignInFallsBackToTheBrowserUnlessCancelled) {
   };
   for (const auto& c : cases) {
     GoogleCalls calls;
-    auto& seams = SupabaseService::googleSignIn();
+    auto& seams = *googleSignIn;
     seams = {};
     if (c.nativeError) seams.nativeSignIn = [text = *c.nativeError] { return failWith(text); };
     seams.browserSignIn = [&calls](BackendAuth& auth, SupabaseService::UrlOpener opener) {
@@ -123,7 +123,7 @@ TEST_F(SupabaseServiceTest, GoogleSignInFallsBackToTheBrowserUnlessCancelled) {
 }
 
 TEST_F(SupabaseServiceTest, AFailingBrowserSignInReachesTheCaller) {
-  SupabaseService::googleSignIn().browserSignIn = [](BackendAuth&, SupabaseService::UrlOpener) -> Task<bool> {
+  googleSignIn->browserSignIn = [](BackendAuth&, SupabaseService::UrlOpener) -> Task<bool> {
     return [](std::string text) -> Task<bool> {
       throw std::runtime_error(text);
       co_return false;

@@ -26,7 +26,6 @@
 #include "app/core/time/date_time.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
-#include "app/providers/engine_binding.h"
 #include "app/providers/integrations/apple_calendar_providers.h"
 #include "app/providers/integrations/asana_providers.h"
 #include "app/providers/integrations/github_dual_sync_target_notifier.h"
@@ -124,7 +123,6 @@ class IntegrationsViewTest : public ::testing::Test {
  protected:
   IntegrationsViewTest() {
     initGtkmm();
-    EngineBinding::bind(messenger);
     config.microsoftClientId = "client-1";
     for (std::string* host : {&config.integrations["asana"].apiUrl, &config.integrations["monday"].apiUrl,
                               &config.integrations["linear"].apiUrl, &config.integrations["todoist"].apiUrl,
@@ -142,10 +140,10 @@ class IntegrationsViewTest : public ::testing::Test {
     theme.reset();
     container.reset();
     settle();
-    EngineBinding::bind(nullptr);
   }
 
   IntegrationsView* show(bool microsoft = false, bool tourDone = true, std::vector<Override> overrides = {}) {
+    overrides.push_back(engineMessengerProvider.overrideWithValue(messenger));
     overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences.get()));
     overrides.push_back(themePreferencesProvider.overrideWithValue(preferences.get()));
     overrides.push_back(credentialStoreProvider.overrideWithValue(std::shared_ptr<CredentialStore>(credentials)));
