@@ -147,7 +147,8 @@ FutureProvider<Targets> syncTargetsOf(const NotifierProvider<N>& connection,
       {.name = std::move(name)});
 }
 
-// The provider id + "ServiceProvider": the names the providers had when each was written out by hand.
+// The provider id followed by the role ("ServiceProvider", ...): the names the providers had when each was
+// written out by hand.
 inline std::string providerName(IntegrationId id, std::string_view role) {
   return std::string(integrationRow(id).providerId).append(role);
 }
