@@ -1,7 +1,5 @@
 #include "app/providers/integrations/apple_calendar_providers.h"
 
-#include <optional>
-#include <string>
 #include <utility>
 
 #include "app/providers/integrations/integration_provider_kit.h"
@@ -25,11 +23,7 @@ const NotifierProvider<CalendarConnectionNotifier> appleCalendarConnectionProvid
       std::shared_ptr<CalendarIntegration> service = ref.watch(appleCalendarServiceProvider);
       ConnectionPort<NoCredential> port;
       port.connect = [service](NoCredential) { return service->connect(); };
-      port.disconnect = [service] { return service->disconnect(); };
-      port.isConnected = [service] { return service->isConnected(); };
-      port.accountLabel = [service]() -> Task<std::optional<std::string>> {
-        return ready(service->connectedAccountEmail());
-      };
+      fillConnectionPort(port, service);
       return restoredNotifier<CalendarConnectionNotifier>(ref, std::move(port));
     },
     {.name = "appleCalendarConnectionProvider"});

@@ -2,25 +2,19 @@
 // service and the cards it offers for import.
 #pragma once
 
-#include <memory>
-
-#include "app/platform/state/future_provider.h"
-#include "app/platform/state/notifier_provider.h"
-#include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
+class AsanaService;
 class AsanaSyncService;
 
 using AsanaConnectionState = ConnectionState<IntegrationId::asana>;
 using AsanaConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::asana>;
 
-extern const Provider<std::shared_ptr<TaskImportIntegration>> asanaServiceProvider;
-extern const NotifierProvider<AsanaConnectionNotifier> asanaConnectionProvider;
-extern const Provider<std::shared_ptr<AsanaSyncService>> asanaSyncServiceProvider;
-extern const FutureProvider<ImportableCards> asanaImportableCardsProvider;
+extern const TokenTrackerProviders<IntegrationId::asana, AsanaService, AsanaSyncService> asanaProviders;
+inline constexpr const auto& asanaConnectionProvider = asanaProviders.connection;
+inline constexpr const auto& asanaSyncServiceProvider = asanaProviders.sync;
+inline constexpr const auto& asanaImportableCardsProvider = asanaProviders.importableCards;
 
 }  // namespace tovra

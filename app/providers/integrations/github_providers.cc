@@ -10,25 +10,13 @@
 namespace tovra {
 namespace {
 
-Task<std::vector<std::string>> githubTargets(std::shared_ptr<GithubSyncService> service) {
-  co_return co_await service->fetchSyncTargets();
-}
-
-Task<std::vector<std::string>> noTargets() { co_return std::vector<std::string>{}; }
-
 Task<void> storeRepo(std::shared_ptr<GithubSyncService> service, std::string fullName) {
   co_await service->setDualSyncRepo(std::move(fullName));
 }
 
 }  // namespace
 
-const Provider<std::shared_ptr<TaskImportIntegration>> githubServiceProvider(
-    [](Ref& ref) { return tokenImportService<GithubService>(ref, IntegrationId::github); },
-    {.name = "githubServiceProvider"});
-
-const NotifierProvider<GithubConnectionNotifier> githubConnectionProvider(
-    [](Ref& ref) { return tokenNotifier<GithubConnectionNotifier>(ref, githubServiceProvider); },
-    {.name = "githubConnectionProvider"});
+const TokenTrackerProviders<IntegrationId::github, GithubService, GithubSyncService> githubProviders;
 
 const Provider<std::shared_ptr<GithubDeviceAuth>> githubDeviceAuthProvider(
     [](Ref& ref) {
@@ -37,19 +25,8 @@ const Provider<std::shared_ptr<GithubDeviceAuth>> githubDeviceAuthProvider(
     },
     {.name = "githubDeviceAuthProvider"});
 
-const Provider<std::shared_ptr<GithubSyncService>> githubSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<GithubSyncService>(ref, IntegrationId::github); },
-    {.name = "githubSyncServiceProvider"});
-
-const FutureProvider<ImportableCards> githubImportableCardsProvider =
-    importableCardsOf(githubConnectionProvider, githubServiceProvider, "githubImportableCardsProvider");
-
-const FutureProvider<std::vector<std::string>> githubSyncTargetsProvider(
-    [](Ref& ref) {
-      if (ref.watch(githubConnectionProvider).status != ConnectionStatus::connected) return noTargets();
-      return githubTargets(ref.watch(githubSyncServiceProvider));
-    },
-    {.name = "githubSyncTargetsProvider"});
+const FutureProvider<std::vector<std::string>> githubSyncTargetsProvider =
+    syncTargetsOf<std::vector<std::string>>(githubConnectionProvider, githubSyncServiceProvider, "githubSyncTargetsProvider");
 
 const NotifierProvider<GithubDualSyncTargetNotifier> githubDualSyncTargetProvider(
     [](Ref& ref) {

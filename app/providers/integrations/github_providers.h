@@ -17,23 +17,22 @@
 #include "app/platform/state/notifier_provider.h"
 #include "app/platform/state/provider.h"
 #include "app/providers/integrations/github_dual_sync_target_notifier.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
 class GithubDeviceAuth;
+class GithubService;
 class GithubSyncService;
-class TaskImportIntegration;
 
 using GithubConnectionState = ConnectionState<IntegrationId::github>;
 using GithubConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::github>;
 
-extern const Provider<std::shared_ptr<TaskImportIntegration>> githubServiceProvider;
-extern const NotifierProvider<GithubConnectionNotifier> githubConnectionProvider;
+extern const TokenTrackerProviders<IntegrationId::github, GithubService, GithubSyncService> githubProviders;
+inline constexpr const auto& githubConnectionProvider = githubProviders.connection;
+inline constexpr const auto& githubSyncServiceProvider = githubProviders.sync;
+inline constexpr const auto& githubImportableCardsProvider = githubProviders.importableCards;
 extern const Provider<std::shared_ptr<GithubDeviceAuth>> githubDeviceAuthProvider;
-extern const Provider<std::shared_ptr<GithubSyncService>> githubSyncServiceProvider;
-extern const FutureProvider<ImportableCards> githubImportableCardsProvider;
 extern const FutureProvider<std::vector<std::string>> githubSyncTargetsProvider;
 extern const NotifierProvider<GithubDualSyncTargetNotifier> githubDualSyncTargetProvider;
 

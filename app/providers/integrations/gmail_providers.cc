@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/providers/integrations/account_list_port_of.h"
-#include "app/providers/integrations/google_oauth_client_of.h"
+#include "app/providers/integrations/google_multi_account_service_of.h"
 #include "app/providers/integrations/integration_provider_kit.h"
 #include "app/providers/integrations/joined_fetches.h"
 #include "app/services/integrations/gmail_account_store.h"
@@ -12,24 +12,19 @@
 
 namespace tovra {
 
+namespace {
+
+GmailMultiAccountService::Hosts gmailHosts(const IntegrationEndpoints& endpoints) {
+  return {.apis = endpoints.googleApisUrl, .gmail = endpoints.integration("gmail").apiUrl};
+}
+
+}  // namespace
+
 const Provider<std::shared_ptr<GmailAccountStore>> gmailAccountStoreProvider(
-    [](Ref& ref) {
-      return std::make_shared<GmailAccountStore>(*ref.watch(sharedPreferencesProvider), ref.watch(credentialStoreProvider));
-    },
-    {.name = "gmailAccountStoreProvider"});
+    [](Ref& ref) { return googleAccountStoreOf<GmailAccountStore>(ref); }, {.name = "gmailAccountStoreProvider"});
 
 const Provider<std::shared_ptr<GmailMultiAccountService>> gmailMultiAccountServiceProvider(
-    [](Ref& ref) {
-      std::shared_ptr<GmailAccountStore> store = ref.watch(gmailAccountStoreProvider);
-      const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
-      std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-      GmailMultiAccountService::Hosts hosts;
-      hosts.apis = endpoints.googleApisUrl;
-      hosts.gmail = endpoints.integration("gmail").apiUrl;
-      auto service = std::make_shared<GmailMultiAccountService>(*store, googleClientOf(endpoints), hosts, nullptr,
-                                                                revocations.get());
-      return keptAliveWith(keptAliveWith(std::move(service), revocations), store);
-    },
+    [](Ref& ref) { return googleMultiAccountServiceOf<GmailMultiAccountService>(ref, gmailAccountStoreProvider, gmailHosts); },
     {.name = "gmailMultiAccountServiceProvider"});
 
 const NotifierProvider<GmailAccountsNotifier> gmailAccountsProvider(

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/providers/integrations/account_list_port_of.h"
-#include "app/providers/integrations/google_oauth_client_of.h"
+#include "app/providers/integrations/google_multi_account_service_of.h"
 #include "app/providers/integrations/integration_provider_kit.h"
 #include "app/services/integrations/google_account_store.h"
 #include "app/services/integrations/google_calendar_multi_account_service.h"
@@ -12,22 +12,20 @@
 
 namespace tovra {
 
+namespace {
+
+GoogleCalendarMultiAccountService::Hosts calendarHosts(const IntegrationEndpoints& endpoints) {
+  return {.apis = endpoints.googleApisUrl};
+}
+
+}  // namespace
+
 const Provider<std::shared_ptr<GoogleAccountStore>> googleAccountStoreProvider(
-    [](Ref& ref) {
-      return std::make_shared<GoogleAccountStore>(*ref.watch(sharedPreferencesProvider), ref.watch(credentialStoreProvider));
-    },
-    {.name = "googleAccountStoreProvider"});
+    [](Ref& ref) { return googleAccountStoreOf<GoogleAccountStore>(ref); }, {.name = "googleAccountStoreProvider"});
 
 const Provider<std::shared_ptr<GoogleCalendarMultiAccountService>> googleCalendarMultiAccountServiceProvider(
     [](Ref& ref) {
-      std::shared_ptr<GoogleAccountStore> store = ref.watch(googleAccountStoreProvider);
-      const IntegrationEndpoints endpoints = ref.watch(integrationEndpointsProvider);
-      std::shared_ptr<IntegrationRevocations> revocations = ref.watch(integrationRevocationsProvider);
-      GoogleCalendarMultiAccountService::Hosts hosts;
-      hosts.apis = endpoints.googleApisUrl;
-      auto service = std::make_shared<GoogleCalendarMultiAccountService>(*store, googleClientOf(endpoints), hosts,
-                                                                         nullptr, revocations.get());
-      return keptAliveWith(keptAliveWith(std::move(service), revocations), store);
+      return googleMultiAccountServiceOf<GoogleCalendarMultiAccountService>(ref, googleAccountStoreProvider, calendarHosts);
     },
     {.name = "googleCalendarMultiAccountServiceProvider"});
 

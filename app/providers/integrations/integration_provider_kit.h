@@ -1,11 +1,13 @@
 // The bodies the integrations' own provider files share: a tracker's sync service and token import
-// service on its host, a connection notifier restored once over its service, and the importable cards
-// of a single-connection source. Each integration's <id>_providers.cc fills them with its own types.
+// service on its host, a connection notifier restored once over its service, the importable cards and
+// sync targets of a single-connection source, and the token-connected integrations' provider bundles.
+// Each integration's <id>_providers.cc fills them with its own types.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/core/async/spawn.h"
@@ -22,6 +24,8 @@
 #include "app/providers/integrations/integration_revocations_provider.h"
 #include "app/providers/integrations/kept_alive_with.h"
 #include "app/providers/integrations/refresh_callback.h"
+#include "app/providers/integrations/token_import_providers.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 #include "app/services/integrations/task_import_integration.h"
 #include "app/services/integrations/task_sync_service_base.h"
 
@@ -66,12 +70,19 @@ std::shared_ptr<N> restoredNotifier(Ref& ref, ConnectionPort<Credential> port) {
   return notifier;
 }
 
-// The label and the stored-credential check every token service shares.
+// What the connection tile shows: a tracker's account name, a calendar's e-mail.
 template <typename Service>
-void fillTokenPort(ConnectionPort<std::string>& port, std::shared_ptr<Service> service) {
+std::optional<std::string> accountLabelOf(const Service& service) {
+  if constexpr (requires { service.connectedAccountName(); }) return service.connectedAccountName();
+  else return service.connectedAccountEmail();
+}
+
+// The label and the stored-credential check every connected service shares.
+template <typename Credential, typename Service>
+void fillConnectionPort(ConnectionPort<Credential>& port, std::shared_ptr<Service> service) {
   port.disconnect = [service] { return service->disconnect(); };
   port.isConnected = [service] { return service->isConnected(); };
-  port.accountLabel = [service]() -> Task<std::optional<std::string>> { return ready(service->connectedAccountName()); };
+  port.accountLabel = [service]() -> Task<std::optional<std::string>> { return ready(accountLabelOf(*service)); };
 }
 
 // A pasted token handed over with `key` as the credential's other half (empty where there is none).
@@ -81,7 +92,17 @@ std::shared_ptr<N> tokenNotifier(Ref& ref, const Provider<std::shared_ptr<TaskIm
   std::shared_ptr<TaskImportIntegration> service = ref.watch(provider);
   ConnectionPort<std::string> port;
   port.connect = [service, key](std::string token) { return service->connect(key, std::move(token), std::nullopt); };
-  fillTokenPort(port, service);
+  fillConnectionPort(port, service);
+  return restoredNotifier<N>(ref, std::move(port));
+}
+
+// A pasted authorization code, for the sign-in address the service built.
+template <typename N, typename Service>
+std::shared_ptr<N> authorizationCodeNotifier(Ref& ref, const Provider<std::shared_ptr<Service>>& provider) {
+  std::shared_ptr<Service> service = ref.watch(provider);
+  ConnectionPort<std::string> port;
+  port.connect = [service](std::string code) { return service->connectWithAuthorizationCode(std::move(code)); };
+  fillConnectionPort(port, service);
   return restoredNotifier<N>(ref, std::move(port));
 }
 
@@ -105,5 +126,49 @@ FutureProvider<ImportableCards> importableCardsOf(const NotifierProvider<N>& con
       },
       {.name = std::move(name), .retry = noRetry});
 }
+
+// The sync service's targets while its connection is connected, else none without a request. It follows
+// the connection, not the refresh counter.
+template <typename Targets, typename N, typename Service>
+Task<Targets> targetsWhileConnected(Ref ref, const NotifierProvider<N>* connection,
+                                    const Provider<std::shared_ptr<Service>>* syncProvider) {
+  if (ref.watch(*connection).status != ConnectionStatus::connected) co_return Targets{};
+  std::shared_ptr<Service> service = ref.watch(*syncProvider);
+  co_return co_await service->fetchSyncTargets();
+}
+
+template <typename Targets, typename N, typename Service>
+FutureProvider<Targets> syncTargetsOf(const NotifierProvider<N>& connection,
+                                      const Provider<std::shared_ptr<Service>>& syncProvider, std::string name) {
+  return FutureProvider<Targets>(
+      [connection = &connection, syncProvider = &syncProvider](Ref& ref) {
+        return targetsWhileConnected<Targets>(ref, connection, syncProvider);
+      },
+      {.name = std::move(name)});
+}
+
+// The provider id followed by the role ("ServiceProvider", ...): the names the providers had when each was
+// written out by hand.
+inline std::string providerName(IntegrationId id, std::string_view role) {
+  return std::string(integrationRow(id).providerId).append(role);
+}
+
+template <IntegrationId Id, typename Service>
+TokenImportProviders<Id, Service>::TokenImportProviders(CredentialKey credentialKey)
+    : service([](Ref& ref) { return tokenImportService<Service>(ref, Id); },
+              {.name = providerName(Id, "ServiceProvider")}),
+      connection(
+          [this, credentialKey](Ref& ref) {
+            return tokenNotifier<Notifier>(ref, service, credentialKey ? credentialKey(ref) : std::string());
+          },
+          {.name = providerName(Id, "ConnectionProvider")}),
+      importableCards(importableCardsOf(connection, service, providerName(Id, "ImportableCardsProvider"))) {}
+
+template <IntegrationId Id, typename Service, typename SyncService>
+TokenTrackerProviders<Id, Service, SyncService>::TokenTrackerProviders(
+    typename TokenImportProviders<Id, Service>::CredentialKey credentialKey)
+    : TokenImportProviders<Id, Service>(credentialKey),
+      sync([](Ref& ref) { return trackerSyncService<SyncService>(ref, Id); },
+           {.name = providerName(Id, "SyncServiceProvider")}) {}
 
 }  // namespace tovra

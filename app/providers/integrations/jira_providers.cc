@@ -1,6 +1,5 @@
 #include "app/providers/integrations/jira_providers.h"
 
-#include <optional>
 #include <utility>
 
 #include "app/providers/integrations/integration_provider_kit.h"
@@ -26,11 +25,7 @@ const NotifierProvider<JiraConnectionNotifier> jiraConnectionProvider(
       port.connect = [service](JiraCredentials entered) {
         return service->connect(std::move(entered.email), std::move(entered.apiToken), std::move(entered.siteUrl));
       };
-      port.disconnect = [service] { return service->disconnect(); };
-      port.isConnected = [service] { return service->isConnected(); };
-      port.accountLabel = [service]() -> Task<std::optional<std::string>> {
-        return ready(service->connectedAccountName());
-      };
+      fillConnectionPort(port, service);
       return restoredNotifier<JiraConnectionNotifier>(ref, std::move(port));
     },
     {.name = "jiraConnectionProvider"});

@@ -2,25 +2,16 @@
 // service and the cards it offers for import.
 #pragma once
 
-#include <memory>
-
-#include "app/platform/state/future_provider.h"
-#include "app/platform/state/notifier_provider.h"
-#include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
+class LinearService;
 class LinearSyncService;
 
-using LinearConnectionState = ConnectionState<IntegrationId::linear>;
-using LinearConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::linear>;
-
-extern const Provider<std::shared_ptr<TaskImportIntegration>> linearServiceProvider;
-extern const NotifierProvider<LinearConnectionNotifier> linearConnectionProvider;
-extern const Provider<std::shared_ptr<LinearSyncService>> linearSyncServiceProvider;
-extern const FutureProvider<ImportableCards> linearImportableCardsProvider;
+extern const TokenTrackerProviders<IntegrationId::linear, LinearService, LinearSyncService> linearProviders;
+inline constexpr const auto& linearConnectionProvider = linearProviders.connection;
+inline constexpr const auto& linearSyncServiceProvider = linearProviders.sync;
+inline constexpr const auto& linearImportableCardsProvider = linearProviders.importableCards;
 
 }  // namespace tovra

@@ -2,25 +2,16 @@
 // service and the cards it offers for import.
 #pragma once
 
-#include <memory>
-
-#include "app/platform/state/future_provider.h"
-#include "app/platform/state/notifier_provider.h"
-#include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
+class MondayService;
 class MondaySyncService;
 
-using MondayConnectionState = ConnectionState<IntegrationId::monday>;
-using MondayConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::monday>;
-
-extern const Provider<std::shared_ptr<TaskImportIntegration>> mondayServiceProvider;
-extern const NotifierProvider<MondayConnectionNotifier> mondayConnectionProvider;
-extern const Provider<std::shared_ptr<MondaySyncService>> mondaySyncServiceProvider;
-extern const FutureProvider<ImportableCards> mondayImportableCardsProvider;
+extern const TokenTrackerProviders<IntegrationId::monday, MondayService, MondaySyncService> mondayProviders;
+inline constexpr const auto& mondayConnectionProvider = mondayProviders.connection;
+inline constexpr const auto& mondaySyncServiceProvider = mondayProviders.sync;
+inline constexpr const auto& mondayImportableCardsProvider = mondayProviders.importableCards;
 
 }  // namespace tovra

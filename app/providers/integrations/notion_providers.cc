@@ -6,19 +6,6 @@
 
 namespace tovra {
 
-const Provider<std::shared_ptr<TaskImportIntegration>> notionServiceProvider(
-    [](Ref& ref) { return tokenImportService<NotionService>(ref, IntegrationId::notion); },
-    {.name = "notionServiceProvider"});
-
-const NotifierProvider<NotionConnectionNotifier> notionConnectionProvider(
-    [](Ref& ref) { return tokenNotifier<NotionConnectionNotifier>(ref, notionServiceProvider); },
-    {.name = "notionConnectionProvider"});
-
-const Provider<std::shared_ptr<NotionSyncService>> notionSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<NotionSyncService>(ref, IntegrationId::notion); },
-    {.name = "notionSyncServiceProvider"});
-
-const FutureProvider<ImportableCards> notionImportableCardsProvider =
-    importableCardsOf(notionConnectionProvider, notionServiceProvider, "notionImportableCardsProvider");
+const TokenTrackerProviders<IntegrationId::notion, NotionService, NotionSyncService> notionProviders;
 
 }  // namespace tovra

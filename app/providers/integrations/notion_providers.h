@@ -2,25 +2,16 @@
 // service and the cards it offers for import.
 #pragma once
 
-#include <memory>
-
-#include "app/platform/state/future_provider.h"
-#include "app/platform/state/notifier_provider.h"
-#include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
+class NotionService;
 class NotionSyncService;
 
-using NotionConnectionState = ConnectionState<IntegrationId::notion>;
-using NotionConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::notion>;
-
-extern const Provider<std::shared_ptr<TaskImportIntegration>> notionServiceProvider;
-extern const NotifierProvider<NotionConnectionNotifier> notionConnectionProvider;
-extern const Provider<std::shared_ptr<NotionSyncService>> notionSyncServiceProvider;
-extern const FutureProvider<ImportableCards> notionImportableCardsProvider;
+extern const TokenTrackerProviders<IntegrationId::notion, NotionService, NotionSyncService> notionProviders;
+inline constexpr const auto& notionConnectionProvider = notionProviders.connection;
+inline constexpr const auto& notionSyncServiceProvider = notionProviders.sync;
+inline constexpr const auto& notionImportableCardsProvider = notionProviders.importableCards;
 
 }  // namespace tovra

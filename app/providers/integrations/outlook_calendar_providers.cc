@@ -1,7 +1,5 @@
 #include "app/providers/integrations/outlook_calendar_providers.h"
 
-#include <optional>
-#include <string>
 #include <utility>
 
 #include "app/providers/integrations/integration_provider_kit.h"
@@ -16,17 +14,7 @@ const Provider<std::shared_ptr<OutlookCalendarService>> outlookCalendarServicePr
     {.name = "outlookCalendarServiceProvider"});
 
 const NotifierProvider<OutlookConnectionNotifier> outlookConnectionProvider(
-    [](Ref& ref) {
-      std::shared_ptr<OutlookCalendarService> service = ref.watch(outlookCalendarServiceProvider);
-      ConnectionPort<std::string> port;
-      port.connect = [service](std::string code) { return service->connectWithAuthorizationCode(std::move(code)); };
-      port.disconnect = [service] { return service->disconnect(); };
-      port.isConnected = [service] { return service->isConnected(); };
-      port.accountLabel = [service]() -> Task<std::optional<std::string>> {
-        return ready(service->connectedAccountEmail());
-      };
-      return restoredNotifier<OutlookConnectionNotifier>(ref, std::move(port));
-    },
+    [](Ref& ref) { return authorizationCodeNotifier<OutlookConnectionNotifier>(ref, outlookCalendarServiceProvider); },
     {.name = "outlookConnectionProvider"});
 
 const Provider<std::shared_ptr<OutlookCalendarSyncService>> outlookCalendarSyncServiceProvider(

@@ -5,15 +5,6 @@
 
 namespace tovra {
 
-const Provider<std::shared_ptr<TaskImportIntegration>> slackServiceProvider(
-    [](Ref& ref) { return tokenImportService<SlackService>(ref, IntegrationId::slack); },
-    {.name = "slackServiceProvider"});
-
-const NotifierProvider<SlackConnectionNotifier> slackConnectionProvider(
-    [](Ref& ref) { return tokenNotifier<SlackConnectionNotifier>(ref, slackServiceProvider); },
-    {.name = "slackConnectionProvider"});
-
-const FutureProvider<ImportableCards> slackImportableCardsProvider =
-    importableCardsOf(slackConnectionProvider, slackServiceProvider, "slackImportableCardsProvider");
+const TokenImportProviders<IntegrationId::slack, SlackService> slackProviders;
 
 }  // namespace tovra

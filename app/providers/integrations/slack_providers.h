@@ -2,23 +2,14 @@
 // offers for import. It has no two-way sync.
 #pragma once
 
-#include <memory>
-
-#include "app/platform/state/future_provider.h"
-#include "app/platform/state/notifier_provider.h"
-#include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_import_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
+class SlackService;
 
-using SlackConnectionState = ConnectionState<IntegrationId::slack>;
-using SlackConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::slack>;
-
-extern const Provider<std::shared_ptr<TaskImportIntegration>> slackServiceProvider;
-extern const NotifierProvider<SlackConnectionNotifier> slackConnectionProvider;
-extern const FutureProvider<ImportableCards> slackImportableCardsProvider;
+extern const TokenImportProviders<IntegrationId::slack, SlackService> slackProviders;
+inline constexpr const auto& slackConnectionProvider = slackProviders.connection;
+inline constexpr const auto& slackImportableCardsProvider = slackProviders.importableCards;
 
 }  // namespace tovra

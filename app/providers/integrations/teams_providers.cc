@@ -1,8 +1,5 @@
 #include "app/providers/integrations/teams_providers.h"
 
-#include <string>
-#include <utility>
-
 #include "app/providers/integrations/integration_provider_kit.h"
 #include "app/providers/integrations/microsoft_service_provider.h"
 #include "app/services/integrations/teams_service.h"
@@ -14,13 +11,7 @@ const Provider<std::shared_ptr<TeamsService>> teamsServiceProvider(
     {.name = "teamsServiceProvider"});
 
 const NotifierProvider<TeamsConnectionNotifier> teamsConnectionProvider(
-    [](Ref& ref) {
-      std::shared_ptr<TeamsService> service = ref.watch(teamsServiceProvider);
-      ConnectionPort<std::string> port;
-      port.connect = [service](std::string code) { return service->connectWithAuthorizationCode(std::move(code)); };
-      fillTokenPort(port, service);
-      return restoredNotifier<TeamsConnectionNotifier>(ref, std::move(port));
-    },
+    [](Ref& ref) { return authorizationCodeNotifier<TeamsConnectionNotifier>(ref, teamsServiceProvider); },
     {.name = "teamsConnectionProvider"});
 
 const FutureProvider<ImportableCards> teamsImportableCardsProvider =

@@ -6,19 +6,6 @@
 
 namespace tovra {
 
-const Provider<std::shared_ptr<TaskImportIntegration>> todoistServiceProvider(
-    [](Ref& ref) { return tokenImportService<TodoistService>(ref, IntegrationId::todoist); },
-    {.name = "todoistServiceProvider"});
-
-const NotifierProvider<TodoistConnectionNotifier> todoistConnectionProvider(
-    [](Ref& ref) { return tokenNotifier<TodoistConnectionNotifier>(ref, todoistServiceProvider); },
-    {.name = "todoistConnectionProvider"});
-
-const Provider<std::shared_ptr<TodoistSyncService>> todoistSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<TodoistSyncService>(ref, IntegrationId::todoist); },
-    {.name = "todoistSyncServiceProvider"});
-
-const FutureProvider<ImportableCards> todoistImportableCardsProvider =
-    importableCardsOf(todoistConnectionProvider, todoistServiceProvider, "todoistImportableCardsProvider");
+const TokenTrackerProviders<IntegrationId::todoist, TodoistService, TodoistSyncService> todoistProviders;
 
 }  // namespace tovra

@@ -2,25 +2,16 @@
 // service and the cards it offers for import.
 #pragma once
 
-#include <memory>
-
-#include "app/platform/state/future_provider.h"
-#include "app/platform/state/notifier_provider.h"
-#include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
+class TodoistService;
 class TodoistSyncService;
 
-using TodoistConnectionState = ConnectionState<IntegrationId::todoist>;
-using TodoistConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::todoist>;
-
-extern const Provider<std::shared_ptr<TaskImportIntegration>> todoistServiceProvider;
-extern const NotifierProvider<TodoistConnectionNotifier> todoistConnectionProvider;
-extern const Provider<std::shared_ptr<TodoistSyncService>> todoistSyncServiceProvider;
-extern const FutureProvider<ImportableCards> todoistImportableCardsProvider;
+extern const TokenTrackerProviders<IntegrationId::todoist, TodoistService, TodoistSyncService> todoistProviders;
+inline constexpr const auto& todoistConnectionProvider = todoistProviders.connection;
+inline constexpr const auto& todoistSyncServiceProvider = todoistProviders.sync;
+inline constexpr const auto& todoistImportableCardsProvider = todoistProviders.importableCards;
 
 }  // namespace tovra

@@ -11,11 +11,8 @@
 namespace tovra {
 namespace {
 
-Task<std::vector<TrelloSyncTarget>> trelloTargets(std::shared_ptr<TrelloSyncService> service) {
-  co_return co_await service->fetchSyncTargets();
-}
-
-Task<std::vector<TrelloSyncTarget>> noTargets() { co_return std::vector<TrelloSyncTarget>{}; }
+// The build's application key goes with the user token.
+std::string trelloAppKey(Ref& ref) { return ref.watch(integrationEndpointsProvider).integration("trello").appKey; }
 
 Task<void> pullTrello(std::shared_ptr<TrelloSyncService> service) { co_await service->pullRemoteChanges(); }
 Task<void> storeBoard(std::shared_ptr<TrelloSyncService> service, std::string boardId, std::optional<std::string> listId) {
@@ -24,16 +21,7 @@ Task<void> storeBoard(std::shared_ptr<TrelloSyncService> service, std::string bo
 
 }  // namespace
 
-const Provider<std::shared_ptr<TaskImportIntegration>> trelloServiceProvider(
-    [](Ref& ref) { return tokenImportService<TrelloService>(ref, IntegrationId::trello); },
-    {.name = "trelloServiceProvider"});
-
-const NotifierProvider<TrelloConnectionNotifier> trelloConnectionProvider(
-    [](Ref& ref) {
-      return tokenNotifier<TrelloConnectionNotifier>(ref, trelloServiceProvider,
-                                                     ref.watch(integrationEndpointsProvider).integration("trello").appKey);
-    },
-    {.name = "trelloConnectionProvider"});
+const TokenTrackerProviders<IntegrationId::trello, TrelloService, TrelloSyncService> trelloProviders(trelloAppKey);
 
 const Provider<std::shared_ptr<TrelloOAuthLoopback>> trelloOAuthLoopbackProvider(
     [](Ref& ref) {
@@ -42,19 +30,8 @@ const Provider<std::shared_ptr<TrelloOAuthLoopback>> trelloOAuthLoopbackProvider
     },
     {.name = "trelloOAuthLoopbackProvider"});
 
-const Provider<std::shared_ptr<TrelloSyncService>> trelloSyncServiceProvider(
-    [](Ref& ref) { return trackerSyncService<TrelloSyncService>(ref, IntegrationId::trello); },
-    {.name = "trelloSyncServiceProvider"});
-
-const FutureProvider<ImportableCards> trelloImportableCardsProvider =
-    importableCardsOf(trelloConnectionProvider, trelloServiceProvider, "trelloImportableCardsProvider");
-
-const FutureProvider<std::vector<TrelloSyncTarget>> trelloSyncTargetsProvider(
-    [](Ref& ref) {
-      if (ref.watch(trelloConnectionProvider).status != ConnectionStatus::connected) return noTargets();
-      return trelloTargets(ref.watch(trelloSyncServiceProvider));
-    },
-    {.name = "trelloSyncTargetsProvider"});
+const FutureProvider<std::vector<TrelloSyncTarget>> trelloSyncTargetsProvider = syncTargetsOf<std::vector<TrelloSyncTarget>>(
+    trelloConnectionProvider, trelloSyncServiceProvider, "trelloSyncTargetsProvider");
 
 const NotifierProvider<TrelloDualSyncTargetNotifier> trelloDualSyncTargetProvider(
     [](Ref& ref) {

@@ -15,24 +15,23 @@
 #include "app/platform/state/future_provider.h"
 #include "app/platform/state/notifier_provider.h"
 #include "app/platform/state/provider.h"
-#include "app/providers/integrations/importable_card_providers.h"
-#include "app/providers/integrations/integration_connection_notifier.h"
 #include "app/providers/integrations/trello_dual_sync_target_notifier.h"
 #include "app/services/integrations/trello_sync_service.h"
+#include "app/providers/integrations/token_tracker_providers.h"
 
 namespace tovra {
 
-class TaskImportIntegration;
 class TrelloOAuthLoopback;
+class TrelloService;
 
 using TrelloConnectionState = ConnectionState<IntegrationId::trello>;
 using TrelloConnectionNotifier = IntegrationConnectionNotifier<IntegrationId::trello>;
 
-extern const Provider<std::shared_ptr<TaskImportIntegration>> trelloServiceProvider;
-extern const NotifierProvider<TrelloConnectionNotifier> trelloConnectionProvider;
+extern const TokenTrackerProviders<IntegrationId::trello, TrelloService, TrelloSyncService> trelloProviders;
+inline constexpr const auto& trelloConnectionProvider = trelloProviders.connection;
+inline constexpr const auto& trelloSyncServiceProvider = trelloProviders.sync;
+inline constexpr const auto& trelloImportableCardsProvider = trelloProviders.importableCards;
 extern const Provider<std::shared_ptr<TrelloOAuthLoopback>> trelloOAuthLoopbackProvider;
-extern const Provider<std::shared_ptr<TrelloSyncService>> trelloSyncServiceProvider;
-extern const FutureProvider<ImportableCards> trelloImportableCardsProvider;
 extern const FutureProvider<std::vector<TrelloSyncTarget>> trelloSyncTargetsProvider;
 extern const NotifierProvider<TrelloDualSyncTargetNotifier> trelloDualSyncTargetProvider;
 

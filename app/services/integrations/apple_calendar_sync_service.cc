@@ -5,31 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/integrations/apple_calendar_event_parser.h"
 #include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/task_links.h"
 
 namespace tovra {
 namespace {
 
-std::optional<std::int64_t> millisOf(const EncodableMap& event, const char* key) {
-  const EncodableValue* value = event.find(key);
-  if (!value) return std::nullopt;
-  if (const auto* wide = value->get_if<std::int64_t>()) return *wide;
-  if (const auto* narrow = value->get_if<std::int32_t>()) return *narrow;
-  return std::nullopt;
-}
-
 std::optional<DateTime> timeOf(const EncodableMap& event, const char* key) {
-  const std::optional<std::int64_t> millis = millisOf(event, key);
+  const std::optional<std::int64_t> millis = channelIntegerOf(event, key);
   if (!millis) return std::nullopt;
   return DateTime::fromMillisecondsSinceEpoch(*millis);
-}
-
-std::optional<std::string> titleOf(const EncodableMap& event) {
-  const EncodableValue* value = event.find("title");
-  if (!value) return std::nullopt;
-  if (const auto* text = value->get_if<std::string>()) return *text;
-  return std::nullopt;
 }
 
 bool isAllDay(const EncodableMap& event) {
@@ -100,7 +86,7 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
     const std::optional<DateTime> start = timeOf(event, "startMs");
     const std::optional<DateTime> end = timeOf(event, "endMs");
     if (!start || !end) continue;
-    if (std::optional<std::string> title = titleOf(event)) task.title = std::move(*title);
+    if (std::optional<std::string> title = channelTextOf(event, "title")) task.title = std::move(*title);
     task_links::markScheduledUnlessCompleted(task);
     task.scheduledStart = *start;
     task.scheduledEnd = *end;
@@ -117,7 +103,7 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
     // What ended before today stays in the calendar: the month back is no backlog.
     if (!start || !end || *end < todayStart) continue;
     known.insert(*id);
-    co_await _store(_relinked(_newEventTask(userId, titleOf(event).value_or(""), *start, *end), *id));
+    co_await _store(_relinked(_newEventTask(userId, channelTextOf(event, "title").value_or(""), *start, *end), *id));
   }
   co_return PullOutcome::pulled();
 }

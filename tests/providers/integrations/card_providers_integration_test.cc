@@ -34,6 +34,7 @@
 #include "app/services/integrations/google_account_store.h"
 #include "app/services/integrations/task_import_exception.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/endpoints_at.h"
 #include "tests/support/stand_in_server.h"
 
 namespace tovra {
@@ -65,16 +66,7 @@ class CardProvidersTest : public testing::ProviderGraphTest {
 
   // Every outside service at `host`; Microsoft's at `microsoftHost` when given.
   void useHost(const std::string& host, std::optional<std::string> microsoftHost = std::nullopt) {
-    IntegrationEndpoints endpoints = AppConfig::builtIn();
-    for (std::string* url : {&endpoints.integrations["asana"].apiUrl, &endpoints.integrations["github"].apiUrl,
-                             &endpoints.integrations["linear"].apiUrl, &endpoints.integrations["monday"].apiUrl,
-                             &endpoints.integrations["notion"].apiUrl, &endpoints.integrations["slack"].apiUrl,
-                             &endpoints.integrations["todoist"].apiUrl, &endpoints.integrations["trello"].apiUrl,
-                             &endpoints.microsoftLoginUrl, &endpoints.microsoftGraphUrl, &endpoints.googleAccountsUrl,
-                             &endpoints.googleOAuthUrl, &endpoints.googleApisUrl,
-                             &endpoints.integrations["gmail"].apiUrl, &endpoints.integrations["github"].webUrl,
-                             &endpoints.integrations["trello"].webUrl})
-      *url = host;
+    IntegrationEndpoints endpoints = testing::endpointsAt(host);
     if (microsoftHost) endpoints.microsoftLoginUrl = endpoints.microsoftGraphUrl = *microsoftHost;
     endpoints.googleIntegrationClientId = "client-id";
     endpoints.googleIntegrationClientSecret = "client-secret";

@@ -29,6 +29,7 @@
 #include "app/services/tasks/task_service.h"
 #include "app/services/tasks/task_sync_coordinator.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/endpoints_at.h"
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/stand_in_server.h"
 
@@ -45,16 +46,7 @@ class SyncProvidersTest : public testing::ProviderGraphTest {
   SyncProvidersTest() {
     DataPreferences::setCurrent(DataStoragePreference::offlineOnly);  // nothing to upload
     configure();
-    IntegrationEndpoints endpoints = AppConfig::builtIn();
-    for (std::string* url : {&endpoints.integrations["asana"].apiUrl, &endpoints.integrations["github"].apiUrl,
-                             &endpoints.integrations["linear"].apiUrl, &endpoints.integrations["monday"].apiUrl,
-                             &endpoints.integrations["notion"].apiUrl, &endpoints.integrations["slack"].apiUrl,
-                             &endpoints.integrations["todoist"].apiUrl, &endpoints.integrations["trello"].apiUrl,
-                             &endpoints.microsoftLoginUrl, &endpoints.microsoftGraphUrl, &endpoints.googleAccountsUrl,
-                             &endpoints.googleOAuthUrl, &endpoints.googleApisUrl,
-                             &endpoints.integrations["gmail"].apiUrl, &endpoints.integrations["github"].webUrl,
-                             &endpoints.integrations["trello"].webUrl})
-      *url = stand.baseUrl();
+    IntegrationEndpoints endpoints = testing::endpointsAt(stand.baseUrl());
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
