@@ -21,7 +21,8 @@ constexpr const char* kCss = R"css(
 
 }  // namespace
 
-RuleForm::RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onChoose, std::function<void()> onCreate) {
+RuleForm::RuleForm(const RuleFormLabels& labels, std::function<void(int index)> onChoose,
+                   std::function<void()> onCreate) {
   installComponentStyle("rule-form", kCss);
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   Gtk::Box* form = nullptr;
@@ -29,8 +30,8 @@ RuleForm::RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onCh
   card->set_valign(Gtk::ALIGN_START);
   add(*card);
 
-  form->pack_start(*iconHeading("list-add-symbolic", spec.heading), Gtk::PACK_SHRINK);
-  auto field = [form](const RuleFormSpec::Field& f) {
+  form->pack_start(*iconHeading("list-add-symbolic", labels.heading), Gtk::PACK_SHRINK);
+  auto field = [form](const RuleFormLabels::Field& f) {
     form->pack_start(*wrappedLabel(f.caption, "rule-form-muted"), Gtk::PACK_SHRINK);
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_name(f.name);
@@ -38,22 +39,22 @@ RuleForm::RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onCh
     form->pack_start(*entry, Gtk::PACK_SHRINK);
     return entry;
   };
-  _app = field(spec.app);
-  _domain = field(spec.domain);
-  _regex = field(spec.regex);
-  form->pack_start(*wrappedLabel(spec.target.caption, "rule-form-muted"), Gtk::PACK_SHRINK);
-  _target = Gtk::make_managed<DotChooser>(spec.target.caption, [this, onChoose = std::move(onChoose)](int index) {
+  _app = field(labels.app);
+  _domain = field(labels.domain);
+  _regex = field(labels.regex);
+  form->pack_start(*wrappedLabel(labels.target.caption, "rule-form-muted"), Gtk::PACK_SHRINK);
+  _target = Gtk::make_managed<DotChooser>(labels.target.caption, [this, onChoose = std::move(onChoose)](int index) {
     onChoose(index);
     _targetError->hide();
   });
-  _target->set_name(spec.target.name);
+  _target->set_name(labels.target.name);
   form->pack_start(*_target, Gtk::PACK_SHRINK);
-  _targetError = wrappedLabel(spec.target.required, "rule-form-error");
-  _targetError->set_name(spec.target.requiredName);
+  _targetError = wrappedLabel(labels.target.required, "rule-form-error");
+  _targetError->set_name(labels.target.requiredName);
   _targetError->set_no_show_all(true);
   form->pack_start(*_targetError, Gtk::PACK_SHRINK);
-  auto* create = Gtk::make_managed<Gtk::Button>(spec.create.text);
-  create->set_name(spec.create.name);
+  auto* create = Gtk::make_managed<Gtk::Button>(labels.create.text);
+  create->set_name(labels.create.name);
   create->get_style_context()->add_class("filled");
   create->set_margin_top(8);
   create->signal_clicked().connect([onCreate = std::move(onCreate)] { onCreate(); });

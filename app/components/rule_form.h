@@ -21,7 +21,7 @@ class Label;
 
 namespace tovra {
 
-struct RuleFormSpec {
+struct RuleFormLabels {
   struct Field {
     std::string caption;
     const char* name;
@@ -53,7 +53,7 @@ struct RuleFormCriteria {
 class RuleForm : public Gtk::ScrolledWindow {
  public:
   // `onChoose` hears the index of a picked target; `onCreate` a click on create.
-  RuleForm(const RuleFormSpec& spec, std::function<void(int index)> onChoose, std::function<void()> onCreate);
+  RuleForm(const RuleFormLabels& labels, std::function<void(int index)> onChoose, std::function<void()> onCreate);
 
   // Replaces the targets; `chosen` is shown as chosen.
   void setTargets(std::vector<DotEntry> targets, std::optional<int> chosen);
@@ -77,14 +77,14 @@ enum class RuleFormWidth { fourTenths, atLeastFourTenths };
 // A row of `form` and, scrolled, `list`, 24 apart.
 Gtk::Box* ruleFormRow(RuleForm& form, Gtk::Box& list, RuleFormWidth width);
 
-// The criteria `rule` has (app, domain, title pattern), each worded by `texts`.
+// The criteria `rule` has (app, domain, title pattern), each worded by `labels`.
 template <typename Rule, typename Texts>
-std::vector<std::string> wordedCriteria(const Rule& rule, const Texts& texts) {
+std::vector<std::string> wordedCriteria(const Rule& rule, const Texts& labels) {
   std::vector<std::string> worded;
-  if (rule.appName && !rule.appName->empty()) worded.push_back(texts.app_criteria({.name = *rule.appName}));
-  if (rule.urlDomain && !rule.urlDomain->empty()) worded.push_back(texts.domain_criteria({.domain = *rule.urlDomain}));
+  if (rule.appName && !rule.appName->empty()) worded.push_back(labels.app_criteria({.name = *rule.appName}));
+  if (rule.urlDomain && !rule.urlDomain->empty()) worded.push_back(labels.domain_criteria({.domain = *rule.urlDomain}));
   if (rule.windowTitleRegex && !rule.windowTitleRegex->empty())
-    worded.push_back(texts.regex_criteria({.regex = *rule.windowTitleRegex}));
+    worded.push_back(labels.regex_criteria({.regex = *rule.windowTitleRegex}));
   return worded;
 }
 // A row of chips drawn with `chipClass`, one a worded criterion; `ellipsize` shortens long ones.

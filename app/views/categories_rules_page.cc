@@ -23,7 +23,7 @@ namespace tovra {
 CategoriesRulesPage::CategoriesRulesPage(ProviderContainer& container, std::shared_ptr<ClassificationWrites> writes)
     : CategoriesPage(container, std::move(writes)) {
   const auto& text = t().categories;
-  const RuleFormSpec spec{text.add_rule,
+  const RuleFormLabels labels{text.add_rule,
                           {text.app_name_label, "rule-form-app-field", "view-app-grid-symbolic"},
                           {text.url_domain_label, "rule-form-domain-field", "web-browser-symbolic"},
                           {text.window_regex_label, "rule-form-regex-field", "text-x-generic-symbolic"},
@@ -33,7 +33,7 @@ CategoriesRulesPage::CategoriesRulesPage(ProviderContainer& container, std::shar
     const auto categories = _categories();
     if (index < static_cast<int>(categories.size())) _formTarget = categories[index];
   };
-  _form = Gtk::make_managed<RuleForm>(spec, chosen, [this] { _submitRuleForm(); });
+  _form = Gtk::make_managed<RuleForm>(labels, chosen, [this] { _submitRuleForm(); });
   _list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   Gtk::Box* content = ruleFormRow(*_form, *_list, RuleFormWidth::atLeastFourTenths);
   content->set_name("rules-tab-content");

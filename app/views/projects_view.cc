@@ -120,14 +120,14 @@ ProjectsView::ProjectsView(ProviderContainer& container)
 
   // Assignment rules tab: the form on two fifths, the list on three.
   const auto& text = t().projects;
-  const RuleFormSpec spec{text.add_rule,
+  const RuleFormLabels labels{text.add_rule,
                           {text.app_name_label, "rule-app-field"},
                           {text.url_domain_label, "rule-domain-field"},
                           {text.window_regex_label, "rule-regex-field"},
                           {text.target_project, "rule-project-dropdown", text.project_required, "rule-project-error"},
                           {text.create_rule_btn, "rule-create-button"}};
   _form = Gtk::make_managed<RuleForm>(
-      spec,
+      labels,
       [this](int index) {
         if (index < static_cast<int>(_targets.size())) _formTarget = _targets[index];
       },
