@@ -10,6 +10,7 @@
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
+#include "app/core/time/date_time.h"
 #include "app/i18n/locale_persistence.h"
 #include "app/i18n/locale_settings.h"
 #include "app/platform/crash/crash_reporter.h"
@@ -131,6 +132,8 @@ Task<void> AppStartup::_openPreferences() {
   std::filesystem::path file = _options.preferencesFile;
   if (file.empty()) file = appSupportDir() / "preferences.json";
   _preferences = PreferencesStore::open(file);
+  // Before the repository's queue exists: its uploads wait while the storage choice is unknown.
+  DataPreferences::noteOpened(*_preferences, DateTime::now().millisecondsSinceEpoch());
 }
 
 Task<void> AppStartup::_startRemoteConfiguration() {

@@ -42,7 +42,13 @@ tovra::Task<void> startApp(tovra::EngineHost* host, std::vector<std::string> arg
   options.analytics = tovra::makeAppAnalytics();
   auto launching = tovra::launchApp(std::move(options), std::move(present));
   app->started = co_await std::move(launching);
-  app->deepLinks = tovra::AppDeepLinks::start(host->messenger(), std::move(arguments));
+  tovra::PreferencesStore* preferences = nullptr;
+  try {
+    preferences = &app->started->preferences();
+  } catch (const std::logic_error&) {
+    // The start failed before the preferences were open: links with tokens are not adopted.
+  }
+  app->deepLinks = tovra::AppDeepLinks::start(host->messenger(), std::move(arguments), preferences);
 }
 
 tovra::Task<void> shutDown(RunningApp* app, std::function<void()> done) {

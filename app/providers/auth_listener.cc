@@ -15,9 +15,11 @@
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/service_providers.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/providers/user_preference_sources_provider.h"
 #include "app/services/auth/supabase_service.h"
+#include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/settings/user_preferences_service.h"
 #include "app/store/app_repository.h"
 
@@ -120,6 +122,8 @@ Task<void> AuthListener::_afterSessionEvent(std::weak_ptr<AuthListener> weak, st
     co_await repository->deleteOfflineQueueJobsForDifferentUser(userId);
     self->_container.read(dashboardRefreshProvider.notifier()).triggerRefresh();
   }
+  // A storage choice lost with the preferences file may be on the backend: before anything else goes up.
+  co_await self->_container.read(dataPreferencesProvider.notifier()).recoverFromBackend();
   std::shared_ptr<SupabaseService> account = self->_container.read(supabaseServiceProvider);
   UserPreferencesService::Sources sources = self->_container.read(userPreferenceSourcesProvider);
   co_await UserPreferencesService::syncPreferences(*account, std::move(sources));

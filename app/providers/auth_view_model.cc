@@ -12,6 +12,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/services/auth/email_link_mark.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/store/app_repository.h"
 
@@ -41,14 +42,22 @@ Task<void> passwordSignIn(ProviderContainer* container, std::string email, std::
   co_await service->client().auth().signInWithPassword(std::move(email), std::move(password));
 }
 
+// The link in the mail just sent may sign this install in (EmailLinkMark).
+void noteEmailLinkSent(ProviderContainer* container, const std::string& email) {
+  if (PreferencesStore* preferences = container->read(sharedPreferencesProvider))
+    EmailLinkMark(*preferences).noteSent(email, DateTime::now());
+}
+
 Task<void> passwordSignUp(ProviderContainer* container, std::string email, std::string password, std::string redirectTo) {
   std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
-  co_await service->client().auth().signUp(std::move(email), std::move(password), std::move(redirectTo));
+  AuthResponse answer = co_await service->client().auth().signUp(email, std::move(password), std::move(redirectTo));
+  if (!answer.session) noteEmailLinkSent(container, email);  // a confirmation mail went out
 }
 
 Task<void> passwordReset(ProviderContainer* container, std::string email, std::string redirectTo) {
   std::shared_ptr<SupabaseService> service = container->read(supabaseServiceProvider);
-  co_await service->client().auth().resetPasswordForEmail(std::move(email), std::move(redirectTo));
+  co_await service->client().auth().resetPasswordForEmail(email, std::move(redirectTo));
+  noteEmailLinkSent(container, email);
 }
 }  // namespace
 

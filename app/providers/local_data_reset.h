@@ -3,8 +3,9 @@
 // The clearing empties the repository (queue stopped, both databases closed and deleted), configures a
 // new one (a pending backup restore is applied there), then makes every reader take the new instance
 // and refreshes the screens. The switch to the new instance happens whether or not the dialog that
-// asked is still open, so no reader keeps the closed repository. A second request while one runs joins
-// it. Failures reach the caller.
+// asked is still open, and also when the clearing failed part-way (the files left in place are opened
+// again), so no reader keeps the closed repository. A second request while one runs joins it. Failures
+// reach the caller.
 #pragma once
 
 #include <memory>

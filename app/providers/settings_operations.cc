@@ -21,7 +21,11 @@ constexpr const char* kTag = "Settings";
 
 Task<bool> selectStorage(ProviderContainer& graph, DataStoragePreference chosen, ConfirmCloudSwitch confirm) {
   const DataStoragePreference current = graph.read(dataPreferencesProvider).storagePreference;
-  const StorageChange change = storageChangeFor(current, chosen);
+  StorageChange change = storageChangeFor(current, chosen);
+  // A choice lost with the preferences file is made again even when it looks the same, and it may have
+  // been an offline one: cloud sync is confirmed first all the same.
+  if (!DataPreferences::isKnown())
+    change = chosen == DataStoragePreference::cloudSync ? StorageChange::confirmFirst : StorageChange::apply;
   if (change == StorageChange::none) co_return false;
   if (change == StorageChange::confirmFirst && !(co_await confirm())) co_return false;
   co_await graph.read(dataPreferencesProvider.notifier()).setStoragePreference(chosen);

@@ -1,6 +1,8 @@
 #include "app/store/app_repository.h"
 
 #include <chrono>
+#include <set>
+#include <string_view>
 #include <stdexcept>
 #include <system_error>
 
@@ -8,7 +10,9 @@
 #include "app/core/async/capture_failure.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/log_failure.h"
+#include "app/core/http/url_path.h"
 #include "app/core/sqlite/sqlite.h"
+#include "app/models/record_adapter.h"
 #include "app/platform/backend/authenticated_http_client.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/desktop/app_support_dir.h"
@@ -188,7 +192,8 @@ bool AppRepository::shouldBypassRemote(RecordType type) {
 }
 
 bool AppRepository::shouldBypassRemoteRead(RecordType type) {
-  if (DataPreferences::current() != DataStoragePreference::cloudSync && isDeviceKeptType(type, true))
+  const bool offline = DataPreferences::current() != DataStoragePreference::cloudSync || !DataPreferences::isKnown();
+  if (offline && isDeviceKeptType(type, true))
     return type != RecordType::TrackingRule;
   return shouldBypassRemote(type);
 }
@@ -243,6 +248,8 @@ Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
     if (std::optional<BackendUser> user = backend->auth().currentUser()) return user->id;
     return std::nullopt;
   };
+  // An offline user's records must not go up because the preferences file that held the choice broke.
+  queueOptions.holdUploads = [] { return !DataPreferences::isKnown(); };
   std::shared_ptr<HttpJobs> jobs = HttpJobs::create(queueDatabase, http, std::move(queueOptions));
 
   // 6. The hosted-backend client, whose traffic all passes the queue.
@@ -308,6 +315,26 @@ Task<void> AppRepository::deleteOfflineQueueJobsForDifferentUser(std::string use
   } catch (const std::exception& e) {
     AppLogger::error(kTag, "Error filtering offline queue by user_id", e.what());
   }
+}
+
+Task<int> AppRepository::dropDeviceKeptUploadsSince(std::int64_t sinceMillis) {
+  auto self = shared_from_this();
+  std::set<std::string, std::less<>> tables;
+  for (const models::AdapterDescription* adapter : models::recordAdapterDescriptions())
+    if (isDeviceKeptType(adapter->type, false)) tables.insert(std::string(adapter->backendTable));
+  const std::vector<HttpJob> queued = co_await _jobs->jobs();
+  std::vector<std::int64_t> ids;
+  for (const HttpJob& job : queued) {
+    const std::string path = urlPathOf(job.url);
+    constexpr std::string_view kRest = "/rest/v1/";
+    if (job.createdAt < sinceMillis || !path.starts_with(kRest)) continue;
+    if (tables.contains(std::string_view(path).substr(kRest.size()))) ids.push_back(job.id);
+  }
+  const int dropped = co_await _jobs->deleteJobs(std::move(ids));
+  if (dropped > 0)
+    AppLogger::info(kTag, "Dropped " + std::to_string(dropped) +
+                              " uploads queued while the storage choice was unknown; their records stay on this device.");
+  co_return dropped;
 }
 
 Task<void> AppRepository::clearOfflineQueue() {

@@ -125,6 +125,10 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
 
   // Removes the queued uploads of another user: queued for them, or naming them by URL filter or body.
   Task<void> deleteOfflineQueueJobsForDifferentUser(std::string userId);
+  // Removes the queued uploads, stored at or after `sinceMillis`, of the record types an offline storage
+  // mode keeps on this device: once the choice, unknown meanwhile, turns out to be such a mode. Their
+  // records stay in the local database. Returns how many went.
+  Task<int> dropDeviceKeptUploadsSince(std::int64_t sinceMillis);
   // Empties the upload queue.
   Task<void> clearOfflineQueue();
   // Sends the queued jobs one after another, oldest first, until the queue is empty or a job stays.

@@ -6,6 +6,7 @@ namespace tovra {
 namespace {
 
 DataStoragePreference currentPreference = DataStoragePreference::cloudSync;
+std::optional<std::int64_t> choiceLostAt;
 
 constexpr DataStoragePreference kAll[] = {DataStoragePreference::offlineOnly, DataStoragePreference::offlineWithBackup,
                                           DataStoragePreference::cloudSync};
@@ -37,6 +38,18 @@ void DataPreferences::setCurrent(DataStoragePreference preference) { currentPref
 
 void DataPreferences::initializeFromPrefs(const PreferencesStore& preferences) {
   currentPreference = dataStoragePreferenceFromStorageKey(preferences.getString(kStoragePreferenceKey));
+  choiceLostAt = preferences.getInt(kStoragePreferenceLostKey);
+}
+
+std::optional<std::int64_t> DataPreferences::lostAt() { return choiceLostAt; }
+
+void DataPreferences::setLostAt(std::optional<std::int64_t> millis) { choiceLostAt = millis; }
+
+void DataPreferences::noteOpened(PreferencesStore& preferences, std::int64_t nowMillis) {
+  if (preferences.startedFromUnreadableFile() && !preferences.getString(kStoragePreferenceKey) &&
+      !preferences.getInt(kStoragePreferenceLostKey))
+    preferences.setInt(kStoragePreferenceLostKey, nowMillis);
+  choiceLostAt = preferences.getInt(kStoragePreferenceLostKey);
 }
 
 }  // namespace tovra

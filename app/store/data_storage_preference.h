@@ -4,6 +4,7 @@
 // Process-wide with the repository, whose upload rules read it, and set before any provider graph exists.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,29 @@ class DataPreferences {
  public:
   static constexpr const char* kStoragePreferenceKey = "data_storage_preference";
   static constexpr const char* kAiMailSummaryKey = "ai_mail_summary_enabled";
+  // Set (ms since the epoch) while the choice is unknown: since an unreadable preferences file was set
+  // aside, until the backend's row or the user tells it again.
+  static constexpr const char* kStoragePreferenceLostKey = "data_storage_preference_lost_at";
 
   DataPreferences() = delete;
 
   // The process-wide choice; cloudSync until something sets it. UI thread only.
   static DataStoragePreference current();
   static void setCurrent(DataStoragePreference preference);
-  // Sets current() from the stored "data_storage_preference". Called once at start-up.
+  // Sets current() from the stored "data_storage_preference", and whether it is known. Called once at
+  // start-up.
   static void initializeFromPrefs(const PreferencesStore& preferences);
+
+  // Whether the user's choice is known. While it is not, nothing is uploaded (queued uploads wait) and
+  // the records an offline mode keeps on this device are read from it only: an unreadable preferences
+  // file must not start uploading an offline user's records.
+  static bool isKnown() { return !lostAt(); }
+  // When the choice was lost (ms since the epoch); none while it is known.
+  static std::optional<std::int64_t> lostAt();
+  static void setLostAt(std::optional<std::int64_t> millis);
+  // Right after the preferences opened: a file set aside as unreadable took the choice with it, so it is
+  // marked lost (in the new file too, for the starts to come); then isKnown() is read from the store.
+  static void noteOpened(PreferencesStore& preferences, std::int64_t nowMillis);
   // The AI mail summary exists only under cloud sync.
   static bool canEnableAiMailSummary(DataStoragePreference preference) {
     return preference == DataStoragePreference::cloudSync;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
+#include "app/models/task.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
@@ -189,6 +191,53 @@ TEST_F(AppStartupTest, ASessionTheLastRunLeftOpenIsClosedFromItsMarkBeforeTracki
     if (row.userId == "user-1") blockSeconds += row.durationSeconds;
   EXPECT_EQ(blockSeconds, 90);
   EXPECT_FALSE(SessionHeartbeat::read(startup->preferences()));
+}
+
+// A preferences file that cannot be read takes the storage choice with it. Falling back to cloud sync
+// would upload an offline-only user's records: until the choice is known again, nothing goes up and the
+// queue keeps what was written, over restarts too.
+TEST_F(AppStartupTest, AStartOverAnUnreadablePreferencesFileUploadsNothingUntilTheStorageChoiceIsKnown) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // the preferences file the last run left; none: a new install
+    bool uploaded;
+    bool queued;  // the task's upload waits in the queue
+  };
+  const std::string lostBefore = std::string("{\"") + DataPreferences::kStoragePreferenceLostKey + "\":1}";
+  const Case cases[] = {
+      {"a new install", std::nullopt, true, false},
+      {"a file choosing cloud sync", R"({"data_storage_preference":"cloud_sync"})", true, false},
+      {"a file choosing offline only", R"({"data_storage_preference":"offline_only"})", false, false},
+      {"an unreadable file", "{\"data_storage_preference\":\"offline_on", false, true},
+      {"a restart after the choice was lost", lostBefore, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / "support");
+    std::filesystem::remove(preferencesFile());
+    if (c.file) std::ofstream(preferencesFile()) << *c.file;
+    startup = std::make_unique<AppStartup>(options());
+    runUntilComplete(startup->run());
+    const std::string user = signUp("user" + std::to_string(++n) + "@example.com");
+
+    const models::Task task = runUntilComplete(repository().upsert(testing::sampleRecord<models::Task>(user)));
+    age(std::chrono::seconds(10));
+    runUntilComplete(repository().flushOfflineQueue());
+
+    const auto rows = backend.tableRows("tasks");
+    const bool uploaded = std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.value("id", "") == *task.id; });
+    EXPECT_EQ(uploaded, c.uploaded);
+    EXPECT_EQ(jobs().size(), c.queued ? 1u : 0u);
+    // The mark is in the new file, for the starts to come.
+    EXPECT_EQ(startup->preferences().containsKey(DataPreferences::kStoragePreferenceLostKey), c.queued);
+
+    runUntilComplete(AppRepository::backendClient().auth().signOut());
+    settle();
+    startup.reset();
+    runUntilComplete(AppRepository::resetForTesting());
+    DataPreferences::setLostAt(std::nullopt);
+  }
 }
 
 }  // namespace

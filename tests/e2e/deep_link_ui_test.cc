@@ -1,6 +1,6 @@
 // Sign-in links reach the running `tovra`: a second start with the link hands it over on the session bus
-// and ends at once, without a window of its own, and the running instance signs in with it. Links of
-// another path are ignored there with a warning that shows no query.
+// and ends at once, without a window of its own, and the running instance signs in with it (the link of
+// a mail it asked for). Links of another path are ignored there with a warning that shows no query.
 //
 // The program is built to reach the backend at a fixed address, so the backend listens there.
 #include <gtest/gtest.h>
@@ -20,6 +20,8 @@
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/backend/http_sender.h"
 #include "app/platform/credentials/credential_store.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/services/auth/email_link_mark.h"
 #include "tests/support/desktop_windows.h"
 #include "tests/support/dev_backend_fixture.h"
 #include "tests/support/program_run.h"
@@ -99,6 +101,13 @@ class DeepLinkHandOver : public ::testing::Test {
 };
 
 TEST_F(DeepLinkHandOver, ASecondStartHandsTheLinkToTheRunningInstanceWhichSignsIn) {
+  // This install asked for the sign-up mail of this address, as its sign-up form notes.
+  const std::string email = "link-" + Uuid::v4().substr(0, 8) + "@example.com";
+  {
+    auto preferences = PreferencesStore::open(dataHome() / "io.tovra" / "preferences.json");
+    EmailLinkMark(*preferences).noteSent(email, DateTime::now());
+    runUntilComplete(preferences->flush());
+  }
   auto first = start({});
   ASSERT_TRUE(first->started());
   ASSERT_TRUE(desktop.waitForWindowOf(first->pid())) << first->errors();
@@ -114,14 +123,14 @@ TEST_F(DeepLinkHandOver, ASecondStartHandsTheLinkToTheRunningInstanceWhichSignsI
   EXPECT_TRUE(waitForLog(*first, "Sign-in from the link failed")) << first->errors();
   EXPECT_NE(first->errors().find("Signing in from iotovradev://login-callback\n"), std::string::npos);
 
-  // The link of a sign-up mail in the implicit flow: tokens the backend issued.
+  // The link of that sign-up mail, in the implicit flow: tokens the backend issued.
   HttpClient http;
   HttpClientSender sender(http);
   testing::FakeCredentialStore scratch;
   BackendClient other(BackendClient::Options{.url = AppConfig::builtIn().supabaseUrl,
                                              .anonKey = AppConfig::builtIn().supabaseAnonKey},
                       sender, scratch);
-  Session session = testing::signUpAccount(other.auth(), "link-" + Uuid::v4().substr(0, 8) + "@example.com");
+  Session session = testing::signUpAccount(other.auth(), email);
   handOver("iotovradev://login-callback#access_token=" + session.accessToken + "&refresh_token=" + session.refreshToken +
            "&expires_in=3600&token_type=bearer&type=signup");
   EXPECT_TRUE(pumpUntil([&] { return storedSession().find(session.user.id) != std::string::npos; }, 30))

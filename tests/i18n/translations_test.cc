@@ -197,7 +197,8 @@ const SectionShape kTree[] = {
     {"auth", 2, 2,
       "title success_msg or_continue google_btn apple_btn google_failed apple_failed "
       "password_required password_length password_lowercase password_uppercase password_digit "
-      "password_symbol signup_agreement terms_and_conditions privacy_policy language_tooltip"},
+      "password_symbol signup_agreement terms_and_conditions privacy_policy language_tooltip "
+      "sign_in_link_ignored"},
     {"remote_config", 0, 10,
       "force_update_title force_update_message update_button terms_update_title "
       "terms_update_message accept_button read_terms_button update_available_title "
@@ -218,7 +219,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 576);
+  ASSERT_EQ(kKeyCount, 577);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -242,7 +243,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 576);
+  EXPECT_EQ(key, 577);
   EXPECT_EQ(parameterised, 55);
   EXPECT_EQ(unread, 37);
 }

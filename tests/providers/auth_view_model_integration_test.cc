@@ -11,6 +11,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/services/auth/email_link_mark.h"
 #include "app/services/auth/supabase_service.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -51,8 +52,15 @@ TEST_F(AuthViewModelGraphTest, TheFormsRequestsReachTheGraphsBackendAccount) {
   ASSERT_TRUE(account()->currentUser().has_value());
   EXPECT_EQ(account()->currentUser()->email, "ann@example.com");
 
+  // The sign-up signed in at once: no mail, so no link is awaited.
+  EmailLinkMark mark(*graph().read(sharedPreferencesProvider));
+  EXPECT_FALSE(mark.pending(DateTime::now()));
+
   runUntilComplete(form.resetPassword("ann@example.com", kRedirect));
   EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/recover").size(), 1u);
+  // The reset mail's link may sign this install in, as that account only.
+  EXPECT_TRUE(mark.expects("ann@example.com", DateTime::now()));
+  EXPECT_FALSE(mark.expects("bob@example.com", DateTime::now()));
 }
 
 TEST_F(AuthViewModelGraphTest, ASignUpCompletionStopsTrackingEmptiesTheQueueAndRefreshes) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/core/async/spawn.h"
 #include "app/models/app_session.h"
 #include "app/providers/core_providers.h"
@@ -55,6 +57,32 @@ TEST_F(LocalDataResetTest, ClearingStopsTrackingAndLeavesEveryReaderOnTheNewEmpt
   EXPECT_FALSE(serviceBefore->isSampling());
   EXPECT_FALSE(graph().read(trackingStateProvider));
   EXPECT_TRUE(localSessions().empty());
+}
+
+TEST_F(LocalDataResetTest, AClearingWhoseFileMoveFailsLeavesAWorkingRepositoryWithTheRecords) {
+  const std::string user = signUp();
+  runUntilComplete(repository().upsert(models::AppSession{.id = "kept", .userId = user, .appName = "Editor",
+                                                          .startTime = DateTime::local(2026, 3, 4, 9)}));
+  // The copy's place is taken by a folder with something in it: the move cannot happen.
+  const fs::path keptCopy = repository().databasesDirectory() / "tovra_repository.before-clear.sqlite";
+  fs::create_directories(keptCopy);
+  std::ofstream(keptCopy / "note.txt") << "in the way";
+  const std::shared_ptr<AppRepository> before = graph().read(appRepositoryProvider);
+
+  EXPECT_THROW(runUntilComplete(graph().read(localDataResetProvider)->clear()), fs::filesystem_error);
+  testing::settle();
+
+  const std::shared_ptr<AppRepository> after = graph().read(appRepositoryProvider);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, AppRepository::sharedInstance());
+  // Nothing was cleared, and it reads and writes as before.
+  const auto sessions = localSessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].id, "kept");
+  runUntilComplete(repository().upsert(models::AppSession{.id = "after", .userId = user, .appName = "Editor",
+                                                          .startTime = DateTime::local(2026, 3, 4, 10)}));
+  EXPECT_EQ(localSessions().size(), 2u);
 }
 
 TEST_F(LocalDataResetTest, TwoConfirmationsWhileItRunsClearOnce) {

@@ -49,6 +49,31 @@ TEST_F(SettingsOperationsTest, OnlyAnExplicitYesMovesIntoCloudSync) {
   }
 }
 
+// After the preferences file was lost the page shows the default, cloud sync. Picking it still tells the
+// app the choice (which lets the held uploads go), once confirmed: the lost choice may have been offline.
+TEST_F(SettingsOperationsTest, PickingAChoiceAfterItWasLostMakesItKnown) {
+  struct Case { Pref to; std::optional<bool> answer; bool asked; bool known; };
+  const Case cases[] = {
+      {Pref::cloudSync, true, true, true},
+      {Pref::cloudSync, false, true, false},
+      {Pref::offlineOnly, std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    setStorage(Pref::cloudSync);
+    preferences->remove(DataPreferences::kStoragePreferenceKey);
+    DataPreferences::setLostAt(1);
+    bool asked = false;
+    auto confirm = [&asked, answer = c.answer.value_or(true)]() -> Task<bool> {
+      asked = true;
+      co_return answer;
+    };
+    runUntilComplete(selectStorage(graph(), c.to, confirm));
+    EXPECT_EQ(asked, c.asked) << int(c.to);
+    EXPECT_EQ(DataPreferences::isKnown(), c.known) << int(c.to);
+    if (c.known) EXPECT_EQ(preferences->getString(DataPreferences::kStoragePreferenceKey), storageKeyOf(c.to));
+  }
+}
+
 TEST_F(SettingsOperationsTest, AnAutostartEntryThatCannotBeWrittenGivesTheToastAndKeepsTheState) {
   testing::TempDir config;
   std::ofstream(config / "autostart") << "a file where the directory belongs";

@@ -17,6 +17,7 @@ class BypassTest : public ::testing::Test {
   ~BypassTest() override {
     AppConfig::replaceForTesting(AppConfig::builtIn());
     DataPreferences::setCurrent(Mode::cloudSync);
+    DataPreferences::setLostAt(std::nullopt);
   }
 };
 
@@ -53,6 +54,13 @@ TEST_F(BypassTest, TheShippedSwitchesGiveTheDocumentedTable) {
       EXPECT_EQ(AppRepository::shouldBypassRemote(c.type), c.writeLocalOffline) << name;
       EXPECT_EQ(AppRepository::shouldBypassRemoteRead(c.type), c.readLocalOffline) << name;
     }
+    // The choice lost with the preferences file: writes are queued as under cloud sync (the queue holds
+    // them until it is known), reads keep to this device as offline.
+    DataPreferences::setCurrent(Mode::cloudSync);
+    DataPreferences::setLostAt(1);
+    EXPECT_EQ(AppRepository::shouldBypassRemote(c.type), c.writeLocalCloud) << name;
+    EXPECT_EQ(AppRepository::shouldBypassRemoteRead(c.type), c.readLocalOffline) << name;
+    DataPreferences::setLostAt(std::nullopt);
   }
 }
 

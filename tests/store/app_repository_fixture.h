@@ -68,6 +68,7 @@ class RepositoryTest : public ::testing::Test {
   RepositoryTest() {
     AppConfig::replaceForTesting(AppConfig::builtIn());
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
+    DataPreferences::setLostAt(std::nullopt);
     auto& environment = AppRepository::environment();
     environment = {};
     environment.applicationSupportDirectoryProvider = [support = supportDir()] { return support; };
@@ -78,6 +79,7 @@ class RepositoryTest : public ::testing::Test {
     runUntilComplete(AppRepository::resetForTesting());
     AppRepository::environment() = {};
     DataPreferences::setCurrent(DataStoragePreference::cloudSync);
+    DataPreferences::setLostAt(std::nullopt);
     AppConfig::replaceForTesting(AppConfig::builtIn());
   }
 

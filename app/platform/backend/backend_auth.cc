@@ -167,17 +167,22 @@ std::string BackendAuth::getOAuthSignInUrl(std::string provider, std::string red
 Task<AuthResponse> BackendAuth::exchangeCodeForSession(std::string authCode) {
   co_await initialize();
   if (!_codeVerifier) throw AuthError("No sign-in is waiting for a code", 0, "pkce_verifier_missing");
-  std::string verifier = std::exchange(_codeVerifier, std::nullopt).value();
+  const std::string verifier = *_codeVerifier;
   Json body = {{"auth_code", authCode}, {"code_verifier", verifier}};
   Session session = co_await _requestToken("pkce", std::move(body));
+  // Used up, unless a newer sign-in replaced it meanwhile.
+  if (_codeVerifier == verifier) _codeVerifier.reset();
   AuthResponse out{session, session.user};
   co_await _adopt(std::move(session), AuthChangeEvent::signedIn);
   co_return out;
 }
 
 Task<AuthResponse> BackendAuth::setSessionFromTokens(std::string accessToken, std::string refreshToken,
-                                                     std::int64_t expiresIn, std::optional<std::int64_t> expiresAt) {
+                                                     std::int64_t expiresIn, std::optional<std::int64_t> expiresAt,
+                                                     std::function<bool(const BackendUser&)> accept) {
   co_await initialize();
+  constexpr const char* kSessionOpen = "A session is open; tokens from outside do not replace it";
+  if (_session) throw AuthTokensRefusedError(kSessionOpen);
   HttpResponse response = co_await _send("GET", "/auth/v1/user", QueryParameters(), std::nullopt, accessToken);
   Json json = {{"access_token", accessToken},
                {"refresh_token", refreshToken},
@@ -186,6 +191,9 @@ Task<AuthResponse> BackendAuth::setSessionFromTokens(std::string accessToken, st
                {"user", parseObject(response, "user")}};
   if (expiresAt) json["expires_at"] = *expiresAt;
   Session session = Session::fromJson(json);
+  // Someone may have signed in while the user was read.
+  if (_session) throw AuthTokensRefusedError(kSessionOpen);
+  if (accept && !accept(session.user)) throw AuthTokensRefusedError("The tokens belong to an account nobody expected");
   AuthResponse out{session, session.user};
   co_await _adopt(std::move(session), AuthChangeEvent::signedIn);
   co_return out;

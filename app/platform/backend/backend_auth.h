@@ -81,12 +81,16 @@ class BackendAuth {
   // The address of /auth/v1/authorize for `provider`, carrying a fresh PKCE challenge; its verifier is
   // kept for exchangeCodeForSession (a later call replaces it).
   std::string getOAuthSignInUrl(std::string provider, std::string redirectTo);
-  // POST /auth/v1/token?grant_type=pkce with the kept verifier, which is used up.
+  // POST /auth/v1/token?grant_type=pkce with the kept verifier, which a successful exchange uses up; a
+  // failed one keeps it, so a stray code cannot end a sign-in that is waiting for its own.
   Task<AuthResponse> exchangeCodeForSession(std::string authCode);
   // A session from the tokens a sign-in link carries (the backend's implicit flow). The user is read
-  // with the access token first, so tokens the backend does not know sign nobody in. Announces signedIn.
+  // with the access token first, so tokens the backend does not know sign nobody in. Never replaces an
+  // open session, and adopts only a user `accept` (when given) agrees to: otherwise throws
+  // AuthTokensRefusedError and changes nothing. Announces signedIn.
   Task<AuthResponse> setSessionFromTokens(std::string accessToken, std::string refreshToken, std::int64_t expiresIn,
-                                          std::optional<std::int64_t> expiresAt);
+                                          std::optional<std::int64_t> expiresAt,
+                                          std::function<bool(const BackendUser&)> accept = nullptr);
   // POST /auth/v1/token?grant_type=refresh_token. Callers that come while a refresh is running share
   // its outcome, so a refresh token is never sent twice. Throws AuthSessionMissingError without a session.
   Task<Session> refreshSession();

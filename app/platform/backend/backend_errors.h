@@ -34,6 +34,13 @@ class AuthSessionMissingError : public AuthError {
   AuthSessionMissingError() : AuthError("Auth session missing!", 0, std::nullopt) {}
 };
 
+// Tokens handed in from outside (a sign-in link) that were not adopted: a session was already open, or
+// the caller did not expect the account they belong to. Nothing changed.
+class AuthTokensRefusedError : public AuthError {
+ public:
+  explicit AuthTokensRefusedError(const std::string& message) : AuthError(message, 0, "tokens_refused") {}
+};
+
 // A REST table request answered with an error status.
 class RestError : public std::runtime_error {
  public:

@@ -89,6 +89,7 @@ void PreferencesStore::_load() {
 }
 
 void PreferencesStore::_setAside(const std::string& reason) {
+  _startedFromUnreadableFile = true;
   const std::string stamp = DateFormat("yyyyMMdd'T'HHmmss'Z'").format(DateTime::now().toUtc());
   std::filesystem::path aside = _file;
   aside += ".corrupt-" + stamp;

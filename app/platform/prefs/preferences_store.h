@@ -57,6 +57,9 @@ class PreferencesStore {
   std::vector<std::string> keys() const;
   void clear();
 
+  // The file was there but unreadable when the store opened, so it started empty (and set it aside).
+  bool startedFromUnreadableFile() const { return _startedFromUnreadableFile; }
+
   // Resolves once everything set before it, here and in the siblings, is on disk.
   Task<void> flush();
 
@@ -76,6 +79,7 @@ class PreferencesStore {
   std::filesystem::path _file;
   std::vector<std::pair<std::string, std::unique_ptr<PreferencesStore>>> _siblings;
   nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+  bool _startedFromUnreadableFile = false;
   std::shared_ptr<WriteQueue> _queue;
   // Shared with the siblings; last member: the last owner's destruction drains the queued writes.
   std::shared_ptr<SerialExecutor> _executor;

@@ -7,25 +7,35 @@
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
 #include "app/platform/backend/backend_auth.h"
+#include "app/platform/backend/backend_errors.h"
 #include "app/platform/backend/login_callback.h"
+#include "app/services/auth/email_link_mark.h"
 
 namespace tovra {
 
 namespace {
 
-Task<void> signIn(BackendAuth* auth, LoginCallback callback) {
+Task<void> signIn(BackendAuth* auth, EmailLinkMark* mark, LoginCallback callback) {
   if (callback.code) {
     co_await auth->exchangeCodeForSession(*callback.code);
-  } else {
-    co_await auth->setSessionFromTokens(*callback.accessToken, *callback.refreshToken, callback.expiresIn,
-                                        callback.expiresAt);
+    co_return;
   }
+  auto expected = [mark](const BackendUser& user) { return mark->expects(user.email, DateTime::now()); };
+  co_await auth->setSessionFromTokens(*callback.accessToken, *callback.refreshToken, callback.expiresIn,
+                                      callback.expiresAt, expected);
+  mark->clear();  // its link has done its work
 }
 
 }  // namespace
 
-LoginCallbackHandler::LoginCallbackHandler(BackendAuth& auth, std::string scheme)
-    : _auth(&auth), _scheme(std::move(scheme)) {}
+LoginCallbackHandler::LoginCallbackHandler(BackendAuth& auth, std::string scheme, EmailLinkMark* mark,
+                                           std::function<void()> onIgnoredWhileSignedIn)
+    : _auth(&auth), _scheme(std::move(scheme)), _mark(mark), _onIgnoredWhileSignedIn(std::move(onIgnoredWhileSignedIn)) {}
+
+void LoginCallbackHandler::_ignoredWhileSignedIn(const std::string& address) {
+  AppLogger::warning(kTag, "Ignored a sign-in link while signed in: " + addressForLog(address));
+  if (_onIgnoredWhileSignedIn) _onIgnoredWhileSignedIn();
+}
 
 Task<void> LoginCallbackHandler::handle(std::string address) {
   std::optional<LoginCallback> callback = parseLoginCallback(address, _scheme);
@@ -37,9 +47,27 @@ Task<void> LoginCallbackHandler::handle(std::string address) {
     AppLogger::warning(kTag, "The sign-in link reports a failure", *callback->error);
     co_return;
   }
+  co_await _auth->initialize();  // a stored session counts as signed in
+  if (_auth->currentSession()) {
+    _ignoredWhileSignedIn(address);
+    co_return;
+  }
+  if (!callback->code && !(_mark && _mark->pending(DateTime::now()))) {
+    AppLogger::warning(kTag, "Ignored a sign-in link: this app sent no sign-in e-mail in the last 24 hours: " +
+                                 addressForLog(address));
+    co_return;
+  }
   AppLogger::info(kTag, "Signing in from " + addressForLog(address));
-  std::exception_ptr failure = co_await captureFailure(signIn(_auth, std::move(*callback)));
-  if (failure) AppLogger::warning(kTag, "Sign-in from the link failed", errorText(failure));
+  std::exception_ptr failure = co_await captureFailure(signIn(_auth, _mark, std::move(*callback)));
+  if (!failure) co_return;
+  if (!failureIs<AuthTokensRefusedError>(failure)) {
+    AppLogger::warning(kTag, "Sign-in from the link failed", errorText(failure));
+  } else if (_auth->currentSession()) {
+    _ignoredWhileSignedIn(address);
+  } else {
+    AppLogger::warning(kTag, "Ignored a sign-in link for an account this app sent no sign-in e-mail to: " +
+                                 addressForLog(address));
+  }
 }
 
 }  // namespace tovra

@@ -60,6 +60,18 @@ Task<void> SupabaseService::upsertUserPreferences(Json fields) {
   co_await table.upsert(std::move(row), std::move(options));
 }
 
+Task<std::optional<Json>> SupabaseService::readUserPreference(std::string column) {
+  const std::optional<BackendUser> user = currentUser();
+  if (!user) co_return std::nullopt;
+  TableQuery table = _client->from("user_preferences");
+  table.select(column).eq("user_id", user->id).limit(1);
+  const Json rows = co_await table.execute();
+  if (!rows.is_array() || rows.empty() || !rows[0].is_object()) co_return std::nullopt;
+  auto found = rows[0].find(column);
+  if (found == rows[0].end() || found->is_null()) co_return std::nullopt;
+  co_return *found;
+}
+
 Task<void> SupabaseService::signInWithGoogle() {
   const GoogleSignIn seams = _googleSignIn ? *_googleSignIn : GoogleSignIn{};
   const std::exception_ptr failure = co_await captureFailure(nativeGoogleSignIn(seams));

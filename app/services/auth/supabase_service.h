@@ -58,6 +58,9 @@ class SupabaseService {
   // UTC, with "Z"). Nothing without a signed-in user. It is a POST, so it passes the upload queue: made
   // offline, it is sent later. Failures reach the caller.
   Task<void> upsertUserPreferences(nlohmann::ordered_json fields);
+  // One column of the user's "user_preferences" row; none without a signed-in user, a row or a value.
+  // Failures reach the caller.
+  Task<std::optional<nlohmann::ordered_json>> readUserPreference(std::string column);
 
   // The platform sign-in first; unless its error mentions "cancel", the browser sign-in. A session it
   // creates is announced on the authentication events. Failures of the browser sign-in reach the caller.

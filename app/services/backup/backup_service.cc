@@ -87,8 +87,16 @@ Task<BackupEntry> BackupService::restoreLatest(std::shared_ptr<BackupDestination
 
 Task<bool> BackupService::applyPendingRestore(fs::path databasesDirectory) {
   const DateTime now = DateTime::now();
-  auto apply = [databasesDirectory, now] { return applyPendingRestoreFiles(databasesDirectory, now); };
-  PendingRestoreOutcome outcome = co_await onWorker(std::move(apply));
+  auto apply = [databasesDirectory, now] {
+    // Copies of a check whose process died during it: nobody else would ever remove them.
+    const int leftovers = removeLeftoverScratchCopies(databasesDirectory);
+    return std::make_pair(leftovers, applyPendingRestoreFiles(databasesDirectory, now));
+  };
+  const std::pair<int, PendingRestoreOutcome> done = co_await onWorker(std::move(apply));
+  const int leftovers = done.first;
+  const PendingRestoreOutcome& outcome = done.second;
+  if (leftovers > 0)
+    AppLogger::info(kTag, "Removed " + std::to_string(leftovers) + " scratch copies left by an interrupted restore check");
   if (outcome.kind == PendingRestoreOutcome::Kind::rejected) {
     AppLogger::warning(kTag, "Pending backup restore rejected and kept as " + outcome.rejectedAs.filename().string() +
                                  "; the current database stays",

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <variant>
 #include <vector>
@@ -100,26 +101,58 @@ std::optional<std::string> missingColumn(sqlite::Connection& connection) {
   return std::nullopt;
 }
 
+constexpr char kScratchPrefix[] = "tovra_restore_scratch-";
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The scratch copies of the checks running in this process (checks run on worker threads).
+struct LiveScratchCopies {
+  std::mutex mutex;
+  std::set<std::filesystem::path> paths;
+};
+
+LiveScratchCopies& liveScratchCopies() {
+  static LiveScratchCopies* live = new LiveScratchCopies();  // never destroyed: workers may outlive statics
+  return *live;
+}
+
+void removeWithSideFiles(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  for (const char* suffix : kSideSuffixes) std::filesystem::remove(file.string() + suffix, ignored);
+}
+
 // A private copy next to `file` (mode 0600); removed with its side files whatever happens.
 class ScratchCopy {
  public:
   explicit ScratchCopy(const std::filesystem::path& file) {
-    std::string name = (file.parent_path() / "tovra_restore_scratch-XXXXXX.sqlite").string();
+    std::string name = (file.parent_path() / (std::string(kScratchPrefix) + "XXXXXX.sqlite")).string();
     const int fd = ::mkstemps(name.data(), static_cast<int>(std::strlen(".sqlite")));
     if (fd < 0) throw std::filesystem::filesystem_error("Cannot make a scratch copy", file, std::error_code(errno, std::generic_category()));
     ::close(fd);
     _path = name;
-    std::filesystem::copy_file(file, _path, std::filesystem::copy_options::overwrite_existing);
+    {
+      std::lock_guard lock(liveScratchCopies().mutex);
+      liveScratchCopies().paths.insert(_path);
+    }
+    try {
+      std::filesystem::copy_file(file, _path, std::filesystem::copy_options::overwrite_existing);
+    } catch (...) {
+      _release();
+      throw;
+    }
   }
-  ~ScratchCopy() {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(_path.string() + suffix, ignored);
-  }
+  ~ScratchCopy() { _release(); }
   ScratchCopy(const ScratchCopy&) = delete;
   ScratchCopy& operator=(const ScratchCopy&) = delete;
   const std::filesystem::path& path() const { return _path; }
 
  private:
+  void _release() {
+    removeWithSideFiles(_path);
+    std::lock_guard lock(liveScratchCopies().mutex);
+    liveScratchCopies().paths.erase(_path);
+  }
+
   std::filesystem::path _path;
 };
 
@@ -150,6 +183,27 @@ std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& fil
   } catch (const sqlite::Error& e) {
     return std::string("it cannot be read (") + e.what() + ")";
   }
+}
+
+int removeLeftoverScratchCopies(const std::filesystem::path& directory) {
+  // The copies by their main file's name; a side file alone also counts (its main file went first).
+  std::set<std::filesystem::path> copies;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with(kScratchPrefix)) continue;
+    for (const char* suffix : kSideSuffixes)
+      if (name.ends_with(suffix)) name.resize(name.size() - std::strlen(suffix));
+    if (name.ends_with(".sqlite")) copies.insert(directory / name);
+  }
+  std::lock_guard lock(liveScratchCopies().mutex);
+  int removed = 0;
+  for (const std::filesystem::path& copy : copies) {
+    if (liveScratchCopies().paths.contains(copy)) continue;
+    removeWithSideFiles(copy);
+    ++removed;
+  }
+  return removed;
 }
 
 }  // namespace tovra

@@ -15,4 +15,8 @@ namespace tovra {
 // removed).
 std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& file);
 
+// Removes from `directory` the scratch copies (with their side files) of checks whose process died
+// during them; those of checks running in this process stay. Blocking; returns how many copies went.
+int removeLeftoverScratchCopies(const std::filesystem::path& directory);
+
 }  // namespace tovra

@@ -1,20 +1,48 @@
 #include "app/services/settings/data_preferences_notifier.h"
 
+#include <exception>
 #include <string>
 
+#include "app/core/async/capture_failure.h"
+#include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/settings/user_preferences_service.h"
+#include "app/store/app_repository.h"
 
 namespace tovra {
 
+namespace {
+
+constexpr const char* kTag = "DataPreferences";
+
+Task<void> dropFromConfiguredRepository(std::int64_t sinceMillis) {
+  std::shared_ptr<AppRepository> repository = AppRepository::sharedInstance();
+  if (!repository) throw std::logic_error("AppRepository must be configured first.");
+  co_await repository->dropDeviceKeptUploadsSince(sinceMillis);
+}
+
+// Only a value that names a mode exactly: anything else tells nothing.
+std::optional<DataStoragePreference> storedChoice(const std::optional<nlohmann::ordered_json>& value) {
+  if (!value || !value->is_string()) return std::nullopt;
+  const std::string text = value->get<std::string>();
+  for (DataStoragePreference preference : {DataStoragePreference::offlineOnly, DataStoragePreference::offlineWithBackup,
+                                           DataStoragePreference::cloudSync})
+    if (storageKeyOf(preference) == text) return preference;
+  return std::nullopt;
+}
+
+}  // namespace
+
 DataPreferencesNotifier::DataPreferencesNotifier(PreferencesStore& preferences, std::shared_ptr<SupabaseService> service,
-                                                 SyncDataPreferences sync)
+                                                 SyncDataPreferences sync, DropDeviceKeptUploads drop)
     : Notifier(DataPreferencesState{
           dataStoragePreferenceFromStorageKey(preferences.getString(DataPreferences::kStoragePreferenceKey)),
           preferences.getBool(DataPreferences::kAiMailSummaryKey).value_or(false)}),
       _preferences(preferences),
       _service(service ? std::move(service) : std::make_shared<SupabaseService>()),
-      _sync(sync ? std::move(sync) : SyncDataPreferences(&UserPreferencesService::syncDataPreferences)) {
+      _sync(sync ? std::move(sync) : SyncDataPreferences(&UserPreferencesService::syncDataPreferences)),
+      _drop(drop ? std::move(drop) : DropDeviceKeptUploads(dropFromConfiguredRepository)) {
   DataPreferences::setCurrent(state().storagePreference);
 }
 
@@ -27,6 +55,7 @@ Task<void> DataPreferencesNotifier::setStoragePreference(DataStoragePreference p
     _preferences.setBool(DataPreferences::kAiMailSummaryKey, false);
   auto service = _service;
   auto sync = _sync;
+  co_await _settleLostChoice(preference);
   co_await sync(summary, preference, *service);
 }
 
@@ -39,6 +68,50 @@ Task<void> DataPreferencesNotifier::setAiMailSummary(bool enabled) {
   auto service = _service;
   auto sync = _sync;
   co_await sync(enabled, preference, *service);
+}
+
+Task<void> DataPreferencesNotifier::recoverFromBackend() {
+  if (DataPreferences::isKnown() || !_service->currentUser()) co_return;
+  std::shared_ptr<SupabaseService> service = _service;
+  std::shared_ptr<bool> alive = _alive;
+  Captured<std::optional<nlohmann::ordered_json>> read =
+      co_await captureFailure(service->readUserPreference(DataPreferences::kStoragePreferenceKey));
+  if (read.failure) {
+    logFailure(kTag, "Could not read the storage choice from the backend; uploads still wait", read.failure,
+               AppLogger::Level::warning);
+    co_return;
+  }
+  if (!*alive || DataPreferences::isKnown()) co_return;  // gone, or chosen meanwhile
+  const std::optional<DataStoragePreference> preference = storedChoice(*read.value);
+  if (!preference) {
+    AppLogger::info(kTag, "The backend holds no storage choice; uploads wait for the user's");
+    co_return;
+  }
+  const bool summary = *preference == DataStoragePreference::cloudSync && state().aiMailSummaryEnabled;
+  setState(DataPreferencesState{*preference, summary});
+  DataPreferences::setCurrent(*preference);
+  _preferences.setString(DataPreferences::kStoragePreferenceKey, std::string(storageKeyOf(*preference)));
+  co_await _settleLostChoice(*preference);
+}
+
+Task<void> DataPreferencesNotifier::_settleLostChoice(DataStoragePreference preference) {
+  const std::optional<std::int64_t> lostAt = DataPreferences::lostAt();
+  if (!lostAt) co_return;
+  PreferencesStore* preferences = &_preferences;  // outlives every graph
+  if (preference != DataStoragePreference::cloudSync) {
+    DropDeviceKeptUploads drop = _drop;
+    const std::exception_ptr failure = co_await captureFailure(drop(*lostAt));
+    if (failure) {
+      // Held on: sending them now would upload what the user keeps on this device.
+      logFailure(kTag, "Could not drop the uploads queued while the storage choice was unknown; uploads still wait",
+                 failure, AppLogger::Level::warning);
+      co_return;
+    }
+  }
+  if (DataPreferences::lostAt() != lostAt) co_return;  // settled meanwhile
+  preferences->remove(DataPreferences::kStoragePreferenceLostKey);
+  DataPreferences::setLostAt(std::nullopt);
+  AppLogger::info(kTag, "The storage choice is known again (" + std::string(storageKeyOf(preference)) + "); uploads resume");
 }
 
 }  // namespace tovra

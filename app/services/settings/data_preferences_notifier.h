@@ -1,8 +1,14 @@
 // DataPreferencesNotifier: the user's storage choice and the AI mail summary switch, as state for the
 // settings and onboarding screens. A change takes effect at once (DataPreferences::current()), is
 // stored in the preferences, and is reported to the backend's user_preferences row.
+//
+// A choice lost with an unreadable preferences file (DataPreferences::isKnown() false) is known again
+// from the user's next choice or from the backend's row (recoverFromBackend). If it is an offline mode,
+// the uploads of the records that mode keeps on this device, queued meanwhile, are dropped (the records
+// stay here) before uploads resume.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -27,22 +33,34 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
   // Reports both fields to the backend; never throws. The shell's user-preferences service provides it.
   using SyncDataPreferences =
       std::function<Task<void>(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service)>;
+  // Drops the uploads queued since `sinceMillis` of the records an offline mode keeps on this device.
+  using DropDeviceKeptUploads = std::function<Task<void>(std::int64_t sinceMillis)>;
 
   // Reads both preferences (missing: cloud sync, summary off) and makes the storage choice current.
   // Without `service`, a new SupabaseService over the configured client; without `sync`,
-  // UserPreferencesService::syncDataPreferences.
+  // UserPreferencesService::syncDataPreferences; without `drop`, the configured repository's
+  // AppRepository::dropDeviceKeptUploadsSince.
   DataPreferencesNotifier(PreferencesStore& preferences, std::shared_ptr<SupabaseService> service = nullptr,
-                          SyncDataPreferences sync = nullptr);
+                          SyncDataPreferences sync = nullptr, DropDeviceKeptUploads drop = nullptr);
+  ~DataPreferencesNotifier() { *_alive = false; }
 
   // The AI mail summary survives only a switch to cloud sync; any other choice turns it off.
   Task<void> setStoragePreference(DataStoragePreference preference);
   // Turning it on outside cloud sync, or to the value it has, does nothing.
   Task<void> setAiMailSummary(bool enabled);
+  // While the choice is unknown and a user is signed in: takes it from the backend's row, when the row
+  // holds one. Failures are logged; the choice then stays unknown until the next try.
+  Task<void> recoverFromBackend();
 
  private:
+  // Makes `preference` the known choice, after dropping what it must not upload.
+  Task<void> _settleLostChoice(DataStoragePreference preference);
+
   PreferencesStore& _preferences;
   std::shared_ptr<SupabaseService> _service;
   SyncDataPreferences _sync;
+  DropDeviceKeptUploads _drop;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace tovra

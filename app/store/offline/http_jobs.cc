@@ -317,7 +317,7 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
   const std::optional<std::string> user = _currentUser();
   // Signed out, a job waits for its user to come back: the one last signed in, whose session may have
   // ended without a sign-out (an expiry), so it must not go out under whoever signs in next.
-  const bool mayGo = !_options.currentUser || user.has_value();
+  const bool mayGo = (!_options.currentUser || user.has_value()) && !_held();
   const std::string owner = user.value_or(_lastUser);
   auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
                 method = request.method, url = request.url, owner, mayGo,
@@ -446,7 +446,8 @@ Task<HttpJobs::Next> HttpJobs::_prepareNext() {
   const std::int64_t stuckBefore = now - millis(_options.stuckLockAge);
   const bool byUser = static_cast<bool>(_options.currentUser);
   const std::optional<std::string> user = _currentUser();
-  auto prepare = [now, oldEnough, stuckBefore, byUser, user](sqlite::Connection& c) -> Next {
+  const bool held = _held();
+  auto prepare = [now, oldEnough, stuckBefore, byUser, user, held](sqlite::Connection& c) -> Next {
     std::optional<HttpJob> next;
     c.transaction([&] {
       auto locked = c.query("SELECT id, updated_at FROM HttpJobs WHERE locked = 1 AND created_at <= ?", {oldEnough});
@@ -457,6 +458,7 @@ Task<HttpJobs::Next> HttpJobs::_prepareNext() {
         return;
       }
       if (byUser && !user) return;  // signed out: every job waits for its user
+      if (held) return;
       // Not past an older write of its row, and not under another user's session.
       auto row = c.queryOne(std::string("SELECT ") + kColumns +
                                 " FROM HttpJobs AS j WHERE locked = 0 AND created_at <= ? AND next_attempt_at <= ? "

@@ -29,6 +29,7 @@
 //   - with a current-user source (Options::currentUser) each job keeps the user it was queued for (while
 //     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.
+//   - while Options::holdUploads answers true, nothing is sent either: requests are stored and wait.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
 // that the header was there; the sender (AuthenticatedHttpClient) puts the current ones in when the job
@@ -100,6 +101,9 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     std::vector<std::string> passThroughPathPrefixes = {"/auth/v1", "/storage/v1"};
     // The id of the user signed in now, none while signed out. Empty: jobs are not told apart by user.
     std::function<std::optional<std::string>()> currentUser;
+    // While it answers true nothing is sent: requests are stored and every job waits, as while signed
+    // out. Empty: never held.
+    std::function<bool()> holdUploads;
   };
 
   // What sending a prepared job came to.
@@ -170,6 +174,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   std::int64_t _nowMillis() const;
   // Also notes the user as the last one signed in.
   std::optional<std::string> _currentUser();
+  bool _held() const { return _options.holdUploads && _options.holdUploads(); }
 
   std::shared_ptr<sqlite::Database> _database;
   std::shared_ptr<HttpSender> _sender;

@@ -166,6 +166,7 @@ TEST_F(PreferencesStoreTest, ACorruptFileIsReportedAndSetAside) {
 
     auto store = PreferencesStore::open(caseFile);
     EXPECT_TRUE(store->keys().empty()) << content;
+    EXPECT_TRUE(store->startedFromUnreadableFile()) << content;
     ASSERT_EQ(warnings.size(), 1u) << content;
     EXPECT_EQ(warnings[0].rfind("[PreferencesStore] ", 0), 0u) << warnings[0];
     const fs::path aside = caseDir / "preferences.json.corrupt-20231114T221320Z";
@@ -174,8 +175,11 @@ TEST_F(PreferencesStoreTest, ACorruptFileIsReportedAndSetAside) {
 
     store->setString("locale", "en");
     flush(*store);
-    EXPECT_EQ(PreferencesStore::open(caseFile)->getString("locale"), "en");
+    auto reopened = PreferencesStore::open(caseFile);
+    EXPECT_EQ(reopened->getString("locale"), "en");
+    EXPECT_FALSE(reopened->startedFromUnreadableFile());
   }
+  EXPECT_FALSE(PreferencesStore::open(file)->startedFromUnreadableFile());  // a new install has no file
 }
 
 TEST_F(PreferencesStoreTest, ASecondCorruptFileDoesNotReplaceTheFirst) {

@@ -309,6 +309,43 @@ TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase
   }
 }
 
+// A process that died while checking a restore left its scratch copy, log and all: the next start
+// removes it, whether or not a restore is staged, and nothing else.
+TEST_F(BackupServiceTest, ScratchCopiesOfACheckThatDiedAreRemovedAtTheNextStart) {
+  const std::string valid = recordsDatabaseBytes({"Restored"});
+  struct Case {
+    const char* what;
+    std::vector<std::string> leftovers;
+    bool staged;
+  };
+  const Case cases[] = {
+      {"a copy alone", {"tovra_restore_scratch-Ab12Cd.sqlite"}, false},
+      {"a copy with its log", {"tovra_restore_scratch-Ab12Cd.sqlite", "tovra_restore_scratch-Ab12Cd.sqlite-wal",
+                               "tovra_restore_scratch-Ab12Cd.sqlite-shm"}, false},
+      {"a journal whose copy went", {"tovra_restore_scratch-Zz99Yy.sqlite-journal"}, false},
+      {"two copies and a staged restore", {"tovra_restore_scratch-Ab12Cd.sqlite", "tovra_restore_scratch-Ef34Gh.sqlite",
+                                           "tovra_restore_scratch-Ef34Gh.sqlite-journal"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(databases);
+    fs::create_directories(databases);
+    leaveCrashedDatabase(databases, {"Current"});
+    for (const std::string& name : c.leftovers) writeFile(databases / name, valid);
+    // Not a scratch copy, though its name comes close.
+    writeFile(databases / "tovra_restore_scratch.txt", "notes");
+    if (c.staged) writeFile(pending(), valid);
+    testing::LogCapture log;
+
+    EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.staged);
+
+    for (const std::string& name : fileNames(databases)) EXPECT_EQ(name.find("scratch-"), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(databases / "tovra_restore_scratch.txt"));
+    EXPECT_TRUE(log.has("[BackupService] Removed "));
+    EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{c.staged ? "Restored" : "Current"});
+  }
+}
+
 // A start killed part-way through the swap: the next start finishes it and loses nothing kept.
 TEST_F(BackupServiceTest, AnInterruptedSwapIsFinishedByTheNextStart) {
   const std::string valid = recordsDatabaseBytes({"Restored"});
