@@ -153,15 +153,44 @@ std::string rowKeyOf(const std::string& method, const std::string& url, const st
   return table + "|" + column + "=" + *value;
 }
 
-// A write that carries the whole state of its row: a DELETE, or an upsert that merges duplicates (the
-// store's upsert sends the whole record). It makes every older write of the row redundant.
-bool replacesRow(const std::string& method, const HttpHeaders& headers) {
-  if (method == "DELETE") return true;
+// An upsert POST merges into the row it names, setting only the columns it carries.
+bool mergesIntoRow(const std::string& method, const HttpHeaders& headers) {
   return method == "POST" && lowered(findHeader(headers, "Prefer").value_or("")).find("resolution=merge-duplicates") != std::string::npos;
 }
-// The same, over a stored row (its headers as stored JSON).
-constexpr const char* kReplacesRowSql =
-    "(n.request_method = 'DELETE' OR (n.request_method = 'POST' AND lower(n.headers) LIKE '%resolution=merge-duplicates%'))";
+
+// The columns a write sets in its row. A DELETE sets them all; for a body that is no single object
+// they are not known.
+struct RowColumns {
+  bool all = false;
+  bool known = false;
+  std::set<std::string> names;
+};
+
+RowColumns columnsOf(const std::string& method, const std::string& body) {
+  RowColumns out;
+  if (method == "DELETE") {
+    out.all = out.known = true;
+    return out;
+  }
+  const Json object = Json::parse(body, nullptr, false);
+  if (!object.is_object()) return out;
+  out.known = true;
+  for (const auto& [name, value] : object.items()) out.names.insert(name);
+  return out;
+}
+
+// Whether a newer write of a row makes an older one redundant: a DELETE always; an upsert only when
+// it sets every column the older write sets. The preferences row, say, is written a few columns at a
+// time, and each part must reach the backend.
+bool supersedes(const std::string& newerMethod, bool newerMerges, const std::string& newerBody, const std::string& olderMethod,
+                const std::string& olderBody) {
+  if (newerMethod == "DELETE") return true;
+  if (!newerMerges) return false;
+  const RowColumns older = columnsOf(olderMethod, olderBody);
+  if (older.all || !older.known) return false;
+  const RowColumns newer = columnsOf(newerMethod, newerBody);
+  return newer.known && std::includes(newer.names.begin(), newer.names.end(), older.names.begin(), older.names.end());
+}
 
 // Doubles the first back-off for each failure in a row after the first, up to the maximum.
 std::int64_t backOffMillis(std::int64_t failures, std::int64_t first, std::int64_t maximum) {
@@ -187,17 +216,28 @@ struct FailureRules {
   int refusalsBeforeWarning = 0;
 };
 
-// Removes a job that is being unlocked when a whole-row write of its row was stored while it was being
-// sent: that one supersedes it, and would otherwise wait behind it.
+// Removes a job that is being unlocked when a newer write of its row that supersedes it was stored while
+// it was being sent: that one would otherwise wait behind it. A job of an unknown user (queued by an
+// older build) is superseded by anyone's write, as it goes out under anyone's session.
 bool dropIfSuperseded(sqlite::Connection& c, std::int64_t id) {
-  const bool superseded =
-      c.queryOne(std::string("SELECT n.id FROM HttpJobs AS j JOIN HttpJobs AS n ON n.record_key = j.record_key AND "
-                             "n.owner = j.owner AND n.id > j.id WHERE j.id = ? AND j.record_key != '' AND ") +
-                     kReplacesRowSql + " LIMIT 1",
-                 {id})
-          .has_value();
-  if (superseded) c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
-  return superseded;
+  auto job = c.queryOne("SELECT request_method, body, owner, record_key FROM HttpJobs WHERE id = ?", {id});
+  if (!job) return false;
+  const std::string key = job->getText("record_key").value_or("");
+  if (key.empty()) return false;
+  const std::string method = job->getText("request_method").value_or("");
+  const std::string body = job->getText("body").value_or("");
+  const std::string owner = job->getText("owner").value_or("");
+  for (const auto& newer : c.query("SELECT request_method, headers, body FROM HttpJobs WHERE record_key = ? AND id > ? AND "
+                                   "(? = '' OR owner = ?) ORDER BY id",
+                                   {key, id, owner, owner})) {
+    const std::string newerMethod = newer.getText("request_method").value_or("");
+    if (!supersedes(newerMethod, mergesIntoRow(newerMethod, readHeaders(newer.getText("headers"))),
+                    newer.getText("body").value_or(""), method, body))
+      continue;
+    c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+    return true;
+  }
+  return false;
 }
 
 // Unlocks a job whose send failed with `status` and puts it into back-off. None when the job is gone.
@@ -321,7 +361,7 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
   const std::string owner = user.value_or(_lastUser);
   auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
                 method = request.method, url = request.url, owner, mayGo,
-                replaces = replacesRow(request.method, request.headers),
+                merges = mergesIntoRow(request.method, request.headers),
                 now = _nowMillis()](sqlite::Connection& c) {
     const std::string key = rowKeyOf(method, url, body);
     Stored out;
@@ -342,10 +382,13 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
                           newest->getText("request_method") == method && newest->getText("url") == url &&
                           newest->getText("owner").value_or("") == owner;
         const std::int64_t keep = same ? newest->getInt("id").value_or(0) : 0;
-        // A whole-row write supersedes the row's older writes, so one the backend always refuses cannot
-        // hold it up for good; one being sent stays, and this waits behind it.
-        if (replaces)
-          c.execute("DELETE FROM HttpJobs WHERE record_key = ? AND owner = ? AND locked = 0 AND id != ?", {key, owner, keep});
+        // A write supersedes the row's older writes whose columns it all sets, so one the backend always
+        // refuses cannot hold it up for good; one being sent stays, and this waits behind it.
+        for (const auto& older : c.query("SELECT id, request_method, body FROM HttpJobs WHERE record_key = ? AND "
+                                         "(owner = ? OR owner = '' OR owner IS NULL) AND locked = 0 AND id != ?",
+                                         {key, owner, keep}))
+          if (supersedes(method, merges, body, older.getText("request_method").value_or(""), older.getText("body").value_or("")))
+            c.execute("DELETE FROM HttpJobs WHERE id = ?", {older.getInt("id").value_or(0)});
         if (same) {
           const bool behind = c.queryOne("SELECT id FROM HttpJobs WHERE record_key = ? AND id < ? LIMIT 1", {key, keep}).has_value();
           bump(keep, mayGo && !behind);

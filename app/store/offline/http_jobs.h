@@ -21,11 +21,12 @@
 //     loop nor reads its table; start() always ticks again, to drain what an earlier run left.
 //   - writes of one record land in the order they were made: a job that writes a REST table row (an
 //     "id" filter, or the upsert's conflict column in the body) is not sent, at once or at a tick, while
-//     an older job of the same row is queued, however long that one backs off. A whole-row write (a
-//     DELETE, or an upsert POST that merges duplicates) replaces the row's older jobs of its user as it is
-//     stored, so a write the backend always refuses holds up no later one; it waits only behind a job
-//     being sent, which it replaces if that send fails. Storing a request identical to a stored one bumps
-//     it only when no newer write of its row follows it.
+//     an older job of the same row is queued, however long that one backs off. A DELETE replaces the
+//     row's older jobs of its user as it is stored, and so does an upsert POST that merges duplicates of
+//     the older jobs whose every column it sets (a row written a few columns at a time keeps each part);
+//     a job of an unknown user (queued by an older build) is replaced by anyone's write. A write waits
+//     only behind a job being sent, which it replaces if that send fails. Storing a request identical to a
+//     stored one bumps it only when no newer write of its row follows it.
 //   - with a current-user source (Options::currentUser) each job keeps the user it was queued for (while
 //     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.

@@ -61,7 +61,7 @@ std::string fileText(const std::filesystem::path& path) {
 
 class HttpJobsTest : public ::testing::Test {
  protected:
-  // An upsert of the row the body's "id" names, as the store sends it.
+  // An upsert of the row the body's "id" names, as the store sends it: merged into the row.
   HttpRequest post(const std::string& table, const std::string& body) {
     const nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
     const bool named = parsed.is_object() && parsed.contains("id") && parsed["id"].is_string();
@@ -72,12 +72,12 @@ class HttpJobsTest : public ::testing::Test {
     request.headers = {{"apikey", "client-key"},
                        {"Authorization", "Bearer secret-access-token"},
                        {"Content-Type", "application/json"},
-                       {"Prefer", "return=representation"}};
+                       {"Prefer", "resolution=merge-duplicates,return=representation"}};
     request.body = body;
     return request;
   }
 
-  // The store's upsert: the whole record, merged into the row it names.
+  // An upsert that asks for no row back, as the preferences row's parts are written.
   HttpRequest upsert(const std::string& table, const std::string& body) {
     HttpRequest request = post(table, body);
     for (auto& [name, value] : request.headers)
@@ -185,7 +185,7 @@ TEST_F(HttpJobsTest, AWriteIsStoredLockedWithoutCredentialsAndRemovedAfterASucce
   EXPECT_EQ(job.createdAt, nowMillis());
   // The header names stay (the sender refills them); their values never reach the file.
   EXPECT_EQ(job.headers, (HttpHeaders{{"apikey", ""}, {"Authorization", ""}, {"Content-Type", "application/json"},
-                                      {"Prefer", "return=representation"}}));
+                                      {"Prefer", "resolution=merge-duplicates,return=representation"}}));
   // The request itself went out with its credentials.
   EXPECT_EQ(findHeader(sender->sent.at(0).headers, "Authorization"), "Bearer secret-access-token");
   EXPECT_TRUE(stored().empty());
@@ -498,12 +498,13 @@ TEST_F(HttpJobsTest, WritesOfOneRowGoOutInTheOrderTheyWereMade) {
   backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
   backend.script({"POST", "/", 201, "[]", -1});
   jobs->start();
+  // Parts of the row: neither sets every column of the other.
   const std::string first = R"({"id":"r","title":"first"})";
-  const std::string second = R"({"id":"r","title":"second"})";
+  const std::string second = R"({"id":"r","done":true})";
 
   EXPECT_EQ(send(post("tasks", first)).status, 503);
   const HttpResponse held = send(post("tasks", second));
-  send(post("tasks", first));  // the first value again, after the second
+  send(post("tasks", first));  // the first value again, after the second: it replaces the first job
   const HttpResponse otherRow = send(post("tasks", R"({"id":"s"})"));
 
   EXPECT_EQ(held.status, 501);
@@ -514,7 +515,7 @@ TEST_F(HttpJobsTest, WritesOfOneRowGoOutInTheOrderTheyWereMade) {
   std::vector<std::string> rowBodies;
   for (const auto& request : sender->sent)
     if (request.url.find("id=eq.r") != std::string::npos) rowBodies.push_back(request.body);
-  EXPECT_EQ(rowBodies, (std::vector<std::string>{first, first, second, first}));
+  EXPECT_EQ(rowBodies, (std::vector<std::string>{first, second, first}));
   EXPECT_TRUE(stored().empty());
 }
 
@@ -638,6 +639,102 @@ TEST_F(HttpJobsTest, AJobQueuedAfterAUsersSessionEndedNeverGoesOutAsAnotherUser)
     EXPECT_EQ(sender->sent.size(), std::string(user) == "ann" ? 1u : 0u) << user;
   }
   EXPECT_TRUE(stored().empty());
+}
+
+// Every upsert that merges duplicates was taken for a whole-row write, so a write of a few columns of
+// the preferences row deleted the queued writes of its other columns, and offline only the last part of
+// the row reached the backend.
+TEST_F(HttpJobsTest, AWriteReplacesAnOlderWriteOfItsRowOnlyWhenItSetsEveryColumnOfIt) {
+  struct Case {
+    const char* name;
+    std::string older;  // a task row's body; empty: a DELETE
+    std::string newer;
+    bool olderBeingSent;  // the newer write is made while the older one's send is under way
+    bool olderGoesAgain;  // else the newer one replaced it
+  };
+  const Case cases[] = {
+      {"other columns", R"({"id":"%","title":"a"})", R"({"id":"%","done":true})", false, true},
+      {"some of its columns", R"({"id":"%","title":"a","done":false})", R"({"id":"%","title":"b"})", false, true},
+      {"every column and more", R"({"id":"%","title":"a"})", R"({"id":"%","title":"b","done":true})", false, false},
+      {"a delete", R"({"id":"%","title":"a"})", "", false, false},
+      {"a write after a delete", "", R"({"id":"%","title":"b"})", false, true},
+      {"other columns, during its send", R"({"id":"%","title":"a"})", R"({"id":"%","done":true})", true, true},
+      {"every column, during its send", R"({"id":"%","title":"a"})", R"({"id":"%","title":"b"})", true, false},
+  };
+  jobs->start();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = "row" + std::to_string(++n);
+    auto request = [&](std::string body) {
+      if (body.empty()) return remove("tasks", row);
+      body.replace(body.find('%'), 1, row);
+      return post("tasks", body);
+    };
+    const HttpRequest older = request(c.older);
+    const HttpRequest newer = request(c.newer);
+    backend.clearScripts();
+    backend.script({"", "/rest/v1/tasks", 503, "{}", 1});
+    backend.script({"", "/", 201, "[]", -1});
+    sender->sent.clear();
+    bool made = false;
+    if (c.olderBeingSent)
+      sender->before = [&]() -> Task<void> {
+        if (made) co_return;
+        made = true;
+        co_await jobs->send(newer);
+      };
+    EXPECT_EQ(send(older).status, 503);
+    sender->before = nullptr;
+    // Waiting behind the older write, or in its place at once.
+    if (!c.olderBeingSent) EXPECT_EQ(send(newer).status, c.olderGoesAgain ? 501 : 201);
+    for (int elapsed = 5; elapsed <= 120; elapsed += 5) tick();
+
+    std::vector<std::string> rowSends;
+    for (const auto& sent : sender->sent)
+      if (sent.url.find("id=eq." + row) != std::string::npos) rowSends.push_back(sent.method + " " + sent.body);
+    const std::string olderSend = older.method + " " + older.body;
+    std::vector<std::string> want = {olderSend};
+    if (c.olderGoesAgain) want.push_back(olderSend);
+    want.push_back(newer.method + " " + newer.body);
+    EXPECT_EQ(rowSends, want);
+    EXPECT_TRUE(stored().empty());
+  }
+}
+
+// A job queued by an older build has no known user, so the signed-in user's newer write of its row never
+// replaced it, and waited behind it for good when the backend kept refusing it.
+TEST_F(HttpJobsTest, AJobOfAnUnknownUserIsReplacedByTheSignedInUsersWriteOfItsRow) {
+  std::optional<std::string> signedIn = "ann";
+  HttpJobs::Options options;
+  options.currentUser = [&signedIn] { return signedIn; };
+  jobs = HttpJobs::create(database, sender, options);
+  struct Case {
+    const char* owner;
+    bool replaced;
+  };
+  const Case cases[] = {{"", true}, {"ann", true}, {"bob", false}};
+  backend.script({"", "/", 201, "[]", -1});
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("queued for '") + c.owner + "'");
+    const std::string row = "old" + std::to_string(++n);
+    // As an older build left it: no owner, no row worked out.
+    exec("INSERT INTO HttpJobs (body, encoding, headers, request_method, url, created_at, next_attempt_at, failures, "
+         "last_status, owner, record_key) VALUES ('{\"id\":\"" + row + "\",\"title\":\"refused\"}', 'utf-8', '{}', 'POST', '" +
+         backend.baseUrl() + "/rest/v1/tasks?on_conflict=id&id=eq." + row + "', 0, " + std::to_string(nowMillis() + 3'600'000) +
+         ", 9, 409, '" + c.owner + "', NULL)");
+    runUntilComplete(jobs->initialize());
+
+    send(post("tasks", R"({"id":")" + row + R"(","title":"kept"})"));
+
+    std::vector<std::string> left;
+    for (const auto& job : stored())
+      if (job.url.find("id=eq." + row) != std::string::npos) left.push_back(job.body);
+    std::vector<std::string> want;
+    if (!c.replaced) want = {R"({"id":")" + row + R"(","title":"refused"})", R"({"id":")" + row + R"(","title":"kept"})"};
+    EXPECT_EQ(left, want);
+  }
 }
 
 }  // namespace
