@@ -40,6 +40,8 @@ constexpr AddedColumn kAddedColumns[] = {
 };
 // What a held job's caller is answered: the job waits in the queue and goes out later.
 constexpr const char* kHeldBody = "held in the upload queue";
+// Where a job the backend refuses for good is kept once it leaves the queue. Older builds never read it.
+constexpr const char* kSetAsideTable = "HttpJobsSetAside";
 
 std::int64_t millis(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
@@ -206,7 +208,8 @@ bool listsStatus(const std::string& statuses, int status) {
 // How a failed send left the job.
 struct Failure {
   std::int64_t refusals = 0;
-  bool warn = false;  // the job has just reached the warning for this status
+  bool warn = false;     // the job has just reached the warning for this status
+  bool setAside = false;  // the job has left the queue for the set-aside table
 };
 
 struct FailureRules {
@@ -214,7 +217,19 @@ struct FailureRules {
   std::int64_t firstBackOff = 0;
   std::int64_t maximumBackOff = 0;
   int refusalsBeforeWarning = 0;
+  bool refusedForGood = false;  // the status refuses the job itself, whatever the session or the load
+  int refusalsBeforeSettingAside = 0;
 };
+
+// Moves a job out of the queue into the set-aside table, whole.
+void setJobAside(sqlite::Connection& c, std::int64_t id, int status, std::int64_t refusals, std::int64_t now) {
+  c.execute(std::string("INSERT OR REPLACE INTO ") + kSetAsideTable +
+                " (id, attempts, body, encoding, headers, request_method, url, created_at, owner, record_key, status, "
+                "refusals, set_aside_at) SELECT id, attempts, body, encoding, headers, request_method, url, created_at, "
+                "owner, record_key, ?, ?, ? FROM HttpJobs WHERE id = ?",
+            {std::int64_t{status}, refusals, now, id});
+  c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+}
 
 // Removes a job that is being unlocked when a newer write of its row that supersedes it was stored while
 // it was being sent: that one would otherwise wait behind it. A job of an unknown user (queued by an
@@ -250,6 +265,12 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
     const std::int64_t failures = row->getInt("failures").value_or(0) + 1;
     Failure failure;
     failure.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
+    if (rules.refusedForGood && failure.refusals >= rules.refusalsBeforeSettingAside) {
+      setJobAside(c, id, status, failure.refusals, rules.now);
+      failure.setAside = true;
+      out = failure;
+      return;
+    }
     std::string warned = row->getText("warned_statuses").value_or("");
     failure.warn = status >= 400 && status < 500 && failure.refusals >= rules.refusalsBeforeWarning && !listsStatus(warned, status);
     if (failure.warn) warned += (warned.empty() ? "" : ",") + std::to_string(status);
@@ -302,6 +323,9 @@ Task<void> HttpJobs::initialize() {
       if (!present.count(column.name))
         c.exec(std::string("ALTER TABLE HttpJobs ADD COLUMN ") + column.name + " " + column.definition);
     c.exec("CREATE INDEX IF NOT EXISTS HttpJobs_record_key ON HttpJobs (record_key, id)");
+    c.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kSetAsideTable +
+           " (id INTEGER PRIMARY KEY, attempts INTEGER, body TEXT, encoding TEXT, headers TEXT, request_method TEXT, "
+           "url TEXT, created_at INTEGER, owner TEXT, record_key TEXT, status INTEGER, refusals INTEGER, set_aside_at INTEGER)");
     // Jobs an older build queued: their rows are worked out once.
     c.transaction([&] {
       for (const auto& row : c.query("SELECT id, request_method, url, body FROM HttpJobs WHERE record_key IS NULL"))
@@ -447,32 +471,57 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
     out.response.body = "unknown internal error";
   }
   out.removed = answered && !self->isRetryStatus(out.response.status);
+  const int status = out.response.status;
+  FailureRules rules{self->_nowMillis(),
+                     millis(self->_options.firstBackOff),
+                     millis(self->_options.maximumBackOff),
+                     self->_options.refusalsBeforeWarning,
+                     answered && self->_options.refusedForGood.count(status) > 0,
+                     self->_options.refusalsBeforeSettingAside};
   std::optional<Failure> failure;
   try {
     // An answer means the backend is reachable again: jobs that backed off only for lack of one are due
     // at once, rather than up to half an hour after the network came back. Done in the same database call
     // that settles this job.
     if (out.removed) {
-      auto remove = [id = job.id](sqlite::Connection& c) {
+      // A refusal for good that is not retried is kept aside rather than deleted.
+      auto remove = [id = job.id, status, rules](sqlite::Connection& c) -> std::optional<Failure> {
         dueAgainAfterOutage(c);
-        c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+        if (!rules.refusedForGood) {
+          c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+          return std::nullopt;
+        }
+        std::optional<Failure> kept;
+        c.transaction([&] {
+          auto row = c.queryOne("SELECT last_status, refusals FROM HttpJobs WHERE id = ?", {id});
+          if (!row) return;
+          Failure aside;
+          aside.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
+          aside.setAside = true;
+          setJobAside(c, id, status, aside.refusals, rules.now);
+          kept = aside;
+        });
+        return kept;
       };
-      co_await self->_database->run(std::move(remove));
+      failure = co_await self->_database->run(std::move(remove));
     } else {
-      FailureRules rules{self->_nowMillis(), millis(self->_options.firstBackOff), millis(self->_options.maximumBackOff),
-                         self->_options.refusalsBeforeWarning};
-      auto keep = [id = job.id, status = out.response.status, answered, rules](sqlite::Connection& c) {
+      auto keep = [id = job.id, status, answered, rules](sqlite::Connection& c) {
         if (answered) dueAgainAfterOutage(c);
         return recordFailure(c, id, status, rules);
       };
       failure = co_await self->_database->run(std::move(keep));
+      if (failure && failure->setAside) out.removed = true;
     }
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not update job after " + what, e.what());
   }
-  if (failure && failure->warn)
+  if (failure && failure->setAside)
     AppLogger::warning(kTag, "An upload to " + target + " was refused " + std::to_string(failure->refusals) +
-                                 " times in a row with status " + std::to_string(out.response.status) +
+                                 " times in a row with status " + std::to_string(status) + "; it is set aside in " +
+                                 kSetAsideTable + " and no longer sent");
+  else if (failure && failure->warn)
+    AppLogger::warning(kTag, "An upload to " + target + " was refused " + std::to_string(failure->refusals) +
+                                 " times in a row with status " + std::to_string(status) +
                                  "; it stays queued and is retried with back-off");
   co_return out;
 }

@@ -280,7 +280,7 @@ TEST_F(HttpJobsTest, StoringTheSameRequestAgainBumpsTheJobInsteadOfAddingOne) {
 // The oldest job used to be retried at every tick, so a job the backend always refuses held up every
 // later one for good.
 TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
-  backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"duplicate key"})", -1});
+  backend.script({"POST", "/rest/v1/tasks", 429, R"({"message":"too many requests"})", -1});
   backend.script({"POST", "/rest/v1/sessions", 503, "{}", 1});
   backend.script({"POST", "/rest/v1/blocks", 503, "{}", 1});
   backend.script({"POST", "/", 201, "[]", -1});
@@ -306,7 +306,7 @@ TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
   EXPECT_EQ(left[0].body, R"({"id":"refused"})");
   EXPECT_FALSE(left[0].locked);
   EXPECT_EQ(left[0].failures, static_cast<std::int64_t>(times.size()));
-  EXPECT_EQ(left[0].lastStatus, 409);
+  EXPECT_EQ(left[0].lastStatus, 429);
   EXPECT_EQ(left[0].nextAttemptAt, (t0 / 1000) + (times.back() + 1800) * 1000);
   // A stored job goes out again with the headers it was stored with, credentials left empty.
   EXPECT_EQ(findHeader(sender->sent.back().headers, "Authorization"), "");
@@ -314,7 +314,7 @@ TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
 
 TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsContent) {
   testing::LogCapture log;
-  backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"duplicate key"})", -1});
+  backend.script({"POST", "/rest/v1/tasks", 429, R"({"message":"too many requests"})", -1});
   send(post("tasks", R"({"id":"t2","title":"private title"})"));
   struct Stage {
     int status;
@@ -322,12 +322,12 @@ TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsCont
     std::size_t warnings;  // refusal lines logged so far
   };
   const Stage stages[] = {
-      {409, 3, 0},  // four in a row with the send above: not yet
-      {409, 1, 1},  // the fifth
-      {409, 4, 1},
+      {429, 3, 0},  // four in a row with the send above: not yet
+      {429, 1, 1},  // the fifth
+      {429, 4, 1},
       {503, 6, 1},  // not a refusal of the job itself
-      {404, 5, 2},  // another status counts on its own
-      {409, 5, 2},  // already logged for this job
+      {408, 5, 2},  // another status counts on its own
+      {429, 5, 2},  // already logged for this job
   };
   for (const auto& stage : stages) {
     backend.clearScripts();
@@ -337,9 +337,9 @@ TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsCont
   }
   const std::vector<std::string> lines = log.matching("was refused");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused 5 times in a row with status 409; it stays queued "
+  EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused 5 times in a row with status 429; it stays queued "
                       "and is retried with back-off");
-  EXPECT_NE(lines[1].find("with status 404"), std::string::npos);
+  EXPECT_NE(lines[1].find("with status 408"), std::string::npos);
   for (const auto& line : log.lines) {
     EXPECT_EQ(line.find("private title"), std::string::npos) << line;
     EXPECT_EQ(line.find("secret-access-token"), std::string::npos) << line;
@@ -349,7 +349,7 @@ TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsCont
 }
 
 TEST_F(HttpJobsTest, ARestartKeepsTheBackOffAndTheLoggedRefusal) {
-  backend.script({"POST", "/rest/v1/tasks", 409, "{}", -1});
+  backend.script({"POST", "/rest/v1/tasks", 429, "{}", -1});
   testing::LogCapture log;
   send(post("tasks", R"({"id":"t1"})"));
   for (int i = 0; i < 4; ++i) retryWhenDue();
@@ -734,6 +734,59 @@ TEST_F(HttpJobsTest, AJobOfAnUnknownUserIsReplacedByTheSignedInUsersWriteOfItsRo
     std::vector<std::string> want;
     if (!c.replaced) want = {R"({"id":")" + row + R"(","title":"refused"})", R"({"id":")" + row + R"(","title":"kept"})"};
     EXPECT_EQ(left, want);
+  }
+}
+
+// A job the backend refuses for good was retried every 30 minutes for ever, and the later writes of its
+// record waited behind it.
+TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfItsRecordGoOn) {
+  struct Case {
+    int status;
+    int refusals;  // before it is set aside; 0: never, it stays queued
+  };
+  const Case cases[] = {{400, 5}, {403, 5}, {404, 5}, {409, 5}, {422, 1}, {401, 0}, {408, 0}, {429, 0}, {503, 0}};
+  jobs->start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    testing::LogCapture log;
+    const std::string row = "r" + std::to_string(c.status);
+    const std::string older = R"({"id":")" + row + R"(","title":"private title"})";
+    const std::string newer = R"({"id":")" + row + R"(","done":true})";
+    backend.clearScripts();
+    backend.script({"POST", "/rest/v1/tasks", c.status, R"({"message":"refused"})", c.refusals > 0 ? c.refusals : -1});
+    backend.script({"", "/", 201, "[]", -1});
+    EXPECT_EQ(send(post("tasks", older)).status, c.status);
+    send(post("tasks", newer));  // sets other columns: it waits behind the older write
+    for (int elapsed = 5; elapsed <= 300; elapsed += 5) tick();
+
+    std::vector<std::string> queued;
+    for (const auto& job : stored()) queued.push_back(job.body);
+    auto aside = runUntilComplete(onDatabase(database, [](sqlite::Connection& c) {
+      std::vector<std::string> out;
+      for (const auto& r : c.query("SELECT body, status, refusals, headers FROM HttpJobsSetAside ORDER BY id"))
+        out.push_back(r.getText("body").value_or("") + " " + std::to_string(r.getInt("status").value_or(0)) + " " +
+                      std::to_string(r.getInt("refusals").value_or(0)) + " " + r.getText("headers").value_or(""));
+      return out;
+    }));
+    const std::vector<std::string> lines = log.matching("set aside");
+    if (c.refusals > 0) {
+      EXPECT_TRUE(queued.empty());
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(aside[0], older + " " + std::to_string(c.status) + " " + std::to_string(c.refusals) +
+                              R"( {"apikey":"","Authorization":"","Content-Type":"application/json","Prefer":"resolution=merge-duplicates,return=representation"})");
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused " + std::to_string(c.refusals) +
+                              " times in a row with status " + std::to_string(c.status) +
+                              "; it is set aside in HttpJobsSetAside and no longer sent");
+      EXPECT_EQ(sender->sent.back().body, newer);
+    } else {
+      EXPECT_EQ(queued, (std::vector<std::string>{older, newer}));
+      EXPECT_TRUE(aside.empty());
+      EXPECT_TRUE(lines.empty());
+    }
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("private title"), std::string::npos) << line;
+    runUntilComplete(jobs->deleteAllJobs());
+    exec("DELETE FROM HttpJobsSetAside");
   }
 }
 
