@@ -446,6 +446,7 @@ Task<HttpResponse> HttpJobs::_sendOn(std::shared_ptr<HttpJobs> self, HttpRequest
     HttpResponse held;
     held.status = kNoAnswerStatus;
     held.body = kHeldBody;
+    held.headers.emplace_back(std::string(kHeldForLaterHeader), "1");
     co_return held;
   }
   HttpJob job;

@@ -31,6 +31,8 @@
 //     a job of an unknown user (queued by an older build) is replaced by anyone's write. A write waits
 //     only behind a job being sent, which it replaces if that send fails. Storing a request identical to a
 //     stored one bumps it only when no newer write of its row follows it.
+//   - a caller whose write is held (behind an older write of its row, or waiting for its user) is
+//     answered 501 with the header kHeldForLaterHeader.
 //   - with a current-user source (Options::currentUser) each job keeps the user it was queued for (while
 //     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.

@@ -790,5 +790,19 @@ TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfIts
   }
 }
 
+// A write held behind an older one was answered like a failed send, and its caller logged a failed sync.
+TEST_F(HttpJobsTest, AHeldWriteIsAnsweredAsHeldAndAFailedSendIsNot) {
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
+  const HttpResponse failed = send(post("tasks", R"({"id":"h","title":"a"})"));
+  const HttpResponse held = send(post("tasks", R"({"id":"h","done":true})"));
+  EXPECT_EQ(failed.status, 503);
+  EXPECT_FALSE(failed.header(kHeldForLaterHeader));
+  EXPECT_EQ(held.status, 501);
+  EXPECT_TRUE(held.header(kHeldForLaterHeader));
+  HttpRequest offline = post("tasks", R"({"id":"x"})");
+  offline.url = closedServerUrl() + "/rest/v1/tasks";
+  EXPECT_FALSE(send(offline).header(kHeldForLaterHeader));
+}
+
 }  // namespace
 }  // namespace tovra
