@@ -90,7 +90,9 @@ Task<void> oneTimeReset(fs::path directory) {
       break;
     case Kind::done:
     case Kind::unreadable:
-      AppLogger::info(kTag, "One-time reset: cleared offline queue and local database successfully.");
+      // A fresh install has nothing to clear.
+      if (outcome.kind == Kind::done && !(outcome.recordsKeptAs.empty() && outcome.queueKeptAs.empty()))
+        AppLogger::info(kTag, "One-time reset: cleared offline queue and local database successfully.");
       for (const fs::path& kept : {outcome.recordsKeptAs, outcome.queueKeptAs})
         if (!kept.empty()) AppLogger::info(kTag, "One-time reset kept " + kept.filename().string());
       break;

@@ -342,6 +342,35 @@ TEST_F(AppRepositoryTest, TheOneTimeResetSetsStaleFilesAsideOnceAndStartsFresh) 
   EXPECT_EQ(sqlite::Connection::open(kept[1], sqlite::OpenMode::readOnly).query("SELECT id FROM HttpJobs").size(), 1u);
 }
 
+// A new installation has nothing to clear, yet its first start said it had cleared the queue and the
+// database.
+TEST_F(AppRepositoryTest, TheOneTimeResetSaysItClearedOnlyWhenItSetSomethingAside) {
+  struct Case {
+    const char* name;
+    bool oldRecords;
+    bool queue;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"a new installation", false, false, false},
+      {"an old database", true, false, true},
+      {"an upload queue alone", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runUntilComplete(AppRepository::resetForTesting());
+    fs::remove_all(supportDir());
+    fs::create_directories(supportDir());
+    preferences->remove(AppRepository::kQueueResetDoneKey);
+    if (c.oldRecords) sqlite::Connection::open(recordsFile()).exec("CREATE TABLE Leftover (x INTEGER)");
+    if (c.queue) sqlite::Connection::open(queueFile()).exec("CREATE TABLE HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT)");
+    LogCapture log;
+    configure();
+    EXPECT_EQ(log.has("[AppRepository] One-time reset: cleared offline queue and local database successfully."), c.cleared);
+    EXPECT_EQ(preferences->getBool(AppRepository::kQueueResetDoneKey), true);
+  }
+}
+
 TEST_F(AppRepositoryTest, AnUnreadableDatabaseIsSetAsideAndTheStartFailsNamingIt) {
   std::filesystem::create_directories(supportDir());
   const std::string damaged(8192, 'x');

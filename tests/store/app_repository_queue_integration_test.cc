@@ -7,6 +7,8 @@
 #include <set>
 
 #include "app/core/http/loopback_server.h"
+#include "app/services/auth/supabase_service.h"
+#include "app/services/settings/user_preferences_service.h"
 #include "tests/store/app_repository_fixture.h"
 
 namespace tovra {
@@ -197,6 +199,52 @@ TEST_F(AppRepositoryQueueTest, AnOlderWriteThatFailsLongerNeverLandsAfterANewerO
     EXPECT_EQ(titles, c.deletes ? std::vector<std::string>{} : std::vector<std::string>{"newer"}) << c.then;
     backend.clearScripts();
   }
+}
+
+// The preferences row is written a few columns at a time. Every upsert that merges duplicates was taken
+// for a whole-row write, so offline only the last part reached the backend; and each part waiting behind
+// an older one was logged as a failed sync.
+TEST_F(AppRepositoryQueueTest, PreferencesWrittenOfflineReachTheBackendEveryPartOfThem) {
+  configure();
+  const std::string ann = signUp();
+  std::vector<std::string> errors;
+  AppLogger::setErrorSink([&errors](const std::string& error, const std::optional<std::string>&, const std::string& line) {
+    errors.push_back(line + " | " + error);
+  });
+  backend.script({"POST", "/rest/v1/user_preferences", 503, R"({"message":"offline"})", 2});
+  auto service = std::make_shared<SupabaseService>();
+  UserPreferencesService::OnboardingAnswers answers;
+  answers.role = "developer";
+  answers.supabaseService = service;
+  answers.workDays = {false, true, true, true, true, true, false};
+  answers.workStart = {9, 0};
+  answers.workEnd = {17, 0};
+  runUntilComplete(UserPreferencesService::syncOnboardingAnswers(answers));
+  runUntilComplete(UserPreferencesService::syncDataPreferences(false, DataStoragePreference::offlineOnly, *service));
+  runUntilComplete(UserPreferencesService::syncTutorialCompleted(true, *service));
+  runUntilComplete(UserPreferencesService::syncOnboardingCompleted(*service));
+  runUntilComplete(UserPreferencesService::syncPreferences(*service, {[] { return std::string("Europe/Berlin"); },
+                                                                     [] { return std::string("de"); }}));
+  AppLogger::setErrorSink(nullptr);
+  for (int tick = 0; tick < 60 && !jobs().empty(); ++tick) {
+    clock.advance(seconds(5));
+    testing::settle();
+  }
+
+  EXPECT_TRUE(jobs().empty());
+  const auto rows = backend.tableRows("user_preferences");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].value("user_id", ""), ann);
+  EXPECT_EQ(rows[0].value("role", ""), "developer");
+  EXPECT_EQ(rows[0].value("work_end", ""), "17:00");
+  EXPECT_EQ(rows[0].value("data_storage_preference", ""), "offline_only");
+  EXPECT_EQ(rows[0].value("tutorial_completed", false), true);
+  EXPECT_EQ(rows[0].value("onboarding_completed", false), true);
+  EXPECT_EQ(rows[0].value("timezone", ""), "Europe/Berlin");
+  EXPECT_EQ(rows[0].value("language_code", ""), "de");
+  // Only the send that failed is an error; the parts behind it were not sent yet.
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("[UserPreferencesService] Sync onboarding answers failed", 0), 0u) << errors[0];
 }
 
 TEST_F(AppRepositoryQueueTest, UploadsOfDeletedRulesAreDroppedAtTheNextStart) {

@@ -63,6 +63,13 @@ class RestError : public std::runtime_error {
   std::string _hint;
 };
 
+// A REST write the sender keeps to send later, after an older write of its record: it is not lost, and
+// it is no failure to report as one.
+class RestWriteHeld : public RestError {
+ public:
+  RestWriteHeld(const std::string& message, int status) : RestError(message, status) {}
+};
+
 // A server function answered with an error status.
 class FunctionError : public std::runtime_error {
  public:

@@ -4,10 +4,16 @@
 // the current session's credentials in at the last moment); tests and tools hand it a plain one.
 #pragma once
 
+#include <string_view>
+
 #include "app/core/async/task.h"
 #include "app/core/http/http_client.h"
 
 namespace tovra {
+
+// Marks the answer of a sender that keeps a write to send it later (the upload queue, behind an older
+// write of the same record or until its user is signed in again): no failure of the write itself.
+inline constexpr std::string_view kHeldForLaterHeader = "X-Held-For-Later";
 
 class HttpSender {
  public:

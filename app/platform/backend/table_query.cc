@@ -5,6 +5,7 @@
 #include "app/core/log/app_logger.h"
 #include "app/platform/backend/backend_client.h"
 #include "app/platform/backend/backend_errors.h"
+#include "app/platform/backend/http_sender.h"
 
 namespace tovra {
 namespace {
@@ -53,6 +54,10 @@ Json readRows(const HttpResponse& response) {
 
 void throwIfFailed(const HttpResponse& response, const std::string& method, const std::string& table) {
   if (response.isSuccess()) return;
+  if (response.header(kHeldForLaterHeader)) {
+    AppLogger::debug(kTag, method + " /rest/v1/" + table + " is held to go out later");
+    throw RestWriteHeld("The write is held in the upload queue", response.status);
+  }
   RestError error = restErrorFrom(response);
   AppLogger::debug(kTag, method + " /rest/v1/" + table + " answered " + std::to_string(response.status) +
                              (error.code().empty() ? std::string() : " (" + error.code() + ")"));

@@ -9,6 +9,7 @@
 #include "app/core/log/log_failure.h"
 #include "app/i18n/app_locale.h"
 #include "app/i18n/locale_settings.h"
+#include "app/platform/backend/backend_errors.h"
 #include "app/platform/desktop/device_time_zone.h"
 
 namespace tovra {
@@ -20,7 +21,10 @@ constexpr const char* kTag = UserPreferencesService::kTag;
 // Upserts `fields` into the user's row; failures are logged with `failure` and swallowed.
 Task<void> upsertLogged(SupabaseService& service, Json fields, const char* failure, const char* done) {
   const std::exception_ptr error = co_await captureFailure(service.upsertUserPreferences(std::move(fields)));
-  if (error) {
+  if (failureIs<RestWriteHeld>(error)) {
+    // Queued behind an older write of the row: it goes out in turn.
+    AppLogger::debug(kTag, std::string(failure) + " for now: the write waits in the upload queue");
+  } else if (error) {
     logFailure(kTag, failure, error, AppLogger::Level::error);
   } else if (done) {
     AppLogger::debug(kTag, done);

@@ -40,6 +40,8 @@ constexpr AddedColumn kAddedColumns[] = {
 };
 // What a held job's caller is answered: the job waits in the queue and goes out later.
 constexpr const char* kHeldBody = "held in the upload queue";
+// Where a job the backend refuses for good is kept once it leaves the queue. Older builds never read it.
+constexpr const char* kSetAsideTable = "HttpJobsSetAside";
 
 std::int64_t millis(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
@@ -153,15 +155,44 @@ std::string rowKeyOf(const std::string& method, const std::string& url, const st
   return table + "|" + column + "=" + *value;
 }
 
-// A write that carries the whole state of its row: a DELETE, or an upsert that merges duplicates (the
-// store's upsert sends the whole record). It makes every older write of the row redundant.
-bool replacesRow(const std::string& method, const HttpHeaders& headers) {
-  if (method == "DELETE") return true;
+// An upsert POST merges into the row it names, setting only the columns it carries.
+bool mergesIntoRow(const std::string& method, const HttpHeaders& headers) {
   return method == "POST" && lowered(findHeader(headers, "Prefer").value_or("")).find("resolution=merge-duplicates") != std::string::npos;
 }
-// The same, over a stored row (its headers as stored JSON).
-constexpr const char* kReplacesRowSql =
-    "(n.request_method = 'DELETE' OR (n.request_method = 'POST' AND lower(n.headers) LIKE '%resolution=merge-duplicates%'))";
+
+// The columns a write sets in its row. A DELETE sets them all; for a body that is no single object
+// they are not known.
+struct RowColumns {
+  bool all = false;
+  bool known = false;
+  std::set<std::string> names;
+};
+
+RowColumns columnsOf(const std::string& method, const std::string& body) {
+  RowColumns out;
+  if (method == "DELETE") {
+    out.all = out.known = true;
+    return out;
+  }
+  const Json object = Json::parse(body, nullptr, false);
+  if (!object.is_object()) return out;
+  out.known = true;
+  for (const auto& [name, value] : object.items()) out.names.insert(name);
+  return out;
+}
+
+// Whether a newer write of a row makes an older one redundant: a DELETE always; an upsert only when
+// it sets every column the older write sets. The preferences row, say, is written a few columns at a
+// time, and each part must reach the backend.
+bool supersedes(const std::string& newerMethod, bool newerMerges, const std::string& newerBody, const std::string& olderMethod,
+                const std::string& olderBody) {
+  if (newerMethod == "DELETE") return true;
+  if (!newerMerges) return false;
+  const RowColumns older = columnsOf(olderMethod, olderBody);
+  if (older.all || !older.known) return false;
+  const RowColumns newer = columnsOf(newerMethod, newerBody);
+  return newer.known && std::includes(newer.names.begin(), newer.names.end(), older.names.begin(), older.names.end());
+}
 
 // Doubles the first back-off for each failure in a row after the first, up to the maximum.
 std::int64_t backOffMillis(std::int64_t failures, std::int64_t first, std::int64_t maximum) {
@@ -177,7 +208,8 @@ bool listsStatus(const std::string& statuses, int status) {
 // How a failed send left the job.
 struct Failure {
   std::int64_t refusals = 0;
-  bool warn = false;  // the job has just reached the warning for this status
+  bool warn = false;     // the job has just reached the warning for this status
+  bool setAside = false;  // the job has left the queue for the set-aside table
 };
 
 struct FailureRules {
@@ -185,19 +217,42 @@ struct FailureRules {
   std::int64_t firstBackOff = 0;
   std::int64_t maximumBackOff = 0;
   int refusalsBeforeWarning = 0;
+  bool refusedForGood = false;  // the status refuses the job itself, whatever the session or the load
+  int refusalsBeforeSettingAside = 0;
 };
 
-// Removes a job that is being unlocked when a whole-row write of its row was stored while it was being
-// sent: that one supersedes it, and would otherwise wait behind it.
+// Moves a job out of the queue into the set-aside table, whole.
+void setJobAside(sqlite::Connection& c, std::int64_t id, int status, std::int64_t refusals, std::int64_t now) {
+  c.execute(std::string("INSERT OR REPLACE INTO ") + kSetAsideTable +
+                " (id, attempts, body, encoding, headers, request_method, url, created_at, owner, record_key, status, "
+                "refusals, set_aside_at) SELECT id, attempts, body, encoding, headers, request_method, url, created_at, "
+                "owner, record_key, ?, ?, ? FROM HttpJobs WHERE id = ?",
+            {std::int64_t{status}, refusals, now, id});
+  c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+}
+
+// Removes a job that is being unlocked when a newer write of its row that supersedes it was stored while
+// it was being sent: that one would otherwise wait behind it. A job of an unknown user (queued by an
+// older build) is superseded by anyone's write, as it goes out under anyone's session.
 bool dropIfSuperseded(sqlite::Connection& c, std::int64_t id) {
-  const bool superseded =
-      c.queryOne(std::string("SELECT n.id FROM HttpJobs AS j JOIN HttpJobs AS n ON n.record_key = j.record_key AND "
-                             "n.owner = j.owner AND n.id > j.id WHERE j.id = ? AND j.record_key != '' AND ") +
-                     kReplacesRowSql + " LIMIT 1",
-                 {id})
-          .has_value();
-  if (superseded) c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
-  return superseded;
+  auto job = c.queryOne("SELECT request_method, body, owner, record_key FROM HttpJobs WHERE id = ?", {id});
+  if (!job) return false;
+  const std::string key = job->getText("record_key").value_or("");
+  if (key.empty()) return false;
+  const std::string method = job->getText("request_method").value_or("");
+  const std::string body = job->getText("body").value_or("");
+  const std::string owner = job->getText("owner").value_or("");
+  for (const auto& newer : c.query("SELECT request_method, headers, body FROM HttpJobs WHERE record_key = ? AND id > ? AND "
+                                   "(? = '' OR owner = ?) ORDER BY id",
+                                   {key, id, owner, owner})) {
+    const std::string newerMethod = newer.getText("request_method").value_or("");
+    if (!supersedes(newerMethod, mergesIntoRow(newerMethod, readHeaders(newer.getText("headers"))),
+                    newer.getText("body").value_or(""), method, body))
+      continue;
+    c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+    return true;
+  }
+  return false;
 }
 
 // Unlocks a job whose send failed with `status` and puts it into back-off. None when the job is gone.
@@ -210,6 +265,12 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
     const std::int64_t failures = row->getInt("failures").value_or(0) + 1;
     Failure failure;
     failure.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
+    if (rules.refusedForGood && failure.refusals >= rules.refusalsBeforeSettingAside) {
+      setJobAside(c, id, status, failure.refusals, rules.now);
+      failure.setAside = true;
+      out = failure;
+      return;
+    }
     std::string warned = row->getText("warned_statuses").value_or("");
     failure.warn = status >= 400 && status < 500 && failure.refusals >= rules.refusalsBeforeWarning && !listsStatus(warned, status);
     if (failure.warn) warned += (warned.empty() ? "" : ",") + std::to_string(status);
@@ -262,6 +323,9 @@ Task<void> HttpJobs::initialize() {
       if (!present.count(column.name))
         c.exec(std::string("ALTER TABLE HttpJobs ADD COLUMN ") + column.name + " " + column.definition);
     c.exec("CREATE INDEX IF NOT EXISTS HttpJobs_record_key ON HttpJobs (record_key, id)");
+    c.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kSetAsideTable +
+           " (id INTEGER PRIMARY KEY, attempts INTEGER, body TEXT, encoding TEXT, headers TEXT, request_method TEXT, "
+           "url TEXT, created_at INTEGER, owner TEXT, record_key TEXT, status INTEGER, refusals INTEGER, set_aside_at INTEGER)");
     // Jobs an older build queued: their rows are worked out once.
     c.transaction([&] {
       for (const auto& row : c.query("SELECT id, request_method, url, body FROM HttpJobs WHERE record_key IS NULL"))
@@ -321,7 +385,7 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
   const std::string owner = user.value_or(_lastUser);
   auto write = [body = request.body, encoding = encodingOf(request.headers), headers = storedHeaders(request.headers),
                 method = request.method, url = request.url, owner, mayGo,
-                replaces = replacesRow(request.method, request.headers),
+                merges = mergesIntoRow(request.method, request.headers),
                 now = _nowMillis()](sqlite::Connection& c) {
     const std::string key = rowKeyOf(method, url, body);
     Stored out;
@@ -342,10 +406,13 @@ Task<HttpJobs::Stored> HttpJobs::_store(HttpRequest request) {
                           newest->getText("request_method") == method && newest->getText("url") == url &&
                           newest->getText("owner").value_or("") == owner;
         const std::int64_t keep = same ? newest->getInt("id").value_or(0) : 0;
-        // A whole-row write supersedes the row's older writes, so one the backend always refuses cannot
-        // hold it up for good; one being sent stays, and this waits behind it.
-        if (replaces)
-          c.execute("DELETE FROM HttpJobs WHERE record_key = ? AND owner = ? AND locked = 0 AND id != ?", {key, owner, keep});
+        // A write supersedes the row's older writes whose columns it all sets, so one the backend always
+        // refuses cannot hold it up for good; one being sent stays, and this waits behind it.
+        for (const auto& older : c.query("SELECT id, request_method, body FROM HttpJobs WHERE record_key = ? AND "
+                                         "(owner = ? OR owner = '' OR owner IS NULL) AND locked = 0 AND id != ?",
+                                         {key, owner, keep}))
+          if (supersedes(method, merges, body, older.getText("request_method").value_or(""), older.getText("body").value_or("")))
+            c.execute("DELETE FROM HttpJobs WHERE id = ?", {older.getInt("id").value_or(0)});
         if (same) {
           const bool behind = c.queryOne("SELECT id FROM HttpJobs WHERE record_key = ? AND id < ? LIMIT 1", {key, keep}).has_value();
           bump(keep, mayGo && !behind);
@@ -379,6 +446,7 @@ Task<HttpResponse> HttpJobs::_sendOn(std::shared_ptr<HttpJobs> self, HttpRequest
     HttpResponse held;
     held.status = kNoAnswerStatus;
     held.body = kHeldBody;
+    held.headers.emplace_back(std::string(kHeldForLaterHeader), "1");
     co_return held;
   }
   HttpJob job;
@@ -404,32 +472,57 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
     out.response.body = "unknown internal error";
   }
   out.removed = answered && !self->isRetryStatus(out.response.status);
+  const int status = out.response.status;
+  FailureRules rules{self->_nowMillis(),
+                     millis(self->_options.firstBackOff),
+                     millis(self->_options.maximumBackOff),
+                     self->_options.refusalsBeforeWarning,
+                     answered && self->_options.refusedForGood.count(status) > 0,
+                     self->_options.refusalsBeforeSettingAside};
   std::optional<Failure> failure;
   try {
     // An answer means the backend is reachable again: jobs that backed off only for lack of one are due
     // at once, rather than up to half an hour after the network came back. Done in the same database call
     // that settles this job.
     if (out.removed) {
-      auto remove = [id = job.id](sqlite::Connection& c) {
+      // A refusal for good that is not retried is kept aside rather than deleted.
+      auto remove = [id = job.id, status, rules](sqlite::Connection& c) -> std::optional<Failure> {
         dueAgainAfterOutage(c);
-        c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+        if (!rules.refusedForGood) {
+          c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
+          return std::nullopt;
+        }
+        std::optional<Failure> kept;
+        c.transaction([&] {
+          auto row = c.queryOne("SELECT last_status, refusals FROM HttpJobs WHERE id = ?", {id});
+          if (!row) return;
+          Failure aside;
+          aside.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
+          aside.setAside = true;
+          setJobAside(c, id, status, aside.refusals, rules.now);
+          kept = aside;
+        });
+        return kept;
       };
-      co_await self->_database->run(std::move(remove));
+      failure = co_await self->_database->run(std::move(remove));
     } else {
-      FailureRules rules{self->_nowMillis(), millis(self->_options.firstBackOff), millis(self->_options.maximumBackOff),
-                         self->_options.refusalsBeforeWarning};
-      auto keep = [id = job.id, status = out.response.status, answered, rules](sqlite::Connection& c) {
+      auto keep = [id = job.id, status, answered, rules](sqlite::Connection& c) {
         if (answered) dueAgainAfterOutage(c);
         return recordFailure(c, id, status, rules);
       };
       failure = co_await self->_database->run(std::move(keep));
+      if (failure && failure->setAside) out.removed = true;
     }
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not update job after " + what, e.what());
   }
-  if (failure && failure->warn)
+  if (failure && failure->setAside)
     AppLogger::warning(kTag, "An upload to " + target + " was refused " + std::to_string(failure->refusals) +
-                                 " times in a row with status " + std::to_string(out.response.status) +
+                                 " times in a row with status " + std::to_string(status) + "; it is set aside in " +
+                                 kSetAsideTable + " and no longer sent");
+  else if (failure && failure->warn)
+    AppLogger::warning(kTag, "An upload to " + target + " was refused " + std::to_string(failure->refusals) +
+                                 " times in a row with status " + std::to_string(status) +
                                  "; it stays queued and is retried with back-off");
   co_return out;
 }

@@ -12,6 +12,10 @@
 //     after its first failure in a row, doubling with each further one up to 30 min. Nothing is dropped
 //     for failing; a job refused with the same 4xx status 5 times in a row is logged once per status
 //     (table and status only), and that is remembered in the file so a restart does not log it again.
+//   - a job the backend refuses for good (400, 403, 404, 409, 422: the request itself, not the session or
+//     the load) is moved, whole, into the table `HttpJobsSetAside` of the same file after 5 such refusals
+//     in a row (at the first for a status that is not retried), and logged once with table and status;
+//     so the later writes of its record go on. Nothing there is sent or deleted.
 //   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
 //     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
 //     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
@@ -21,11 +25,14 @@
 //     loop nor reads its table; start() always ticks again, to drain what an earlier run left.
 //   - writes of one record land in the order they were made: a job that writes a REST table row (an
 //     "id" filter, or the upsert's conflict column in the body) is not sent, at once or at a tick, while
-//     an older job of the same row is queued, however long that one backs off. A whole-row write (a
-//     DELETE, or an upsert POST that merges duplicates) replaces the row's older jobs of its user as it is
-//     stored, so a write the backend always refuses holds up no later one; it waits only behind a job
-//     being sent, which it replaces if that send fails. Storing a request identical to a stored one bumps
-//     it only when no newer write of its row follows it.
+//     an older job of the same row is queued, however long that one backs off. A DELETE replaces the
+//     row's older jobs of its user as it is stored, and so does an upsert POST that merges duplicates of
+//     the older jobs whose every column it sets (a row written a few columns at a time keeps each part);
+//     a job of an unknown user (queued by an older build) is replaced by anyone's write. A write waits
+//     only behind a job being sent, which it replaces if that send fails. Storing a request identical to a
+//     stored one bumps it only when no newer write of its row follows it.
+//   - a caller whose write is held (behind an older write of its row, or waiting for its user) is
+//     answered 501 with the header kHeldForLaterHeader.
 //   - with a current-user source (Options::currentUser) each job keeps the user it was queued for (while
 //     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.
@@ -97,6 +104,9 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     Duration maximumBackOff = std::chrono::minutes(30);
     // After this many refusals in a row with the same 4xx status the job is logged, once per status.
     int refusalsBeforeWarning = 5;
+    // Refusals of the request itself: after this many in a row with one of them, the job is set aside.
+    std::set<int> refusedForGood = {400, 403, 404, 409, 422};
+    int refusalsBeforeSettingAside = 5;
     std::set<int> retryStatuses = {400, 401, 403, 404, 405, 408, 409, 429, 500, 502, 503, 504};
     std::vector<std::string> passThroughPathPrefixes = {"/auth/v1", "/storage/v1"};
     // The id of the user signed in now, none while signed out. Empty: jobs are not told apart by user.
@@ -121,7 +131,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   ~HttpJobs() override;
 
   // Creates the table when missing; adds the columns an older table lacks (created_at, back-off state,
-  // row order, owner) and fills in the row of jobs an older build queued.
+  // row order, owner) and fills in the row of jobs an older build queued. Creates the set-aside table.
   Task<void> initialize();
 
   void start();
@@ -139,7 +149,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // job, now locked for its send.
   Task<std::optional<HttpJob>> prepareNext();
   // Sends a prepared job; removes it unless the answer has a retry status or no answer came (501), in
-  // which case the job goes into back-off.
+  // which case the job goes into back-off (or, refused for good often enough, is set aside).
   Task<Transmission> transmit(HttpJob job);
 
   bool isRetryStatus(int status) const { return _options.retryStatuses.count(status) > 0; }

@@ -21,6 +21,7 @@
 #include "app/core/log/log_failure.h"
 #include "app/models/any_record.h"
 #include "app/models/record_adapter.h"
+#include "app/platform/backend/backend_errors.h"
 #include "app/store/offline/backend_provider.h"
 #include "app/store/offline/memory_cache.h"
 #include "app/store/offline/read_policy.h"
@@ -144,6 +145,9 @@ class OfflineFirstStore {
     nlohmann::ordered_json row = models::RecordAdapter<R>::toBackendRow(stored);
     try {
       co_await remote->upsertRow(type, std::move(row));
+    } catch (const RestWriteHeld&) {
+      AppLogger::debug(kTag, std::string("Upload of ") + std::string(models::recordTypeName(type)) +
+                                 " waits behind an older write of its record");
     } catch (const std::exception& e) {
       AppLogger::warning(kTag, std::string("Upload of ") + std::string(models::recordTypeName(type)) + " failed; it stays queued",
                          e.what());

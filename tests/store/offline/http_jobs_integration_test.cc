@@ -61,7 +61,7 @@ std::string fileText(const std::filesystem::path& path) {
 
 class HttpJobsTest : public ::testing::Test {
  protected:
-  // An upsert of the row the body's "id" names, as the store sends it.
+  // An upsert of the row the body's "id" names, as the store sends it: merged into the row.
   HttpRequest post(const std::string& table, const std::string& body) {
     const nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
     const bool named = parsed.is_object() && parsed.contains("id") && parsed["id"].is_string();
@@ -72,12 +72,12 @@ class HttpJobsTest : public ::testing::Test {
     request.headers = {{"apikey", "client-key"},
                        {"Authorization", "Bearer secret-access-token"},
                        {"Content-Type", "application/json"},
-                       {"Prefer", "return=representation"}};
+                       {"Prefer", "resolution=merge-duplicates,return=representation"}};
     request.body = body;
     return request;
   }
 
-  // The store's upsert: the whole record, merged into the row it names.
+  // An upsert that asks for no row back, as the preferences row's parts are written.
   HttpRequest upsert(const std::string& table, const std::string& body) {
     HttpRequest request = post(table, body);
     for (auto& [name, value] : request.headers)
@@ -185,7 +185,7 @@ TEST_F(HttpJobsTest, AWriteIsStoredLockedWithoutCredentialsAndRemovedAfterASucce
   EXPECT_EQ(job.createdAt, nowMillis());
   // The header names stay (the sender refills them); their values never reach the file.
   EXPECT_EQ(job.headers, (HttpHeaders{{"apikey", ""}, {"Authorization", ""}, {"Content-Type", "application/json"},
-                                      {"Prefer", "return=representation"}}));
+                                      {"Prefer", "resolution=merge-duplicates,return=representation"}}));
   // The request itself went out with its credentials.
   EXPECT_EQ(findHeader(sender->sent.at(0).headers, "Authorization"), "Bearer secret-access-token");
   EXPECT_TRUE(stored().empty());
@@ -280,7 +280,7 @@ TEST_F(HttpJobsTest, StoringTheSameRequestAgainBumpsTheJobInsteadOfAddingOne) {
 // The oldest job used to be retried at every tick, so a job the backend always refuses held up every
 // later one for good.
 TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
-  backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"duplicate key"})", -1});
+  backend.script({"POST", "/rest/v1/tasks", 429, R"({"message":"too many requests"})", -1});
   backend.script({"POST", "/rest/v1/sessions", 503, "{}", 1});
   backend.script({"POST", "/rest/v1/blocks", 503, "{}", 1});
   backend.script({"POST", "/", 201, "[]", -1});
@@ -306,7 +306,7 @@ TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
   EXPECT_EQ(left[0].body, R"({"id":"refused"})");
   EXPECT_FALSE(left[0].locked);
   EXPECT_EQ(left[0].failures, static_cast<std::int64_t>(times.size()));
-  EXPECT_EQ(left[0].lastStatus, 409);
+  EXPECT_EQ(left[0].lastStatus, 429);
   EXPECT_EQ(left[0].nextAttemptAt, (t0 / 1000) + (times.back() + 1800) * 1000);
   // A stored job goes out again with the headers it was stored with, credentials left empty.
   EXPECT_EQ(findHeader(sender->sent.back().headers, "Authorization"), "");
@@ -314,7 +314,7 @@ TEST_F(HttpJobsTest, AnAlwaysRefusedJobBacksOffSoTheLaterJobsGoOut) {
 
 TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsContent) {
   testing::LogCapture log;
-  backend.script({"POST", "/rest/v1/tasks", 409, R"({"message":"duplicate key"})", -1});
+  backend.script({"POST", "/rest/v1/tasks", 429, R"({"message":"too many requests"})", -1});
   send(post("tasks", R"({"id":"t2","title":"private title"})"));
   struct Stage {
     int status;
@@ -322,12 +322,12 @@ TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsCont
     std::size_t warnings;  // refusal lines logged so far
   };
   const Stage stages[] = {
-      {409, 3, 0},  // four in a row with the send above: not yet
-      {409, 1, 1},  // the fifth
-      {409, 4, 1},
+      {429, 3, 0},  // four in a row with the send above: not yet
+      {429, 1, 1},  // the fifth
+      {429, 4, 1},
       {503, 6, 1},  // not a refusal of the job itself
-      {404, 5, 2},  // another status counts on its own
-      {409, 5, 2},  // already logged for this job
+      {408, 5, 2},  // another status counts on its own
+      {429, 5, 2},  // already logged for this job
   };
   for (const auto& stage : stages) {
     backend.clearScripts();
@@ -337,9 +337,9 @@ TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsCont
   }
   const std::vector<std::string> lines = log.matching("was refused");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused 5 times in a row with status 409; it stays queued "
+  EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused 5 times in a row with status 429; it stays queued "
                       "and is retried with back-off");
-  EXPECT_NE(lines[1].find("with status 404"), std::string::npos);
+  EXPECT_NE(lines[1].find("with status 408"), std::string::npos);
   for (const auto& line : log.lines) {
     EXPECT_EQ(line.find("private title"), std::string::npos) << line;
     EXPECT_EQ(line.find("secret-access-token"), std::string::npos) << line;
@@ -349,7 +349,7 @@ TEST_F(HttpJobsTest, AJobRefusedAgainAndAgainIsLoggedOncePerStatusWithoutItsCont
 }
 
 TEST_F(HttpJobsTest, ARestartKeepsTheBackOffAndTheLoggedRefusal) {
-  backend.script({"POST", "/rest/v1/tasks", 409, "{}", -1});
+  backend.script({"POST", "/rest/v1/tasks", 429, "{}", -1});
   testing::LogCapture log;
   send(post("tasks", R"({"id":"t1"})"));
   for (int i = 0; i < 4; ++i) retryWhenDue();
@@ -498,12 +498,13 @@ TEST_F(HttpJobsTest, WritesOfOneRowGoOutInTheOrderTheyWereMade) {
   backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
   backend.script({"POST", "/", 201, "[]", -1});
   jobs->start();
+  // Parts of the row: neither sets every column of the other.
   const std::string first = R"({"id":"r","title":"first"})";
-  const std::string second = R"({"id":"r","title":"second"})";
+  const std::string second = R"({"id":"r","done":true})";
 
   EXPECT_EQ(send(post("tasks", first)).status, 503);
   const HttpResponse held = send(post("tasks", second));
-  send(post("tasks", first));  // the first value again, after the second
+  send(post("tasks", first));  // the first value again, after the second: it replaces the first job
   const HttpResponse otherRow = send(post("tasks", R"({"id":"s"})"));
 
   EXPECT_EQ(held.status, 501);
@@ -514,7 +515,7 @@ TEST_F(HttpJobsTest, WritesOfOneRowGoOutInTheOrderTheyWereMade) {
   std::vector<std::string> rowBodies;
   for (const auto& request : sender->sent)
     if (request.url.find("id=eq.r") != std::string::npos) rowBodies.push_back(request.body);
-  EXPECT_EQ(rowBodies, (std::vector<std::string>{first, first, second, first}));
+  EXPECT_EQ(rowBodies, (std::vector<std::string>{first, second, first}));
   EXPECT_TRUE(stored().empty());
 }
 
@@ -638,6 +639,169 @@ TEST_F(HttpJobsTest, AJobQueuedAfterAUsersSessionEndedNeverGoesOutAsAnotherUser)
     EXPECT_EQ(sender->sent.size(), std::string(user) == "ann" ? 1u : 0u) << user;
   }
   EXPECT_TRUE(stored().empty());
+}
+
+// Every upsert that merges duplicates was taken for a whole-row write, so a write of a few columns of
+// the preferences row deleted the queued writes of its other columns, and offline only the last part of
+// the row reached the backend.
+TEST_F(HttpJobsTest, AWriteReplacesAnOlderWriteOfItsRowOnlyWhenItSetsEveryColumnOfIt) {
+  struct Case {
+    const char* name;
+    std::string older;  // a task row's body; empty: a DELETE
+    std::string newer;
+    bool olderBeingSent;  // the newer write is made while the older one's send is under way
+    bool olderGoesAgain;  // else the newer one replaced it
+  };
+  const Case cases[] = {
+      {"other columns", R"({"id":"%","title":"a"})", R"({"id":"%","done":true})", false, true},
+      {"some of its columns", R"({"id":"%","title":"a","done":false})", R"({"id":"%","title":"b"})", false, true},
+      {"every column and more", R"({"id":"%","title":"a"})", R"({"id":"%","title":"b","done":true})", false, false},
+      {"a delete", R"({"id":"%","title":"a"})", "", false, false},
+      {"a write after a delete", "", R"({"id":"%","title":"b"})", false, true},
+      {"other columns, during its send", R"({"id":"%","title":"a"})", R"({"id":"%","done":true})", true, true},
+      {"every column, during its send", R"({"id":"%","title":"a"})", R"({"id":"%","title":"b"})", true, false},
+  };
+  jobs->start();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = "row" + std::to_string(++n);
+    auto request = [&](std::string body) {
+      if (body.empty()) return remove("tasks", row);
+      body.replace(body.find('%'), 1, row);
+      return post("tasks", body);
+    };
+    const HttpRequest older = request(c.older);
+    const HttpRequest newer = request(c.newer);
+    backend.clearScripts();
+    backend.script({"", "/rest/v1/tasks", 503, "{}", 1});
+    backend.script({"", "/", 201, "[]", -1});
+    sender->sent.clear();
+    bool made = false;
+    if (c.olderBeingSent)
+      sender->before = [&]() -> Task<void> {
+        if (made) co_return;
+        made = true;
+        co_await jobs->send(newer);
+      };
+    EXPECT_EQ(send(older).status, 503);
+    sender->before = nullptr;
+    // Waiting behind the older write, or in its place at once.
+    if (!c.olderBeingSent) EXPECT_EQ(send(newer).status, c.olderGoesAgain ? 501 : 201);
+    for (int elapsed = 5; elapsed <= 120; elapsed += 5) tick();
+
+    std::vector<std::string> rowSends;
+    for (const auto& sent : sender->sent)
+      if (sent.url.find("id=eq." + row) != std::string::npos) rowSends.push_back(sent.method + " " + sent.body);
+    const std::string olderSend = older.method + " " + older.body;
+    std::vector<std::string> want = {olderSend};
+    if (c.olderGoesAgain) want.push_back(olderSend);
+    want.push_back(newer.method + " " + newer.body);
+    EXPECT_EQ(rowSends, want);
+    EXPECT_TRUE(stored().empty());
+  }
+}
+
+// A job queued by an older build has no known user, so the signed-in user's newer write of its row never
+// replaced it, and waited behind it for good when the backend kept refusing it.
+TEST_F(HttpJobsTest, AJobOfAnUnknownUserIsReplacedByTheSignedInUsersWriteOfItsRow) {
+  std::optional<std::string> signedIn = "ann";
+  HttpJobs::Options options;
+  options.currentUser = [&signedIn] { return signedIn; };
+  jobs = HttpJobs::create(database, sender, options);
+  struct Case {
+    const char* owner;
+    bool replaced;
+  };
+  const Case cases[] = {{"", true}, {"ann", true}, {"bob", false}};
+  backend.script({"", "/", 201, "[]", -1});
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("queued for '") + c.owner + "'");
+    const std::string row = "old" + std::to_string(++n);
+    // As an older build left it: no owner, no row worked out.
+    exec("INSERT INTO HttpJobs (body, encoding, headers, request_method, url, created_at, next_attempt_at, failures, "
+         "last_status, owner, record_key) VALUES ('{\"id\":\"" + row + "\",\"title\":\"refused\"}', 'utf-8', '{}', 'POST', '" +
+         backend.baseUrl() + "/rest/v1/tasks?on_conflict=id&id=eq." + row + "', 0, " + std::to_string(nowMillis() + 3'600'000) +
+         ", 9, 409, '" + c.owner + "', NULL)");
+    runUntilComplete(jobs->initialize());
+
+    send(post("tasks", R"({"id":")" + row + R"(","title":"kept"})"));
+
+    std::vector<std::string> left;
+    for (const auto& job : stored())
+      if (job.url.find("id=eq." + row) != std::string::npos) left.push_back(job.body);
+    std::vector<std::string> want;
+    if (!c.replaced) want = {R"({"id":")" + row + R"(","title":"refused"})", R"({"id":")" + row + R"(","title":"kept"})"};
+    EXPECT_EQ(left, want);
+  }
+}
+
+// A job the backend refuses for good was retried every 30 minutes for ever, and the later writes of its
+// record waited behind it.
+TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfItsRecordGoOn) {
+  struct Case {
+    int status;
+    int refusals;  // before it is set aside; 0: never, it stays queued
+  };
+  const Case cases[] = {{400, 5}, {403, 5}, {404, 5}, {409, 5}, {422, 1}, {401, 0}, {408, 0}, {429, 0}, {503, 0}};
+  jobs->start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    testing::LogCapture log;
+    const std::string row = "r" + std::to_string(c.status);
+    const std::string older = R"({"id":")" + row + R"(","title":"private title"})";
+    const std::string newer = R"({"id":")" + row + R"(","done":true})";
+    backend.clearScripts();
+    backend.script({"POST", "/rest/v1/tasks", c.status, R"({"message":"refused"})", c.refusals > 0 ? c.refusals : -1});
+    backend.script({"", "/", 201, "[]", -1});
+    EXPECT_EQ(send(post("tasks", older)).status, c.status);
+    send(post("tasks", newer));  // sets other columns: it waits behind the older write
+    for (int elapsed = 5; elapsed <= 300; elapsed += 5) tick();
+
+    std::vector<std::string> queued;
+    for (const auto& job : stored()) queued.push_back(job.body);
+    auto aside = runUntilComplete(onDatabase(database, [](sqlite::Connection& c) {
+      std::vector<std::string> out;
+      for (const auto& r : c.query("SELECT body, status, refusals, headers FROM HttpJobsSetAside ORDER BY id"))
+        out.push_back(r.getText("body").value_or("") + " " + std::to_string(r.getInt("status").value_or(0)) + " " +
+                      std::to_string(r.getInt("refusals").value_or(0)) + " " + r.getText("headers").value_or(""));
+      return out;
+    }));
+    const std::vector<std::string> lines = log.matching("set aside");
+    if (c.refusals > 0) {
+      EXPECT_TRUE(queued.empty());
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(aside[0], older + " " + std::to_string(c.status) + " " + std::to_string(c.refusals) +
+                              R"( {"apikey":"","Authorization":"","Content-Type":"application/json","Prefer":"resolution=merge-duplicates,return=representation"})");
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused " + std::to_string(c.refusals) +
+                              " times in a row with status " + std::to_string(c.status) +
+                              "; it is set aside in HttpJobsSetAside and no longer sent");
+      EXPECT_EQ(sender->sent.back().body, newer);
+    } else {
+      EXPECT_EQ(queued, (std::vector<std::string>{older, newer}));
+      EXPECT_TRUE(aside.empty());
+      EXPECT_TRUE(lines.empty());
+    }
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("private title"), std::string::npos) << line;
+    runUntilComplete(jobs->deleteAllJobs());
+    exec("DELETE FROM HttpJobsSetAside");
+  }
+}
+
+// A write held behind an older one was answered like a failed send, and its caller logged a failed sync.
+TEST_F(HttpJobsTest, AHeldWriteIsAnsweredAsHeldAndAFailedSendIsNot) {
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 1});
+  const HttpResponse failed = send(post("tasks", R"({"id":"h","title":"a"})"));
+  const HttpResponse held = send(post("tasks", R"({"id":"h","done":true})"));
+  EXPECT_EQ(failed.status, 503);
+  EXPECT_FALSE(failed.header(kHeldForLaterHeader));
+  EXPECT_EQ(held.status, 501);
+  EXPECT_TRUE(held.header(kHeldForLaterHeader));
+  HttpRequest offline = post("tasks", R"({"id":"x"})");
+  offline.url = closedServerUrl() + "/rest/v1/tasks";
+  EXPECT_FALSE(send(offline).header(kHeldForLaterHeader));
 }
 
 }  // namespace
