@@ -76,7 +76,7 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
                            (task.scheduledStart && *task.scheduledStart > windowEnd);
       if (outside) continue;
       _createdItems().forget(eventId);
-      co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+      co_await _store(task_links::unlinkedItemGone(std::move(task)));
       continue;
     }
     const EncodableMap& event = *found->second;

@@ -139,9 +139,9 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
   if (cancelled) {
     if (linked == index->linkedByEvent.end()) co_return;
     _createdItems().forget(*eventId);
-    models::Task backlog = task_links::withoutLink(task_links::unlinkedToBacklog(linked->second), true);
+    models::Task gone = task_links::withoutLink(task_links::unlinkedItemGone(linked->second), true);
     index->linkedByEvent.erase(linked);
-    co_await _store(std::move(backlog));
+    co_await _store(std::move(gone));
     co_return;
   }
   const std::optional<DateTime> start = eventTime(event, "start");
@@ -165,6 +165,8 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
   if (const std::optional<std::string> taskId = taskIdProperty(event)) {
     if (const auto named = index->byId.find(*taskId); named != index->byId.end()) {
       if (named->second.externalProvider) co_return;
+      // Only this app names a task in an event: one whose create timed out after Google made it.
+      _createdItems().add(*eventId);
       models::Task adopted = co_await _store(_linked(named->second, accountId, *eventId));
       named->second = adopted;
       index->linkedByEvent.insert_or_assign(*eventId, std::move(adopted));

@@ -85,9 +85,9 @@ Task<void> OutlookCalendarSyncService::_applyRemoteEvent(nlohmann::json event, L
   if (removed) {
     if (linked == linkedByEvent->end()) co_return;
     _createdItems().forget(*eventId);
-    models::Task backlog = task_links::unlinkedToBacklog(linked->second);
+    models::Task gone = task_links::unlinkedItemGone(linked->second);
     linkedByEvent->erase(linked);
-    co_await _store(std::move(backlog));
+    co_await _store(std::move(gone));
     co_return;
   }
   if (const auto allDay = event.find("isAllDay"); allDay != event.end() && allDay->is_boolean() && allDay->get<bool>())

@@ -134,7 +134,7 @@ Task<void> TaskSyncServiceBase::_applyPulled(models::Task task, RemoteItem item)
 
 Task<void> TaskSyncServiceBase::_unlinkGone(models::Task task) {
   _createdItems().forget(*task.externalEventId);
-  co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+  co_await _store(task_links::unlinkedItemGone(std::move(task)));
 }
 
 std::optional<models::Task> TaskSyncServiceBase::_pulledChange(const models::Task& task, const RemoteItem& item) const {

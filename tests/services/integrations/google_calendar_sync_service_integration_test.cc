@@ -363,6 +363,63 @@ TEST_F(GoogleCalendarSyncTest, APullAppliesEachKindOfEventAsItsRuleSays) {
   EXPECT_EQ(accounts.syncToken(accountY), "s1");
 }
 
+// A meeting done yesterday and cancelled today was still done: only an open task goes back to the backlog.
+TEST_F(GoogleCalendarSyncTest, ACancelledEventUnlinksItsTaskAndACompletedOneStaysCompletedWhereItWasDone) {
+  const struct {
+    const char* status;
+    const char* wantStatus;
+    std::optional<DateTime> wantStart;
+  } cases[] = {
+      {"scheduled", "backlog", std::nullopt},
+      {"completed", "completed", DateTime::local(2025, 6, 2, 10, 0)},
+  };
+  for (const auto& c : cases) {
+    Task task = linked("t", "e1", accountY, synced, c.status);
+    if (std::string(c.status) == "completed") task.completedAt = synced;
+    store(task);
+    answerListing(R"({"items":[{"id":"e1","status":"cancelled"}],"nextSyncToken":"s1"})");
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.status;
+    const Task after = stored().at("t");
+    EXPECT_EQ(after.status, c.wantStatus) << c.status;
+    EXPECT_EQ(after.scheduledStart, c.wantStart) << c.status;
+    EXPECT_EQ(after.completedAt, task.completedAt) << c.status;
+    EXPECT_EQ(after.externalProvider, std::nullopt) << c.status;
+    EXPECT_EQ(after.externalEventId, std::nullopt) << c.status;
+    EXPECT_EQ(after.externalAccountId, std::nullopt) << c.status;
+  }
+}
+
+// A create that timed out after Google made the event: the pull adopts it by the task id it carries, and
+// it is this app's event like any other, so unscheduling or deleting the task removes it.
+TEST_F(GoogleCalendarSyncTest, AnEventAdoptedByItsTaskIdIsRemovedLikeAnyEventThisAppMade) {
+  const struct {
+    const char* what;
+    bool deleteTask;
+  } cases[] = {{"unscheduled", false}, {"deleted", true}};
+  for (const auto& c : cases) {
+    server.clearRequests();
+    accounts.clearSyncToken(accountY);
+    unlinked("t");
+    answerListing(R"({"items":[{"id":"e-made","summary":"Write","extendedProperties":{"private":{"tovraTaskId":"t"}},)"
+                  R"("start":{"dateTime":"2025-06-02T10:00:00+02:00"},"end":{"dateTime":"2025-06-02T12:00:00+02:00"}}],)"
+                  R"("nextSyncToken":"s1"})");
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
+    ASSERT_EQ(stored().at("t").externalEventId, "e-made") << c.what;
+    server.enqueue("DELETE", eventPath("e-made"), LoopbackResponse::json(204, ""));
+    Task adopted = stored().at("t");
+    if (c.deleteTask) {
+      runUntilComplete(service().pushDeletedTask(adopted));
+    } else {
+      adopted.status = "backlog";
+      adopted.scheduledStart.reset();
+      adopted.scheduledEnd.reset();
+      runUntilComplete(service().pushUnscheduledTask(adopted));
+    }
+    EXPECT_EQ(server.requestsTo("DELETE", eventPath("e-made")).size(), 1u) << c.what;
+    EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar").contains("e-made")) << c.what;
+  }
+}
+
 TEST_F(GoogleCalendarSyncTest, TwoOverlappingPullsMakeOneTaskOfANewEvent) {
   const std::string listing =
       R"({"items":[{"id":"e1","summary":"New","start":{"dateTime":"2025-06-02T10:00:00+02:00"},)"
