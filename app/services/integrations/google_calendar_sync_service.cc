@@ -1,5 +1,6 @@
 #include "app/services/integrations/google_calendar_sync_service.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,7 @@ Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string account
     co_return co_await _pullForAccount(accountId, false, std::nullopt, userId);
   }
 
+  _keptEvents(accountId).takeOverLegacy();
   PullIndex index;
   for (models::Task& task : co_await _visibleTasks(userId)) {
     if (task.externalProvider == kProviderId && task.externalEventId)
@@ -119,7 +121,15 @@ Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string account
     const std::string id = task.id.value_or("");
     index.byId.insert_or_assign(id, std::move(task));
   }
-  for (const nlohmann::json& event : changes->events) co_await _applyRemoteEvent(accountId, event, &index, userId);
+  std::set<std::string> listed;
+  for (const nlohmann::json& event : changes->events) {
+    if (std::optional<std::string> id = textAt(event, "id")) listed.insert(std::move(*id));
+    co_await _applyRemoteEvent(accountId, event, &index, userId);
+  }
+  DeletedRemoteEvents kept = _keptEvents(accountId);
+  // A listing from a lower bound on holds every event still there that ends after it.
+  if (timeMin) kept.forgetUnlisted(listed, *timeMin, std::nullopt);
+  kept.forgetEnded();
   if (changes->nextSyncToken) _accounts.saveSyncToken(accountId, *changes->nextSyncToken);
   co_return PullOutcome::pulled();
 }
@@ -129,10 +139,13 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
   const std::optional<std::string> eventId = textAt(event, "id");
   if (!eventId) co_return;
   const bool cancelled = textAt(event, "status") == "cancelled";
-  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
-  if (deleted.contains(*eventId)) {
-    // Its task was deleted here: the event never comes back as a task, and is forgotten once gone.
-    if (cancelled) deleted.forget(*eventId);
+  DeletedRemoteEvents kept = _keptEvents(accountId);
+  if (kept.contains(*eventId)) {
+    // Its task was unlinked here: the event never comes back as a task, and is forgotten once gone.
+    if (cancelled)
+      kept.forget(*eventId);
+    else if (const std::optional<DateTime> end = eventTime(event, "end"))
+      kept.sawEnding(*eventId, *end);
     co_return;
   }
   const auto linked = index->linkedByEvent.find(*eventId);

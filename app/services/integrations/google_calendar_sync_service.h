@@ -49,6 +49,7 @@ class GoogleCalendarSyncService final : public CalendarSyncServiceBase {
   Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) override;
   bool _isLinkedHere(const models::Task& task) const override;
   bool _clearsAccountOnUnlink() const override { return true; }
+  std::string _accountOf(const models::Task& task) const override { return task.externalAccountId.value_or(""); }
   Task<PullOutcome> _pull() override;
 
  private:

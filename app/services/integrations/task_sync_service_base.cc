@@ -32,7 +32,7 @@ Task<models::Task> TaskSyncServiceBase::pushScheduledTask(models::Task task) {
   co_return co_await _store(_relinked(std::move(task), *itemId));
 }
 
-Task<models::Task> TaskSyncServiceBase::pushUnscheduledTask(models::Task task) {
+Task<models::Task> TaskSyncServiceBase::pushUnscheduledTask(models::Task task, std::optional<DateTime>) {
   const Unschedule kind = _unscheduleKind();
   if (kind == Unschedule::nothing || !_isLinkedHere(task)) co_return task;
   const std::optional<std::string> credential = co_await _credential();

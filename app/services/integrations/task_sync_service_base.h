@@ -68,7 +68,7 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   };
 
   Task<models::Task> pushScheduledTask(models::Task task) override;
-  Task<models::Task> pushUnscheduledTask(models::Task task) override;
+  Task<models::Task> pushUnscheduledTask(models::Task task, std::optional<DateTime> formerEnd) override;
   Task<void> pushDeletedTask(models::Task task) override;
   Task<PullOutcome> pullRemoteChanges() final;
 

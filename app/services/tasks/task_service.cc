@@ -73,11 +73,13 @@ Task<models::Task> pushedAlone(std::string providerId, models::Task before, Task
 }
 
 // Saves `record`, then hands it down the integrations, each push getting the previous one's result.
-Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push) {
+// `formerEnd`: for an unscheduled push, where the window the task had ended.
+Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push,
+                               std::optional<DateTime> formerEnd = std::nullopt) {
   models::Task current = co_await parts->repository->upsert(bounded(std::move(record)));
   for (const auto& integration : parts->integrations) {
     Task<models::Task> step = push == Push::scheduled ? integration->pushScheduledTask(current)
-                                                     : integration->pushUnscheduledTask(current);
+                                                     : integration->pushUnscheduledTask(current, formerEnd);
     current = bounded(co_await pushedAlone(integration->providerId(), current, std::move(step)));
   }
   co_return current;
@@ -276,10 +278,11 @@ Task<models::Task> TaskService::scheduleTaskCopy(models::Task task, DateTime sta
 }
 
 Task<models::Task> TaskService::unscheduleTask(models::Task task) {
+  const std::optional<DateTime> formerEnd = task.scheduledEnd;
   task.status = statusName(TaskStatus::backlog);
   task.scheduledStart.reset();
   task.scheduledEnd.reset();
-  return saveAndPush(_parts, std::move(task), Push::unscheduled);
+  return saveAndPush(_parts, std::move(task), Push::unscheduled, formerEnd);
 }
 
 Task<models::Task> TaskService::renameTask(models::Task task, std::string title) {

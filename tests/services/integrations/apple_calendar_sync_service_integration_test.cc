@@ -103,7 +103,7 @@ TEST_F(AppleCalendarSyncTest, WithoutANativeSidePushesReturnTheTaskAndPullsWrite
   CreatedRemoteItems(preferences.get(), "apple_calendar").add("e1");
   const Task task = linked("l", "e1");
   const Task pushed = runUntilComplete(service().pushScheduledTask(task));
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
   runUntilComplete(service().pushDeletedTask(task));
   const Task notCreated = runUntilComplete(service().pushScheduledTask(unlinked()));
   EXPECT_EQ(pushed.externalSyncedAt, synced);
@@ -239,8 +239,8 @@ TEST_F(AppleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateUnlinksItAnd
     task->scheduledStart.reset();
     task->scheduledEnd.reset();
   }
-  const Task kept = runUntilComplete(service().pushUnscheduledTask(foreign));
-  const Task removed = runUntilComplete(service().pushUnscheduledTask(made));
+  const Task kept = runUntilComplete(service().pushUnscheduledTask(foreign, std::nullopt));
+  const Task removed = runUntilComplete(service().pushUnscheduledTask(made, std::nullopt));
 
   ASSERT_EQ(native().calls.size(), 1u);
   EXPECT_EQ(native().calls[0].method_name, "deleteEvent");

@@ -116,7 +116,7 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingCountsA404AsGoneButA410AsAFailure) {
     task.status = "backlog";
     task.scheduledStart.reset();
     task.scheduledEnd.reset();
-    const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+    const Task out = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
     EXPECT_EQ(!out.externalEventId.has_value(), c.unlinked) << c.status;
     EXPECT_EQ(!stored().at("t").externalEventId.has_value(), c.unlinked) << c.status;
   }
@@ -194,7 +194,7 @@ TEST_F(OutlookCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesEverythingAsItWasA
   CreatedRemoteItems(preferences.get(), "outlook_calendar").add("ev1");
   const Task task = linked("t", "ev1", synced);
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(task)).externalSyncedAt, synced);
-  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(task)).externalEventId, "ev1");
+  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(task, std::nullopt)).externalEventId, "ev1");
   EXPECT_EQ(pull(), PullOutcome::failed("listing failed"));
   EXPECT_EQ(preferences->getString(OutlookCalendarSyncService::kDeltaLinkKey), deltaUrl("d0"));
   EXPECT_EQ(stored().at("t").externalEventId, "ev1");
@@ -207,7 +207,7 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDel
   task.status = "backlog";
   task.scheduledStart.reset();
   task.scheduledEnd.reset();
-  const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+  const Task out = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(out.externalEventId, std::nullopt);
   EXPECT_EQ(stored().at("t").externalProvider, std::nullopt);

@@ -519,7 +519,7 @@ TEST_F(McpTaskServerTest, UnschedulingAnEventThisAppDidNotCreateDeletesNothingRe
   EXPECT_TRUE(nativeCalls.empty());
   EXPECT_EQ(unscheduled["status"], "backlog");
   EXPECT_EQ(stored()["meeting"].externalEventId, std::nullopt);
-  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "apple_calendar").contains("ev-1"));
+  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "apple_calendar", "").contains("ev-1"));
 }
 
 }  // namespace
