@@ -255,5 +255,39 @@ TEST_F(AppleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateUnlinksItAnd
   EXPECT_TRUE(tasksLinkedTo("meeting").empty());
 }
 
+// Each pull lists the whole window: an event kept from coming back that the window covers and the
+// listing no longer holds is gone, one beyond the window may still be there; a disconnect drops the rest.
+TEST_F(AppleCalendarSyncTest, AKeptEventGoesWhenTheWindowCoversItAndNoLongerHoldsItOrOnDisconnect) {
+  const DateTime farAhead = now + std::chrono::hours(24 * 400);
+  const struct {
+    const char* eventId;
+    DateTime end;
+  } unscheduled[] = {{"gone", noon}, {"listed", noon}, {"far", farAhead}};
+  for (const auto& u : unscheduled) {
+    Task task = linked(u.eventId, u.eventId);
+    task.status = "backlog";
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, u.end));
+  }
+  auto kept = [&](const std::string& eventId) {
+    for (const std::string& key : preferences->keys())
+      for (const std::string& value : preferences->getStringList(key).value_or(std::vector<std::string>{}))
+        if (value == eventId || value.ends_with(" " + eventId)) return true;
+    return false;
+  };
+  list({event(std::string("listed"), std::string("Standup"), ten, noon)});
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  EXPECT_FALSE(kept("gone"));
+  EXPECT_TRUE(kept("listed"));
+  EXPECT_TRUE(kept("far"));
+  EXPECT_TRUE(tasksLinkedTo("listed").empty());
+
+  AppleCalendarService calendar(*preferences, messenger);
+  runUntilComplete(calendar.disconnect());
+  EXPECT_FALSE(kept("listed"));
+  EXPECT_FALSE(kept("far"));
+}
+
 }  // namespace
 }  // namespace tovra
