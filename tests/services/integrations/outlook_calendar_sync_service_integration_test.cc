@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/outlook_calendar_service.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
@@ -218,6 +220,37 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDel
      "end":{"dateTime":"2025-06-02T09:00:00.0000000"}}]})"));
   EXPECT_EQ(pull(), PullOutcome::pulled());
   EXPECT_TRUE(tasksLinkedTo("meeting").empty());
+}
+
+// A delta listing holds only what changed, a listing without a delta link the whole window: only the
+// latter tells that a kept event it does not hold is gone. A disconnect drops what is kept.
+TEST_F(OutlookCalendarSyncTest, AKeptEventGoesWhenAWholeWindowListingNoLongerHoldsItOrOnDisconnect) {
+  const struct {
+    const char* what;
+    bool deltaLink;
+    bool wantKept;
+  } cases[] = {{"a delta listing without it", true, true}, {"a window listing without it", false, false}};
+  auto kept = [&] {
+    const auto lines = preferences->getStringList("outlook_calendar_kept_events").value_or(std::vector<std::string>{});
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" meeting"); });
+  };
+  for (const auto& c : cases) {
+    Task task = linked("t", "meeting", synced);
+    task.status = "backlog";
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, noon));
+    ASSERT_TRUE(kept()) << c.what;
+    if (c.deltaLink)
+      preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
+    else
+      preferences->remove(OutlookCalendarSyncService::kDeltaLinkKey);
+    server.enqueue("GET", kDelta, LoopbackResponse::json(200, R"({"value":[],"@odata.deltaLink":")" + deltaUrl("d1") + "\"}"));
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
+    EXPECT_EQ(kept(), c.wantKept) << c.what;
+  }
+  runUntilComplete(_outlook->disconnect());
+  EXPECT_FALSE(kept());
 }
 
 TEST_F(OutlookCalendarSyncTest, APullNeverReopensATaskCompletedHere) {
