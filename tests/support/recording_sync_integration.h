@@ -24,7 +24,7 @@ class RecordingSyncIntegration : public TaskSyncIntegration {
 
   std::string providerId() const override { return _providerId; }
   Task<models::Task> pushScheduledTask(models::Task task) override { return _push("pushScheduledTask", onScheduled, std::move(task)); }
-  Task<models::Task> pushUnscheduledTask(models::Task task) override {
+  Task<models::Task> pushUnscheduledTask(models::Task task, std::optional<DateTime>) override {
     return _push("pushUnscheduledTask", onUnscheduled, std::move(task));
   }
   Task<void> pushDeletedTask(models::Task task) override {

@@ -492,13 +492,13 @@ void CalendarTimeGrid::_showOverrides() {
     _rebuildCanvas();
 }
 
-WriteEnded CalendarTimeGrid::_ended(const std::string& id) {
+WriteEnded CalendarTimeGrid::_ended(OptimisticTasks::WriteId write) {
   std::weak_ptr<bool> alive = _alive;
-  return [this, alive, id](bool failed) {
+  return [this, alive, write](bool failed) {
     auto live = alive.lock();
     if (!live || !*live) return;
     // Even a failed write keeps its block until the refresh that follows it shows what was stored.
-    _overrides.writeEnded(id, failed);
+    _overrides.writeEnded(write, failed);
   };
 }
 
@@ -567,18 +567,19 @@ void CalendarTimeGrid::_drop(const models::Task& task, double x, double y) {
   if (task.scheduledStart && task.scheduledEnd && task.id && task.id == _draggingTaskId) {
     const DateTime start = calendar_drag::movedStart(*task.scheduledStart, column->day, _dragMinutes);
     const DateTime end = start + (*task.scheduledEnd - *task.scheduledStart);
-    _overrides.put(TaskService::withSchedule(task, start, end));
+    const OptimisticTasks::WriteId write = _overrides.put(TaskService::withSchedule(task, start, end));
     _inputs.tasks = _overrides.apply(_stored);
     // The drag's end rebuilds the grid right after this.
-    if (_actions.onMove) _actions.onMove(task, start, _ended(*task.id));
+    if (_actions.onMove) _actions.onMove(task, start, _ended(write));
     return;
   }
   const DateTime pointed = calendar_drag::dropStart(column->day, contentY);
   const std::string copyId = Uuid::v4();
   const DateTime start = TaskService::snapToGrid(pointed);
-  _overrides.put(TaskService::withScheduledCopy(task, start, start + std::chrono::minutes(calendar_drag::copyMinutes(task)), copyId));
+  const OptimisticTasks::WriteId write = _overrides.put(
+      TaskService::withScheduledCopy(task, start, start + std::chrono::minutes(calendar_drag::copyMinutes(task)), copyId));
   _showOverrides();
-  if (_actions.onScheduleCopy) _actions.onScheduleCopy(task, copyId, pointed, _ended(copyId));
+  if (_actions.onScheduleCopy) _actions.onScheduleCopy(task, copyId, pointed, _ended(write));
 }
 
 void CalendarTimeGrid::_attachGrip(Gtk::Widget& grip, const models::Task& task) {
@@ -639,18 +640,19 @@ void CalendarTimeGrid::_endResize(bool cancelled) {
   if (const models::Task* shown = _shownTask(id)) task = *shown;
   // After the gesture has returned: the rebuild takes the grip that carries it.
   std::weak_ptr<bool> alive = _alive;
-  Glib::signal_idle().connect_once([this, alive, cancelled, minutes, task, id] {
+  Glib::signal_idle().connect_once([this, alive, cancelled, minutes, task] {
     auto live = alive.lock();
     if (!live || !*live) return;
     const bool write = !cancelled && task && task->scheduledStart && task->scheduledEnd && minutes != 0;
+    OptimisticTasks::WriteId written = 0;
     if (write)
-      _overrides.put(
+      written = _overrides.put(
           TaskService::withSchedule(*task, *task->scheduledStart, calendar_drag::resizedEnd(*task->scheduledEnd, minutes)));
     _rebuildAfterGesture = false;
     _inputs.tasks = _overrides.apply(_stored);
     _rebuildCanvas();
     if (write && _actions.onResize)
-      _actions.onResize(*task, calendar_drag::resizedEnd(*task->scheduledEnd, minutes), _ended(id));
+      _actions.onResize(*task, calendar_drag::resizedEnd(*task->scheduledEnd, minutes), _ended(written));
   });
 }
 

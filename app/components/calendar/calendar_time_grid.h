@@ -113,7 +113,7 @@ class CalendarTimeGrid : public Gtk::Box {
   void _attachBlock(Gtk::Widget& block, const models::Task& task);
   void _attachGrip(Gtk::Widget& grip, const models::Task& task);
   void _endResize(bool cancelled);
-  WriteEnded _ended(const std::string& id);
+  WriteEnded _ended(OptimisticTasks::WriteId write);
   const models::Task* _shownTask(const std::string& id) const;
 
   TimeGridActions _actions;

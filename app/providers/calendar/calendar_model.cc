@@ -11,11 +11,13 @@
 #include "app/core/async/when_all.h"
 #include "app/core/ids/uuid.h"
 #include "app/core/log/log_failure.h"
+#include "app/core/time/wall_clock.h"
 #include "app/models/task_estimate.h"
 #include "app/providers/calendar/calendar_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/section_tour_notifier.h"
 #include "app/providers/service_providers.h"
+#include "app/services/calendar/calendar_drag_math.h"
 #include "app/services/integrations/calendar_integration_exception.h"
 #include "app/services/tasks/task_service.h"
 #include "app/services/tasks/task_sync_integration.h"
@@ -400,8 +402,20 @@ Task<void> CalendarModel::rescheduleTo(models::Task task, DateTime start) {
 }
 
 Task<void> CalendarModel::resizeTo(models::Task task, DateTime end) {
-  return _writeInTurn(std::move(task), [end](Service service, models::Task stored) {
-    const DateTime start = stored.scheduledStart.value_or(end);
+  // The grid shows the window it had when the gesture began; a write queued before this one (the details
+  // panel moving the task to another day) may have changed it since. What the hand did is a change of
+  // length, so that change is applied to the window as stored when this write's turn comes.
+  std::optional<std::int64_t> lengthened;
+  if (task.scheduledStart && task.scheduledEnd) lengthened = wall_clock::minutesBetween(*task.scheduledEnd, end);
+  const std::optional<DateTime> shownStart = task.scheduledStart;
+  return _writeInTurn(std::move(task), [end, lengthened, shownStart](Service service, models::Task stored) {
+    if (lengthened && stored.scheduledStart && stored.scheduledEnd) {
+      const DateTime start = *stored.scheduledStart;
+      const DateTime resized = std::max(wall_clock::plusMinutes(*stored.scheduledEnd, *lengthened),
+                                        wall_clock::plusMinutes(start, calendar_drag::kShortestMinutes));
+      return service->scheduleTask(std::move(stored), start, resized);
+    }
+    const DateTime start = shownStart.value_or(stored.scheduledStart.value_or(end));
     return service->scheduleTask(std::move(stored), start, end);
   });
 }

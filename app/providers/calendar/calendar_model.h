@@ -132,6 +132,8 @@ class CalendarModel : public std::enable_shared_from_this<CalendarModel> {
   // Task actions.
   Task<void> scheduleAsCopyAt(models::Task task, std::string copyId, DateTime start);
   Task<void> rescheduleTo(models::Task task, DateTime start);
+  // `task` as the grid shows it: its end moved to `end` is a change of length, applied to the window as
+  // stored when this action's turn comes (at least 15 minutes stay).
   Task<void> resizeTo(models::Task task, DateTime end);
   // Asks for a time (the task's start time, else 09:00); nothing happens when none is chosen or the
   // screen has gone by then.

@@ -7,6 +7,7 @@
 #include "app/services/integrations/apple_calendar_event_parser.h"
 #include "app/services/integrations/calendar_day_window.h"
 #include "app/services/integrations/calendar_integration_exception.h"
+#include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/integration_revocations.h"
 
 namespace tovra {
@@ -60,6 +61,7 @@ Task<bool> AppleCalendarService::isConnected() {
 
 Task<void> AppleCalendarService::disconnect() {
   _preferences.remove(kConnectedKey);
+  DeletedRemoteEvents::forgetAccount(&_preferences, kProviderId, "");
   co_return;
 }
 

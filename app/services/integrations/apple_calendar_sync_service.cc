@@ -1,5 +1,6 @@
 #include "app/services/integrations/apple_calendar_sync_service.h"
 
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -76,7 +77,7 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
                            (task.scheduledStart && *task.scheduledStart > windowEnd);
       if (outside) continue;
       _createdItems().forget(eventId);
-      co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+      co_await _store(task_links::unlinkedItemGone(std::move(task)));
       continue;
     }
     const EncodableMap& event = *found->second;
@@ -93,11 +94,20 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
     co_await _store(_relinked(std::move(task), eventId));
   }
 
-  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
+  DeletedRemoteEvents kept = _keptEvents("");
+  kept.takeOverLegacy();
+  std::set<std::string> listed;
+  for (const auto& [id, event] : byId) {
+    listed.insert(id);
+    if (const std::optional<DateTime> end = timeOf(*event, "endMs"); end && kept.contains(id)) kept.sawEnding(id, *end);
+  }
+  // Every listing holds the whole window.
+  kept.forgetUnlisted(listed, windowStart, windowEnd);
+  kept.forgetEnded();
   const DateTime todayStart = now.startOfLocalDay();
   for (const EncodableMap& event : *events) {
     const std::optional<std::string> id = AppleCalendarEventCalls::idText(event);
-    if (!id || known.contains(*id) || deleted.contains(*id) || isAllDay(event)) continue;
+    if (!id || known.contains(*id) || kept.contains(*id) || isAllDay(event)) continue;
     const std::optional<DateTime> start = timeOf(event, "startMs");
     const std::optional<DateTime> end = timeOf(event, "endMs");
     // What ended before today stays in the calendar: the month back is no backlog.

@@ -4,9 +4,10 @@
 // this app created, and an event that stays is remembered so the pull never brings the task back.
 //
 // Every pull lists the default calendar from 30 days back to 365 days ahead: a linked task whose event
-// is missing goes back to the backlog (one whose window lies outside the listing is left alone), a timed
-// event changed after the last sync reschedules its task (an untitled one keeps the task's title), and an
-// unknown timed event that has not ended before today becomes a new task. All-day events are never tasks.
+// is missing is unlinked and, unless completed, goes back to the backlog (one whose window lies outside
+// the listing is left alone), a timed event changed after the last sync reschedules its task (an
+// untitled one keeps the task's title), and an unknown timed event that has not ended before today
+// becomes a new task. All-day events are never tasks.
 #pragma once
 
 #include <memory>

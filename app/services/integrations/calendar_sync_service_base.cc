@@ -8,10 +8,10 @@
 
 namespace tovra {
 
-Task<models::Task> CalendarSyncServiceBase::pushUnscheduledTask(models::Task task) {
+Task<models::Task> CalendarSyncServiceBase::pushUnscheduledTask(models::Task task, std::optional<DateTime> formerEnd) {
   if (!_isLinkedHere(task) || _createdItems().contains(*task.externalEventId))
-    co_return co_await TaskSyncServiceBase::pushUnscheduledTask(std::move(task));
-  DeletedRemoteEvents(_preferenceStore(), providerId()).add(*task.externalEventId);
+    co_return co_await TaskSyncServiceBase::pushUnscheduledTask(std::move(task), formerEnd);
+  _keptEvents(_accountOf(task)).add(*task.externalEventId, formerEnd);
   co_return co_await _store(task_links::withoutLink(std::move(task), _clearsAccountOnUnlink()));
 }
 
@@ -26,7 +26,11 @@ Task<void> CalendarSyncServiceBase::pushDeletedTask(models::Task task) {
       co_return;
     }
   }
-  DeletedRemoteEvents(_preferenceStore(), providerId()).add(eventId);
+  _keptEvents(_accountOf(task)).add(eventId, task.scheduledEnd);
+}
+
+DeletedRemoteEvents CalendarSyncServiceBase::_keptEvents(const std::string& accountId) const {
+  return DeletedRemoteEvents(_preferenceStore(), providerId(), accountId);
 }
 
 Task<std::optional<std::string>> CalendarSyncServiceBase::_credential() { co_return std::string(); }

@@ -3,17 +3,18 @@
 // services, so there is no credential to read; unscheduling deletes the event.
 //
 // A deleted or unscheduled task removes its event only when this app created it; any other event (a
-// meeting the user owns) stays: its task is unlinked here and the event remembered, so the next pull
-// does not bring the task back.
+// meeting the user owns) stays: its task is unlinked here and the event remembered (DeletedRemoteEvents,
+// in the account it lives in, with its end), so the next pull does not bring the task back.
 #pragma once
 
+#include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/task_sync_service_base.h"
 
 namespace tovra {
 
 class CalendarSyncServiceBase : public TaskSyncServiceBase {
  public:
-  Task<models::Task> pushUnscheduledTask(models::Task task) override;
+  Task<models::Task> pushUnscheduledTask(models::Task task, std::optional<DateTime> formerEnd) override;
   Task<void> pushDeletedTask(models::Task task) override;
 
  protected:
@@ -25,6 +26,11 @@ class CalendarSyncServiceBase : public TaskSyncServiceBase {
 
   // The provider id while the two-way switch `enabledKey` is on (the single-connection calendars), else none.
   std::optional<std::string> _targetWhileOn(const char* enabledKey) const;
+  // The account a linked task's event lives in, as the kept events are filed: "" for a calendar of one
+  // connection.
+  virtual std::string _accountOf(const models::Task&) const { return std::string(); }
+  // The events kept from coming back as tasks in that account.
+  DeletedRemoteEvents _keptEvents(const std::string& accountId) const;
   // A new scheduled task of `userId` for a remote event, made now; not yet linked nor stored.
   models::Task _newEventTask(std::optional<std::string> userId, std::string title, DateTime start, DateTime end) const;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/deleted_remote_events.h"
 
 namespace tovra {
 
@@ -19,6 +20,7 @@ Task<void> GoogleAccountStore::removeAccount(std::string accountId) {
   // The preference keys go first, with the list: a credential store that fails later leaves no account
   // half listed and no sync state for an account that is gone.
   clearSyncToken(accountId);
+  DeletedRemoteEvents::forgetAccount(&_preferences, kPrefix, accountId);
   if (primaryDualSyncAccountId() == accountId) clearPrimaryDualSyncAccount();
   return _accounts.removeAccount(std::move(accountId));
 }

@@ -21,7 +21,8 @@ class GoogleAccountStore {
   std::vector<IntegrationAccount> listAccounts() const { return _accounts.listAccounts(); }
   Task<IntegrationAccount> addAccount(std::string accessToken, std::string displayName, std::int64_t expiresInSeconds,
                                       std::optional<std::string> refreshToken);
-  // Also forgets its sync token, and the two-way choice when it was this account.
+  // Also forgets its sync token, the events its sync kept from coming back as tasks, and the two-way
+  // choice when it was this account.
   Task<void> removeAccount(std::string accountId);
 
   void setPrimaryDualSyncAccount(const std::string& accountId);

@@ -1,5 +1,6 @@
 #include "app/services/integrations/google_calendar_sync_service.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,7 @@ Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string account
     co_return co_await _pullForAccount(accountId, false, std::nullopt, userId);
   }
 
+  _keptEvents(accountId).takeOverLegacy();
   PullIndex index;
   for (models::Task& task : co_await _visibleTasks(userId)) {
     if (task.externalProvider == kProviderId && task.externalEventId)
@@ -119,7 +121,15 @@ Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string account
     const std::string id = task.id.value_or("");
     index.byId.insert_or_assign(id, std::move(task));
   }
-  for (const nlohmann::json& event : changes->events) co_await _applyRemoteEvent(accountId, event, &index, userId);
+  std::set<std::string> listed;
+  for (const nlohmann::json& event : changes->events) {
+    if (std::optional<std::string> id = textAt(event, "id")) listed.insert(std::move(*id));
+    co_await _applyRemoteEvent(accountId, event, &index, userId);
+  }
+  DeletedRemoteEvents kept = _keptEvents(accountId);
+  // A listing from a lower bound on holds every event still there that ends after it.
+  if (timeMin) kept.forgetUnlisted(listed, *timeMin, std::nullopt);
+  kept.forgetEnded();
   if (changes->nextSyncToken) _accounts.saveSyncToken(accountId, *changes->nextSyncToken);
   co_return PullOutcome::pulled();
 }
@@ -129,19 +139,22 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
   const std::optional<std::string> eventId = textAt(event, "id");
   if (!eventId) co_return;
   const bool cancelled = textAt(event, "status") == "cancelled";
-  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
-  if (deleted.contains(*eventId)) {
-    // Its task was deleted here: the event never comes back as a task, and is forgotten once gone.
-    if (cancelled) deleted.forget(*eventId);
+  DeletedRemoteEvents kept = _keptEvents(accountId);
+  if (kept.contains(*eventId)) {
+    // Its task was unlinked here: the event never comes back as a task, and is forgotten once gone.
+    if (cancelled)
+      kept.forget(*eventId);
+    else if (const std::optional<DateTime> end = eventTime(event, "end"))
+      kept.sawEnding(*eventId, *end);
     co_return;
   }
   const auto linked = index->linkedByEvent.find(*eventId);
   if (cancelled) {
     if (linked == index->linkedByEvent.end()) co_return;
     _createdItems().forget(*eventId);
-    models::Task backlog = task_links::withoutLink(task_links::unlinkedToBacklog(linked->second), true);
+    models::Task gone = task_links::withoutLink(task_links::unlinkedItemGone(linked->second), true);
     index->linkedByEvent.erase(linked);
-    co_await _store(std::move(backlog));
+    co_await _store(std::move(gone));
     co_return;
   }
   const std::optional<DateTime> start = eventTime(event, "start");
@@ -165,6 +178,8 @@ Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, n
   if (const std::optional<std::string> taskId = taskIdProperty(event)) {
     if (const auto named = index->byId.find(*taskId); named != index->byId.end()) {
       if (named->second.externalProvider) co_return;
+      // Only this app names a task in an event: one whose create timed out after Google made it.
+      _createdItems().add(*eventId);
       models::Task adopted = co_await _store(_linked(named->second, accountId, *eventId));
       named->second = adopted;
       index->linkedByEvent.insert_or_assign(*eventId, std::move(adopted));

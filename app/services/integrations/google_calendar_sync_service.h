@@ -8,10 +8,11 @@
 // never brings the task back.
 //
 // A pull lists the changes since the account's sync token (from 30 days back without one; a refused token
-// is dropped and one fresh listing runs): a cancelled event sends its task to the backlog, a timed event
-// changed after the last sync reschedules and renames its task, and an unknown timed event adopts the
-// task named by its "tovraTaskId" or, unless it ended before today, becomes a new task. All-day events
-// are never tasks. The new sync token is kept only after every event was applied.
+// is dropped and one fresh listing runs): a cancelled event unlinks its task (an open one goes back to
+// the backlog), a timed event changed after the last sync reschedules and renames its task, and an
+// unknown timed event adopts the task named by its "tovraTaskId" (an event this app made, so counted as
+// created here) or, unless it ended before today, becomes a new task. All-day events are never tasks.
+// The new sync token is kept only after every event was applied.
 #pragma once
 
 #include <memory>
@@ -48,6 +49,7 @@ class GoogleCalendarSyncService final : public CalendarSyncServiceBase {
   Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) override;
   bool _isLinkedHere(const models::Task& task) const override;
   bool _clearsAccountOnUnlink() const override { return true; }
+  std::string _accountOf(const models::Task& task) const override { return task.externalAccountId.value_or(""); }
   Task<PullOutcome> _pull() override;
 
  private:

@@ -6,6 +6,7 @@
 #include "app/core/time/date_time.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/integration_revocations.h"
 #include "app/services/integrations/oauth_form.h"
 #include "app/services/integrations/pkce_pair.h"
@@ -82,6 +83,8 @@ Task<void> MicrosoftGraphConnection::disconnect() {
   co_await _credentials->remove(_integration.refreshTokenKey);
   _preferences.remove(_integration.expiresAtKey);
   _preferences.remove(_integration.accountKey);
+  // The events its calendar sync kept from coming back belong to the account that goes.
+  DeletedRemoteEvents::forgetAccount(&_preferences, _integration.providerId, "");
 }
 
 Task<void> MicrosoftGraphConnection::_forget() {

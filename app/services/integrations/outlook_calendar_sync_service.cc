@@ -1,5 +1,6 @@
 #include "app/services/integrations/outlook_calendar_sync_service.h"
 
+#include <set>
 #include <utility>
 
 #include "app/services/integrations/deleted_remote_events.h"
@@ -57,15 +58,25 @@ Task<PullOutcome> OutlookCalendarSyncService::_pull() {
   if (changes && changes->deltaLinkRefused) {
     // Dropped for good; the window is listed afresh, once.
     _setTextPreference(kDeltaLinkKey, std::nullopt);
+    deltaLink.reset();
     changes = co_await events->fetchChangedEvents(std::nullopt, now - kWindowBack, now + kWindowAhead);
   }
   if (!changes) co_return PullOutcome::failed("listing failed");
 
+  _keptEvents("").takeOverLegacy();
   LinkedByEvent linked;
   for (models::Task& task : co_await _visibleTasks(userId))
     if (task.externalProvider == kProviderId && task.externalEventId)
       linked.insert_or_assign(*task.externalEventId, std::move(task));
-  for (const nlohmann::json& event : changes->events) co_await _applyRemoteEvent(event, &linked, userId);
+  std::set<std::string> listed;
+  for (const nlohmann::json& event : changes->events) {
+    if (std::optional<std::string> id = textAt(event, "id")) listed.insert(std::move(*id));
+    co_await _applyRemoteEvent(event, &linked, userId);
+  }
+  DeletedRemoteEvents kept = _keptEvents("");
+  // Without a delta link the listing held the whole window; a delta listing only what changed.
+  if (!deltaLink) kept.forgetUnlisted(listed, now - kWindowBack, now + kWindowAhead);
+  kept.forgetEnded();
   if (changes->deltaLink) _setTextPreference(kDeltaLinkKey, *changes->deltaLink);
   co_return PullOutcome::pulled();
 }
@@ -75,19 +86,22 @@ Task<void> OutlookCalendarSyncService::_applyRemoteEvent(nlohmann::json event, L
   const std::optional<std::string> eventId = textAt(event, "id");
   if (!eventId) co_return;
   const bool removed = event.contains("@removed");
-  DeletedRemoteEvents deleted(_preferenceStore(), kProviderId);
-  if (deleted.contains(*eventId)) {
-    // Its task was deleted here: the event never comes back as a task, and is forgotten once gone.
-    if (removed) deleted.forget(*eventId);
+  DeletedRemoteEvents kept = _keptEvents("");
+  if (kept.contains(*eventId)) {
+    // Its task was unlinked here: the event never comes back as a task, and is forgotten once gone.
+    if (removed)
+      kept.forget(*eventId);
+    else if (const std::optional<DateTime> end = eventTime(event, "end"))
+      kept.sawEnding(*eventId, *end);
     co_return;
   }
   const auto linked = linkedByEvent->find(*eventId);
   if (removed) {
     if (linked == linkedByEvent->end()) co_return;
     _createdItems().forget(*eventId);
-    models::Task backlog = task_links::unlinkedToBacklog(linked->second);
+    models::Task gone = task_links::unlinkedItemGone(linked->second);
     linkedByEvent->erase(linked);
-    co_await _store(std::move(backlog));
+    co_await _store(std::move(gone));
     co_return;
   }
   if (const auto allDay = event.find("isAllDay"); allDay != event.end() && allDay->is_boolean() && allDay->get<bool>())

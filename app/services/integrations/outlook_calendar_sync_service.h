@@ -4,9 +4,9 @@
 // created, and an event that stays is remembered so the pull never brings the task back.
 //
 // A pull follows the stored delta link (the first one lists 30 days back to 365 days ahead): a removed
-// event sends its task to the backlog, a timed event changed after the last sync reschedules and renames
-// its task, and an unknown timed event that has not ended before today becomes a new task. All-day
-// events are never tasks. A delta link Graph refuses is dropped and the window is listed once afresh.
+// event unlinks its task (an open one goes back to the backlog), a timed event changed after the last
+// sync reschedules and renames its task, and an unknown timed event that has not ended before today
+// becomes a new task. All-day events are never tasks. A delta link Graph refuses is dropped and the window is listed once afresh.
 #pragma once
 
 #include <memory>

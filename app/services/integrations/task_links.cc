@@ -15,10 +15,12 @@ models::Task relinked(models::Task task, std::string providerId, std::string ite
   return task;
 }
 
-models::Task unlinkedToBacklog(models::Task task) {
-  task.status = std::string(models::taskStatusName(models::TaskStatus::backlog));
-  task.scheduledStart.reset();
-  task.scheduledEnd.reset();
+models::Task unlinkedItemGone(models::Task task) {
+  if (task.statusEnum() != models::TaskStatus::completed) {
+    task.status = std::string(models::taskStatusName(models::TaskStatus::backlog));
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+  }
   return withoutLink(std::move(task), false);
 }
 

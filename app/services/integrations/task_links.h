@@ -15,9 +15,10 @@ namespace tovra::task_links {
 bool isLinkedTo(const models::Task& task, std::string_view providerId);
 // Linked to `providerId`'s item `itemId`, in agreement as of `syncedAt`.
 models::Task relinked(models::Task task, std::string providerId, std::string itemId, DateTime syncedAt);
-// What a pull writes when the item is gone: back to the backlog without a window or link (provider,
-// item, sync time); the account id and completedAt stay.
-models::Task unlinkedToBacklog(models::Task task);
+// What a pull writes when the item is gone: the link (provider, item, sync time) cleared, the account
+// id and completedAt kept. An open task goes back to the backlog without a window; a completed one stays
+// completed where it was done: a meeting cancelled after it took place is no word that it was not.
+models::Task unlinkedItemGone(models::Task task);
 // What a calendar's unschedule writes after deleting the event: provider, item and sync time cleared,
 // and the account id too when the service keeps one.
 models::Task withoutLink(models::Task task, bool clearAccount);

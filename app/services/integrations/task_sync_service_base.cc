@@ -32,7 +32,7 @@ Task<models::Task> TaskSyncServiceBase::pushScheduledTask(models::Task task) {
   co_return co_await _store(_relinked(std::move(task), *itemId));
 }
 
-Task<models::Task> TaskSyncServiceBase::pushUnscheduledTask(models::Task task) {
+Task<models::Task> TaskSyncServiceBase::pushUnscheduledTask(models::Task task, std::optional<DateTime>) {
   const Unschedule kind = _unscheduleKind();
   if (kind == Unschedule::nothing || !_isLinkedHere(task)) co_return task;
   const std::optional<std::string> credential = co_await _credential();
@@ -134,7 +134,7 @@ Task<void> TaskSyncServiceBase::_applyPulled(models::Task task, RemoteItem item)
 
 Task<void> TaskSyncServiceBase::_unlinkGone(models::Task task) {
   _createdItems().forget(*task.externalEventId);
-  co_await _store(task_links::unlinkedToBacklog(std::move(task)));
+  co_await _store(task_links::unlinkedItemGone(std::move(task)));
 }
 
 std::optional<models::Task> TaskSyncServiceBase::_pulledChange(const models::Task& task, const RemoteItem& item) const {

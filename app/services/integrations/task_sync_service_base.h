@@ -12,10 +12,10 @@
 //
 // Pull: nothing while nobody is signed in, without a target or without a credential. A fetch that fails
 // writes nothing. Every task of the signed-in user (or of no account) linked here is then brought into
-// line: a missing item unlinks it back to the backlog, a done item completes it (once: a task already
-// completed is left alone), and an item modified after the last sync has its fields applied. Pulls of one
-// service run one at a time: one called while another runs waits for it and then runs, and calls
-// meanwhile share that waiting pull.
+// line: a missing item unlinks it (back to the backlog unless completed), a done item completes it
+// (once: a task already completed is left alone), and an item modified after the last sync has its
+// fields applied. Pulls of one service run one at a time: one called while another runs waits for it
+// and then runs, and calls meanwhile share that waiting pull.
 //
 // Outside failures are values (sync_request.h) and never logged here; anything else thrown (an
 // unreadable reply) reaches the caller. UI thread only; callers hold the service while they await it.
@@ -68,7 +68,7 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   };
 
   Task<models::Task> pushScheduledTask(models::Task task) override;
-  Task<models::Task> pushUnscheduledTask(models::Task task) override;
+  Task<models::Task> pushUnscheduledTask(models::Task task, std::optional<DateTime> formerEnd) override;
   Task<void> pushDeletedTask(models::Task task) override;
   Task<PullOutcome> pullRemoteChanges() final;
 
@@ -134,7 +134,8 @@ class TaskSyncServiceBase : public TaskSyncIntegration {
   Task<PullOpening> _openPull(std::optional<std::string> target);
   // A linked task whose item is there: what the item changes is stored, if anything.
   Task<void> _applyPulled(models::Task task, RemoteItem item);
-  // A linked task whose item is gone: back to the backlog, and the item no longer counted as created here.
+  // A linked task whose item is gone: unlinked (task_links::unlinkedItemGone), and the item no longer
+  // counted as created here.
   Task<void> _unlinkGone(models::Task task);
 
   // A text preference counts as set when it holds any value; a flag only when true.

@@ -156,7 +156,7 @@ std::optional<models::Task> TodoistSyncService::_applyItem(models::Task task, co
 }
 
 std::optional<models::Task> TodoistSyncService::_pulledChange(const models::Task& task, const RemoteItem& item) const {
-  if (flagField(item.fields, "is_deleted")) return task_links::unlinkedToBacklog(task);
+  if (flagField(item.fields, "is_deleted")) return task_links::unlinkedItemGone(task);
   if (_isDone(item)) {
     if (task.statusEnum() == models::TaskStatus::completed) return std::nullopt;
     models::Task completed = task;

@@ -5,7 +5,8 @@
 // Sync API. The token belongs to the Todoist account it was read under ("todoist_sync_token_user"):
 // another account starts again from a full sync ("*"). It moves on only after every item of a read was
 // applied, so a failed pull asks for the same changes again. Items come as changes, not as a full list,
-// so a task whose item is absent stays as it is; a deleted item sends its task back to the backlog.
+// so a task whose item is absent stays as it is; a deleted item unlinks its task (an open one goes back
+// to the backlog).
 #pragma once
 
 #include <memory>

@@ -9,6 +9,7 @@
 #include "app/core/ids/uuid.h"
 #include "app/core/log/log_failure.h"
 #include "app/models/task_estimate.h"
+#include "app/services/tasks/backwards_window_error.h"
 #include "app/services/tasks/record_range_view.h"
 #include "app/services/tasks/task_sync_integration.h"
 #include "app/services/tasks/task_visibility.h"
@@ -72,11 +73,13 @@ Task<models::Task> pushedAlone(std::string providerId, models::Task before, Task
 }
 
 // Saves `record`, then hands it down the integrations, each push getting the previous one's result.
-Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push) {
+// `formerEnd`: for an unscheduled push, where the window the task had ended.
+Task<models::Task> saveAndPush(PartsPtr parts, models::Task record, Push push,
+                               std::optional<DateTime> formerEnd = std::nullopt) {
   models::Task current = co_await parts->repository->upsert(bounded(std::move(record)));
   for (const auto& integration : parts->integrations) {
     Task<models::Task> step = push == Push::scheduled ? integration->pushScheduledTask(current)
-                                                     : integration->pushUnscheduledTask(current);
+                                                     : integration->pushUnscheduledTask(current, formerEnd);
     current = bounded(co_await pushedAlone(integration->providerId(), current, std::move(step)));
   }
   co_return current;
@@ -92,6 +95,17 @@ Task<models::Task> saveAndPushCompletion(PartsPtr parts, models::Task record) {
     current = bounded(co_await pushedAlone(integration->providerId(), current, std::move(step)));
   }
   co_return current;
+}
+
+// An end equal to the start stays allowed: outside items of no length come in through the pulls and
+// are pushed again on every rename.
+void refuseBackwards(const DateTime& start, const DateTime& end) {
+  if (end < start) throw BackwardsWindowError();
+}
+
+Task<models::Task> scheduleWindow(PartsPtr parts, models::Task record) {
+  refuseBackwards(*record.scheduledStart, *record.scheduledEnd);
+  co_return co_await saveAndPush(std::move(parts), std::move(record), Push::scheduled);
 }
 
 Task<models::Task> save(PartsPtr parts, models::Task record) {
@@ -139,6 +153,7 @@ Task<std::optional<models::Task>> importCard(PartsPtr parts, models::ExternalTas
 
 Task<models::Task> importAndSchedule(PartsPtr parts, models::ExternalTaskCard card, std::string copyId, DateTime start,
                                     DateTime end) {
+  refuseBackwards(start, end);
   std::vector<models::Task> tasks = co_await visibleTasks(parts);
   std::optional<models::Task> source = linkedTask(std::move(tasks), card);
   if (!source) source = co_await saveImported(parts, std::move(card));
@@ -255,18 +270,19 @@ Task<models::Task> TaskService::createTask(std::string title, std::optional<std:
 }
 
 Task<models::Task> TaskService::scheduleTask(models::Task task, DateTime start, DateTime end) {
-  return saveAndPush(_parts, withSchedule(std::move(task), start, end), Push::scheduled);
+  return scheduleWindow(_parts, withSchedule(std::move(task), start, end));
 }
 
 Task<models::Task> TaskService::scheduleTaskCopy(models::Task task, DateTime start, DateTime end, std::string copyId) {
-  return saveAndPush(_parts, withScheduledCopy(task, start, end, std::move(copyId)), Push::scheduled);
+  return scheduleWindow(_parts, withScheduledCopy(task, start, end, std::move(copyId)));
 }
 
 Task<models::Task> TaskService::unscheduleTask(models::Task task) {
+  const std::optional<DateTime> formerEnd = task.scheduledEnd;
   task.status = statusName(TaskStatus::backlog);
   task.scheduledStart.reset();
   task.scheduledEnd.reset();
-  return saveAndPush(_parts, std::move(task), Push::unscheduled);
+  return saveAndPush(_parts, std::move(task), Push::unscheduled, formerEnd);
 }
 
 Task<models::Task> TaskService::renameTask(models::Task task, std::string title) {

@@ -45,7 +45,8 @@ class TaskService {
   // A new backlog task; the title as given.
   Task<models::Task> createTask(std::string title, std::optional<std::string> notes = std::nullopt,
                                 std::optional<std::int64_t> estimatedDurationMinutes = std::nullopt);
-  // Saves withSchedule and pushes it as scheduled.
+  // Saves withSchedule and pushes it as scheduled. An end before the start fails with
+  // BackwardsWindowError, nothing saved; so do the copy and the import-and-schedule below.
   Task<models::Task> scheduleTask(models::Task task, DateTime start, DateTime end);
   // Saves withScheduledCopy and pushes the copy; the given task is not touched.
   Task<models::Task> scheduleTaskCopy(models::Task task, DateTime start, DateTime end, std::string copyId);

@@ -6,9 +6,11 @@
 // are absorbed; anything else thrown (an unreadable reply) reaches the caller.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/core/async/task.h"
+#include "app/core/time/date_time.h"
 #include "app/models/task.h"
 #include "app/services/tasks/pull_outcome.h"
 
@@ -22,8 +24,9 @@ class TaskSyncIntegration {
   virtual std::string providerId() const = 0;
   // After the task was scheduled, rescheduled, renamed or made as a scheduled copy.
   virtual Task<models::Task> pushScheduledTask(models::Task task) = 0;
-  // After the task went back to the backlog (no window).
-  virtual Task<models::Task> pushUnscheduledTask(models::Task task) = 0;
+  // After the task went back to the backlog (no window). `formerEnd`: where the window it had ended, if
+  // it had one (a calendar that keeps the event remembers it until then).
+  virtual Task<models::Task> pushUnscheduledTask(models::Task task, std::optional<DateTime> formerEnd) = 0;
   // Before the task is deleted locally; its outcome changes nothing there.
   virtual Task<void> pushDeletedTask(models::Task task) = 0;
   // Brings remote changes into the store.

@@ -156,6 +156,31 @@ TEST(CalendarTimeGridDrag, TheOptimisticVersionStaysUntilTheStoredListShowsWhatS
   }
 }
 
+// Dragged twice in quick succession: the first write's end and the list it stored leave the second
+// block where it was dropped until its own write is done.
+TEST(CalendarTimeGridDrag, ASecondDragKeepsItsBlockWhenTheFirstWriteEnds) {
+  GridWindow w({block("work", "scheduled", kTen, kEleven)});
+  for (int dy : {47, 60}) {
+    Gtk::Widget* b = w.widget("scheduled-task-work");
+    auto [x, y] = onScreen(*b, b->get_allocated_width() / 2, 10);
+    const std::size_t before = w.moves.size();
+    pressAndMove(x, y, 0, dy);
+    release();
+    pumpUntil([&] { return w.moves.size() > before && !w.drag.active(); });
+  }
+  ASSERT_EQ(w.moves.size(), 2u);
+  EXPECT_EQ(w.moves[1].when.microsecondsSinceEpoch(), DateTime::local(2026, 3, 5, 11, 45).microsecondsSinceEpoch());
+  EXPECT_EQ(w.topOf("work"), 705);
+  const DateTime firstStored = DateTime::local(2026, 3, 5, 10, 45);
+  w.moves[0].ended(false);
+  w.feed({block("work", "scheduled", firstStored, firstStored + std::chrono::hours(1))});
+  EXPECT_EQ(w.topOf("work"), 705) << "the second block stays while its write runs";
+  w.moves[1].ended(false);
+  const DateTime secondStored = DateTime::local(2026, 3, 5, 11, 45);
+  w.feed({block("work", "scheduled", secondStored, secondStored + std::chrono::hours(1))});
+  EXPECT_EQ(w.topOf("work"), 705);
+}
+
 TEST(CalendarTimeGridDrag, TheGripWritesNothingFor2PixelsAndFiveMoreMinutesFor3) {
   const struct {
     int dy;

@@ -379,6 +379,49 @@ TEST_F(CalendarModelTest, QuickActionsOnOneTaskRunInTurnFromTheStoredTask) {
   EXPECT_EQ(copy->scheduledEnd, DateTime::local(2026, 3, 5, 14, 30));
 }
 
+// The details panel moves Thursday 10:00-11:00 to Friday 09:00-10:00 and, while its pushes run, the grid
+// (still drawing Thursday) has the block's end dragged: the resize waits its turn and changes the length
+// of the block as stored, never pairing Friday's start with Thursday's end.
+TEST_F(CalendarModelTest, AResizeQueuedBehindAMoveChangesTheLengthOfTheStoredBlock) {
+  const DateTime thursday10 = DateTime::local(2026, 3, 5, 10, 0), thursday11 = DateTime::local(2026, 3, 5, 11, 0);
+  const DateTime friday9 = DateTime::local(2026, 3, 6, 9, 0), friday10 = DateTime::local(2026, 3, 6, 10, 0);
+  const struct {
+    const char* what;
+    DateTime shownEnd;  // where the grid's resize let go
+    DateTime wantEnd;
+  } cases[] = {
+      {"30 minutes longer", DateTime::local(2026, 3, 5, 11, 30), DateTime::local(2026, 3, 6, 10, 30)},
+      {"30 minutes shorter", DateTime::local(2026, 3, 5, 10, 30), DateTime::local(2026, 3, 6, 9, 30)},
+      {"shorter than the stored block is long: 15 minutes stay", DateTime::local(2026, 3, 5, 9, 0),
+       DateTime::local(2026, 3, 6, 9, 15)},
+  };
+  for (const auto& c : cases) {
+    store(scheduled("meeting", thursday10, thursday11));
+    auto journal = std::make_shared<testing::SyncJournal>();
+    auto service = std::make_shared<testing::RecordingSyncIntegration>("todoist", journal);
+    Completer<void> pushes;
+    service->onScheduled = [&](models::Task task) -> Task<models::Task> {
+      co_await pushes.future();
+      co_return task;
+    };
+    start({service});
+    const models::Task shown = *storedTask("meeting");
+    std::vector<bool> failed;
+    model->run(model->rescheduleTask(shown, friday9, friday10), [&](bool f) { failed.push_back(f); });
+    model->run(model->resizeTo(shown, c.shownEnd), [&](bool f) { failed.push_back(f); });
+    testing::settle();
+    pushes.complete();
+    testing::settle();
+
+    EXPECT_EQ(failed, (std::vector<bool>{false, false})) << c.what;
+    const auto stored = storedTask("meeting");
+    EXPECT_EQ(stored->scheduledStart, friday9) << c.what;
+    EXPECT_EQ(stored->scheduledEnd, c.wantEnd) << c.what;
+    model->unmount();
+    model.reset();
+  }
+}
+
 TEST_F(CalendarModelTest, AManualRefreshPullsEveryServiceAtOnceThenRefreshesOnce) {
   auto journal = std::make_shared<testing::SyncJournal>();
   std::vector<std::shared_ptr<TaskSyncIntegration>> integrations;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
     std::vector<models::Task> next;
     bool kept;
   } cases[] = {
-      {"stored with the same times", false, false, {at("a", 14, 15)}, false},
+      {"stored with the same times, write ended", true, false, {at("a", 14, 15)}, false},
+      {"stored with the same times, write still running", false, false, {at("a", 14, 15)}, true},
       {"write still running, other times arrive", false, false, {at("a", 11, 12)}, true},
       {"write ended, the same old list again", true, false, {at("a", 9, 10)}, true},
       {"write ended, changed elsewhere", true, false, {at("a", 11, 12)}, false},
@@ -48,8 +50,8 @@ TEST(OptimisticTasks, EntriesGoOnlyByTheirRules) {
   for (const auto& c : cases) {
     OptimisticTasks o;
     o.receive(before);
-    o.put(at("a", 14, 15));
-    if (c.ended) o.writeEnded("a", c.failed);
+    const auto write = o.put(at("a", 14, 15));
+    if (c.ended) o.writeEnded(write, c.failed);
     o.receive(c.next);
     EXPECT_EQ(o.empty(), !c.kept) << c.what;
   }
@@ -73,13 +75,57 @@ TEST(OptimisticTasks, AFailedWriteKeepsItsBlockUntilTheNextListShowsWhatWasStore
     OptimisticTasks o;
     const std::vector<models::Task> before = {at("a", 9, 10)};
     o.receive(before);
-    o.put(c.version);
+    const auto write = o.put(c.version);
     const std::vector<std::string> drawn = shown(o, before);
-    o.writeEnded(*c.version.id, true);
+    o.writeEnded(write, true);
     EXPECT_EQ(shown(o, before), drawn) << c.what;  // nothing moves until the stored list comes
     o.receive(c.next);
     EXPECT_TRUE(o.empty()) << c.what;
     EXPECT_EQ(shown(o, c.next), c.shownAfter) << c.what;
+  }
+}
+
+// Drag 09:00 -> 14:00 and at once -> 16:00: each write keeps its own block, so the end of the first and
+// the list it stored never pull the block back to 14:00 while the second runs; nor does a list from
+// before a write (a provider handing out its old list again while it reloads).
+TEST(OptimisticTasks, EachWriteKeepsItsBlockUntilItsOwnWriteIsDone) {
+  const std::vector<models::Task> old = {at("a", 9, 10), at("b", 11, 12)};
+  const std::vector<models::Task> oldOtherChanged = {at("a", 9, 10), at("b", 13, 14)};
+  const std::vector<models::Task> first = {at("a", 14, 15), at("b", 11, 12)};
+  const std::vector<models::Task> second = {at("a", 16, 17), at("b", 11, 12)};
+  enum Step { endFirst, endSecond, failSecond };
+  struct Event {
+    std::optional<Step> step;
+    std::vector<models::Task> list;  // handed in after the step
+    const char* wantA;               // where a is drawn then
+  };
+  const struct {
+    const char* what;
+    std::vector<Event> events;
+  } cases[] = {
+      {"the first write ends and its list arrives",
+       {{endFirst, first, "a@16"}, {endSecond, first, "a@16"}, {std::nullopt, second, "a@16"}}},
+      {"the second write ends before the first's list arrives",
+       {{endFirst, old, "a@16"}, {endSecond, old, "a@16"}, {std::nullopt, first, "a@16"}, {std::nullopt, second, "a@16"}}},
+      {"the old list again, another task changed in it",
+       {{endFirst, oldOtherChanged, "a@16"}, {endSecond, oldOtherChanged, "a@16"}, {std::nullopt, second, "a@16"}}},
+      {"the second write fails after the first stood", {{endFirst, first, "a@16"}, {failSecond, first, "a@14"}}},
+  };
+  for (const auto& c : cases) {
+    OptimisticTasks o;
+    o.receive(old);
+    const auto w1 = o.put(at("a", 14, 15));
+    const auto w2 = o.put(at("a", 16, 17));
+    ASSERT_EQ(shown(o, old).front(), "a@16") << c.what;
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+      const Event& e = c.events[i];
+      if (e.step == endFirst) o.writeEnded(w1, false);
+      if (e.step == endSecond) o.writeEnded(w2, false);
+      if (e.step == failSecond) o.writeEnded(w2, true);
+      o.receive(e.list);
+      EXPECT_EQ(shown(o, e.list).front(), e.wantA) << c.what << ", step " << i;
+    }
+    EXPECT_TRUE(o.empty()) << c.what;
   }
 }
 

@@ -103,7 +103,7 @@ TEST_F(AppleCalendarSyncTest, WithoutANativeSidePushesReturnTheTaskAndPullsWrite
   CreatedRemoteItems(preferences.get(), "apple_calendar").add("e1");
   const Task task = linked("l", "e1");
   const Task pushed = runUntilComplete(service().pushScheduledTask(task));
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
   runUntilComplete(service().pushDeletedTask(task));
   const Task notCreated = runUntilComplete(service().pushScheduledTask(unlinked()));
   EXPECT_EQ(pushed.externalSyncedAt, synced);
@@ -239,8 +239,8 @@ TEST_F(AppleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateUnlinksItAnd
     task->scheduledStart.reset();
     task->scheduledEnd.reset();
   }
-  const Task kept = runUntilComplete(service().pushUnscheduledTask(foreign));
-  const Task removed = runUntilComplete(service().pushUnscheduledTask(made));
+  const Task kept = runUntilComplete(service().pushUnscheduledTask(foreign, std::nullopt));
+  const Task removed = runUntilComplete(service().pushUnscheduledTask(made, std::nullopt));
 
   ASSERT_EQ(native().calls.size(), 1u);
   EXPECT_EQ(native().calls[0].method_name, "deleteEvent");
@@ -253,6 +253,40 @@ TEST_F(AppleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateUnlinksItAnd
   list({event(std::string("meeting"), std::string("Standup"), ten, noon)});
   EXPECT_EQ(pull(), PullOutcome::pulled());
   EXPECT_TRUE(tasksLinkedTo("meeting").empty());
+}
+
+// Each pull lists the whole window: an event kept from coming back that the window covers and the
+// listing no longer holds is gone, one beyond the window may still be there; a disconnect drops the rest.
+TEST_F(AppleCalendarSyncTest, AKeptEventGoesWhenTheWindowCoversItAndNoLongerHoldsItOrOnDisconnect) {
+  const DateTime farAhead = now + std::chrono::hours(24 * 400);
+  const struct {
+    const char* eventId;
+    DateTime end;
+  } unscheduled[] = {{"gone", noon}, {"listed", noon}, {"far", farAhead}};
+  for (const auto& u : unscheduled) {
+    Task task = linked(u.eventId, u.eventId);
+    task.status = "backlog";
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, u.end));
+  }
+  auto kept = [&](const std::string& eventId) {
+    for (const std::string& key : preferences->keys())
+      for (const std::string& value : preferences->getStringList(key).value_or(std::vector<std::string>{}))
+        if (value == eventId || value.ends_with(" " + eventId)) return true;
+    return false;
+  };
+  list({event(std::string("listed"), std::string("Standup"), ten, noon)});
+  EXPECT_EQ(pull(), PullOutcome::pulled());
+  EXPECT_FALSE(kept("gone"));
+  EXPECT_TRUE(kept("listed"));
+  EXPECT_TRUE(kept("far"));
+  EXPECT_TRUE(tasksLinkedTo("listed").empty());
+
+  AppleCalendarService calendar(*preferences, messenger);
+  runUntilComplete(calendar.disconnect());
+  EXPECT_FALSE(kept("listed"));
+  EXPECT_FALSE(kept("far"));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(AsanaSyncTest, UnschedulingClearsOnlyTheDueTimeAndRelinks) {
   server.enqueue("PUT", "/api/1.0/tasks/g1", LoopbackResponse::json(200, R"({"data":{}})"));
   Task task = linked("t", "g1", synced, "backlog");
 
-  task = runUntilComplete(service().pushUnscheduledTask(task));
+  task = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
 
   ASSERT_EQ(server.requests().size(), 1u);
   expectRequest(server.requests()[0], ExpectedRequest{"PUT", "/api/1.0/tasks/g1", "", "Bearer pat-1",

@@ -90,7 +90,7 @@ TEST_F(GithubSyncTest, EveryPushOfALinkedScheduledTaskRenamesAndUnschedulingSend
   backlog.status = "backlog";
   backlog.scheduledStart.reset();
   backlog.scheduledEnd.reset();
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(backlog));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(backlog, std::nullopt));
   const Task notPushed = runUntilComplete(service().pushScheduledTask(unscheduled));
 
   ASSERT_EQ(server.requests().size(), 1u);

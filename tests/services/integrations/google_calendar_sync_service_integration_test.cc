@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/core/async/when_all.h"
 #include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/deleted_remote_events.h"
@@ -187,7 +189,7 @@ TEST_F(GoogleCalendarSyncTest, UnschedulingTreatsAGoneEventAsDeletedAndClearsAll
     Task task = linked("t", "ev1", accountX, synced, "backlog");
     task.scheduledStart.reset();
     task.scheduledEnd.reset();
-    const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+    const Task out = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
     EXPECT_EQ(out.externalProvider, std::nullopt) << status;
     EXPECT_EQ(out.externalEventId, std::nullopt) << status;
     EXPECT_EQ(out.externalAccountId, std::nullopt) << status;
@@ -201,7 +203,7 @@ TEST_F(GoogleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDele
   Task task = linked("t", "meeting", accountY, synced, "backlog");
   task.scheduledStart.reset();
   task.scheduledEnd.reset();
-  const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+  const Task out = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(out.externalEventId, std::nullopt);
   EXPECT_EQ(out.externalAccountId, std::nullopt);
@@ -218,14 +220,14 @@ TEST_F(GoogleCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesTheTaskAsItWasAndTh
   service(testing::closedPortUrl());
   CreatedRemoteItems(preferences.get(), "google_calendar").add("ev1");
   const Task task = linked("t", "ev1", accountX, synced);
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
   const Task pushed = runUntilComplete(service().pushScheduledTask(task));
   runUntilComplete(service().pushDeletedTask(task));
   EXPECT_EQ(unscheduled.externalEventId, "ev1");
   EXPECT_EQ(pushed.externalSyncedAt, synced);
   EXPECT_EQ(pull(), PullOutcome::failed("listing failed"));
   EXPECT_EQ(stored().at("t").externalEventId, "ev1");
-  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "google_calendar").contains("ev1"));
+  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "google_calendar", accountX).contains("ev1"));
 }
 
 TEST_F(GoogleCalendarSyncTest, ADeletedTasksEventIsDeletedOnlyWhenCreatedHereAndNeverComesBackAsATask) {
@@ -244,7 +246,7 @@ TEST_F(GoogleCalendarSyncTest, ADeletedTasksEventIsDeletedOnlyWhenCreatedHereAnd
   EXPECT_EQ(pull(), PullOutcome::pulled());
   EXPECT_TRUE(tasksLinkedTo("theirs").empty());
   EXPECT_EQ(pull(), PullOutcome::pulled());
-  EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar").contains("theirs"));
+  EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar", accountY).contains("theirs"));
 }
 
 TEST_F(GoogleCalendarSyncTest, WithASyncTokenTheListingAsksForNothingElseAndTheNewTokenIsKept) {
@@ -361,6 +363,131 @@ TEST_F(GoogleCalendarSyncTest, APullAppliesEachKindOfEventAsItsRuleSays) {
   EXPECT_EQ(untitled[0].externalAccountId, accountY);
   EXPECT_EQ(untitled[0].createdAt, now);
   EXPECT_EQ(accounts.syncToken(accountY), "s1");
+}
+
+// A meeting done yesterday and cancelled today was still done: only an open task goes back to the backlog.
+TEST_F(GoogleCalendarSyncTest, ACancelledEventUnlinksItsTaskAndACompletedOneStaysCompletedWhereItWasDone) {
+  const struct {
+    const char* status;
+    const char* wantStatus;
+    std::optional<DateTime> wantStart;
+  } cases[] = {
+      {"scheduled", "backlog", std::nullopt},
+      {"completed", "completed", DateTime::local(2025, 6, 2, 10, 0)},
+  };
+  for (const auto& c : cases) {
+    Task task = linked("t", "e1", accountY, synced, c.status);
+    if (std::string(c.status) == "completed") task.completedAt = synced;
+    store(task);
+    answerListing(R"({"items":[{"id":"e1","status":"cancelled"}],"nextSyncToken":"s1"})");
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.status;
+    const Task after = stored().at("t");
+    EXPECT_EQ(after.status, c.wantStatus) << c.status;
+    EXPECT_EQ(after.scheduledStart, c.wantStart) << c.status;
+    EXPECT_EQ(after.completedAt, task.completedAt) << c.status;
+    EXPECT_EQ(after.externalProvider, std::nullopt) << c.status;
+    EXPECT_EQ(after.externalEventId, std::nullopt) << c.status;
+    EXPECT_EQ(after.externalAccountId, std::nullopt) << c.status;
+  }
+}
+
+// A create that timed out after Google made the event: the pull adopts it by the task id it carries, and
+// it is this app's event like any other, so unscheduling or deleting the task removes it.
+TEST_F(GoogleCalendarSyncTest, AnEventAdoptedByItsTaskIdIsRemovedLikeAnyEventThisAppMade) {
+  const struct {
+    const char* what;
+    bool deleteTask;
+  } cases[] = {{"unscheduled", false}, {"deleted", true}};
+  for (const auto& c : cases) {
+    server.clearRequests();
+    accounts.clearSyncToken(accountY);
+    unlinked("t");
+    answerListing(R"({"items":[{"id":"e-made","summary":"Write","extendedProperties":{"private":{"tovraTaskId":"t"}},)"
+                  R"("start":{"dateTime":"2025-06-02T10:00:00+02:00"},"end":{"dateTime":"2025-06-02T12:00:00+02:00"}}],)"
+                  R"("nextSyncToken":"s1"})");
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
+    ASSERT_EQ(stored().at("t").externalEventId, "e-made") << c.what;
+    server.enqueue("DELETE", eventPath("e-made"), LoopbackResponse::json(204, ""));
+    Task adopted = stored().at("t");
+    if (c.deleteTask) {
+      runUntilComplete(service().pushDeletedTask(adopted));
+    } else {
+      adopted.status = "backlog";
+      adopted.scheduledStart.reset();
+      adopted.scheduledEnd.reset();
+      runUntilComplete(service().pushUnscheduledTask(adopted, std::nullopt));
+    }
+    EXPECT_EQ(server.requestsTo("DELETE", eventPath("e-made")).size(), 1u) << c.what;
+    EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar", accountY).contains("e-made")) << c.what;
+  }
+}
+
+// The events kept from coming back are filed per account and forgotten once no pull could bring them
+// back: their event ended more than the pull window ago, a listing from a lower bound on no longer holds
+// them, or their account was disconnected. Ids kept by older builds for every account are not lost.
+TEST_F(GoogleCalendarSyncTest, KeptEventsArePerAccountAndForgottenOnceNoPullCanBringThemBack) {
+  const DateTime tomorrow = DateTime::local(2025, 6, 2, 11, 0);
+  auto unscheduleIn = [&](const std::string& account, const char* eventId, DateTime end) {
+    Task task = linked(eventId, eventId, account, synced, "backlog");
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, end));
+  };
+  auto listingOf = [](const char* eventId) {
+    return std::string(R"({"items":[{"id":")") + eventId +
+           R"(","summary":"Standup","start":{"dateTime":"2025-06-02T10:00:00+02:00"},)"
+           R"("end":{"dateTime":"2025-06-02T11:00:00+02:00"}}],"nextSyncToken":"s1"})";
+  };
+  const std::string nothingChanged = R"({"items":[],"nextSyncToken":"s1"})";
+  const struct {
+    const char* what;
+    const char* eventId;
+    std::function<void()> before;
+    std::optional<std::string> syncToken;  // none: a full listing from a month back
+    std::string listing;
+    bool wantTask;
+    bool wantKept;
+  } cases[] = {
+      {"kept in its own account", "m-y", [&] { unscheduleIn(accountY, "m-y", tomorrow); }, "s0", listingOf("m-y"),
+       false, true},
+      {"kept in another account than the one pulled", "m-x", [&] { unscheduleIn(accountX, "m-x", tomorrow); }, "s0",
+       listingOf("m-x"), true, true},  // still kept for its own account
+      {"its event ended more than the pull window ago", "m-old",
+       [&] { unscheduleIn(accountY, "m-old", now - std::chrono::hours(24 * 31)); }, "s0", nothingChanged, false, false},
+      {"its event ended within the pull window", "m-recent",
+       [&] { unscheduleIn(accountY, "m-recent", now - std::chrono::hours(24 * 29)); }, "s0", nothingChanged, false, true},
+      {"a listing from a month back no longer holds it", "m-gone", [&] { unscheduleIn(accountY, "m-gone", tomorrow); },
+       std::nullopt, nothingChanged, false, false},
+      {"a change listing does not hold it: nothing is known", "m-quiet",
+       [&] { unscheduleIn(accountY, "m-quiet", tomorrow); }, "s0", nothingChanged, false, true},
+      {"its account was disconnected", "m-x2",
+       [&] {
+         unscheduleIn(accountX, "m-x2", tomorrow);
+         runUntilComplete(accounts.removeAccount(accountX));
+       },
+       "s0", nothingChanged, false, false},
+      {"kept by an older build for every account", "m-legacy",
+       [&] { preferences->setStringList("google_calendar_deleted_event_ids", {"m-legacy"}); }, "s0",
+       listingOf("m-legacy"), false, true},
+  };
+  // Whether any stored preference still holds the id.
+  auto kept = [&](const std::string& eventId) {
+    for (const std::string& key : preferences->keys())
+      for (const std::string& value : preferences->getStringList(key).value_or(std::vector<std::string>{}))
+        if (value == eventId || value.ends_with(" " + eventId)) return true;
+    return false;
+  };
+  for (const auto& c : cases) {
+    c.before();
+    if (c.syncToken)
+      accounts.saveSyncToken(accountY, *c.syncToken);
+    else
+      accounts.clearSyncToken(accountY);
+    answerListing(c.listing);
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
+    EXPECT_EQ(tasksLinkedTo(c.eventId).size(), c.wantTask ? 1u : 0u) << c.what;
+    EXPECT_EQ(kept(c.eventId), c.wantKept) << c.what;
+  }
 }
 
 TEST_F(GoogleCalendarSyncTest, TwoOverlappingPullsMakeOneTaskOfANewEvent) {

@@ -85,7 +85,7 @@ TEST_F(JiraSyncTest, ACreateCarriesTheEndsLocalDateAndTheNotesAsOneTextNodeAndAn
 TEST_F(JiraSyncTest, UnschedulingClearsTheDueDateAndDeletingReachesOnlyCreatedIssues) {
   server.enqueue("PUT", "/rest/api/3/issue/7", LoopbackResponse::json(204, ""));
   server.enqueue("DELETE", "/rest/api/3/issue/7", LoopbackResponse::json(204, ""));
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(linked("t", "7", synced, "backlog")));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(linked("t", "7", synced, "backlog"), std::nullopt));
   runUntilComplete(service().pushDeletedTask(linked("imported", "8", synced)));
   CreatedRemoteItems(preferences.get(), "jira").add("7");
   runUntilComplete(service().pushDeletedTask(unscheduled));

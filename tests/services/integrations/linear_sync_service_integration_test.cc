@@ -86,7 +86,7 @@ TEST_F(LinearSyncTest, ACreateIsAssignedToTheViewerAndDueOnTheEndsLocalDateInAny
 TEST_F(LinearSyncTest, UnschedulingClearsTheDueDateAndDeletingReachesOnlyCreatedIssues) {
   answer(200, R"({"data":{"issueUpdate":{"success":true}}})");
   answer(200, R"({"data":{"issueDelete":{"success":true}}})");
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(linked("t", "iss-7", synced, "backlog")));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(linked("t", "iss-7", synced, "backlog"), std::nullopt));
   runUntilComplete(service().pushDeletedTask(linked("imported", "iss-8", synced)));
   CreatedRemoteItems(preferences.get(), "linear").add("iss-7");
   runUntilComplete(service().pushDeletedTask(unscheduled));

@@ -64,7 +64,7 @@ TEST_F(MondaySyncTest, ACreateNamesTheBoardAndEveryLaterPushRenamesWhileUnschedu
   backlog.status = "backlog";
   backlog.scheduledStart.reset();
   backlog.scheduledEnd.reset();
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(backlog));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(backlog, std::nullopt));
 
   ASSERT_EQ(server.requests().size(), 2u);
   expectRequest(server.requests()[0],

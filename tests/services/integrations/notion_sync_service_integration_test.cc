@@ -89,10 +89,10 @@ TEST_F(NotionSyncTest, WithoutATitlePropertyOrADatePropertyOnlyTheSchemaIsRead) 
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(unlinked())).externalProvider, std::nullopt);
   answerSchema(kNoDate);
   Task backlog = linked("l", "p1", synced, "backlog");
-  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(backlog)).externalSyncedAt, synced);
+  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(backlog, std::nullopt)).externalSyncedAt, synced);
   answerSchema(kTwoDates);
   server.enqueue("PATCH", "/v1/pages/p1", LoopbackResponse::json(200, "{}"));
-  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(backlog)).externalSyncedAt, now);
+  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(backlog, std::nullopt)).externalSyncedAt, now);
 
   ASSERT_EQ(server.requests().size(), 4u);
   EXPECT_EQ(server.requests()[1].method, "GET");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/services/integrations/created_remote_items.h"
 #include "app/services/integrations/outlook_calendar_service.h"
 #include "tests/services/integrations/task_tracker_sync_fixture.h"
@@ -116,7 +118,7 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingCountsA404AsGoneButA410AsAFailure) {
     task.status = "backlog";
     task.scheduledStart.reset();
     task.scheduledEnd.reset();
-    const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+    const Task out = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
     EXPECT_EQ(!out.externalEventId.has_value(), c.unlinked) << c.status;
     EXPECT_EQ(!stored().at("t").externalEventId.has_value(), c.unlinked) << c.status;
   }
@@ -194,7 +196,7 @@ TEST_F(OutlookCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesEverythingAsItWasA
   CreatedRemoteItems(preferences.get(), "outlook_calendar").add("ev1");
   const Task task = linked("t", "ev1", synced);
   EXPECT_EQ(runUntilComplete(service().pushScheduledTask(task)).externalSyncedAt, synced);
-  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(task)).externalEventId, "ev1");
+  EXPECT_EQ(runUntilComplete(service().pushUnscheduledTask(task, std::nullopt)).externalEventId, "ev1");
   EXPECT_EQ(pull(), PullOutcome::failed("listing failed"));
   EXPECT_EQ(preferences->getString(OutlookCalendarSyncService::kDeltaLinkKey), deltaUrl("d0"));
   EXPECT_EQ(stored().at("t").externalEventId, "ev1");
@@ -207,7 +209,7 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDel
   task.status = "backlog";
   task.scheduledStart.reset();
   task.scheduledEnd.reset();
-  const Task out = runUntilComplete(service().pushUnscheduledTask(task));
+  const Task out = runUntilComplete(service().pushUnscheduledTask(task, std::nullopt));
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(out.externalEventId, std::nullopt);
   EXPECT_EQ(stored().at("t").externalProvider, std::nullopt);
@@ -218,6 +220,37 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDel
      "end":{"dateTime":"2025-06-02T09:00:00.0000000"}}]})"));
   EXPECT_EQ(pull(), PullOutcome::pulled());
   EXPECT_TRUE(tasksLinkedTo("meeting").empty());
+}
+
+// A delta listing holds only what changed, a listing without a delta link the whole window: only the
+// latter tells that a kept event it does not hold is gone. A disconnect drops what is kept.
+TEST_F(OutlookCalendarSyncTest, AKeptEventGoesWhenAWholeWindowListingNoLongerHoldsItOrOnDisconnect) {
+  const struct {
+    const char* what;
+    bool deltaLink;
+    bool wantKept;
+  } cases[] = {{"a delta listing without it", true, true}, {"a window listing without it", false, false}};
+  auto kept = [&] {
+    const auto lines = preferences->getStringList("outlook_calendar_kept_events").value_or(std::vector<std::string>{});
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" meeting"); });
+  };
+  for (const auto& c : cases) {
+    Task task = linked("t", "meeting", synced);
+    task.status = "backlog";
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, noon));
+    ASSERT_TRUE(kept()) << c.what;
+    if (c.deltaLink)
+      preferences->setString(OutlookCalendarSyncService::kDeltaLinkKey, deltaUrl("d0"));
+    else
+      preferences->remove(OutlookCalendarSyncService::kDeltaLinkKey);
+    server.enqueue("GET", kDelta, LoopbackResponse::json(200, R"({"value":[],"@odata.deltaLink":")" + deltaUrl("d1") + "\"}"));
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
+    EXPECT_EQ(kept(), c.wantKept) << c.what;
+  }
+  runUntilComplete(_outlook->disconnect());
+  EXPECT_FALSE(kept());
 }
 
 TEST_F(OutlookCalendarSyncTest, APullNeverReopensATaskCompletedHere) {

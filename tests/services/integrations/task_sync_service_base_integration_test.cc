@@ -148,9 +148,9 @@ TEST_F(TaskSyncServiceBaseTest, UnscheduleClearsTheDateOrDeletesTheEventAndUnlin
   Task calendar = linked("calendar", "i2", earlier, "backlog");
   calendar.externalAccountId = "account";
 
-  cleared = runUntilComplete(service().pushUnscheduledTask(cleared));
+  cleared = runUntilComplete(service().pushUnscheduledTask(cleared, std::nullopt));
   service().unschedule = FakeSyncService::Unschedule::deleteItem;
-  calendar = runUntilComplete(service().pushUnscheduledTask(calendar));
+  calendar = runUntilComplete(service().pushUnscheduledTask(calendar, std::nullopt));
 
   EXPECT_EQ(server.requestsTo("PATCH", "/items/i1").at(0).body, R"({"due":null})");
   EXPECT_EQ(cleared.externalEventId, "i1");

@@ -95,7 +95,7 @@ TEST_F(TodoistSyncTest, AnIdTravelsAsOneEscapedSegmentAndDotIdsAreNeverSent) {
 TEST_F(TodoistSyncTest, UnschedulingSendsNoDateAndDeletingOnlyForCreatedItems) {
   server.enqueue("POST", "/rest/v2/tasks/9", LoopbackResponse::json(200, "{}"));
   server.enqueue("DELETE", "/rest/v2/tasks/9", LoopbackResponse::json(204, ""));
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(linked("t", "9", synced, "backlog")));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(linked("t", "9", synced, "backlog"), std::nullopt));
   runUntilComplete(service().pushDeletedTask(linked("imported", "8", synced)));
   CreatedRemoteItems(preferences.get(), "todoist").add("9");
   runUntilComplete(service().pushDeletedTask(unscheduled));

@@ -71,7 +71,7 @@ TEST_F(TrelloSyncTest, PushesSendNameStartAndDueInTheQueryAndUnschedulingEmpties
   backlog.status = "backlog";
   backlog.scheduledStart.reset();
   backlog.scheduledEnd.reset();
-  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(backlog));
+  const Task unscheduled = runUntilComplete(service().pushUnscheduledTask(backlog, std::nullopt));
 
   ASSERT_EQ(server.requests().size(), 3u);
   expectRequest(server.requests()[0],

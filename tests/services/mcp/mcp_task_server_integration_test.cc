@@ -519,7 +519,10 @@ TEST_F(McpTaskServerTest, UnschedulingAnEventThisAppDidNotCreateDeletesNothingRe
   EXPECT_TRUE(nativeCalls.empty());
   EXPECT_EQ(unscheduled["status"], "backlog");
   EXPECT_EQ(stored()["meeting"].externalEventId, std::nullopt);
-  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "apple_calendar").contains("ev-1"));
+  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "apple_calendar", "").contains("ev-1"));
+  // Kept with the end of the window the task had, so it is forgotten once that is long past.
+  EXPECT_EQ(preferences->getStringList("apple_calendar_kept_events"),
+            std::vector<std::string>{DateTime::local(2025, 6, 18, 9, 30).toUtc().toIso8601String() + " ev-1"});
 }
 
 }  // namespace

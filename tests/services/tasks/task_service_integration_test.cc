@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/http/path_segment.h"
+#include "app/services/tasks/backwards_window_error.h"
 #include "app/store/app_repository.h"
 #include "tests/store/app_repository_fixture.h"
 #include "tests/support/recording_sync_integration.h"
@@ -151,6 +154,43 @@ TEST_F(TaskServiceTest, AFailedSavePushesNothing) {
 
   EXPECT_ANY_THROW(runUntilComplete(closed.scheduleTask(Task{.id = "t", .title = "t", .status = "backlog"}, nine, ten)));
   EXPECT_TRUE(journal->empty());
+}
+
+// A window whose end lies before its start reaches neither the store nor any service, from whichever
+// write it comes; an outside item of no length still goes through.
+TEST_F(TaskServiceTest, AnEndBeforeTheStartIsRefusedBeforeAnythingIsSavedOrPushed) {
+  integration("todoist");
+  const Task row = store("row", "backlog");
+  const Task block = store("block", "scheduled", nine, ten);
+  const models::ExternalTaskCard card{.id = "42", .provider = "github", .title = "Fix"};
+  const DateTime before = nine - std::chrono::minutes(1);
+  const struct {
+    const char* what;
+    std::function<tovra::Task<Task>()> write;
+    bool refused;
+  } cases[] = {
+      {"a reschedule ending a minute before its start", [&] { return service().scheduleTask(block, nine, before); }, true},
+      {"a copy ending before its start", [&] { return service().scheduleTaskCopy(row, nine, before, "copy"); }, true},
+      {"an imported card ending before its start",
+       [&] { return service().importAndScheduleExternalCard(card, "card-copy", nine, before); }, true},
+      {"a planned length below zero", [&] { return service().setPlannedDuration(block, -30); }, true},
+      {"an item of no length", [&] { return service().scheduleTask(block, nine, nine); }, false},
+  };
+  for (const auto& c : cases) {
+    journal->clear();
+    const auto storedBefore = stored();
+    const std::exception_ptr failure = runUntilComplete(captureFailure(c.write())).failure;
+    EXPECT_EQ(failureIs<BackwardsWindowError>(failure), c.refused) << c.what;
+    if (!c.refused) {
+      EXPECT_EQ(stored()["block"].scheduledEnd, nine) << c.what;
+      EXPECT_EQ(*journal, (SyncJournal{"todoist.pushScheduledTask block"})) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(journal->empty()) << c.what;
+    const auto storedAfter = stored();
+    EXPECT_EQ(storedAfter.size(), storedBefore.size()) << c.what;
+    EXPECT_EQ(storedAfter.at("block").scheduledEnd, ten) << c.what;
+  }
 }
 
 TEST_F(TaskServiceTest, CompletingAndReopeningReachOnlyTheCompletionMirror) {
