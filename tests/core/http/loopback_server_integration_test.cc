@@ -450,7 +450,8 @@ TEST(LoopbackServer, ABodyOverTheBoundIsAnsweredAndClosedBeforeTheClientHasSentI
     std::string end;
   };
   const Case cases[] = {
-      {"announced", "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kPiece * kPieces) + "\r\n\r\n",
+      {"announced",
+       "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kPiece * kPieces) + "\r\n\r\n",
        std::string(kPiece, 'a'), ""},
       {"chunked", "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n",
        "10000\r\n" + std::string(kPiece, 'b') + "\r\n", "0\r\n\r\n"},
