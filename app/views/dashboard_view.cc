@@ -32,7 +32,6 @@
 #include "app/views/integrations_view.h"
 #include "app/views/projects_view.h"
 #include "app/views/reports_view.h"
-#include "app/views/screen_placeholder.h"
 #include "app/views/settings_view.h"
 
 namespace tovra {
@@ -50,28 +49,22 @@ constexpr const char* kDashboardCss = R"css(
 }
 )css";
 
-// Each screen's rail icon, the widget name of its stand-in until the screen is built, and its label.
+// Each screen's rail icon and label.
 struct ScreenInfo {
   int index;
   const char* iconName;
-  const char* widgetName;
   const std::string& (*label)();
 };
 
 const ScreenInfo kScreens[] = {
-    {Shell::kDashboard, "view-grid-symbolic", "dashboard-body",
-     []() -> const std::string& { return t().sidebar.dashboard; }},
-    {Shell::kReports, "x-office-spreadsheet-symbolic", "reports-view",
-     []() -> const std::string& { return t().sidebar.reports; }},
-    {Shell::kCategories, "view-app-grid-symbolic", "categories-view",
-     []() -> const std::string& { return t().sidebar.categories; }},
-    {Shell::kSettings, "emblem-system-symbolic", "settings-view",
-     []() -> const std::string& { return t().sidebar.settings; }},
-    {Shell::kCalendar, "x-office-calendar-symbolic", "calendar-view",
-     []() -> const std::string& { return t().sidebar.calendar; }},
-    {Shell::kIntegrations, "application-x-addon-symbolic", "integrations-view",
+    {Shell::kDashboard, "view-grid-symbolic", []() -> const std::string& { return t().sidebar.dashboard; }},
+    {Shell::kReports, "x-office-spreadsheet-symbolic", []() -> const std::string& { return t().sidebar.reports; }},
+    {Shell::kCategories, "view-app-grid-symbolic", []() -> const std::string& { return t().sidebar.categories; }},
+    {Shell::kSettings, "emblem-system-symbolic", []() -> const std::string& { return t().sidebar.settings; }},
+    {Shell::kCalendar, "x-office-calendar-symbolic", []() -> const std::string& { return t().sidebar.calendar; }},
+    {Shell::kIntegrations, "application-x-addon-symbolic",
      []() -> const std::string& { return t().sidebar.integrations; }},
-    {Shell::kProjects, "folder-symbolic", "projects-view", []() -> const std::string& { return t().sidebar.projects; }},
+    {Shell::kProjects, "folder-symbolic", []() -> const std::string& { return t().sidebar.projects; }},
 };
 
 // The screen shown for an index: an unknown one shows the dashboard.
@@ -204,7 +197,6 @@ void DashboardView::_showContent() {
 
 Gtk::Widget* DashboardView::_buildMainContent() {
   const ScreenInfo& screen = screenFor(_shell->selectedIndex());
-  if (screen.index == Shell::kDashboard) return Gtk::make_managed<DashboardBody>(_container, _tourKeys);
   if (screen.index == Shell::kCalendar) return Gtk::make_managed<CalendarView>(_container);
   if (screen.index == Shell::kReports) return Gtk::make_managed<ReportsView>(_container);
   if (screen.index == Shell::kCategories) return Gtk::make_managed<CategoriesView>(_container);
@@ -216,7 +208,7 @@ Gtk::Widget* DashboardView::_buildMainContent() {
       if (auto s = shell.lock()) spawn(s->signOut(), Shell::kTag);
     });
   }
-  return Gtk::make_managed<ScreenPlaceholder>(screen.widgetName, screen.label());
+  return Gtk::make_managed<DashboardBody>(_container, _tourKeys);  // the dashboard, also what an unknown index shows
 }
 
 void DashboardView::_showTour() {

@@ -27,7 +27,8 @@ namespace tovra {
 class CoachMarkOverlay;
 class SidebarActivityRail;
 
-// The parts of the dashboard that its tour points at; a part not built yet is left out of the tour.
+// The parts of the dashboard body that its tour points at, null while no body is on show; a null part is
+// left out of the tour.
 struct DashboardTourKeys {
   Gtk::Widget* timeline = nullptr;
   Gtk::Widget* doughnut = nullptr;

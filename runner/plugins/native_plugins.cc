@@ -4,8 +4,10 @@
 
 namespace {
 
-// The plugins' native sides come with the features that use them; until then a registration only
-// claims the plugin's registrar. The tray needs none: the app library drives its indicator itself.
+// Only deep links have a native side here: a second start hands its link to the running instance. The
+// app library does the others' work itself (the tray's indicator, opening URLs, the time-zone name, the
+// inert update check), and nothing in it asks for a file dialog, so those registrations only claim the
+// plugin's registrar.
 void deepLinksPluginRegister(tovra::PluginRegistrar& registrar) { deep_links_plugin_register(registrar); }
 void desktopUpdaterPluginRegister(tovra::PluginRegistrar&) {}
 void fileDialogsPluginRegister(tovra::PluginRegistrar&) {}

@@ -22,7 +22,10 @@
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/auth/supabase_service.h"
+#include "app/views/calendar_view.h"
+#include "app/views/dashboard_body.h"
 #include "app/views/reports_view.h"
+#include "app/views/settings_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -65,6 +68,11 @@ class DashboardViewTest : public testing::ProviderGraphTest {
   Gtk::Widget* shown(const std::string& name) {
     Gtk::Widget* widget = findByName(*window, name);
     return widget && widget->get_mapped() ? widget : nullptr;
+  }
+  // A screen on show, told by its type: any widget can take a screen's name.
+  template <class Screen>
+  Screen* shownScreen(const std::string& name) {
+    return dynamic_cast<Screen*>(shown(name));
   }
   void click(const std::string& name) {
     auto* button = dynamic_cast<Gtk::Button*>(findByName(*window, name));
@@ -123,23 +131,23 @@ TEST_F(DashboardViewTest, TheRailWithoutProjectsShowsTheChosenScreen) {
   EXPECT_EQ(findByName(*window, "rail-item-7"), nullptr);
   EXPECT_EQ(view->rail().model().initials, "AN");
   EXPECT_EQ(view->rail().model().userLabel, "ann@example.com");
-  EXPECT_NE(shown("dashboard-body"), nullptr);
+  EXPECT_NE(shownScreen<DashboardBody>("dashboard-body"), nullptr);
   EXPECT_TRUE(highlighted("rail-item-0"));
 
   click("rail-item-1");
-  EXPECT_NE(shown("reports-view"), nullptr);
+  EXPECT_NE(shownScreen<ReportsView>("reports-view"), nullptr);
   EXPECT_EQ(shown("dashboard-body"), nullptr);
   EXPECT_TRUE(highlighted("rail-item-1"));
   EXPECT_FALSE(highlighted("rail-item-0"));
 
   click("rail-profile");
-  EXPECT_NE(shown("settings-view"), nullptr);
+  EXPECT_NE(shownScreen<SettingsView>("settings-view"), nullptr);
   EXPECT_FALSE(highlighted("rail-item-3"));
   EXPECT_EQ(view->rail().model().highlightedIndex, DashboardShell::kProfile);
 
   graph().read(pendingNavigationProvider.notifier()).set(AppSection::calendar);
   testing::pump();
-  EXPECT_NE(shown("calendar-view"), nullptr);
+  EXPECT_NE(shownScreen<CalendarView>("calendar-view"), nullptr);
 }
 
 TEST_F(DashboardViewTest, TheFirstFrameStartsTrackingAndTheTourWhoseSkipCompletesIt) {
@@ -210,7 +218,7 @@ TEST_F(DashboardViewTest, ScreensLeftBySectionOrLanguageChangesAreDestroyed) {
   std::vector<WidgetLiveness> bodies;
   std::vector<std::weak_ptr<ReportsModel>> models;
   auto onScreen = [&] {
-    if (Gtk::Widget* body = findByName(*window, "dashboard-body")) bodies.emplace_back(*body);
+    if (auto* body = dynamic_cast<DashboardBody*>(findByName(*window, "dashboard-body"))) bodies.emplace_back(*body);
     if (auto* reports = dynamic_cast<ReportsView*>(findByName(*window, "reports-view")))
       models.push_back(reports->model().shared_from_this());
   };

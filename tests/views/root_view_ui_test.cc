@@ -20,6 +20,9 @@
 #include "app/providers/theme_state_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/tracking/tracking_service.h"
+#include "app/views/dashboard_view.h"
+#include "app/views/onboarding_view.h"
+#include "app/views/sign_in_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -55,6 +58,11 @@ class RootViewTest : public testing::ProviderGraphTest {
     Gtk::Widget* widget = findByName(*window, name);
     return widget && widget->get_mapped() ? widget : nullptr;
   }
+  // A screen on show, told by its type: any widget can take a screen's name.
+  template <class Screen>
+  Screen* shownScreen(const std::string& name) {
+    return dynamic_cast<Screen*>(shown(name));
+  }
   std::string labelText(const std::string& name) {
     auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, name));
     return label ? label->get_text().raw() : "";
@@ -72,7 +80,7 @@ TEST_F(RootViewTest, AStartWithoutASessionShowsTheSignInScreenAndDoesNotTrack) {
 
   arrive();
 
-  EXPECT_NE(shown("auth-view"), nullptr);
+  EXPECT_NE(shownScreen<AuthView>("auth-view"), nullptr);
   EXPECT_EQ(shown("root-loading"), nullptr);
   EXPECT_FALSE(graph().read(trackingStateProvider));
   EXPECT_FALSE(graph().read(trackingServiceProvider)->isSampling());
@@ -85,7 +93,7 @@ TEST_F(RootViewTest, WithASessionAndOnboardingCompletedTheDashboardShellShows) {
   preferences->setBool("has_completed_onboarding", true);
   show();
   arrive();
-  EXPECT_NE(shown("dashboard-view"), nullptr);
+  EXPECT_NE(shownScreen<DashboardView>("dashboard-view"), nullptr);
   EXPECT_EQ(shown("auth-view"), nullptr);
 }
 
@@ -94,16 +102,16 @@ TEST_F(RootViewTest, OnboardingShowsUntilItIsCompletedAndSignOutReturnsToSignIn)
   signUp();
   show();
   arrive();
-  ASSERT_NE(shown("onboarding-view"), nullptr);
+  ASSERT_NE(shownScreen<OnboardingView>("onboarding-view"), nullptr);
 
   runUntilComplete(graph().read(onboardingCompletedProvider.notifier()).completeOnboarding());
   arrive();
-  EXPECT_NE(shown("dashboard-view"), nullptr);
+  EXPECT_NE(shownScreen<DashboardView>("dashboard-view"), nullptr);
   EXPECT_EQ(shown("onboarding-view"), nullptr);
 
   runUntilComplete(AppRepository::backendClient().auth().signOut());
   arrive();
-  EXPECT_NE(shown("auth-view"), nullptr);
+  EXPECT_NE(shownScreen<AuthView>("auth-view"), nullptr);
   EXPECT_EQ(shown("dashboard-view"), nullptr);
 }
 
@@ -152,18 +160,18 @@ TEST_F(RootViewTest, AScreenThatIsLeftIsDestroyedTheShellAfterSignOut) {
   signUp();
   show();
   arrive();
-  ASSERT_NE(shown("onboarding-view"), nullptr);
+  ASSERT_NE(shownScreen<OnboardingView>("onboarding-view"), nullptr);
   WidgetLiveness onboarding(*shown("onboarding-view"));
 
   runUntilComplete(graph().read(onboardingCompletedProvider.notifier()).completeOnboarding());
   arrive();
-  ASSERT_NE(shown("dashboard-view"), nullptr);
+  ASSERT_NE(shownScreen<DashboardView>("dashboard-view"), nullptr);
   WidgetLiveness shell(*shown("dashboard-view"));
   EXPECT_EQ(onboarding.widget(), nullptr) << "onboarding outlived its completion";
 
   runUntilComplete(AppRepository::backendClient().auth().signOut());
   arrive();
-  ASSERT_NE(shown("auth-view"), nullptr);
+  ASSERT_NE(shownScreen<AuthView>("auth-view"), nullptr);
   EXPECT_EQ(shell.widget(), nullptr) << "the shell outlived sign-out";
 }
 

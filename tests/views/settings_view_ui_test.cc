@@ -42,7 +42,9 @@
 #include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/tracking/tracking_service.h"
 #include "app/views/dashboard_view.h"
+#include "app/views/reports_view.h"
 #include "app/views/root_view.h"
+#include "app/views/sign_in_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -176,7 +178,7 @@ TEST_F(SettingsViewTest, ReplayReportsTourLeavesTheSettingsForTheReportsWithThei
   showSettings(SettingsSection::help);
   for (int round = 0; round < 2; ++round) {
     activateMenuItem("settings-replay-tour-2");
-    ASSERT_TRUE(pumpUntil([&] { return shown("reports-view") != nullptr; })) << round;
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReportsView*>(shown("reports-view")) != nullptr; })) << round;
     EXPECT_EQ(shown("settings-view"), nullptr);
     EXPECT_FALSE(graph().read(reportsTourCompletedProvider));
     runUntilComplete(graph().read(reportsTourCompletedProvider.notifier()).completeTour());
@@ -366,7 +368,8 @@ TEST_F(SettingsSignOutTest, SignOutReachesTheSignInScreenWithTrackingOffTheUploa
   testing::showAndWait(*window);
   ASSERT_TRUE(pumpUntil([&] {
     settle();
-    return findByName(*window, "dashboard-view") != nullptr && graph().read(trackingStateProvider);
+    return dynamic_cast<DashboardView*>(findByName(*window, "dashboard-view")) != nullptr &&
+           graph().read(trackingStateProvider);
   }));
   clock.advance(std::chrono::seconds(30));
   settle();
@@ -379,7 +382,7 @@ TEST_F(SettingsSignOutTest, SignOutReachesTheSignInScreenWithTrackingOffTheUploa
 
   ASSERT_TRUE(pumpUntil([&] {
     settle();
-    auto* auth = findByName(*window, "auth-view");
+    auto* auth = dynamic_cast<AuthView*>(findByName(*window, "auth-view"));
     return auth && auth->get_mapped();
   }));
   EXPECT_FALSE(graph().read(supabaseServiceProvider)->currentUser().has_value());

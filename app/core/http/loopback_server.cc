@@ -5,8 +5,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "app/core/async/spawn.h"
@@ -25,6 +28,8 @@ struct BodyBuffer {
   std::string data;
   std::size_t limit = 0;
   bool tooLarge = false;
+  // Answers 413 on the connection the body comes on and shuts it; false when that connection is gone.
+  std::function<bool()> refuseAtOnce;
 };
 
 void onChunk(SoupServerMessage* message, GBytes* chunk, gpointer) {
@@ -36,6 +41,12 @@ void onChunk(SoupServerMessage* message, GBytes* chunk, gpointer) {
     buffer->tooLarge = true;
     buffer->data.clear();
     buffer->data.shrink_to_fit();
+    // Answered now and closed: reading the rest of a body sent as fast as the machine allows held the
+    // main loop for up to a second.
+    if (buffer->refuseAtOnce && buffer->refuseAtOnce()) {
+      g_object_set_data(G_OBJECT(message), kRefusedKey, GINT_TO_POINTER(1));
+      soup_server_message_set_status(message, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);
+    }
     return;
   }
   if (data) buffer->data.append(data, size);
@@ -62,11 +73,15 @@ std::string endpointOf(GSocketAddress* address) {
   return endpoint;
 }
 
-// Written straight to the socket: a refusal must not wait for a body the client may never send.
-void answerAndShutDown(GSocket* socket, int status, const char* reason) {
-  const std::string raw = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                          "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-  g_socket_send(socket, raw.data(), raw.size(), nullptr, nullptr);  // a fresh socket takes a few bytes at once
+// Written straight to the socket: a refusal must not wait for a body the client may never send, nor
+// read on through one it is still sending.
+void answerAndShutDown(GSocket* socket, int status, const char* reason, std::string_view body = {}) {
+  std::string raw = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nConnection: close\r\n";
+  if (!body.empty()) raw += "Content-Type: text/plain\r\n";
+  raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  raw += body;
+  // Nothing was written to the socket before: its empty buffer takes a few bytes at once.
+  g_socket_send(socket, raw.data(), raw.size(), nullptr, nullptr);
   g_socket_shutdown(socket, TRUE, TRUE, nullptr);
 }
 
@@ -82,11 +97,13 @@ LengthCheck checkContentLength(SoupMessageHeaders* headers, std::size_t limit) {
   return std::stoull(std::string(text)) > limit ? LengthCheck::tooLarge : LengthCheck::fine;
 }
 
+constexpr char kTooLargeBody[] = "Request too large";
+
 void refuseTooLarge(SoupServerMessage* message) {
   soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
-  static constexpr char kBody[] = "Request too large";
   soup_server_message_set_status(message, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, nullptr);
-  soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, kBody, sizeof(kBody) - 1);
+  soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_STATIC, kTooLargeBody,
+                                   sizeof(kTooLargeBody) - 1);
 }
 
 void onRequestStarted(SoupServer*, SoupServerMessage* message, gpointer) {
@@ -177,12 +194,16 @@ LoopbackRequest readRequest(SoupServerMessage* message) {
 struct LoopbackServer::Connections {
   struct Entry {
     std::string remote;  // endpointOf the client
+    std::uint64_t taken = 0;  // the order connections were taken in
     Scheduler::TimerId timer = 0;
-    bool expired = false;  // its idle time ran out: whatever it sent is not handled
+    bool headIn = false;   // a whole request head came
+    bool expired = false;  // shut down by us (its time ran out, or it was refused): what it sent is not handled
   };
 
   Scheduler* scheduler = nullptr;
+  Duration head{};
   Duration idle{};
+  std::uint64_t taken = 0;
   std::map<GSocketConnection*, Entry> open;
 
   // The connection a request came on. The HTTP library gives no socket for a connection handed to it
@@ -202,22 +223,56 @@ struct LoopbackServer::Connections {
     found->second.timer = 0;
   }
 
-  // Starts the idle clock of `connection` again; when it runs out the connection is shut down, which the
-  // HTTP library reads as the client's hang-up and closes.
-  static void arm(const std::shared_ptr<Connections>& self, GSocketConnection* connection) {
+  // Shuts `connection` down, which the HTTP library reads as the client's hang-up and closes; with a
+  // status, that answer is written first.
+  void shutDown(GSocketConnection* connection, int status = 0, const char* reason = nullptr,
+                std::string_view body = {}) {
+    auto found = open.find(connection);
+    if (found == open.end() || found->second.expired) return;
+    stopTimer(connection);
+    found->second.expired = true;
+    GSocket* socket = g_socket_connection_get_socket(connection);
+    if (status)
+      answerAndShutDown(socket, status, reason, body);
+    else
+      g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+  }
+
+  // Connections not yet shut down by us.
+  std::size_t live() const {
+    return static_cast<std::size_t>(
+        std::count_if(open.begin(), open.end(), [](const auto& entry) { return !entry.second.expired; }));
+  }
+
+  // The connection taken first of those still waiting for a whole request head; null when none is.
+  GSocketConnection* oldestWithoutHead() const {
+    GSocketConnection* oldest = nullptr;
+    std::uint64_t takenFirst = 0;
+    for (const auto& [connection, entry] : open)
+      if (!entry.expired && !entry.headIn && (!oldest || entry.taken < takenFirst)) {
+        oldest = connection;
+        takenFirst = entry.taken;
+      }
+    return oldest;
+  }
+
+  // Starts the clock of `connection` again, for `limit`; when it runs out the connection is shut down.
+  static void arm(const std::shared_ptr<Connections>& self, GSocketConnection* connection, Duration limit) {
     auto found = self->open.find(connection);
     if (found == self->open.end()) return;
     if (found->second.timer) self->scheduler->cancel(found->second.timer);
     std::weak_ptr<Connections> weak = self;
-    found->second.timer = self->scheduler->schedule(self->idle, [weak, connection] {
+    found->second.timer = self->scheduler->schedule(limit, [weak, connection] {
       std::shared_ptr<Connections> table = weak.lock();
       if (!table) return;
       auto entry = table->open.find(connection);
       if (entry == table->open.end()) return;
       entry->second.timer = 0;
-      entry->second.expired = true;
-      g_socket_shutdown(g_socket_connection_get_socket(connection), TRUE, TRUE, nullptr);
+      table->shutDown(connection);
     });
+  }
+  static void arm(const std::shared_ptr<Connections>& self, GSocketConnection* connection) {
+    arm(self, connection, self->idle);
   }
 
   // Tells the table when the HTTP library lets go of a connection (it closed it).
@@ -258,6 +313,7 @@ LoopbackResponse LoopbackResponse::json(int status, std::string body) {
 LoopbackServer::LoopbackServer(Options options)
     : _options(options), _connections(std::make_shared<Connections>()), _alive(std::make_shared<bool>(true)) {
   _connections->scheduler = &Scheduler::current();
+  _connections->head = options.headTimeout;
   _connections->idle = options.idleTimeout;
   // Connections are accepted here and handed to the HTTP library, so that each one can be counted,
   // timed and closed; the library itself never listens.
@@ -313,10 +369,16 @@ std::size_t LoopbackServer::openConnections() const { return _connections->open.
 int LoopbackServer::_onIncoming(GSocketService*, GSocketConnection* connection, gpointer, gpointer data) {
   auto* self = static_cast<LoopbackServer*>(data);
   GSocket* socket = g_socket_connection_get_socket(connection);
-  if (self->_connections->open.size() >= self->_options.maxConnections) {
-    answerAndShutDown(socket, 503, "Service Unavailable");
-    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-    return TRUE;
+  if (self->_connections->live() >= self->_options.maxConnections) {
+    // Idle connections must not lock out a client that asks: the oldest one still to send its request
+    // head makes room. Connections that sent theirs are working, and are left to finish.
+    GSocketConnection* oldest = self->_connections->oldestWithoutHead();
+    if (!oldest) {
+      answerAndShutDown(socket, 503, "Service Unavailable");
+      g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+      return TRUE;
+    }
+    self->_connections->shutDown(oldest);
   }
   GSocketAddress* local = g_socket_connection_get_local_address(connection, nullptr);
   GSocketAddress* remote = g_socket_connection_get_remote_address(connection, nullptr);
@@ -325,10 +387,10 @@ int LoopbackServer::_onIncoming(GSocketService*, GSocketConnection* connection, 
   // only not yet let go of by the HTTP library, and must not take this one's requests.
   for (auto& [older, entry] : self->_connections->open)
     if (entry.remote == endpoint) entry.remote.clear();
-  self->_connections->open[connection] = Connections::Entry{.remote = endpoint};
+  self->_connections->open[connection] = Connections::Entry{.remote = endpoint, .taken = ++self->_connections->taken};
   g_object_weak_ref(G_OBJECT(connection), &Connections::onReleased,
                     new Connections::ReleaseNotice{self->_connections, connection});
-  Connections::arm(self->_connections, connection);
+  Connections::arm(self->_connections, connection, self->_connections->head);
   GError* error = nullptr;
   if (!soup_server_accept_iostream(self->_server, G_IO_STREAM(connection), local, remote, &error)) {
     AppLogger::warning(kTag, "Could not take a connection", error ? error->message : "");
@@ -368,30 +430,50 @@ void LoopbackServer::_onHeaders(SoupServer*, SoupServerMessage* message, const c
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   // The body is collected by onChunk, not by libsoup, so an oversized one is dropped as it arrives.
   soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
-  const LengthCheck length = checkContentLength(headers, self->_options.maxRequestBytes);
-  if (length == LengthCheck::bad) {
-    // Answered now and closed: the library would otherwise wait for a body whose end it cannot know.
+  GSocketConnection* connection = self->_connections->of(message);
+  if (connection && self->_connections->open[connection].expired) {
+    // Its head was still on its way when it was shut down: nothing more is read or answered.
     g_object_set_data(G_OBJECT(message), kRefusedKey, GINT_TO_POINTER(1));
-    soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, nullptr);
-    if (GSocketConnection* connection = self->_connections->of(message))
-      answerAndShutDown(g_socket_connection_get_socket(connection), 400, "Bad Request");
+    soup_server_message_set_status(message, SOUP_STATUS_REQUEST_TIMEOUT, nullptr);
     return;
   }
-  if (length == LengthCheck::tooLarge) {
-    // Sent at once to a client waiting for "100 Continue", else after the body (read and dropped), so
-    // that a client still sending it reads the answer; a stalled one meets the idle time.
-    refuseTooLarge(message);
+  if (connection) {
+    // The head is in: the connection now has the idle time for its body, and no longer gives way.
+    self->_connections->open[connection].headIn = true;
+    Connections::arm(self->_connections, connection);
+  }
+  const LengthCheck length = checkContentLength(headers, self->_options.maxRequestBytes);
+  if (length != LengthCheck::fine) {
+    // Answered now and closed: the library would otherwise wait for a body whose end it cannot know, or
+    // read on, on this thread, through one too large to take.
+    const bool bad = length == LengthCheck::bad;
+    g_object_set_data(G_OBJECT(message), kRefusedKey, GINT_TO_POINTER(1));
+    if (bad)
+      soup_server_message_set_status(message, SOUP_STATUS_BAD_REQUEST, nullptr);
+    else
+      refuseTooLarge(message);
+    if (connection && bad) self->_connections->shutDown(connection, 400, "Bad Request");
+    if (connection && !bad) self->_connections->shutDown(connection, 413, "Payload Too Large", kTooLargeBody);
     return;
   }
   auto* buffer = new BodyBuffer();
   buffer->limit = self->_options.maxRequestBytes;
+  if (connection) {
+    std::weak_ptr<Connections> weak = self->_connections;
+    buffer->refuseAtOnce = [weak, connection] {
+      std::shared_ptr<Connections> table = weak.lock();
+      if (!table || !table->open.contains(connection)) return false;
+      table->shutDown(connection, 413, "Payload Too Large", kTooLargeBody);
+      return true;
+    };
+  }
   g_object_set_data_full(G_OBJECT(message), kBodyKey, buffer, [](gpointer p) { delete static_cast<BodyBuffer*>(p); });
   g_signal_connect(message, "got-chunk", G_CALLBACK(onChunk), nullptr);
 }
 
 void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
   auto* self = static_cast<LoopbackServer*>(data);
-  if (g_object_get_data(G_OBJECT(message), kRefusedKey)) return;  // answered from the headers
+  if (g_object_get_data(G_OBJECT(message), kRefusedKey)) return;  // answered on the socket already
   if (soup_server_message_get_status(message) != 0) return;       // refused from the headers, body dropped
   // The whole request is in: from here the wait is ours, until the answer is handed over.
   GSocketConnection* connection = self->_connections->of(message);

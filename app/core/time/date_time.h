@@ -21,6 +21,7 @@
 #include <compare>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,19 +106,22 @@ class DateTime {
 
   bool isAtSameMomentAs(const DateTime& other) const noexcept { return _micros == other._micros; }
 
+  // Like construction from far fields, these stop at the ends of the range instead of wrapping.
   friend constexpr DateTime operator+(DateTime t, Duration d) noexcept {
-    return DateTime(t._micros + d.count(), t._isUtc);
+    return DateTime(_sum(t._micros, d.count()), t._isUtc);
   }
   friend constexpr DateTime operator-(DateTime t, Duration d) noexcept {
-    return DateTime(t._micros - d.count(), t._isUtc);
+    return DateTime(_difference(t._micros, d.count()), t._isUtc);
   }
-  friend constexpr Duration operator-(DateTime a, DateTime b) noexcept { return Duration(a._micros - b._micros); }
+  friend constexpr Duration operator-(DateTime a, DateTime b) noexcept {
+    return Duration(_difference(a._micros, b._micros));
+  }
   DateTime& operator+=(Duration d) noexcept {
-    _micros += d.count();
+    _micros = _sum(_micros, d.count());
     return *this;
   }
   DateTime& operator-=(Duration d) noexcept {
-    _micros -= d.count();
+    _micros = _difference(_micros, d.count());
     return *this;
   }
 
@@ -128,6 +132,19 @@ class DateTime {
 
  private:
   constexpr DateTime(std::int64_t micros, bool isUtc) noexcept : _micros(micros), _isUtc(isUtc) {}
+
+  static constexpr std::int64_t _sum(std::int64_t a, std::int64_t b) noexcept {
+    std::int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out))
+      return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return out;
+  }
+  static constexpr std::int64_t _difference(std::int64_t a, std::int64_t b) noexcept {
+    std::int64_t out = 0;
+    if (__builtin_sub_overflow(a, b, &out))
+      return b > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return out;
+  }
 
   std::int64_t _micros = 0;
   bool _isUtc = true;

@@ -310,6 +310,8 @@ Task<std::string> McpTaskServer::_scheduleTask(Json arguments) {
     end = *start + std::chrono::minutes(minutes);
   }
   if (*end <= *start) throw ToolError("End time must be after the start time.");
+  // An end given outright is held to the same bound as a length.
+  if (*end - *start > std::chrono::minutes(kMaxBlockMinutes)) throw ToolError("The block length is out of range.");
 
   // Tasks hold local wall-clock times; a start given with an offset keeps its instant.
   const DateTime localStart = start->toLocal();

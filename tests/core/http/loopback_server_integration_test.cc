@@ -124,8 +124,13 @@ TEST(LoopbackServer, RefusesRequestsOverTheSizeBound) {
   });
 
   EXPECT_EQ(send("POST", server.baseUrl() + "/in", std::string(1000, 'a')).body, "1000");
-  EXPECT_EQ(send("POST", server.baseUrl() + "/in", std::string(1001, 'a')).status, 413);
-  EXPECT_EQ(send("POST", server.baseUrl() + "/in", std::string(300000, 'a')).status, 413);
+  // The connection is closed at once, so a client that goes on sending may meet a reset before it
+  // reads the answer: these clients read it whatever became of their sending.
+  for (std::size_t size : {1001, 300000}) {
+    const std::string answer = exchangeRaw(server.port(), "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                                              std::to_string(size) + "\r\n\r\n" + std::string(size, 'a'));
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << size << ": " << answer;
+  }
   EXPECT_EQ(calls, 1);
 
   // Announced as too large by a client that waits for "100 Continue": refused from the headers alone,
@@ -269,7 +274,16 @@ TEST(LoopbackServer, AThousandOneShotClientsLeaveTheDescriptorCountFlat) {
   EXPECT_LE(openDescriptors(), before + 2);  // room for a descriptor the main loop or a worker opens meanwhile
 }
 
-TEST(LoopbackServer, IdleAndHalfSentConnectionsAreClosedAfterTheIdleTime) {
+// The next bytes the server sends to `client`, read on a worker while the main loop serves.
+std::string receiveSomeOnWorker(RawClient& client) {
+  auto job = [&client] { return client.receiveSome(); };
+  auto run = [](decltype(job) j) -> Task<std::string> { co_return co_await onWorker(std::move(j)); };
+  return runUntilComplete(run(std::move(job)));
+}
+
+// A connection that never sent its request head was held for the whole idle time, so a process could
+// keep the server full by opening new ones as the old were closed.
+TEST(LoopbackServer, ConnectionsWithoutAWholeHeadAreClosedAfterTheHeadTimeAndHalfSentBodiesAfterTheIdleTime) {
   VirtualScheduler clock;
   ScopedScheduler scoped(clock);
   LoopbackServer server;
@@ -283,18 +297,29 @@ TEST(LoopbackServer, IdleAndHalfSentConnectionsAreClosedAfterTheIdleTime) {
   RawClient halfHead(server.port());
   halfHead.send("POST /in HTTP/1.1\r\n" + host);
   RawClient halfBody(server.port());
-  halfBody.send("POST /in HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n0123456789");
+  halfBody.send("POST /in HTTP/1.1\r\n" + host + "Content-Length: 100\r\nExpect: 100-continue\r\n\r\n");
   ASSERT_TRUE(silent.connected && halfHead.connected && halfBody.connected);
+  // "100 Continue" comes once the head is read, before the clock moves.
+  ASSERT_TRUE(receiveSomeOnWorker(halfBody).starts_with("HTTP/1.1 100")) << "the head was not read";
+  halfBody.send("0123456789");
   pumpUntil([&] { return server.openConnections() == 3; });
   ASSERT_EQ(server.openConnections(), 3u);
 
-  clock.advance(std::chrono::seconds(29));
+  clock.advance(std::chrono::seconds(9));
   drainMainContext();
   EXPECT_EQ(server.openConnections(), 3u);  // virtual time: nothing but the clock closes them
   clock.advance(std::chrono::seconds(1));
+  pumpUntil([&] { return server.openConnections() == 1; });
+  EXPECT_EQ(server.openConnections(), 1u);
+  for (RawClient* client : {&silent, &halfHead}) EXPECT_EQ(client->readToClose(), "");
+
+  clock.advance(std::chrono::seconds(19));  // the body has the idle time from its head on
+  drainMainContext();
+  EXPECT_EQ(server.openConnections(), 1u);
+  clock.advance(std::chrono::seconds(1));
   pumpUntil([&] { return server.openConnections() == 0; });
   EXPECT_EQ(server.openConnections(), 0u);
-  for (RawClient* client : {&silent, &halfHead, &halfBody}) EXPECT_EQ(client->readToClose(), "");
+  EXPECT_EQ(halfBody.readToClose(), "");
   EXPECT_EQ(calls, 0);
 
   // A client that sends its request in time is answered as before.
@@ -347,14 +372,49 @@ TEST(LoopbackServer, ClientsOnTheSamePortFromTwoLoopbackAddressesKeepTheirOwnIdl
   EXPECT_EQ(server.openConnections(), 0u);
 }
 
-TEST(LoopbackServer, PastSixtyFourOpenConnectionsANewOneIsRefusedAtOnce) {
+// Sixty-four idle connections, reopened as they were closed, locked every agent and sign-in out with
+// 503: a new connection now closes the oldest one that has not sent a whole request head.
+TEST(LoopbackServer, SeventyIdleConnectionsDoNotLockOutARealRequest) {
   LoopbackServer server;
+  int calls = 0;
+  server.handle("/", [&](const LoopbackRequest&) {
+    ++calls;
+    return LoopbackResponse::text(200, "hi");
+  });
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (std::size_t i = 0; i < 70; ++i) {  // one at a time, so that they are taken in this order
+    idle.push_back(std::make_unique<RawClient>(server.port()));
+    ASSERT_TRUE(idle.back()->connected);
+    if (i < 64) {
+      pumpUntil([&] { return server.openConnections() == i + 1; });
+      ASSERT_EQ(server.openConnections(), i + 1);
+    } else {
+      // The oldest idle one gives way, unanswered.
+      ASSERT_EQ(idle[i - 64]->readToClose(), std::optional<std::string>("")) << i;
+    }
+  }
+
+  EXPECT_EQ(send("GET", server.baseUrl() + "/").body, "hi");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(idle[6]->readToClose(), std::optional<std::string>(""));  // the oldest left gave way to it
+}
+
+TEST(LoopbackServer, WhenEveryOneOfSixtyFourConnectionsHasAskedANewOneIsRefusedAtOnce) {
+  LoopbackServer server;
+  std::vector<Completer<LoopbackResponse>> waiting;
+  server.handleAsync("/wait", [&waiting](LoopbackRequest) {
+    waiting.emplace_back();
+    return answerWhenDone(waiting.back());
+  });
   server.handle("/", [](const LoopbackRequest&) { return LoopbackResponse::text(200, "hi"); });
+  const std::string request = "GET /wait HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n\r\n";
   std::vector<std::unique_ptr<RawClient>> held;
   for (std::size_t i = 0; i < 64; ++i) {  // one at a time: the connects are made on the serving thread
     held.push_back(std::make_unique<RawClient>(server.port()));
-    pumpUntil([&] { return server.openConnections() == i + 1; });
+    held.back()->send(request);
+    pumpUntil([&] { return waiting.size() == i + 1; });
   }
+  ASSERT_EQ(waiting.size(), 64u);
   ASSERT_EQ(server.openConnections(), 64u);
 
   RawClient refused(server.port());
@@ -363,9 +423,62 @@ TEST(LoopbackServer, PastSixtyFourOpenConnectionsANewOneIsRefusedAtOnce) {
   EXPECT_TRUE(answer->starts_with("HTTP/1.1 503")) << *answer;
   EXPECT_EQ(server.openConnections(), 64u);
 
-  held.back()->close();
+  waiting.back().complete(LoopbackResponse::text(200, "done"));
+  const std::optional<std::string> done = held.back()->readToClose();
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(done->starts_with("HTTP/1.1 200")) << *done;
   pumpUntil([&] { return server.openConnections() == 63; });
   EXPECT_EQ(send("GET", server.baseUrl() + "/").body, "hi");
+  for (std::size_t i = 0; i + 1 < waiting.size(); ++i) waiting[i].complete(LoopbackResponse::text(200, "done"));
+}
+
+// A body over the bound was read to its end on the main loop before it was answered: a client sending
+// as fast as the machine allows held the loop for up to a second.
+TEST(LoopbackServer, ABodyOverTheBoundIsAnsweredAndClosedBeforeTheClientHasSentIt) {
+  LoopbackServer server(LoopbackServer::Options{.maxRequestBytes = 1000});
+  int calls = 0;
+  server.handle("/in", [&](const LoopbackRequest&) {
+    ++calls;
+    return LoopbackResponse::text(200, "in");
+  });
+  constexpr std::size_t kPiece = 64 * 1024;
+  constexpr std::size_t kPieces = 1024;  // 64 MiB, far more than the socket buffers on both ends hold
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string piece;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"announced",
+       "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kPiece * kPieces) + "\r\n\r\n",
+       std::string(kPiece, 'a'), ""},
+      {"chunked", "POST /in HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "10000\r\n" + std::string(kPiece, 'b') + "\r\n", "0\r\n\r\n"},
+  };
+  struct Outcome {
+    std::size_t sent = 0;  // whole pieces that went out
+    RawClient::Received answer;
+  };
+  for (const Case& c : cases) {
+    auto job = [port = server.port(), &c, kPiece, kPieces] {
+      Outcome out;
+      RawClient client(port);
+      if (!client.connected || !client.send(c.head)) return out;
+      while (out.sent < kPieces && client.send(c.piece)) ++out.sent;
+      if (out.sent == kPieces) client.send(c.end);
+      out.answer = client.receiveAll();
+      return out;
+    };
+    auto run = [](decltype(job) j) -> Task<Outcome> { co_return co_await onWorker(std::move(j)); };
+    const Outcome outcome = runUntilComplete(run(std::move(job)));
+    EXPECT_LT(outcome.sent, kPieces) << c.name << ": the whole body was read";
+    EXPECT_TRUE(outcome.answer.bytes.starts_with("HTTP/1.1 413")) << c.name << ": " << outcome.answer.bytes;
+    EXPECT_TRUE(outcome.answer.closed) << c.name;
+  }
+  EXPECT_EQ(calls, 0);
+  pumpUntil([&] { return server.openConnections() == 0; });
+  EXPECT_EQ(send("POST", server.baseUrl() + "/in", "ok").body, "in");
 }
 
 // A length that cannot be read left the socket waiting for a body that never came.

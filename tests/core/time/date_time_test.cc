@@ -388,6 +388,43 @@ TEST(DateTimeArithmetic, DurationsComparisonAndEquality) {
   EXPECT_EQ(DateTime::fromMillisecondsSinceEpoch(-1500, true).microsecondsSinceEpoch(), -1'500'000);
 }
 
+// Adding or taking away a duration past the ends of the range wrapped the instant (a sanitizer abort),
+// where a value built from far fields stops at the ends.
+TEST(DateTimeArithmetic, AddingAndTakingAwayStopAtTheEndsOfTheRangeInsteadOfWrapping) {
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  const DateTime latest = DateTime::fromMicrosecondsSinceEpoch(most, true);
+  const DateTime earliest = DateTime::fromMicrosecondsSinceEpoch(least);
+  const DateTime june = DateTime::utc(2025, 6, 18, 9);
+  auto added = [](DateTime t, microseconds d) { return t += d; };
+  auto takenAway = [](DateTime t, microseconds d) { return t -= d; };
+  struct Case {
+    const char* name;
+    DateTime got;
+    std::int64_t micros;
+    bool utc;
+  };
+  const Case cases[] = {
+      {"a microsecond after the latest", latest + microseconds(1), most, true},
+      {"a far duration added", june + microseconds(most), most, true},
+      {"the most negative duration taken away", june - microseconds(least), most, true},
+      {"a second before the earliest", earliest - seconds(1), least, false},
+      {"a negative duration added to the earliest", earliest + minutes(-1), least, false},
+      {"+= past the end", added(latest, hours(1)), most, true},
+      {"-= past the start", takenAway(earliest, hours(1)), least, false},
+      {"-= a negative duration past the end", takenAway(june, microseconds(least)), most, true},
+      {"within the range", june + minutes(90), DateTime::utc(2025, 6, 18, 10, 30).microsecondsSinceEpoch(), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.microsecondsSinceEpoch(), c.micros) << c.name;
+    EXPECT_EQ(c.got.isUtc(), c.utc) << c.name;
+  }
+  EXPECT_EQ(latest - earliest, microseconds(most));
+  EXPECT_EQ(earliest - latest, microseconds(least));
+  EXPECT_EQ(earliest - june, microseconds(least));
+  EXPECT_EQ(june - june.addDays(1), hours(-24));
+}
+
 TEST(DateTimeNow, ReadsTheCurrentScheduler) {
   VirtualScheduler clock(1'700'000'000'123'456);
   ScopedScheduler scoped(clock);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/models/task_estimate.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/apple_calendar_service.h"
 #include "app/services/integrations/apple_calendar_sync_service.h"
@@ -25,6 +26,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using models::Task;
+using std::chrono::minutes;
 
 class McpTaskServerTest : public testing::RepositoryTest {
  protected:
@@ -263,6 +265,37 @@ TEST_F(McpTaskServerTest, ToolFailuresAreToolErrorsAndChangeNothing) {
   EXPECT_EQ(after.at("done").status, "completed");
   EXPECT_EQ(after.at("done").completedAt, before.at("done").completedAt);
   EXPECT_EQ(refreshes, 0);
+}
+
+// A length was bounded only when it came as duration_minutes: an end given outright could make a block
+// of thousands of years.
+TEST_F(McpTaskServerTest, AnEndGivenOutrightIsHeldToTheLengthBound) {
+  store("s", "scheduled", DateTime::local(2025, 6, 18, 9), DateTime::local(2025, 6, 18, 10));
+  const DateTime start = DateTime::utc(2025, 6, 18, 7);
+  const std::string longest = (start + minutes(models::kLongestTaskMinutes)).toIso8601String();
+  const std::string tooLong = (start + minutes(models::kLongestTaskMinutes + 1)).toIso8601String();
+  struct Case {
+    std::string start;
+    std::string end;
+    std::string error;  // "" when scheduled
+  };
+  const Case cases[] = {
+      {"2025-06-18T09:00", "9999-12-31T23:59", "The block length is out of range."},
+      {"0001-01-01T00:00", "2025-06-18T10:00", "The block length is out of range."},
+      {start.toIso8601String(), tooLong, "The block length is out of range."},
+      {start.toIso8601String(), longest, ""},
+  };
+  for (const Case& c : cases) {
+    const Json arguments = {{"task_id", "s"}, {"start", c.start}, {"end", c.end}};
+    if (!c.error.empty()) {
+      EXPECT_EQ(toolError("schedule_task", arguments), c.error) << c.start << " " << c.end;
+      EXPECT_EQ(stored().at("s").scheduledEnd, DateTime::local(2025, 6, 18, 10)) << c.start << " " << c.end;
+      continue;
+    }
+    const Json task = payload("schedule_task", arguments)["task"];
+    EXPECT_EQ(task["scheduled_start"], "2025-06-18T09:00:00.000");
+    EXPECT_TRUE(stored().at("s").scheduledEnd->isAtSameMomentAs(start + minutes(models::kLongestTaskMinutes)));
+  }
 }
 
 TEST_F(McpTaskServerTest, ListTasksReadsTheCalendarDayOfTheValueAsWritten) {
