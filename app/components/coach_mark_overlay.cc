@@ -243,12 +243,9 @@ std::vector<TourRect> CoachMarkOverlay::_neighbours(Gtk::Widget& target) const {
 
 std::vector<TourRect> CoachMarkOverlay::_controls() const {
   std::vector<TourRect> out;
-  for (const TourTarget& t : _targets) {
-    TourRect r;
-    if (Gtk::Widget* w = t.target.widget(); w && _rectInLayer(*w, r)) out.push_back(r);
-  }
   if (!_host) return out;
-  // The screen's buttons, the tour's own layer aside.
+  // The screen's buttons, the tour's own layer aside. The other steps' targets are not among them: the
+  // cards of a screen fill it, and Skip moves on when a step highlights what it covered.
   std::vector<Gtk::Widget*> pending;
   if (Gtk::Widget* screen = _host->get_child()) pending.push_back(screen);
   while (!pending.empty()) {

@@ -78,7 +78,7 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
   bool _rectInLayer(Gtk::Widget& widget, TourRect& out) const;
   // The controls around the target: the other children of it and of each of its containers.
   std::vector<TourRect> _neighbours(Gtk::Widget& target) const;
-  // What Skip must not cover besides the hole and the callout: the screen's buttons and the targets.
+  // What Skip had better not cover besides the hole and the callout: the screen's buttons.
   std::vector<TourRect> _controls() const;
   Gtk::Allocation _skipAllocation(const TourRect& overlay, const TourRect& hole, const TourRect& callout) const;
   // Skip is not where it belongs now (the screen changed under it).

@@ -84,8 +84,8 @@ TourRect tourCalloutRect(const TourRect& hole, CalloutSide side, double width, d
 
 // Where Skip (`width` × `height`) goes: the overlay's top right corner, else the bottom right, the top
 // left or the bottom left, whichever first covers neither the hole, the callout nor one of `controls`
-// (the screen's buttons and the tour's other targets); without such a corner the first that keeps
-// clear of the hole and the callout; without that the top right.
+// (the screen's buttons); without such a corner the first that keeps clear of the hole and the
+// callout; without that the top right.
 TourRect tourSkipRect(double width, double height, const TourRect& overlay, const TourRect& hole,
                       const TourRect& callout, const std::vector<TourRect>& controls);
 
