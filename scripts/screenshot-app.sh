@@ -222,6 +222,21 @@ case "$screen" in
   reports-yearly) segment=Yearly ;;
   *) segment="" ;;
 esac
+# The calendar's segments read in the chosen language.
+if [[ "$screen" == calendar-* ]] && [ "$lang" != en ]; then
+  segment=$(python3 - "$(dirname "$0")/../app/i18n/data" "$lang" "$segment" <<'PY'
+import json, sys
+key = "view_" + sys.argv[3].lower()
+for lang in (sys.argv[2], "en"):
+    try:
+        text = json.load(open(f"{sys.argv[1]}/{lang}.json"))["calendar"][key]
+    except (OSError, KeyError):
+        continue
+    print(text["text"] if isinstance(text, dict) else text)
+    break
+PY
+)
+fi
 if [ -n "$segment" ]; then
   sleep 0.5
   # The reports' chips appear once the screen's data has loaded.
