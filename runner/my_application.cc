@@ -191,8 +191,13 @@ static void my_application_init(MyApplication* self) { self->shutdown_watchdog_m
 
 MyApplication* my_application_new() {
   g_set_prgname(kAppId);
-  // The title of a window that sets none (a dialog's), instead of the program name.
-  g_set_application_name(kAppName);
+  // The title of a window that sets none (a dialog's), instead of the program name; set once a
+  // process, as GLib asks (tests build more than one application).
+  static const bool named = [] {
+    g_set_application_name(kAppName);
+    return true;
+  }();
+  (void)named;
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kAppId, "flags",
                                      G_APPLICATION_NON_UNIQUE, nullptr));
 }
