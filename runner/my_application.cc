@@ -9,6 +9,7 @@
 #include "engine/engine_project.h"
 #include "engine/engine_view.h"
 #include "engine/method_channel.h"
+#include "runner/app_identity.h"
 #include "runner/plugins/deep_links_plugin.h"
 #include "runner/plugins/native_plugins.h"
 #include "runner/window_channel.h"
@@ -189,7 +190,14 @@ static void my_application_class_init(MyApplicationClass* klass) {
 static void my_application_init(MyApplication* self) { self->shutdown_watchdog_ms = kShutdownWatchdogMs; }
 
 MyApplication* my_application_new() {
-  g_set_prgname("io.tovra");
-  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", "io.tovra", "flags",
+  g_set_prgname(kAppId);
+  // The title of a window that sets none (a dialog's), instead of the program name; set once a
+  // process, as GLib asks (tests build more than one application).
+  static const bool named = [] {
+    g_set_application_name(kAppName);
+    return true;
+  }();
+  (void)named;
+  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kAppId, "flags",
                                      G_APPLICATION_NON_UNIQUE, nullptr));
 }

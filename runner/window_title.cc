@@ -2,8 +2,10 @@
 
 #include <gdk/gdkx.h>
 
+#include "runner/app_identity.h"
+
 namespace {
-constexpr char kTitle[] = "Tovra";
+constexpr const char* kTitle = kAppName;
 }
 
 void apply_window_title(GtkWindow* window) {

@@ -69,8 +69,13 @@ read -r email password <<<"$account"
 support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
-tour_done=true
-[ "$screen" = tour ] && tour_done=false
+tour_done=true reports_tour_done=true
+# tour, tour-reports: a screen with its guided tour not yet done; a trailing -N ("tour-reports-4") shows
+# the tour after N presses of its Next.
+tour_steps=0
+[[ "$screen" =~ ^(tour|tour-reports)-([0-9]+)$ ]] && tour_steps=${BASH_REMATCH[2]}
+[[ "$screen" =~ ^tour(-[0-9]+)?$ ]] && tour_done=false
+[[ "$screen" == tour-reports* ]] && reports_tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
 (
@@ -78,7 +83,7 @@ onboarding_done=true
   cat >"$support/preferences.json" <<EOF
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
 "has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
-"has_completed_tour_reports":true,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
+"has_completed_tour_reports":$reports_tour_done,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
 "selected_language":"$lang"}
 EOF
 )
@@ -120,7 +125,12 @@ fi
 
 # 3. The app; its window appears once its start is done.
 start_app() {
-  TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
+  # The reports' tour shows only outside the test mode.
+  if [[ "$screen" == tour-reports* ]]; then
+    env -u TOVRA_TEST_MODE TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
+  else
+    TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
+  fi
   app_pid=$!
   id=$(timeout 40 xdotool search --sync --onlyvisible --name "^Tovra$" | head -1) || true
   [ -n "$id" ] || fail "the app's window did not appear"
@@ -185,8 +195,8 @@ inset=24
 [ "$look" = macos ] && inset=38
 rail_x=26
 case "$screen" in
-  dashboard | tour | onboarding | onboarding-next) rail_y="" ;;
-  reports | reports-*) rail_y=$((inset + 44 + 22)) ;;
+  dashboard | tour | tour-[0-9]* | onboarding | onboarding-next) rail_y="" ;;
+  reports | reports-* | tour-reports*) rail_y=$((inset + 44 + 22)) ;;
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories | categories-*) rail_y=$((inset + 3 * 44 + 22)) ;;
   projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
@@ -212,6 +222,21 @@ case "$screen" in
   reports-yearly) segment=Yearly ;;
   *) segment="" ;;
 esac
+# The calendar's segments read in the chosen language.
+if [[ "$screen" == calendar-* ]] && [ "$lang" != en ]; then
+  segment=$(python3 - "$(dirname "$0")/../app/i18n/data" "$lang" "$segment" <<'PY'
+import json, sys
+key = "view_" + sys.argv[3].lower()
+for lang in (sys.argv[2], "en"):
+    try:
+        text = json.load(open(f"{sys.argv[1]}/{lang}.json"))["calendar"][key]
+    except (OSError, KeyError):
+        continue
+    print(text["text"] if isinstance(text, dict) else text)
+    break
+PY
+)
+fi
 if [ -n "$segment" ]; then
   sleep 0.5
   # The reports' chips appear once the screen's data has loaded.
@@ -266,6 +291,7 @@ case "$screen" in
   settings-feedback-thanks) steps=("press:Help" "press:Send Feedback" "type:The week view could show totals." "press:Submit") ;;
   *) steps=() ;;
 esac
+for _ in $(seq "$tour_steps"); do steps+=("press:Next →"); done
 for step in "${steps[@]}"; do
   sleep 0.7
   case "$step" in

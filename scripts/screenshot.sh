@@ -19,7 +19,8 @@
 # screens need a build configured with -DTOVRA_ENABLE_PROJECTS=ON), integrations (nothing connected),
 # integrations-connected (Asana and Linear), integrations-token-failure (Asana's dialog after an empty
 # Connect), integrations-jira (Jira's dialog), settings, profile,
-# tour (the dashboard with the guided tour not yet done), settings-PAGE (general tracking data ai account
+# tour (the dashboard with the guided tour not yet done), tour-reports (the reports' tour), either followed by
+# -N for the tour after N presses of its Next (tour-reports-4), settings-PAGE (general tracking data ai account
 # help about) and the settings dialogs settings-cloud-confirm, settings-backup-token, settings-exclusions,
 # settings-clear, settings-feedback, settings-feedback-thanks (pages other than general: English only). The calendar's, the reports' and the categories'
 # tabs are chosen through tovra-ui-press. The build directory defaults to build/run (what
@@ -72,6 +73,7 @@ if [ -n "$app" ]; then
     dashboard | onboarding | onboarding-next | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     reports-weekly | reports-monthly | reports-yearly) ;;
     categories | integrations | settings | profile | tour) ;;
+    tour-[0-9]* | tour-reports | tour-reports-[0-9]*) ;;  # the tour after that many presses of Next
     integrations-connected | integrations-token-failure | integrations-jira) ;;
     categories-websites | categories-categories | categories-rules | categories-override) ;;
     projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;
@@ -80,7 +82,7 @@ if [ -n "$app" ]; then
     *) echo "unknown screen for --app: $screen" >&2; exit 2 ;;
   esac
   needed=(tovra lib/libtovra_app.so tovra-dev-backend tovra-demo-seeder)
-  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* || "$screen" == settings-* || "$screen" == integrations-* ]] && needed+=(tovra-ui-press)
+  [[ "$screen" == calendar-* || "$screen" == reports-* || "$screen" == tour-* || "$screen" == onboarding-next || "$screen" == categories-* || "$screen" == projects* || "$screen" == settings-* || "$screen" == integrations-* ]] && needed+=(tovra-ui-press)
   for f in "${needed[@]}"; do
     [ -e "$build/$f" ] || {
       echo "missing $build/$f: build it (scripts/run.sh does, or cmake --build $build --target tovra tovra_app tovra-dev-backend tovra-demo-seeder tovra-ui-press)" >&2

@@ -8,9 +8,11 @@
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "app/components/component_style.h"
 #include "app/components/widget_disposal.h"
@@ -31,6 +33,7 @@ button.tour-skip:hover { background-color: rgba(48,48,48,0.95); }
 
 constexpr double kFocusMicros = 300'000;  // focus in and out
 constexpr double kPulseMicros = 500'000;  // one way of the pulse
+constexpr gint64 kSkipCheckMicros = 500'000;
 
 void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, const TourRect& r, double radius) {
   const double rad = std::min({radius, r.width / 2, r.height / 2});
@@ -64,8 +67,15 @@ class TourLayer : public Gtk::Fixed {
       _now = clock->get_frame_time();
       if (!_stepStart) _stepStart = _now;
       std::optional<TourRect> hole;
-      TourRect target;
-      if (_owner.currentTargetRect(target)) hole = tourCutout(target);
+      TourRect current;
+      if (_owner.currentHole(current)) hole = current;
+      // The target moved (scrolled into view, laid out anew): its callout and Skip follow.
+      if (hole != _owner._placedHole) queue_resize();
+      // The screen fills in after the tour came (a button appears under Skip): now and then, a look.
+      if (_now - _lastSkipCheck >= kSkipCheckMicros) {
+        _lastSkipCheck = _now;
+        if (_owner._skipMisplaced()) queue_resize();
+      }
       const TourRepaint repaint = tourFrameRepaint(_drawnProgress >= 1, _drawn, hole);
       if (repaint.whole) queue_draw();
       for (const TourRect& band : repaint.bands) {
@@ -103,9 +113,8 @@ class TourLayer : public Gtk::Fixed {
     cr->save();
     cr->set_source_rgba(0, 0, 0, kTourDarkness * fade);
     cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
-    TourRect target;
-    if (_owner.currentTargetRect(target)) {
-      const TourRect hole = tourCutout(target);
+    TourRect hole;
+    if (_owner.currentHole(hole)) {
       _drawn = _from && eased < 1 ? lerp(*_from, hole, eased) : hole;  // the hole itself once there
       roundedRect(cr, *_drawn, kTourHighlightRadius);
       cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
@@ -130,6 +139,7 @@ class TourLayer : public Gtk::Fixed {
   CoachMarkOverlay& _owner;
   gint64 _now = 0;
   gint64 _stepStart = 0;
+  gint64 _lastSkipCheck = 0;
   double _drawnProgress = 0;  // of the focus moving, as last drawn
   std::optional<TourRect> _from;
   std::optional<TourRect> _drawn;
@@ -194,16 +204,93 @@ std::string CoachMarkOverlay::currentIdentifier() const {
   return _targets[_tour.currentIndex()].identifier;
 }
 
+bool CoachMarkOverlay::_rectInLayer(Gtk::Widget& widget, TourRect& out) const {
+  TourLayer* layer = _layer();
+  if (!layer || !widget.get_mapped()) return false;
+  int x = 0, y = 0;
+  if (!widget.translate_coordinates(*layer, 0, 0, x, y)) return false;
+  out = {static_cast<double>(x), static_cast<double>(y), static_cast<double>(widget.get_allocated_width()),
+         static_cast<double>(widget.get_allocated_height())};
+  return true;
+}
+
 bool CoachMarkOverlay::currentTargetRect(TourRect& out) const {
   if (!_host || !_tour.isOpen()) return false;
   Gtk::Widget* target = _targets[_tour.currentIndex()].target.widget();
-  TourLayer* layer = _layer();
-  if (!target || !target->get_mapped() || !layer) return false;
-  int x = 0, y = 0;
-  if (!target->translate_coordinates(*layer, 0, 0, x, y)) return false;
-  out = {static_cast<double>(x), static_cast<double>(y), static_cast<double>(target->get_allocated_width()),
-         static_cast<double>(target->get_allocated_height())};
+  return target && _rectInLayer(*target, out);
+}
+
+bool CoachMarkOverlay::currentHole(TourRect& out) const {
+  TourRect target;
+  if (!currentTargetRect(target)) return false;
+  out = tourCutout(target, _neighbours(*_targets[_tour.currentIndex()].target.widget()));
   return true;
+}
+
+std::vector<TourRect> CoachMarkOverlay::_neighbours(Gtk::Widget& target) const {
+  std::vector<TourRect> out;
+  Gtk::Widget* inner = &target;
+  for (Gtk::Container* parent = inner->get_parent(); parent && parent != _host;
+       inner = parent, parent = parent->get_parent()) {
+    for (Gtk::Widget* child : parent->get_children()) {
+      TourRect r;
+      if (child != inner && child->get_visible() && _rectInLayer(*child, r) && r.width > 0 && r.height > 0)
+        out.push_back(r);
+    }
+  }
+  return out;
+}
+
+std::vector<TourRect> CoachMarkOverlay::_controls() const {
+  std::vector<TourRect> out;
+  if (!_host) return out;
+  // The screen's buttons, the tour's own layer aside. The other steps' targets are not among them: the
+  // cards of a screen fill it, and Skip moves on when a step highlights what it covered.
+  std::vector<Gtk::Widget*> pending;
+  if (Gtk::Widget* screen = _host->get_child()) pending.push_back(screen);
+  while (!pending.empty()) {
+    Gtk::Widget* w = pending.back();
+    pending.pop_back();
+    if (!w->get_mapped()) continue;
+    TourRect r;
+    if (dynamic_cast<Gtk::Button*>(w)) {
+      if (_rectInLayer(*w, r)) out.push_back(r);
+      continue;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(w))
+      for (Gtk::Widget* child : container->get_children()) pending.push_back(child);
+  }
+  return out;
+}
+
+void CoachMarkOverlay::_scrollToCurrent() {
+  Gtk::Widget* target = _targets[_tour.currentIndex()].target.widget();
+  if (!target || !_callout) return;
+  Gtk::ScrolledWindow* view = nullptr;
+  for (Gtk::Widget* w = target->get_parent(); w && w != _host && !view; w = w->get_parent())
+    view = dynamic_cast<Gtk::ScrolledWindow*>(w);
+  if (!view) return;
+  int x = 0, y = 0;
+  if (!target->get_mapped() || !target->translate_coordinates(*view, 0, 0, x, y)) return;
+  const TourRect hole = tourCutout({static_cast<double>(x), static_cast<double>(y),
+                                    static_cast<double>(target->get_allocated_width()),
+                                    static_cast<double>(target->get_allocated_height())});
+  int minimum = 0, natural = 0;
+  _callout->get_preferred_height_for_width(TourCallout::kWidth, minimum, natural);
+  // The room its callout takes above or below; beside the hole, its height from the hole's top.
+  const double room = natural + 2 * kTourCalloutPadding;
+  double top = hole.y - kTourCalloutPadding, bottom = hole.bottom() + kTourCalloutPadding;
+  switch (_targets[_tour.currentIndex()].side) {
+    case CalloutSide::top: top = hole.y - room; break;
+    case CalloutSide::bottom: bottom = hole.bottom() + room; break;
+    case CalloutSide::left:
+    case CalloutSide::right: bottom = std::max(bottom, hole.y + room); break;
+  }
+  const double delta = tourScrollDelta(top, bottom, hole.y, hole.bottom(), view->get_allocated_height());
+  if (delta == 0) return;
+  auto adjustment = view->get_vadjustment();
+  adjustment->set_value(std::clamp(adjustment->get_value() + delta, adjustment->get_lower(),
+                                   std::max(adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size())));
 }
 
 // A click on the callout or Skip removes the clicked button; the step runs once the click is over.
@@ -227,19 +314,21 @@ void CoachMarkOverlay::_showCurrent() {
   _callout = Gtk::make_managed<TourCallout>(target.title, target.body, target.isDark, _deferred(&CoachMarkOverlay::next));
   layer->put(*_callout, 0, 0);
   _callout->show_all();
+  _scrollToCurrent();
   layer->focusMoved();
 }
 
-// The callout beside the target (centred when the target is gone), Skip in the top right corner.
+// The callout beside the hole (centred when the target is gone); Skip in a corner clear of both.
 void CoachMarkOverlay::_placeChildren(int width, int height) {
   const TourRect overlay{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  TourRect hole, placed;
+  const bool targetShown = currentHole(hole);
+  _placedHole = targetShown ? std::optional<TourRect>(hole) : std::nullopt;
   if (_callout) {
     int minimum = 0, natural = 0;
     _callout->get_preferred_height_for_width(TourCallout::kWidth, minimum, natural);
-    TourRect target;
-    TourRect placed;
-    if (currentTargetRect(target)) {
-      placed = tourCalloutRect(target, _targets[_tour.currentIndex()].side, TourCallout::kWidth, natural, overlay);
+    if (targetShown) {
+      placed = tourCalloutRect(hole, _targets[_tour.currentIndex()].side, TourCallout::kWidth, natural, overlay);
     } else {
       placed = {(overlay.width - TourCallout::kWidth) / 2, (overlay.height - natural) / 2,
                 static_cast<double>(TourCallout::kWidth), static_cast<double>(natural)};
@@ -248,13 +337,29 @@ void CoachMarkOverlay::_placeChildren(int width, int height) {
                       TourCallout::kWidth, natural);
     _callout->size_allocate(a);
   }
-  if (_skip) {
-    int minimum = 0, naturalWidth = 0, naturalHeight = 0;
-    _skip->get_preferred_width(minimum, naturalWidth);
-    _skip->get_preferred_height(minimum, naturalHeight);
-    Gtk::Allocation a(width - 24 - naturalWidth, 20, naturalWidth, naturalHeight);
-    _skip->size_allocate(a);
-  }
+  if (_skip) _skip->size_allocate(_skipAllocation(overlay, targetShown ? hole : TourRect{}, placed));
+}
+
+Gtk::Allocation CoachMarkOverlay::_skipAllocation(const TourRect& overlay, const TourRect& hole,
+                                                  const TourRect& callout) const {
+  int minimum = 0, naturalWidth = 0, naturalHeight = 0;
+  _skip->get_preferred_width(minimum, naturalWidth);
+  _skip->get_preferred_height(minimum, naturalHeight);
+  const TourRect at = tourSkipRect(naturalWidth, naturalHeight, overlay, hole, callout, _controls());
+  return Gtk::Allocation(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), naturalWidth,
+                         naturalHeight);
+}
+
+bool CoachMarkOverlay::_skipMisplaced() const {
+  TourLayer* layer = _layer();
+  if (!_skip || !layer) return false;
+  const TourRect overlay{0, 0, static_cast<double>(layer->get_allocated_width()),
+                         static_cast<double>(layer->get_allocated_height())};
+  TourRect hole, callout;
+  if (!currentHole(hole)) hole = {};
+  if (_callout && !_rectInLayer(*_callout, callout)) callout = {};
+  const Gtk::Allocation want = _skipAllocation(overlay, hole, callout), now = _skip->get_allocation();
+  return want.get_x() != now.get_x() || want.get_y() != now.get_y();
 }
 
 void CoachMarkOverlay::abandon() { _close(); }

@@ -10,9 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+
+#include <gtkmm/widget.h>
 
 #include "app/components/widget_liveness.h"
 #include "app/services/onboarding/coach_mark_tour.h"
@@ -55,6 +58,8 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
   std::string currentIdentifier() const;
   // The area of the current target in the host's coordinates (none when it is gone).
   bool currentTargetRect(TourRect& out) const;
+  // The hole around it, kept clear of its neighbours (none when it is gone).
+  bool currentHole(TourRect& out) const;
 
   void next() { _tour.next(); }
   void skip() { _tour.skip(); }
@@ -67,6 +72,17 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
   void _showCurrent();
   void _close();
   void _placeChildren(int width, int height);
+  // Scrolls the view that holds the current target so that it shows with room for its callout.
+  void _scrollToCurrent();
+  // Where `widget` lies in the layer's coordinates.
+  bool _rectInLayer(Gtk::Widget& widget, TourRect& out) const;
+  // The controls around the target: the other children of it and of each of its containers.
+  std::vector<TourRect> _neighbours(Gtk::Widget& target) const;
+  // What Skip had better not cover besides the hole and the callout: the screen's buttons.
+  std::vector<TourRect> _controls() const;
+  Gtk::Allocation _skipAllocation(const TourRect& overlay, const TourRect& hole, const TourRect& callout) const;
+  // Skip is not where it belongs now (the screen changed under it).
+  bool _skipMisplaced() const;
 
   std::vector<TourTarget> _targets;
   CoachMarkTour _tour;
@@ -76,6 +92,7 @@ class CoachMarkOverlay : public std::enable_shared_from_this<CoachMarkOverlay> {
   TourLayer* _layer() const;
   TourCallout* _callout = nullptr;
   Gtk::Button* _skip = nullptr;
+  std::optional<TourRect> _placedHole;  // where the hole was when the callout was last placed
   std::shared_ptr<CoachMarkOverlay> _self;
 };
 

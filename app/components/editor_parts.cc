@@ -1,5 +1,7 @@
 #include "app/components/editor_parts.h"
 
+#include <memory>
+
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <atkmm/object.h>
@@ -147,10 +149,20 @@ std::unique_ptr<Gtk::Window> modalDialog(Gtk::Widget& owner, const std::string& 
   dialog->set_skip_taskbar_hint(true);
   dialog->set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   setDialogParent(*dialog, owner, DialogPlacement::centredOnParent);
-  dialog->signal_delete_event().connect([close = std::move(close)](GdkEventAny*) {
-    Glib::signal_idle().connect_once(close);
+  auto closeSoon = std::make_shared<std::function<void()>>(std::move(close));
+  dialog->signal_delete_event().connect([closeSoon](GdkEventAny*) {
+    Glib::signal_idle().connect_once(*closeSoon);
     return true;
   });
+  // Escape cancels, as in every dialog; after the focused field had its turn (a search field clears).
+  dialog->signal_key_press_event().connect(
+      [closeSoon](GdkEventKey* event) {
+        constexpr auto kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+        if (event->keyval != GDK_KEY_Escape || (event->state & kModifiers)) return false;
+        Glib::signal_idle().connect_once(*closeSoon);
+        return true;
+      },
+      true);
   return dialog;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/components/component_style.h"
 #include "app/components/dialog_parent.h"
+#include "app/i18n/locale_settings.h"
 
 namespace tovra {
 
@@ -46,6 +47,7 @@ Gtk::Widget* openTimePicker(Gtk::Widget& anchor, int hour, int minute, std::func
   installComponentStyle("time-picker-dialog", kPickerCss);
   auto* dialog = new Gtk::Dialog();
   dialog->set_name("time-picker-dialog");
+  dialog->set_title(t().calendar.time_picker_title);
   dialog->set_modal(true);
   dialog->set_resizable(false);
   setDialogParent(*dialog, anchor);

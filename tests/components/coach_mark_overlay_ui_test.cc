@@ -7,6 +7,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include "app/components/theme_style.h"
@@ -144,6 +145,67 @@ TEST_F(CoachMarkOverlayTest, TheDarkenedWindowTakesClicksMeantForWhatIsBelow) {
   pumpUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(indicatorClicks, 0);
   EXPECT_TRUE(tour->tour().isOpen());
+}
+
+// A target below the fold of a scrolled screen was highlighted off screen, its callout pushed into the
+// window's middle; and one low in the window got its callout clamped over it.
+TEST(CoachMarkOverlayScrolling, EachTargetIsScrolledIntoViewWithItsCalloutBesideIt) {
+  initGtkmm();
+  ThemeStyle theme;
+  Gtk::Window window;
+  window.set_default_size(1000, 700);
+  auto* host = Gtk::make_managed<ToastHost>();
+  auto* page = Gtk::make_managed<Gtk::ScrolledWindow>();
+  page->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
+  auto card = [column](int height) {
+    auto* c = Gtk::make_managed<Gtk::Label>("card");
+    c->set_size_request(600, height);
+    column->pack_start(*c, Gtk::PACK_SHRINK);
+    return c;
+  };
+  card(460);
+  Gtk::Label* top = card(160);  // low in the window: no room below it
+  card(900);
+  Gtk::Label* low = card(240);  // below the fold
+  card(400);
+  page->add(*column);
+  host->add(*page);
+  window.add(*host);
+  testing::showAndWait(window);
+
+  auto tour = buildCoachMarkTour([] {}, [] { return true; },
+                                 {buildTourTarget(CalloutSide::bottom, "The card low in the window.", "top", false, *top, "Top"),
+                                  buildTourTarget(CalloutSide::bottom, "The low card.", "low", false, *low, "Low")});
+  tour->show(*host);
+  auto* callout = findByName(window, "tour-callout");
+  ASSERT_NE(callout, nullptr);
+  auto calloutRect = [&] {
+    int x = 0, y = 0;
+    callout->translate_coordinates(*host, 0, 0, x, y);
+    return TourRect{double(x), double(y), double(callout->get_allocated_width()), double(callout->get_allocated_height())};
+  };
+  auto apart = [](const TourRect& a, const TourRect& b) {
+    return a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
+  };
+  struct Step {
+    const char* id;
+  };
+  for (const Step& step : {Step{"top"}, Step{"low"}}) {
+    ASSERT_EQ(tour->currentIdentifier(), step.id);
+    TourRect target, hole;
+    // Laid out, scrolled and placed: the target inside the window and the callout off its hole.
+    const bool placed = pumpUntil([&] {
+      callout = findByName(window, "tour-callout");
+      if (!callout || callout->get_allocated_height() <= 1) return false;
+      if (!tour->currentTargetRect(target)) return false;
+      hole = tourCutout(target);
+      return target.y >= 0 && target.bottom() <= 700 && apart(calloutRect(), hole);
+    });
+    EXPECT_TRUE(placed) << step.id << ": target at " << target.y << ".." << target.bottom() << ", callout at "
+                        << calloutRect().y << ".." << calloutRect().bottom();
+    tour->next();
+  }
 }
 
 }  // namespace

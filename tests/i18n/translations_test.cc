@@ -95,7 +95,7 @@ const SectionShape kTree[] = {
       "delete_rule_tooltip app_criteria domain_criteria regex_criteria no_projects_for_rule"},
     {"calendar", 5, 2,
       "title backlog_title done_title add_task_hint no_backlog_tasks no_completed_tasks "
-      "backlog_source_tovra no_source_tasks today planned_label tracked_label unschedule_tooltip "
+      "backlog_source_tovra no_source_tasks today time_picker_title planned_label tracked_label unschedule_tooltip "
       "view_day view_week view_month view_year coming_soon all_day week_label details_empty "
       "status_label status_backlog status_scheduled status_completed category_label category_none "
       "focus_score_label switches_label complete_button more_count scheduled_copies_badge "

@@ -59,6 +59,12 @@ TEST_F(ActiveWindowProbe, RepliesWhatTheActiveWindowCarries) {
        },
        windowReply("Café", "NoEntryApp")},
       {"no name and no class hint", [](PrivateXServer&, Window) {}, windowReply("Unknown", "Unknown")},
+      {"the app's own window without its desktop entry: the app's name, not its class",
+       [](PrivateXServer& x, Window w) {
+         x.setUtf8(w, "_NET_WM_NAME", "Tovra");
+         x.setClass(w, "io.tovra", "Io.tovra");
+       },
+       windowReply("Tovra", "Tovra")},
       {"empty class: the instance name finds the entry",
        [](PrivateXServer& x, Window w) { x.setClass(w, "Editor", ""); }, windowReply("Unknown", "Text Editor")},
       {"empty class and no entry: the raw instance name",

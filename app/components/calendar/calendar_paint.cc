@@ -61,6 +61,34 @@ double drawLine(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, co
   return height;
 }
 
+double drawWrapped(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, const std::string& text, double x,
+                   double y, double maxWidth, int maxLines, TextStyle style, const Gdk::RGBA& colour) {
+  auto layout = layoutFor(widget, text, style);
+  layout->set_width(static_cast<int>(std::max(0.0, maxWidth) * PANGO_SCALE));
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  layout->set_ellipsize(Pango::ELLIPSIZE_END);
+  layout->set_height(-std::max(1, maxLines));  // negative: a number of lines
+  int width = 0, height = 0;
+  layout->get_pixel_size(width, height);
+  setColour(cr, colour);
+  cr->move_to(x, y);
+  layout->show_in_cairo_context(cr);
+  return height;
+}
+
+WrappedSize wrappedSize(Gtk::Widget& widget, const std::string& text, double maxWidth, TextStyle style) {
+  auto layout = layoutFor(widget, text, style);
+  layout->set_width(static_cast<int>(std::max(0.0, maxWidth) * PANGO_SCALE));
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  return {std::max(1, layout->get_line_count()), lineHeight(widget, style)};
+}
+
+double lineHeight(Gtk::Widget& widget, TextStyle style) {
+  int width = 0, height = 0;
+  layoutFor(widget, "Ag", style)->get_pixel_size(width, height);
+  return height;
+}
+
 double lineWidth(Gtk::Widget& widget, const std::string& text, TextStyle style) {
   int width = 0, height = 0;
   layoutFor(widget, text, style)->get_pixel_size(width, height);

@@ -28,6 +28,18 @@ struct TextStyle {
 // One line at (x, y) (its top), ended with an ellipsis beyond `maxWidth`. Returns its height.
 double drawLine(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, const std::string& text, double x, double y,
                 double maxWidth, TextStyle style, const Gdk::RGBA& colour, double alpha = 1.0);
+// `text` wrapped at `maxWidth` (between words, inside a word too long for a line) on at most
+// `maxLines` lines, the last ended with an ellipsis when the text needs more. Returns its height.
+double drawWrapped(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, const std::string& text, double x,
+                   double y, double maxWidth, int maxLines, TextStyle style, const Gdk::RGBA& colour);
+// How many lines `text` takes wrapped so, and the height of one line of that style.
+struct WrappedSize {
+  int lines = 1;
+  double lineHeight = 0;
+};
+WrappedSize wrappedSize(Gtk::Widget& widget, const std::string& text, double maxWidth, TextStyle style);
+// The height of one line of that style.
+double lineHeight(Gtk::Widget& widget, TextStyle style);
 // The width one line of text takes.
 double lineWidth(Gtk::Widget& widget, const std::string& text, TextStyle style);
 

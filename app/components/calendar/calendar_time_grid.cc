@@ -113,11 +113,16 @@ void paintBlock(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, do
   double y = 2;
   const bool done = task.statusEnum() == models::TaskStatus::completed;
   const std::string title = done ? task.title + " \u2713" : task.title;
-  y += drawLine(cr, widget, title, textLeft, y, textWidth, {.sizePt = 12, .semiBold = true}, white);
-  if (task.scheduledStart && task.scheduledEnd && grid::showsTimeRange(height))
+  constexpr TextStyle kTitle{.sizePt = 12, .semiBold = true}, kDetail{.sizePt = 10};
+  // The title takes the lines a narrow block needs before the time and tracked lines get any.
+  const WrappedSize wrapped = wrappedSize(widget, title, textWidth, kTitle);
+  const grid::BlockLines lines = grid::blockLines(height, wrapped.lines, wrapped.lineHeight, lineHeight(widget, kDetail),
+                                                  task.scheduledStart && task.scheduledEnd, tracked);
+  y += drawWrapped(cr, widget, title, textLeft, y, textWidth, lines.titleLines, kTitle, white);
+  if (lines.timeRange)
     y += drawLine(cr, widget, calendar_text::formatTimeRange(task.scheduledStart->toLocal(), task.scheduledEnd->toLocal()),
-                  textLeft, y, textWidth, {.sizePt = 10}, white, 0.7);
-  if (grid::showsTracked(height, tracked))
+                  textLeft, y, textWidth, kDetail, white, 0.7);
+  if (lines.tracked)
     drawLine(cr, widget, t().calendar.tracked_label + ": " + calendar_text::formatDuration(tracked), textLeft, y, textWidth,
              {.sizePt = 10}, white, 0.7);
   cr->restore();

@@ -40,8 +40,9 @@ TodayFocusMetrics::TodayFocusMetrics() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2
   _band = Gtk::make_managed<Gtk::Label>();
   _band->set_name("focus-band");
   _band->get_style_context()->add_class("focus-band");
-  _band->set_ellipsize(Pango::ELLIPSIZE_END);
-  _band->set_max_width_chars(12);
+  // The whole band ("Building Momentum"), on two lines where the card is narrow; never cut.
+  _band->set_line_wrap(true);
+  _band->set_justify(Gtk::JUSTIFY_CENTER);
   _band->set_size_request(90, -1);
   left->pack_start(*_ring, Gtk::PACK_SHRINK);
   left->pack_start(*_band, Gtk::PACK_SHRINK);

@@ -49,22 +49,24 @@ std::vector<std::string> ReportAllocationPainter::tooltipLines(int bar) const {
 }
 
 void ReportAllocationPainter::paint(cairo_t* cr, double width, double height) const {
-  const double top = report_chart_scale::allocationTop(previous.total(), current.total());
+  const report_chart_scale::AllocationAxis axis = report_chart_scale::allocationAxis(previous.total(), current.total());
+  const double top = axis.top;
   const double plotBottom = height - kBottom, plotH = std::max(1.0, plotBottom - kTop);
   auto yOf = [&](double v) { return plotBottom - v / top * plotH; };
 
+  // One line and its label at every step of the axis.
+  const int steps = static_cast<int>(std::lround(axis.top / axis.step));
   cairo_set_line_width(cr, 1);
-  for (int i = 0; i <= 4; ++i) {
-    const double y = std::round(yOf(top / 4 * i)) + 0.5;
+  for (int i = 0; i <= steps; ++i) {
+    const double y = std::round(yOf(axis.step * i)) + 0.5;
     cd::setInk(cr, isDark, 0.08);
     cairo_move_to(cr, kLeft, y);
     cairo_line_to(cr, width, y);
     cairo_stroke(cr);
+    cd::setInk(cr, isDark, 0.55);
+    cd::drawText(cr, std::to_string(std::lround(axis.step * i)) + "h", kLeft - 6, y - 7,
+                 {.sizePx = 10, .align = cd::TextAlign::right});
   }
-  cd::setInk(cr, isDark, 0.55);
-  for (int v = 0; v <= static_cast<int>(top); ++v)
-    if (report_chart_scale::allocationLabelShown(v, top))
-      cd::drawText(cr, std::to_string(v) + "h", kLeft - 6, yOf(v) - 7, {.sizePx = 10, .align = cd::TextAlign::right});
 
   for (int bar : {0, 1}) {
     const PeriodCategoryData& data = bar == 0 ? previous : current;

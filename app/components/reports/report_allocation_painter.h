@@ -1,5 +1,5 @@
 // ReportAllocationPainter: two stacked bars, the previous range's hours by functional group at the
-// left and the current range's at the right, on a value axis from 0 to a multiple of 5, with the
+// left and the current range's at the right, on a value axis of round steps from 0, with the
 // tooltip of the pointed bar.
 #pragma once
 

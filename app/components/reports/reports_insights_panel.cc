@@ -20,7 +20,6 @@ constexpr const char* kCss = R"css(
   padding: 12px 12px; }
 .insight-title { font-size: 11px; font-weight: bold; color: @tovra_text_muted; }
 .insight-value { font-size: 16px; font-weight: 900; }
-.insight-value.long { font-size: 12px; }
 .insight-suffix { font-size: 11px; color: @tovra_text_muted; }
 #insight-icon-0 { color: #10ac84; } #insight-icon-1 { color: #54a0ff; } #insight-icon-2 { color: #8395a7; }
 #insight-icon-3 { color: #ff4757; } #insight-icon-4 { color: #ffa502; } #insight-icon-5 { color: #e040fb; }
@@ -127,12 +126,7 @@ void ReportsInsightsPanel::update(const InsightValues& v) {
   using report_chart_scale::formatHours;
   const std::string texts[kCards] = {fixed(v.averageScore, 1), formatHours(v.focusHours), formatHours(v.totalHours),
                                      fixed(v.switchesPerHour, 1), fixed(v.meetingLoad, 0) + "%", v.peakFocusHour};
-  for (int i = 0; i < kCards; ++i) {
-    _values[i]->set_text(texts[i]);
-    auto style = _values[i]->get_style_context();
-    if (texts[i].size() > 8) style->add_class("long");
-    else style->remove_class("long");
-  }
+  for (int i = 0; i < kCards; ++i) _values[i]->set_text(texts[i]);
 }
 
 }  // namespace tovra

@@ -1,12 +1,12 @@
 #include "app/services/analytics/firebase_service.h"
 
-#include <cstdio>
+#include "app/core/log/app_logger.h"
 
 namespace tovra {
 
 Task<void> FirebaseService::initialize() {
-  std::fputs("Firebase: Core & monitoring services not initialized. Unsupported platform.\n", stdout);
-  std::fflush(stdout);
+  // Only the app's log hears of it: stdout is no place for a line at every start.
+  AppLogger::debug("Firebase", "Core & monitoring services not initialized. Unsupported platform.");
   co_return;
 }
 

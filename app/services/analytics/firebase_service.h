@@ -8,7 +8,7 @@ namespace tovra {
 class FirebaseService {
  public:
   FirebaseService() = delete;
-  // Prints one console line saying so and returns.
+  // Logs one debug line saying so and returns.
   static Task<void> initialize();
 };
 

@@ -1,6 +1,7 @@
 #include "app/services/calendar/time_grid_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/time/wall_clock.h"
 #include "app/services/calendar/calendar_dates.h"
@@ -66,5 +67,21 @@ double scrollOffsetForNow(const DateTime& now, double viewportHeight) {
 
 bool showsTimeRange(double height) { return height >= kTimeRangeHeight; }
 bool showsTracked(double height, std::int64_t trackedSeconds) { return trackedSeconds > 0 && height >= kTrackedHeight; }
+
+BlockLines blockLines(double height, int titleLinesNeeded, double titleLineHeight, double detailLineHeight,
+                      bool hasTimes, std::int64_t trackedSeconds) {
+  constexpr double kInset = 2;  // above the title
+  constexpr double kSlack = 3;  // the last line may lose the space below its letters
+  const double room = height - kInset + kSlack;
+  BlockLines out;
+  const int fits = titleLineHeight > 0 ? static_cast<int>(std::floor(room / titleLineHeight)) : 1;
+  out.titleLines = std::max(1, std::min(titleLinesNeeded, fits));
+  if (out.titleLines < titleLinesNeeded) return out;
+  double left = room - out.titleLines * titleLineHeight;
+  out.timeRange = hasTimes && showsTimeRange(height) && left >= detailLineHeight;
+  if (out.timeRange) left -= detailLineHeight;
+  out.tracked = showsTracked(height, trackedSeconds) && left >= detailLineHeight;
+  return out;
+}
 
 }  // namespace tovra::time_grid

@@ -65,4 +65,17 @@ double scrollOffsetForNow(const DateTime& now, double viewportHeight);
 bool showsTimeRange(double height);
 bool showsTracked(double height, std::int64_t trackedSeconds);
 
+// The lines a task block shows, top down: its title on as many lines as the title takes at the block's
+// width and the block holds (one at least), then the time range and the tracked time where the lines
+// above allow them and the whole title showed with room left. A block too small for its title drops
+// the time line before it cuts the title.
+struct BlockLines {
+  int titleLines = 1;
+  bool timeRange = false;
+  bool tracked = false;
+  friend bool operator==(const BlockLines&, const BlockLines&) = default;
+};
+BlockLines blockLines(double height, int titleLinesNeeded, double titleLineHeight, double detailLineHeight,
+                      bool hasTimes, std::int64_t trackedSeconds);
+
 }  // namespace tovra::time_grid

@@ -40,9 +40,39 @@ void CoachMarkTour::_changed() {
   onChanged();
 }
 
-TourRect tourCutout(const TourRect& t) {
-  return {t.x - kTourCutoutPadding, t.y - kTourCutoutPadding, t.width + 2 * kTourCutoutPadding,
-          t.height + 2 * kTourCutoutPadding};
+namespace {
+
+bool intersects(const TourRect& a, const TourRect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+double overlapArea(const TourRect& a, const TourRect& b) {
+  const double w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
+  const double h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+TourRect tourCutout(const TourRect& t, const std::vector<TourRect>& neighbours) {
+  double left = kTourCutoutPadding, top = kTourCutoutPadding, right = kTourCutoutPadding,
+         bottom = kTourCutoutPadding;
+  auto hole = [&] { return TourRect{t.x - left, t.y - top, t.width + left + right, t.height + top + bottom}; };
+  for (const TourRect& n : neighbours) {
+    if (intersects(n, t) || !intersects(n, hole())) continue;
+    // The gaps between them across and down; the wider one is where the neighbour lies, and the hole
+    // stops half way through it.
+    const double gapX = std::max(n.x - t.right(), t.x - n.right());
+    const double gapY = std::max(n.y - t.bottom(), t.y - n.bottom());
+    if (gapX >= gapY) {
+      double& side = n.x >= t.right() ? right : left;
+      side = std::min(side, std::max(0.0, gapX / 2));
+    } else {
+      double& side = n.y >= t.bottom() ? bottom : top;
+      side = std::min(side, std::max(0.0, gapY / 2));
+    }
+  }
+  return hole();
 }
 
 TourRepaint tourFrameRepaint(bool focusDone, const std::optional<TourRect>& drawnHole,
@@ -62,11 +92,21 @@ TourRepaint tourFrameRepaint(bool focusDone, const std::optional<TourRect>& draw
                     {h.right() + outside - depth, top, depth, height}}};
 }
 
-TourRect tourCalloutRect(const TourRect& target, CalloutSide side, double width, double height,
-                         const TourRect& overlay) {
-  const TourRect hole = tourCutout(target);
-  const double centreX = target.x + target.width / 2;
-  const double centreY = target.y + target.height / 2;
+namespace {
+
+CalloutSide opposite(CalloutSide side) {
+  switch (side) {
+    case CalloutSide::right: return CalloutSide::left;
+    case CalloutSide::left: return CalloutSide::right;
+    case CalloutSide::bottom: return CalloutSide::top;
+    case CalloutSide::top: return CalloutSide::bottom;
+  }
+  return side;
+}
+
+TourRect calloutOn(const TourRect& hole, CalloutSide side, double width, double height, const TourRect& overlay) {
+  const double centreX = hole.x + hole.width / 2;
+  const double centreY = hole.y + hole.height / 2;
   TourRect r{0, 0, width, height};
   switch (side) {
     case CalloutSide::right:
@@ -92,6 +132,56 @@ TourRect tourCalloutRect(const TourRect& target, CalloutSide side, double width,
   r.x = maxX < minX ? overlay.x : std::clamp(r.x, minX, maxX);
   r.y = maxY < minY ? overlay.y : std::clamp(r.y, minY, maxY);
   return r;
+}
+
+}  // namespace
+
+TourRect tourCalloutRect(const TourRect& hole, CalloutSide side, double width, double height, const TourRect& overlay) {
+  const bool across = side == CalloutSide::left || side == CalloutSide::right;
+  const CalloutSide order[] = {side, opposite(side), across ? CalloutSide::bottom : CalloutSide::right,
+                               across ? CalloutSide::top : CalloutSide::left};
+  TourRect best;
+  double bestOverlap = -1;
+  for (CalloutSide candidate : order) {
+    const TourRect r = calloutOn(hole, candidate, width, height, overlay);
+    const double overlap = overlapArea(r, hole);
+    if (overlap == 0) return r;
+    if (bestOverlap < 0 || overlap < bestOverlap) {
+      best = r;
+      bestOverlap = overlap;
+    }
+  }
+  return best;
+}
+
+TourRect tourSkipRect(double width, double height, const TourRect& overlay, const TourRect& hole,
+                      const TourRect& callout, const std::vector<TourRect>& controls) {
+  constexpr double kSide = 24, kEnd = 20;  // from the overlay's side and from its top or bottom
+  const double leftX = overlay.x + kSide, rightX = overlay.right() - kSide - width;
+  const double topY = overlay.y + kEnd, bottomY = overlay.bottom() - kEnd - height;
+  const TourRect corners[] = {{rightX, topY, width, height},
+                              {rightX, bottomY, width, height},
+                              {leftX, topY, width, height},
+                              {leftX, bottomY, width, height}};
+  auto clearOfTour = [&](const TourRect& r) { return !intersects(r, hole) && !intersects(r, callout); };
+  for (const TourRect& r : corners) {
+    if (!clearOfTour(r)) continue;
+    if (std::none_of(controls.begin(), controls.end(), [&](const TourRect& c) { return intersects(r, c); })) return r;
+  }
+  for (const TourRect& r : corners)
+    if (clearOfTour(r)) return r;
+  return corners[0];
+}
+
+double tourScrollDelta(double top, double bottom, double mustTop, double mustBottom, double page) {
+  if (bottom - top > page) {
+    top = mustTop;
+    bottom = mustBottom;
+    if (bottom - top > page) return top;
+  }
+  if (top < 0) return top;
+  if (bottom > page) return bottom - page;
+  return 0;
 }
 
 }  // namespace tovra

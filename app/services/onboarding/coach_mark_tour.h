@@ -58,8 +58,11 @@ inline constexpr double kTourHighlightRadius = 12;
 inline constexpr double kTourDarkness = 0.85;
 inline constexpr double kTourHighlightWidth = 2;  // the pulsing line around the hole
 
-// The hole cut into the darkened window around a target.
-TourRect tourCutout(const TourRect& target);
+// The hole cut into the darkened window around a target: kTourCutoutPadding on each side, less on a
+// side where a neighbouring control is nearer, so that the hole's edge runs through the gap between
+// them instead of across the neighbour. A neighbour that overlaps the target (what it lies on) is no
+// neighbour.
+TourRect tourCutout(const TourRect& target, const std::vector<TourRect>& neighbours = {});
 
 // What one frame of the tour's layer must repaint. While the hole moves or the darkness fades in
 // (`focusDone` false), or when the hole drawn last is not where the target is now, all of it; otherwise
@@ -72,10 +75,24 @@ struct TourRepaint {
 TourRepaint tourFrameRepaint(bool focusDone, const std::optional<TourRect>& drawnHole,
                              const std::optional<TourRect>& currentHole);
 
-// Where a callout of `size` goes beside `target` within `overlay`: to the right it is aligned with the
-// top of the space beside the target; below and above it is centred on the target; it is kept inside
-// the overlay.
-TourRect tourCalloutRect(const TourRect& target, CalloutSide side, double width, double height,
-                         const TourRect& overlay);
+// Where a callout of `width` × `height` goes beside the `hole` within `overlay`: to the right it is
+// aligned with the hole's top; below and above it is centred on the hole; to the left it is centred
+// beside it; it is kept inside the overlay. Where the side asked for has no room, the opposite side,
+// then the other two: the callout never covers the hole while a side has room; failing that it covers
+// it least.
+TourRect tourCalloutRect(const TourRect& hole, CalloutSide side, double width, double height, const TourRect& overlay);
+
+// Where Skip (`width` × `height`) goes: the overlay's top right corner, else the bottom right, the top
+// left or the bottom left, whichever first covers neither the hole, the callout nor one of `controls`
+// (the screen's buttons); without such a corner the first that keeps clear of the hole and the
+// callout; without that the top right.
+TourRect tourSkipRect(double width, double height, const TourRect& overlay, const TourRect& hole,
+                      const TourRect& callout, const std::vector<TourRect>& controls);
+
+// How far to scroll a view whose visible part is `page` high (added to its scroll position) so that the
+// span from `top` to `bottom` (in the visible part's coordinates; the target with the room its callout
+// needs) shows; when it is higher than the page, the span from `mustTop` to `mustBottom` (the hole),
+// and when that too is higher, the hole's top. Nothing when it already shows.
+double tourScrollDelta(double top, double bottom, double mustTop, double mustBottom, double page);
 
 }  // namespace tovra

@@ -20,16 +20,18 @@ std::string formatTrendDuration(double hours) {
   return std::to_string(minutes / 60) + "h " + std::to_string(minutes % 60) + "m";
 }
 
-double allocationTop(double previousTotal, double currentTotal) {
-  const double largest = std::max(previousTotal, currentTotal);
-  return std::max(5.0, std::ceil(largest / 5) * 5);
-}
-
-bool allocationLabelShown(double value, double top) {
-  if (value < 0 || value > top + 1e-9) return false;
-  const double k = std::ceil(top / 4);
-  const double ratio = value / k;
-  return std::fabs(ratio - std::round(ratio)) < 1e-9;
+AllocationAxis allocationAxis(double previousTotal, double currentTotal) {
+  constexpr double kMaxSteps = 5;
+  double largest = std::max({5.0, previousTotal, currentTotal});
+  if (!std::isfinite(largest)) largest = 5;
+  for (double magnitude = 1;; magnitude *= 10) {
+    for (double m : {1.0, 2.0, 5.0}) {
+      const double step = m * magnitude;
+      // A total a rounding error above a whole step takes no step of its own.
+      const double steps = std::ceil(largest / step - 1e-9);
+      if (steps <= kMaxSteps) return {steps * step, step};
+    }
+  }
 }
 
 double trendHoursScale(double largestFocusHours) {

@@ -11,10 +11,15 @@ namespace tovra::report_chart_scale {
 std::string formatHours(double hours);
 // The trend tooltip's duration: "45m", "2h 0m" (minutes shown also when 0).
 std::string formatTrendDuration(double hours);
-// The allocation chart's axis top: the larger total rounded up to a multiple of 5, at least 5.
-double allocationTop(double previousTotal, double currentTotal);
-// Whether the value axis labels `value`: whole multiples of ceil(top / 4) within 0..top.
-bool allocationLabelShown(double value, double top);
+// The allocation chart's value axis: from 0 to `top` in equal steps of 1, 2 or 5 times a power of ten,
+// at most five of them, over the larger total (at least 5 h). Every step has a gridline and a label, so
+// a label always sits on its line.
+struct AllocationAxis {
+  double top = 0;
+  double step = 0;
+  friend bool operator==(const AllocationAxis&, const AllocationAxis&) = default;
+};
+AllocationAxis allocationAxis(double previousTotal, double currentTotal);
 // The trend chart's hour scale: the largest focus hours, at least 8, rounded up to an even number.
 double trendHoursScale(double largestFocusHours);
 // Every how many points a bottom label is drawn: max(1, n div 7).

@@ -30,7 +30,7 @@ struct Surface {
 
 TEST(ReportAllocationPainter, PartsStackFromZeroInGroupOrderAndAnEmptyBarDrawsNothing) {
   // Top 10 on a plot from y 8 to 176 (height 200, labels 24): one hour is 16.8 pixels.
-  ReportAllocationPainter painter{.previous = {}, .current = {.deepWorkHours = 5, .operationsHours = 2.5, .miscHours = 0.4}};
+  ReportAllocationPainter painter{.previous = {}, .current = {.deepWorkHours = 5, .operationsHours = 2.5, .miscHours = 1.5}};
   Surface s(400, 200);
   painter.paint(s.cr, 400, 200);
   const int previous = static_cast<int>(painter.barCentre(0, 400));
@@ -38,8 +38,8 @@ TEST(ReportAllocationPainter, PartsStackFromZeroInGroupOrderAndAnEmptyBarDrawsNo
   EXPECT_EQ(s.at(previous, 150), 0u);              // nothing tracked before: no bar
   EXPECT_EQ(s.at(current, 170), 0xFF10AC84u);      // Deep Work at the bottom
   EXPECT_EQ(s.at(current, 176 - 6 * 17), 0xFF54A0FFu);  // Operations above it
-  EXPECT_EQ(s.at(current, static_cast<int>(176 - 7.7 * 16.8)), 0xFF8395A7u);  // Misc on top (no Personal part)
-  EXPECT_EQ(s.at(current, static_cast<int>(176 - 9 * 16.8)) >> 24, 0u);       // above the total: empty
+  EXPECT_EQ(s.at(current, static_cast<int>(176 - 8.2 * 16.8)), 0xFF8395A7u);  // Misc on top (no Personal part)
+  EXPECT_EQ(s.at(current, static_cast<int>(176 - 9.6 * 16.8)) >> 24, 0u);     // above the total: empty
 }
 
 TEST(ReportAllocationPainter, TheTooltipListsAllFourGroupsZerosIncluded) {

@@ -92,6 +92,33 @@ TEST(TimeGridGeometry, ABlockShowsItsRangeFrom22HighAndTrackedTimeFrom34) {
   EXPECT_FALSE(showsTracked(120, 0));
 }
 
+// In the week view's narrow columns a title once kept to one line, cut to "S…", under a time line that
+// had the room: the title takes the lines first and the time line goes before the title is cut.
+TEST(TimeGridGeometry, ABlockGivesItsTitleTheLinesBeforeTheTimeAndTrackedLines) {
+  struct Case {
+    const char* name;
+    double height;
+    int titleLinesNeeded;
+    std::int64_t tracked;
+    BlockLines want;
+  };
+  // Title lines 15 high, time and tracked lines 12.
+  const Case cases[] = {
+      {"an hour, a one-line title", 60, 1, 600, {1, true, true}},
+      {"an hour, a title of three lines: no tracked line", 60, 3, 600, {3, true, false}},
+      {"an hour, a title of four lines: no time line either", 60, 4, 600, {4, false, false}},
+      {"an hour, a title of six lines: the four that fit, cut", 60, 6, 600, {4, false, false}},
+      {"half an hour, one line", 30, 1, 0, {1, true, false}},
+      {"half an hour, two lines", 30, 2, 0, {2, false, false}},
+      {"a 22-high block keeps its title whole rather than a cut time line", 22, 1, 0, {1, false, false}},
+      {"a sliver still shows a line of title", 8, 3, 0, {1, false, false}},
+      {"ninety minutes, three lines, everything", 90, 3, 600, {3, true, true}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(blockLines(c.height, c.titleLinesNeeded, 15, 12, true, c.tracked), c.want) << c.name;
+  EXPECT_EQ(blockLines(60, 1, 15, 12, false, 0), (BlockLines{1, false, false})) << "no times: no time line";
+}
+
 TEST(TimeGridGeometry, NowIsCentredInTheViewportWithinTheGrid) {
   EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 0, 10), 600), 0);
   EXPECT_DOUBLE_EQ(scrollOffsetForNow(DateTime::local(2026, 3, 5, 12, 0), 600), 420);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,23 +25,30 @@ TEST(ReportChartScale, HourTextsRoundToWholeMinutes) {
   EXPECT_EQ(formatTrendDuration(2.0), "2h 0m");
 }
 
-TEST(ReportChartScale, AllocationAxisTopAndItsLabelledValues) {
+// Gridlines once fell at quarters of the top and labels at multiples of ceil(top / 4), so a label sat
+// beside its line (297h, 594h, 891h on a year). One round step now serves both.
+TEST(ReportChartScale, AllocationAxisRunsInRoundStepsThatCarryBothLineAndLabel) {
   struct Case {
-    double previous, current, top;
-    std::vector<double> labelled;
+    double previous, current;
+    AllocationAxis want;
   };
   const Case cases[] = {
-      {3.2, 7.9, 10, {0, 3, 6, 9}},
-      {0, 0, 5, {0, 2, 4}},
-      {20, 12, 20, {0, 5, 10, 15, 20}},
+      {3.2, 7.9, {8, 2}},         // was top 10, lines every 2.5, labels every 3
+      {0, 0, {5, 1}},             // nothing tracked: 0h to 5h
+      {20, 12, {20, 5}},
+      {11.9, 8.1, {15, 5}},       // a day: was lines every 3.75, labels 0h, 4h, 8h, 12h
+      {61, 44, {80, 20}},
+      {95, 1183.8, {1500, 500}},  // a year: was 0h, 297h, 594h, 891h
+      {40, 40.0000000001, {40, 10}},
+      {std::numeric_limits<double>::infinity(), 3, {5, 1}},
   };
   for (const Case& c : cases) {
-    const double top = allocationTop(c.previous, c.current);
-    EXPECT_EQ(top, c.top) << c.previous << " / " << c.current;
-    std::vector<double> labelled;
-    for (double v = 0; v <= top + 11; v += 0.5)
-      if (allocationLabelShown(v, top)) labelled.push_back(v);
-    EXPECT_EQ(labelled, c.labelled) << "top " << top;
+    const AllocationAxis axis = allocationAxis(c.previous, c.current);
+    EXPECT_EQ(axis, c.want) << c.previous << " / " << c.current;
+    // Whole hours on every line, and no more than five steps.
+    const double steps = axis.top / axis.step;
+    EXPECT_EQ(steps, std::round(steps)) << c.current;
+    EXPECT_LE(steps, 5) << c.current;
   }
 }
 
