@@ -124,6 +124,8 @@ struct StartOnAClockChangeDay {
   std::set<std::string> wantDays;
 };
 
+void PrintTo(const StartOnAClockChangeDay& c, std::ostream* out) { *out << c.name; }
+
 class DashboardShellStartTest : public DashboardShellTest, public ::testing::WithParamInterface<StartOnAClockChangeDay> {};
 
 TEST_P(DashboardShellStartTest, TheFirstFrameRebuildsTodayAndTheSixDaysBeforeIt) {
