@@ -48,6 +48,12 @@ fail() {
   exit 1
 }
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+# screenshot.sh's --tz and --faketime: the zone and the clock (running from that time) of the app and the
+# demo seeder; the backend keeps the real ones, so what it issues stays valid.
+clock_env=()
+[ -z "${TOVRA_SHOT_TZ:-}" ] || clock_env+=("TZ=$TOVRA_SHOT_TZ")
+[ -z "${TOVRA_SHOT_FAKETIME:-}" ] ||
+  clock_env+=("LD_PRELOAD=$TOVRA_SHOT_LIBFAKETIME" "FAKETIME=@$TOVRA_SHOT_FAKETIME" FAKETIME_DONT_FAKE_MONOTONIC=1)
 
 # 1. The backend, with a fresh database and the demo account; it prints the account's address and a new
 # password.
@@ -127,9 +133,9 @@ fi
 start_app() {
   # The reports' tour shows only outside the test mode.
   if [[ "$screen" == tour-reports* ]]; then
-    env -u TOVRA_TEST_MODE TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
+    env -u TOVRA_TEST_MODE "${clock_env[@]}" TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
   else
-    TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
+    env "${clock_env[@]}" TOVRA_TEST_MODE=1 TOVRA_LOG=1 "$build/tovra" >>"$app_log" 2>&1 &
   fi
   app_pid=$!
   id=$(timeout 40 xdotool search --sync --onlyvisible --name "^Tovra$" | head -1) || true
@@ -169,7 +175,7 @@ user_id=$(curl -s -X POST "http://127.0.0.1:$port/auth/v1/token?grant_type=passw
   -H "Content-Type: application/json" --data-binary @- <<<"{\"email\":\"$email\",\"password\":\"$password\"}" |
   python3 -c 'import json, sys; print(json.load(sys.stdin)["user"]["id"])') || fail "the demo account's id could not be read"
 unset password account
-"$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" "${seeded_secrets[@]}" >>"$app_log" 2>&1 ||
+env "${clock_env[@]}" "$build/tovra-demo-seeder" --dir "$support" --user-id "$user_id" "${seeded_secrets[@]}" >>"$app_log" 2>&1 ||
   fail "the demo seeder failed"
 seen=$(wc -l <"$backend_log")
 start_app
@@ -301,8 +307,8 @@ for step in "${steps[@]}"; do
   esac
 done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the
-# wheel over the grid, to the top and then down to about 8 AM.
-if [ "$screen" = calendar-day ] || [ "$screen" = calendar-week ]; then
+# wheel over the grid, to the top and then down to about 8 AM. A faked clock chose the time to show.
+if { [ "$screen" = calendar-day ] || [ "$screen" = calendar-week ]; } && [ -z "${TOVRA_SHOT_FAKETIME:-}" ]; then
   sleep 0.5
   width=$(xwininfo -id "$id" | sed -n "s/.*Width: *//p")
   xdotool mousemove --window "$id" $((width / 2)) $((height / 2))

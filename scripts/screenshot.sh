@@ -28,6 +28,11 @@
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
 # tools/demo-seeder is written into the app's database before the picture.
 #
+# --tz ZONE (e.g. Europe/Berlin) runs the app and the demo seeder in that time zone; --faketime "YYYY-MM-DD
+# HH:MM:SS" starts their clock at that local time (through libfaketime: Debian's faketime package), so the
+# demo day is that date, and the calendar's time grid is left where it opens, at that time (the backend
+# keeps the real clock).
+#
 # Either way: --look linux|windows|macos (default linux), --mode light|dark (default light);
 # --all takes every look in light and dark. --out defaults to ./screenshots.
 set -euo pipefail
@@ -42,6 +47,8 @@ lang=""
 looks=(linux)
 modes=(light)
 toast=info
+tz=""
+faketime=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -53,12 +60,22 @@ while [ $# -gt 0 ]; do
     --look) looks=("$2"); shift 2 ;;
     --mode) modes=("$2"); shift 2 ;;
     --toast) toast=$2; shift 2 ;;
+    --tz) tz=$2; shift 2 ;;
+    --faketime) faketime=$2; shift 2 ;;
     --all) looks=(linux windows macos); modes=(light dark); shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 case "$lang" in "" | en | de | es | fr | it | ja | ko | pt | ru | zh) ;; *) echo "unknown language: $lang" >&2; exit 2 ;; esac
 [ -z "$lang" ] || [ -n "$app" ] || { echo "--lang needs --app: the previews are in English" >&2; exit 2; }
+[ -z "$tz$faketime" ] || [ -n "$app" ] || { echo "--tz and --faketime need --app" >&2; exit 2; }
+[ -z "$tz" ] || [ -e "/usr/share/zoneinfo/$tz" ] || { echo "unknown time zone: $tz" >&2; exit 2; }
+libfaketime=""
+if [ -n "$faketime" ]; then
+  date -d "$faketime" >/dev/null 2>&1 || { echo "not a time: $faketime" >&2; exit 2; }
+  libfaketime=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -1)
+  [ -n "$libfaketime" ] || { echo "--faketime needs libfaketime: apt-get install faketime" >&2; exit 1; }
+fi
 for look in "${looks[@]}"; do
   case "$look" in linux | windows | macos) ;; *) echo "unknown look: $look" >&2; exit 2 ;; esac
 done
@@ -99,7 +116,8 @@ if [ -n "$app" ]; then
   mkdir -p "$out"
   for look in "${looks[@]}"; do
     for mode in "${modes[@]}"; do
-      ASAN_OPTIONS=detect_leaks=0 "$here/test-session.sh" "$here/screenshot-app.sh" \
+      ASAN_OPTIONS=detect_leaks=0 TOVRA_SHOT_TZ="$tz" TOVRA_SHOT_FAKETIME="$faketime" TOVRA_SHOT_LIBFAKETIME="$libfaketime" \
+        "$here/test-session.sh" "$here/screenshot-app.sh" \
         "$build" "$out/app-$screen${lang:+-$lang}-$look-$mode.png" "$screen" "$look" "$mode" "${lang:-en}"
     done
   done

@@ -225,9 +225,11 @@ Task<void> DashboardShell::_pregenerate(std::shared_ptr<DashboardShell> self) {
   const DateTime now = DateTime::now();
 
   spawn(_reread(self, user->id), kTag);
-  // Six days back to today, side by side; only today's completion refreshes the screens.
+  // Six days back to today, side by side; only today's completion refreshes the screens. Calendar days,
+  // not 24-hour steps: next to a 23- or 25-hour day those would miss a day and rebuild another twice.
+  const DateTime today = now.startOfLocalDay();
   for (int k = kRebuiltDays - 1; k >= 1; --k) {
-    spawn(rebuildDayOf(repository, preferences, aggregation, user->id, now - std::chrono::hours(24 * k)), kTag);
+    spawn(rebuildDayOf(repository, preferences, aggregation, user->id, today.addDays(-k)), kTag);
   }
   spawn(rebuildTodayThenRefresh(self, repository, preferences, aggregation, user->id, now, &graph), kTag);
 }

@@ -114,6 +114,50 @@ TEST_F(DashboardShellTest, TheFirstFrameStartsTrackingOnceRebuildsTheWeekAndShow
   EXPECT_EQ(screens.size(), 1u);
 }
 
+// Started late on a 25-hour day or early after a short one, the first frame still rebuilds today and
+// the six calendar days before it, each once; 24-hour steps back would miss one and rebuild another twice.
+struct StartOnAClockChangeDay {
+  const char* name;
+  const char* zone;
+  int month, day, hour, minute;                // now, 2026
+  std::vector<std::pair<int, int>> sessions;   // (month, day) of a session at 00:05, 2026
+  std::set<std::string> wantDays;
+};
+
+void PrintTo(const StartOnAClockChangeDay& c, std::ostream* out) { *out << c.name; }
+
+class DashboardShellStartTest : public DashboardShellTest, public ::testing::WithParamInterface<StartOnAClockChangeDay> {};
+
+TEST_P(DashboardShellStartTest, TheFirstFrameRebuildsTodayAndTheSixDaysBeforeIt) {
+  const StartOnAClockChangeDay& c = GetParam();
+  testing::ScopedTimeZone zone(c.zone);
+  clock.setNowMicros(DateTime::local(2026, c.month, c.day, c.hour, c.minute).microsecondsSinceEpoch());
+  const std::string user = signUp();
+  for (const auto& [month, day] : c.sessions) storeSession(user, DateTime::local(2026, month, day, 0, 5));
+
+  open();
+  runUntilComplete(shell->firstFrame());
+  settle();
+  EXPECT_EQ(daysWithBlocks(), c.wantDays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClockChanges, DashboardShellStartTest,
+    ::testing::Values(
+        StartOnAClockChangeDay{"Berlin25Oct2330", "Europe/Berlin", 10, 25, 23, 30,
+                               {{10, 18}, {10, 19}, {10, 20}, {10, 21}, {10, 22}, {10, 23}, {10, 24}, {10, 25}},
+                               {"2026-10-19", "2026-10-20", "2026-10-21", "2026-10-22", "2026-10-23", "2026-10-24",
+                                "2026-10-25"}},
+        StartOnAClockChangeDay{"Berlin30Mar0030", "Europe/Berlin", 3, 30, 0, 30,
+                               {{3, 23}, {3, 24}, {3, 25}, {3, 26}, {3, 27}, {3, 28}, {3, 29}, {3, 30}},
+                               {"2026-03-24", "2026-03-25", "2026-03-26", "2026-03-27", "2026-03-28", "2026-03-29",
+                                "2026-03-30"}},
+        StartOnAClockChangeDay{"LordHowe5Oct0015", "Australia/Lord_Howe", 10, 5, 0, 15,
+                               {{9, 28}, {9, 29}, {9, 30}, {10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 5}},
+                               {"2026-09-29", "2026-09-30", "2026-10-01", "2026-10-02", "2026-10-03", "2026-10-04",
+                                "2026-10-05"}}),
+    [](const ::testing::TestParamInfo<StartOnAClockChangeDay>& info) { return std::string(info.param.name); });
+
 TEST_F(DashboardShellTest, WithTrackingOnAndTheTourDoneTheFirstFrameLeavesBothAlone) {
   signUp();
   runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());

@@ -33,6 +33,7 @@
 #include "app/views/dashboard_view.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace tovra {
 namespace {
@@ -269,6 +270,31 @@ TEST_F(DashboardBodyTest, HoverShowsTheBlocksTooltipAndAClickOpensTheSheetThatTh
   xdotool("mousemove " + at(onWidget("dashboard-title", 10, 10)) + " click 1");
   EXPECT_TRUE(pumpUntil([&] { return !shown("session-detail-scrim"); }));
   EXPECT_FALSE(body->sheet()->isOpen());
+}
+
+// On 29 Mar the hour from 02:00 is skipped and drawn empty; the pointer there finds neither the block
+// drawn just after the jump nor its session.
+TEST_F(DashboardBodyTest, PointingIntoTheSkippedHourHitsNothing) {
+  testing::ScopedTimeZone zone("Europe/Berlin");
+  clock.setNowMicros(DateTime::local(2026, 3, 29, 10, 0).microsecondsSinceEpoch());
+  storeSession("local", "Code", DateTime::local(2026, 3, 29, 3, 0), 40 * 60);
+  show();
+  DailyTimelineChart& chart = body->timeline();
+  auto xOf = [&](double minutesOfDay) {
+    const auto& v = chart.viewport();
+    return (minutesOfDay - v.start()) / v.span() * chart.area().get_allocated_width();
+  };
+  chart.handleHover(xOf(3 * 60 + 20.5));
+  ASSERT_TRUE(chart.hoveredBlock().has_value()) << "the block is where it is drawn";
+
+  for (const double minute : {2 * 60 + 0.5, 2 * 60 + 30.5, 2 * 60 + 59.5}) {
+    chart.handleHover(xOf(minute));
+    EXPECT_FALSE(chart.hoveredBlock().has_value()) << minute;
+    EXPECT_EQ(chart.tooltip(), nullptr) << minute;
+    chart.handleTap(xOf(minute));
+    pump();
+    EXPECT_FALSE(body->sheet() && body->sheet()->isOpen()) << minute;
+  }
 }
 
 // Moving over the chart refills one tooltip: the trees of earlier hovers must not pile up, alive and

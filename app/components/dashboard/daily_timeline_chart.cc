@@ -210,8 +210,8 @@ void DailyTimelineChart::handleHover(double x) {
     handleExit();
     return;
   }
-  const DateTime at = timeline::pointerTime(_date, _viewport, x, w);
-  const auto hit = timeline::hoveredBlockAt(_blocks, at, timeline::snapMarginSeconds(_viewport));
+  const std::optional<DateTime> at = timeline::pointerTime(_date, _viewport, x, w);
+  const auto hit = at ? timeline::hoveredBlockAt(_blocks, *at, timeline::snapMarginSeconds(_viewport)) : std::nullopt;
   _isHovering = true;
   _hoverX = x;
   if (hit) {
@@ -237,8 +237,9 @@ void DailyTimelineChart::handleExit() {
 void DailyTimelineChart::handleTap(double x) {
   const double w = _width();
   if (x < 0 || x > w || w <= 0) return;
-  const DateTime at = timeline::pointerTime(_date, _viewport, x, w);
-  const auto hit = timeline::tappedSessionAt(_sessions, at, timeline::snapMarginSeconds(_viewport));
+  const std::optional<DateTime> at = timeline::pointerTime(_date, _viewport, x, w);
+  if (!at) return;
+  const auto hit = timeline::tappedSessionAt(_sessions, *at, timeline::snapMarginSeconds(_viewport));
   if (hit && _openSession) _openSession(_sessions[*hit]);
 }
 

@@ -344,6 +344,11 @@ DateTime DateTime::startOfLocalDay() const {
   return local(f.year, f.month, f.day);
 }
 
+DateTime DateTime::startOfNextLocalDay() const {
+  const CivilFields f = toLocal().fields();
+  return local(f.year, f.month, f.day + 1);
+}
+
 DateTime DateTime::addDays(int days) const {
   if (_isUtc) return DateTime(saturatingAdd(_micros, microsFrom(std::int64_t{days} * kSecondsPerDay, 0)), true);
   const CivilFields f = fields();

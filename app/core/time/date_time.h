@@ -97,6 +97,9 @@ class DateTime {
 
   // Local midnight of the local calendar day this instant falls on.
   DateTime startOfLocalDay() const;
+  // Local midnight of the local calendar day after it: where that day ends, 23, 24 or 25 hours on (not
+  // startOfLocalDay().addDays(1), which keeps a 01:00 start where the clocks jump at midnight).
+  DateTime startOfNextLocalDay() const;
   // The same wall-clock time `days` calendar days later (in this value's zone); across a DST change
   // this is not a multiple of 24 hours.
   DateTime addDays(int days) const;

@@ -37,6 +37,13 @@ DateTime atMinute(const DateTime& day, std::int64_t minutes) {
   return DateTime::local(f.year, f.month, f.day, 0, static_cast<int>(minutes));
 }
 
+std::optional<DateTime> shownAt(const DateTime& day, std::int64_t minutes) {
+  const DateTime time = atMinute(day, minutes);
+  // A skipped minute resolves to one after the jump, which the wall clock reads as a later minute.
+  if (minutesIntoDay(day.toLocal(), time) != static_cast<double>(minutes)) return std::nullopt;
+  return time;
+}
+
 DateTime plusMinutes(const DateTime& time, std::int64_t minutes) {
   if (minutes == 0) return time;
   const CivilFields f = time.toLocal().fields();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/core/time/date_time.h"
 
@@ -21,6 +22,9 @@ double minutesIntoDay(const DateTime& day, const DateTime& time);
 
 // The instant at which the local wall clock of `day`'s local date shows `minutes` after midnight (1440 is the next midnight).
 DateTime atMinute(const DateTime& day, std::int64_t minutes);
+// The same, but none where the clocks skip that minute on that date (the hour lost when they go forward):
+// for pointing at a drawn day, where nothing lies under such a minute.
+std::optional<DateTime> shownAt(const DateTime& day, std::int64_t minutes);
 // `time` with its wall clock moved by `minutes`, seconds kept; `time` itself for 0, even in a repeated
 // hour.
 DateTime plusMinutes(const DateTime& time, std::int64_t minutes);

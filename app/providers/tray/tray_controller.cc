@@ -80,7 +80,7 @@ Task<void> TrayController::_refresh() {
   Ref ref = _ref;
   const DateTime now = DateTime::now();
   const DateTime dayStart = now.startOfLocalDay();
-  const DateTime dayEnd = dayStart + std::chrono::seconds(86400);
+  const DateTime dayEnd = now.startOfNextLocalDay();
 
   std::shared_ptr<TaskService> tasks = ref.read(taskServiceProvider);
   std::vector<models::Task> today = co_await tasks->getTasksInRange(dayStart, dayEnd);

@@ -3,10 +3,14 @@
 // Tasks are sorted by start, then end, and walked into clusters of overlapping time; inside a cluster
 // each task takes the lowest column free at its start (first fit), and every task of the cluster shares
 // the cluster's column count. Touching tasks (one ends as the next starts) do not overlap.
+//
+// Times are taken as the column draws them, in wall-clock minutes of its day: in an hour the clocks
+// repeat, two tasks an hour apart in real time are drawn over each other and so share the width.
 #pragma once
 
 #include <vector>
 
+#include "app/core/time/date_time.h"
 #include "app/models/task.h"
 
 namespace tovra {
@@ -20,8 +24,9 @@ struct TaskColumnSlot {
 
 class TaskLayoutHelper {
  public:
-  // Tasks without a start or an end get no slot. Slots come cluster after cluster, in sorted order.
-  static std::vector<TaskColumnSlot> layout(const std::vector<models::Task>& tasks);
+  // The tasks of `day`'s column. Tasks without a start or an end get no slot. Slots come cluster after
+  // cluster, in sorted order.
+  static std::vector<TaskColumnSlot> layout(const DateTime& day, const std::vector<models::Task>& tasks);
 };
 
 }  // namespace tovra

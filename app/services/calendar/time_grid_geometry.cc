@@ -33,7 +33,7 @@ std::vector<TaskBlock> taskBlocks(const DateTime& day, const std::vector<models:
   const double w = drawingWidth(columnWidth);
   const double taskArea = w * kTaskShare - kBlockGap;
   std::vector<TaskBlock> blocks;
-  for (auto& slot : TaskLayoutHelper::layout(tasks)) {
+  for (auto& slot : TaskLayoutHelper::layout(day, tasks)) {
     const double top = minuteOffset(day, *slot.task.scheduledStart);
     const double height = std::max(minuteOffset(day, *slot.task.scheduledEnd) - top, kMinBlockHeight);
     Rect rect{kBlockGap, top, w, height};

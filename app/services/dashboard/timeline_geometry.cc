@@ -33,9 +33,9 @@ double xForMinutes(double minutes, const TimelineViewport& viewport, double widt
   return (minutes - viewport.start()) / viewport.span() * width;
 }
 
-DateTime pointerTime(const DateTime& day, const TimelineViewport& viewport, double x, double width) {
+std::optional<DateTime> pointerTime(const DateTime& day, const TimelineViewport& viewport, double x, double width) {
   const double minutes = std::trunc(viewport.start() + x / width * viewport.span());
-  return wall_clock::atMinute(day, static_cast<std::int64_t>(minutes));
+  return wall_clock::shownAt(day, static_cast<std::int64_t>(minutes));
 }
 
 std::int64_t snapMarginSeconds(const TimelineViewport& viewport) {

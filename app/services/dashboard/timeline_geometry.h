@@ -34,8 +34,10 @@ double minuteOf(const DateTime& day, const DateTime& time);
 // The same from a midnight of dayStart, without finding it again: for the thousands of bars of a frame.
 double minuteAfterMidnight(const DateTime& midnight, const DateTime& time);
 double xForMinutes(double minutes, const models::TimelineViewport& viewport, double width);
-// The time the wall clock of `day` shows at the whole minutes under x.
-DateTime pointerTime(const DateTime& day, const models::TimelineViewport& viewport, double x, double width);
+// The time the wall clock of `day` shows at the whole minutes under x; none inside an hour the clocks
+// skip that day, where nothing is drawn.
+std::optional<DateTime> pointerTime(const DateTime& day, const models::TimelineViewport& viewport, double x,
+                                    double width);
 
 // span ÷ 1440 × 600 seconds, rounded, at least 30.
 std::int64_t snapMarginSeconds(const models::TimelineViewport& viewport);

@@ -68,7 +68,7 @@ Task<void> AppleCalendarService::disconnect() {
 Task<std::vector<models::ExternalCalendarEvent>> AppleCalendarService::fetchEventsForDay(DateTime date) {
   const DateTime dayStart = calendarDayStart(date);
   EncodableMap arguments{{"startMs", dayStart.millisecondsSinceEpoch()},
-                         {"endMs", (dayStart + kCalendarDayWindow).millisecondsSinceEpoch()}};
+                         {"endMs", calendarDayEnd(dayStart).millisecondsSinceEpoch()}};
   Captured<EncodableValue> answer = co_await captureFailure(invokeMethod(_channel, "listEvents", std::move(arguments)));
   if (answer.failure) {
     const std::optional<MethodCallFailure> error = errorReply(answer.failure);

@@ -4,13 +4,12 @@
 
 namespace tovra {
 
-DateTime calendarDayStart(const DateTime& date) {
-  const CivilFields f = date.toLocal().fields();
-  return DateTime::local(f.year, f.month, f.day);
-}
+DateTime calendarDayStart(const DateTime& date) { return date.toLocal().startOfLocalDay(); }
+
+DateTime calendarDayEnd(const DateTime& dayStart) { return dayStart.startOfNextLocalDay(); }
 
 bool overlapsDayWindow(const models::ExternalCalendarEvent& event, const DateTime& dayStart) {
-  return event.start < dayStart + kCalendarDayWindow && event.end > dayStart;
+  return event.start < calendarDayEnd(dayStart) && event.end > dayStart;
 }
 
 std::string utcQueryTime(const DateTime& time) {

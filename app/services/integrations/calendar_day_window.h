@@ -1,8 +1,8 @@
-// The day window of an outside calendar read: the local midnight of the asked date and exactly 24 hours
-// on, also across a clock change (the window then ends at 23:00 or 01:00), as the services ask for it.
+// The day window of an outside calendar read: from the local midnight of the asked date to the next
+// local midnight, so a day the clocks change on is read for its 23 or 25 hours and nothing of it is
+// left out or taken from the next day.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,11 +11,11 @@
 
 namespace tovra {
 
-inline constexpr std::chrono::seconds kCalendarDayWindow{86'400};
-
 // Local midnight of `date`'s year, month and day.
 DateTime calendarDayStart(const DateTime& date);
-// Starts before dayStart + 24 h and ends after dayStart.
+// The next local midnight after dayStart.
+DateTime calendarDayEnd(const DateTime& dayStart);
+// Starts before calendarDayEnd(dayStart) and ends after dayStart.
 bool overlapsDayWindow(const models::ExternalCalendarEvent& event, const DateTime& dayStart);
 // "2024-03-09T23:00:00.000Z": the instant in UTC with milliseconds, as the calendar queries take it.
 std::string utcQueryTime(const DateTime& time);

@@ -143,7 +143,7 @@ Task<std::vector<models::ExternalCalendarEvent>> GoogleCalendarMultiAccountServi
   std::optional<std::string> pageToken;
   do {
     QueryParameters query = {{"timeMin", utcQueryTime(dayStart)},
-                             {"timeMax", utcQueryTime(dayStart + kCalendarDayWindow)},
+                             {"timeMax", utcQueryTime(calendarDayEnd(dayStart))},
                              {"singleEvents", "true"},
                              {"orderBy", "startTime"},
                              {"maxResults", "250"}};

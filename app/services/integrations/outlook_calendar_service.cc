@@ -61,7 +61,7 @@ Task<std::vector<models::ExternalCalendarEvent>> OutlookCalendarService::fetchEv
   std::optional<std::string> url =
       appendQuery(_graph.graphHost() + "/v1.0/me/calendarView",
                   {{"startDateTime", utcQueryTime(dayStart)},
-                   {"endDateTime", utcQueryTime(dayStart + kCalendarDayWindow)},
+                   {"endDateTime", utcQueryTime(calendarDayEnd(dayStart))},
                    {"$orderby", "start/dateTime"},
                    {"$top", "50"}});
   const HttpHeaders preferUtc = {{"Prefer", "outlook.timezone=\"UTC\""}};

@@ -298,6 +298,34 @@ TEST(DateTimeLocal, DayStartsAndLengthsOnDstDays) {
   }
 }
 
+// A day ends at the next local midnight, however long it is; where the clocks jump at midnight
+// (Santiago, 6 Sep 2026) the day begins at 01:00 and the next still begins at 00:00.
+TEST(DateTimeLocal, TheNextDayStartsAtTheNextLocalMidnightWhateverTheDaysLength) {
+  struct Case {
+    const char* zone;
+    int month, day, hour, minute;
+    const char* wantNext;
+    int wantDayMinutes;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", 3, 29, 12, 0, "2026-03-30T00:00:00.000", 23 * 60},
+      {"Europe/Berlin", 10, 25, 23, 30, "2026-10-26T00:00:00.000", 25 * 60},
+      {"Europe/Berlin", 10, 24, 0, 0, "2026-10-25T00:00:00.000", 24 * 60},
+      {"Australia/Lord_Howe", 10, 4, 10, 0, "2026-10-05T00:00:00.000", 23 * 60 + 30},
+      {"Australia/Lord_Howe", 4, 5, 23, 45, "2026-04-06T00:00:00.000", 24 * 60 + 30},
+      {"America/Santiago", 9, 5, 12, 0, "2026-09-06T01:00:00.000", 24 * 60},
+      {"America/Santiago", 9, 6, 1, 0, "2026-09-07T00:00:00.000", 23 * 60},
+  };
+  for (const Case& c : cases) {
+    ScopedTimeZone tz(c.zone);
+    const DateTime time = DateTime::local(2026, c.month, c.day, c.hour, c.minute);
+    const DateTime next = time.startOfNextLocalDay();
+    EXPECT_EQ(next.toIso8601String(), c.wantNext) << c.zone << " " << time;
+    EXPECT_EQ(next - time.startOfLocalDay(), minutes(c.wantDayMinutes)) << c.zone << " " << time;
+    EXPECT_EQ(time.toUtc().startOfNextLocalDay(), next) << "a UTC value ends its local day";
+  }
+}
+
 TEST(DateTimeFields, ReadsCalendarFieldsAndWeekdays) {
   struct Case {
     DateTime value;

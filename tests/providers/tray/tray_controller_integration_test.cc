@@ -197,6 +197,42 @@ TEST_F(TrayControllerTest, AFailedRefreshKeepsThePreviousMenuAndTitle) {
   EXPECT_EQ(seen->title, "Write the report");
 }
 
+// Today runs from local midnight to the next: 25 Oct's 25th hour is still today, and neither Berlin's
+// 29 Mar (23 hours) nor Lord Howe's 4 Oct (23.5 hours) lists the next morning.
+TEST_F(TrayControllerTest, OnAClockChangeDayTodayIsMidnightToMidnight) {
+  struct Planned {
+    const char* title;
+    int month, day, hour, minute, lengthMinutes;
+  };
+  struct Case {
+    const char* zone;
+    int month, day, hour;  // now, 2026
+    std::vector<Planned> tasks;
+    std::vector<std::string> wantListed;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", 10, 25, 22, {{"Berlin late", 10, 25, 23, 15, 30}}, {"Berlin late"}},
+      {"Europe/Berlin", 3, 29, 10, {{"Berlin evening", 3, 29, 23, 0, 30}, {"Berlin next day", 3, 30, 0, 15, 30}},
+       {"Berlin evening"}},
+      {"Australia/Lord_Howe", 10, 4, 10, {{"Howe evening", 10, 4, 23, 0, 30}, {"Howe next day", 10, 5, 0, 10, 10}},
+       {"Howe evening"}},
+  };
+  int stored = 0;
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone zone(c.zone);
+    clock.setNowMicros(DateTime::local(2026, c.month, c.day, c.hour).microsecondsSinceEpoch());
+    for (const Planned& p : c.tasks) {
+      const DateTime start = DateTime::local(2026, p.month, p.day, p.hour, p.minute);
+      storeTask("t" + std::to_string(++stored), p.title, start, start + std::chrono::minutes(p.lengthMinutes));
+    }
+    if (!seen->menu)
+      initTray();
+    else
+      runUntilComplete(controller().refreshMenu());
+    EXPECT_EQ(submenuLabels(), c.wantListed) << c.zone << " " << c.day;
+  }
+}
+
 TEST_F(TrayControllerTest, CreateAndSettingsOpenTheWindowAtTheirSection) {
   initTray();
   struct Case {

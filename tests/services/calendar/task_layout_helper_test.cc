@@ -22,7 +22,8 @@ using Placed = std::vector<std::tuple<std::string, int, int>>;
 
 Placed placed(const std::vector<Task>& tasks) {
   Placed out;
-  for (const TaskColumnSlot& slot : TaskLayoutHelper::layout(tasks)) out.emplace_back(*slot.task.id, slot.column, slot.columnCount);
+  for (const TaskColumnSlot& slot : TaskLayoutHelper::layout(DateTime::local(2026, 3, 5), tasks))
+    out.emplace_back(*slot.task.id, slot.column, slot.columnCount);
   return out;
 }
 

@@ -172,5 +172,44 @@ TEST(TimeGridGeometry, OnClockChangeDaysBlocksSitOnTheRowsTheirLabelsName) {
   EXPECT_DOUBLE_EQ(nowLineTop(jump, DateTime::local(2026, 3, 8, 10, 30)), 626);
 }
 
+// In an hour the clocks repeat, blocks are drawn by the wall clock: two tasks an hour apart in real time
+// are drawn over each other and must share the width, and a long task that ends in the second run of
+// the hour leaves the width to a task drawn below it, although the two overlap in real time.
+TEST(TimeGridGeometry, InARepeatedHourTasksAreLaidOutWhereTheyAreDrawn) {
+  using std::chrono::minutes;
+  const struct {
+    const char* what;
+    const char* zone;
+    int month, day;
+    // (first instant of the repeated hour + minutes) as start and end of each task
+    DateTime (*repeatStart)();
+    std::vector<std::pair<int, int>> tasks;
+    std::vector<Rect> want;  // in layout order
+  } cases[] = {
+      {"Berlin 25 Oct: 02:00–02:30 first run, 02:15–02:45 second run", "Europe/Berlin", 10, 25,
+       [] { return DateTime::local(2026, 10, 25, 2, 0); }, {{0, 30}, {75, 105}},
+       {{2, 120, 98, 30}, {102, 135, 98, 30}}},
+      {"Berlin 25 Oct: the second run's 02:10 is drawn above the first run's 02:40", "Europe/Berlin", 10, 25,
+       [] { return DateTime::local(2026, 10, 25, 2, 0); }, {{40, 50}, {70, 120}},
+       {{2, 130, 98, 50}, {102, 160, 98, 10}}},
+      {"Berlin 25 Oct: 01:30–02:30 (second run) and 02:40–02:50 (first run) do not meet on the grid",
+       "Europe/Berlin", 10, 25, [] { return DateTime::local(2026, 10, 25, 2, 0); }, {{-30, 90}, {40, 50}},
+       {{2, 90, 200, 60}, {2, 160, 200, 10}}},
+      {"Lord Howe 5 Apr: 01:30–01:50 first run, 01:40–01:55 second run", "Australia/Lord_Howe", 4, 5,
+       [] { return DateTime::local(2026, 4, 5, 1, 30); }, {{0, 20}, {40, 55}},
+       {{2, 90, 98, 20}, {102, 100, 98, 15}}},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTimeZone tz{c.zone};
+    const DateTime repeat = c.repeatStart();
+    std::vector<Task> tasks;
+    for (const auto& [from, to] : c.tasks)
+      tasks.push_back(at(tasks.empty() ? "a" : "b", repeat + minutes(from), repeat + minutes(to)));
+    const auto blocks = taskBlocks(DateTime::local(2026, c.month, c.day), tasks, kColumn, false);
+    ASSERT_EQ(blocks.size(), c.want.size()) << c.what;
+    for (std::size_t i = 0; i < blocks.size(); ++i) expectRect(blocks[i].rect, c.want[i], c.what);
+  }
+}
+
 }  // namespace
 }  // namespace tovra

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "tests/support/test_env.h"
 
@@ -95,6 +97,36 @@ TEST(TimelineGeometry, PointerTimeIsMidnightPlusTheWholeMinutes) {
   EXPECT_DOUBLE_EQ(xForMinutes(720, TimelineViewport(600, 240), 800), 400);
 }
 
+// Nothing is drawn in an hour the clocks skip, so pointing there finds no time (read as the hour after
+// the jump, it would hit what is drawn an hour to the right).
+TEST(TimelineGeometry, PointingIntoASkippedHourFindsNoTime) {
+  const TimelineViewport whole(0, 1440);
+  const struct {
+    const char* zone;
+    int month, day;
+    double minute;
+    std::optional<const char*> want;
+  } cases[] = {
+      {"Europe/Berlin", 3, 29, 119, "2026-03-29T01:59:00.000"},
+      {"Europe/Berlin", 3, 29, 120, std::nullopt},
+      {"Europe/Berlin", 3, 29, 150, std::nullopt},
+      {"Europe/Berlin", 3, 29, 179, std::nullopt},
+      {"Europe/Berlin", 3, 29, 180, "2026-03-29T03:00:00.000"},
+      {"Europe/Berlin", 10, 25, 150, "2026-10-25T02:30:00.000"},  // a repeated hour is drawn, once
+      {"Australia/Lord_Howe", 10, 4, 120, std::nullopt},
+      {"Australia/Lord_Howe", 10, 4, 149, std::nullopt},
+      {"Australia/Lord_Howe", 10, 4, 150, "2026-10-04T02:30:00.000"},
+      {"America/Havana", 3, 8, 30, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedTimeZone tz{c.zone};
+    const std::optional<DateTime> at = pointerTime(DateTime::local(2026, c.month, c.day), whole, c.minute + 0.5, 1440);
+    EXPECT_EQ(at ? std::optional<std::string>(at->toIso8601String()) : std::nullopt,
+              c.want ? std::optional<std::string>(*c.want) : std::nullopt)
+        << c.zone << " " << c.day << " minute " << c.minute;
+  }
+}
+
 TEST(TimelineGeometry, TheTooltipStaysWithinTheChartAndANarrowChartKeepsTheLeftEdge) {
   EXPECT_DOUBLE_EQ(tooltipLeft(500, 1000), 380);
   EXPECT_DOUBLE_EQ(tooltipLeft(10, 1000), 12);
@@ -148,9 +180,10 @@ TEST(TimelineGeometry, OnClockChangeDaysBarsPointerAndLabelsAgree) {
   last.endTime = last.startTime + minutes(40);
   const auto blocks = SessionBlock::groupSessions({last});
   ASSERT_EQ(blocks.size(), 1u);
-  const DateTime under = pointerTime(autumn, TimelineViewport(1380, 60), 500, 1000);  // 23:30
-  EXPECT_EQ(hoveredBlockAt(blocks, under, 30), 0u);
-  EXPECT_EQ(tappedSessionAt({last}, under, 30), 0u);
+  const std::optional<DateTime> under = pointerTime(autumn, TimelineViewport(1380, 60), 500, 1000);  // 23:30
+  ASSERT_TRUE(under);
+  EXPECT_EQ(hoveredBlockAt(blocks, *under, 30), 0u);
+  EXPECT_EQ(tappedSessionAt({last}, *under, 30), 0u);
 }
 
 }  // namespace

@@ -125,6 +125,31 @@ TEST_F(AppleCalendarTest, TheDayIsAskedForItsWindowAndErrorRepliesHaveTheirKinds
   EXPECT_EQ(heard[0].providerId, "apple_calendar");
 }
 
+// The native side lists what the window holds, so a day the clocks change on asks for its midnight to
+// the next: no lost last hour on 25 Oct, none of the next morning on 29 Mar or Lord Howe's 4 Oct.
+TEST_F(AppleCalendarTest, AClockChangeDayAsksForItsMidnightToTheNext) {
+  NativeCalendar native(messenger);
+  preferences->setBool(AppleCalendarService::kConnectedKey, true);
+  native.replies["listEvents"] = MethodResponse::success(EncodableList{});
+  struct Case {
+    const char* zone;
+    int month, day;
+    std::int64_t wantStartUtcSeconds, wantEndUtcSeconds;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", 10, 25, 1'792'879'200, 1'792'969'200},       // 24 Oct 22:00Z .. 25 Oct 23:00Z
+      {"Europe/Berlin", 3, 29, 1'774'738'800, 1'774'821'600},        // 28 Mar 23:00Z .. 29 Mar 22:00Z
+      {"Australia/Lord_Howe", 10, 4, 1'791'034'200, 1'791'118'800},  // 3 Oct 13:30Z .. 4 Oct 13:00Z
+  };
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone dayZone(c.zone);
+    runUntilComplete(service.fetchEventsForDay(DateTime::local(2026, c.month, c.day, 12)));
+    EXPECT_EQ(native.calls.back().arguments,
+              EncodableValue(EncodableMap{{"startMs", c.wantStartUtcSeconds * 1000}, {"endMs", c.wantEndUtcSeconds * 1000}}))
+        << c.zone << " " << c.day;
+  }
+}
+
 TEST_F(AppleCalendarTest, WithoutANativeSideTheCalendarStaysDisconnected) {
   EXPECT_TRUE(testing::thrown<MethodCallFailure>(service.connect()));
   preferences->setBool(AppleCalendarService::kConnectedKey, true);

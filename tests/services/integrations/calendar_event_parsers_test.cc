@@ -1,5 +1,5 @@
-// The three calendar sources' items as events, the fixed 24-hour day window and the mail and chat cards,
-// under two time zones on either side of UTC.
+// The three calendar sources' items as events, the day window from local midnight to the next and the
+// mail and chat cards, under time zones on either side of UTC.
 #include "app/services/integrations/apple_calendar_event_parser.h"
 #include "app/services/integrations/google_calendar_event_parser.h"
 #include "app/services/integrations/outlook_calendar_event_parser.h"
@@ -70,24 +70,54 @@ TEST_P(CalendarEventsInZone, TimedItemsKeepTheirInstantAndGraphTimesReadAsUtc) {
   EXPECT_TRUE(overlapsDayWindow(google, endDay));
 }
 
-TEST_P(CalendarEventsInZone, TheWindowIsExactly24HoursAndItsEdgesDoNotOverlap) {
+TEST_P(CalendarEventsInZone, TheWindowEndsAtTheNextMidnightAndItsEdgesDoNotOverlap) {
   const DateTime dayStart = calendarDayStart(DateTime::local(2024, 3, 10, 18, 45));
   EXPECT_EQ(dayStart, DateTime::local(2024, 3, 10));
+  const DateTime dayEnd = DateTime::local(2024, 3, 11);  // 23 hours on in Los Angeles, where the clocks go forward
   ExternalCalendarEvent before{"a", std::nullopt, dayStart - std::chrono::hours(1), dayStart, false, std::nullopt};
-  ExternalCalendarEvent after{"b", std::nullopt, dayStart + kCalendarDayWindow,
-                              dayStart + kCalendarDayWindow + std::chrono::hours(1), false, std::nullopt};
-  ExternalCalendarEvent inside{"c", std::nullopt, dayStart + kCalendarDayWindow - std::chrono::seconds(1),
-                               dayStart + kCalendarDayWindow, false, std::nullopt};
+  ExternalCalendarEvent after{"b", std::nullopt, dayEnd, dayEnd + std::chrono::hours(1), false, std::nullopt};
+  ExternalCalendarEvent inside{"c", std::nullopt, dayEnd - std::chrono::seconds(1), dayEnd, false, std::nullopt};
   EXPECT_FALSE(overlapsDayWindow(before, dayStart));
   EXPECT_FALSE(overlapsDayWindow(after, dayStart));
   EXPECT_TRUE(overlapsDayWindow(inside, dayStart));
   EXPECT_EQ(utcQueryTime(DateTime::utc(2024, 3, 9, 23, 0, 0, 5)), "2024-03-09T23:00:00.005Z");
 }
 
-TEST(CalendarDayWindow, OnTheDayTheClockGoesForwardTheWindowEndsAtOneInTheMorning) {
-  testing::ScopedTimeZone zone("Europe/Berlin");
-  const DateTime dayStart = calendarDayStart(DateTime::local(2024, 3, 31, 12));
-  EXPECT_EQ(dayStart + kCalendarDayWindow, DateTime::local(2024, 4, 1, 1));
+// A day the clocks change on is read for its own 23 or 25 hours: the last hour of a long day is not
+// lost between two days, and a short day does not take the next day's first hour (or all-day items).
+TEST(CalendarDayWindow, OnClockChangeDaysTheWindowRunsToTheNextLocalMidnight) {
+  struct Case {
+    const char* what;
+    const char* zone;
+    int month, day;                      // the day asked for, 2026
+    int fromMonth, fromDay, fromHour, fromMinute;
+    int toMonth, toDay, toHour, toMinute;
+    bool allDay;
+    bool wantInDay;
+  };
+  const Case cases[] = {
+      {"Berlin 25 Oct, 23:15-23:45 in its 25th hour", "Europe/Berlin", 10, 25, 10, 25, 23, 15, 10, 25, 23, 45, false, true},
+      {"... and not in 26 Oct", "Europe/Berlin", 10, 26, 10, 25, 23, 15, 10, 25, 23, 45, false, false},
+      {"Berlin 29 Mar does not show 30 Mar's all-day item", "Europe/Berlin", 3, 29, 3, 30, 0, 0, 3, 31, 0, 0, true, false},
+      {"... nor 30 Mar 00:30", "Europe/Berlin", 3, 29, 3, 30, 0, 30, 3, 30, 0, 45, false, false},
+      {"Berlin 29 Mar 23:30 is its own", "Europe/Berlin", 3, 29, 3, 29, 23, 30, 3, 29, 23, 45, false, true},
+      {"Lord Howe 4 Oct (23.5 hours) does not show 5 Oct's all-day item", "Australia/Lord_Howe", 10, 4, 10, 5, 0, 0,
+       10, 6, 0, 0, true, false},
+      {"... nor 5 Oct 00:15", "Australia/Lord_Howe", 10, 4, 10, 5, 0, 15, 10, 5, 0, 25, false, false},
+      {"Lord Howe 5 Apr (24.5 hours) keeps 23:40", "Australia/Lord_Howe", 4, 5, 4, 5, 23, 40, 4, 5, 23, 50, false, true},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone zone(c.zone);
+    const ExternalCalendarEvent event{"e",
+                                      std::nullopt,
+                                      DateTime::local(2026, c.fromMonth, c.fromDay, c.fromHour, c.fromMinute),
+                                      DateTime::local(2026, c.toMonth, c.toDay, c.toHour, c.toMinute),
+                                      c.allDay,
+                                      std::nullopt};
+    const DateTime dayStart = calendarDayStart(DateTime::local(2026, c.month, c.day, 12));
+    EXPECT_EQ(overlapsDayWindow(event, dayStart), c.wantInDay) << c.what;
+    EXPECT_EQ(event.overlapsDay(dayStart), c.wantInDay) << c.what << ": the grid's column agrees";
+  }
 }
 
 TEST(CalendarEventParsers, AppleMapsAndItemsWithoutTheirTimesFail) {

@@ -126,6 +126,44 @@ TEST_F(GoogleCalendarServiceTest, ADayIsReadFromSelectedCalendarsPageByPageAndKe
   EXPECT_EQ(google.requests().size(), 2 * sent) << "an answer 300 s old is fetched again";
 }
 
+// A day the clocks change on is asked for and kept from its midnight to the next: 25 Oct's last hour
+// is shown, and 29 Mar (23 hours) and Lord Howe's 4 Oct (23.5 hours) do not take in the next day.
+TEST_F(GoogleCalendarServiceTest, AClockChangeDayIsReadToTheNextLocalMidnight) {
+  service();
+  selectPrimaryCalendar();
+  answerEvents(
+      R"({"items":[)"
+      R"({"id":"berlin-late","start":{"dateTime":"2026-10-25T23:15:00+01:00"},"end":{"dateTime":"2026-10-25T23:45:00+01:00"}},)"
+      R"({"id":"berlin-30-mar","start":{"date":"2026-03-30"},"end":{"date":"2026-03-31"}},)"
+      R"({"id":"berlin-29-mar","start":{"dateTime":"2026-03-29T23:00:00+02:00"},"end":{"dateTime":"2026-03-29T23:30:00+02:00"}},)"
+      R"({"id":"howe-early","start":{"dateTime":"2026-10-05T00:10:00+11:00"},"end":{"dateTime":"2026-10-05T00:20:00+11:00"}},)"
+      R"({"id":"howe-4-oct","start":{"dateTime":"2026-10-04T23:50:00+11:00"},"end":{"dateTime":"2026-10-04T23:55:00+11:00"}}]})");
+  struct Case {
+    const char* zone;
+    int month, day;
+    const char* wantQuery;
+    std::vector<std::string> wantIds;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", 10, 25, "timeMin=2026-10-24T22%3A00%3A00.000Z&timeMax=2026-10-25T23%3A00%3A00.000Z",
+       {"berlin-late"}},
+      {"Europe/Berlin", 3, 29, "timeMin=2026-03-28T23%3A00%3A00.000Z&timeMax=2026-03-29T22%3A00%3A00.000Z",
+       {"berlin-29-mar"}},
+      {"Australia/Lord_Howe", 10, 4, "timeMin=2026-10-03T13%3A30%3A00.000Z&timeMax=2026-10-04T13%3A00%3A00.000Z",
+       {"howe-4-oct"}},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone dayZone(c.zone);
+    google.clearRequests();
+    std::vector<std::string> ids;
+    for (const auto& event : fetch(DateTime::local(2026, c.month, c.day, 12))) ids.push_back(event.id);
+    EXPECT_EQ(ids, c.wantIds) << c.zone << " " << c.day;
+    const auto pages = google.requestsTo("GET", kPrimaryEvents);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].rawQuery.substr(0, pages[0].rawQuery.find("&singleEvents")), c.wantQuery) << c.zone << " " << c.day;
+  }
+}
+
 TEST_F(GoogleCalendarServiceTest, NoSelectedCalendarGivesAnEmptyDayThatIsCachedToo) {
   service();
   google.on("GET", kCalendarList,

@@ -177,6 +177,38 @@ TEST_F(MicrosoftGraphTest, TheTokenIsRefreshedAtItsExpiryAndADayIsReadAcrossPage
   EXPECT_EQ(preferences->getInt("outlook_expires_at"), DateTime::now().millisecondsSinceEpoch() + 3'599'000);
 }
 
+// A day the clocks change on is asked for and kept from its midnight to the next.
+TEST_F(MicrosoftGraphTest, AClockChangeDayIsReadToTheNextLocalMidnight) {
+  ASSERT_TRUE(signIn(outlook, R"({"access_token":"eyJ0.a","refresh_token":"M.R3_a","expires_in":3600})", std::nullopt));
+  microsoft.on("GET", "/v1.0/me/calendarView", [](const LoopbackRequest&) {
+    return LoopbackResponse::json(
+        200, R"({"value":[)"
+             R"({"id":"25-oct-late","start":{"dateTime":"2026-10-25T22:15:00.0000000"},"end":{"dateTime":"2026-10-25T22:45:00.0000000"}},)"
+             R"({"id":"30-mar-early","start":{"dateTime":"2026-03-29T22:30:00.0000000"},"end":{"dateTime":"2026-03-29T22:45:00.0000000"}}]})");
+  });
+  struct Case {
+    int month, day;
+    const char* wantStart;
+    const char* wantEnd;
+    std::vector<std::string> wantIds;
+  };
+  const Case cases[] = {
+      {10, 25, "2026-10-24T22:00:00.000Z", "2026-10-25T23:00:00.000Z", {"25-oct-late"}},
+      {3, 29, "2026-03-28T23:00:00.000Z", "2026-03-29T22:00:00.000Z", {}},
+  };
+  for (const Case& c : cases) {
+    microsoft.clearRequests();
+    std::vector<std::string> ids;
+    for (const auto& event : runUntilComplete(outlook.fetchEventsForDay(DateTime::local(2026, c.month, c.day, 12))))
+      ids.push_back(event.id);
+    EXPECT_EQ(ids, c.wantIds) << c.day;
+    const auto reads = microsoft.requestsTo("GET", "/v1.0/me/calendarView");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].queryValue("startDateTime"), c.wantStart);
+    EXPECT_EQ(reads[0].queryValue("endDateTime"), c.wantEnd);
+  }
+}
+
 // A disconnect (or a new sign-in) while the token endpoint is answering: the late answer must not
 // connect the account again nor replace the newer tokens.
 TEST_F(MicrosoftGraphTest, ARefreshAnsweredAfterADisconnectStoresNothing) {
