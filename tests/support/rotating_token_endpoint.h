@@ -3,7 +3,8 @@
 // token; a refresh token already traded (or never issued) is refused with "invalid_grant", as a service
 // that rotates does. Access tokens it granted stay good; it tells whether a request carries one.
 //
-//   RotatingTokenEndpoint tokens(server, "/token", "1//first");
+//   RotatingTokenEndpoint tokens("1//first");
+//   tokens.serve(server, "/token");
 //   server.on("GET", "/api", [&](const LoopbackRequest& r) { return tokens.authorizes(r) ? ok : unauthorized; });
 #pragma once
 
@@ -21,24 +22,28 @@ namespace tovra::testing {
 
 class RotatingTokenEndpoint {
  public:
-  RotatingTokenEndpoint(StandInServer& server, const std::string& path, std::string firstRefreshToken)
-      : _state(std::make_shared<State>()) {
+  explicit RotatingTokenEndpoint(std::string firstRefreshToken) : _state(std::make_shared<State>()) {
     _state->refreshToken = std::move(firstRefreshToken);
-    std::shared_ptr<State> state = _state;
-    server.on("POST", path, [state](const LoopbackRequest& request) {
-      std::string sent;
-      for (const auto& [name, value] : parseQuery(request.body))
-        if (name == "refresh_token") sent = value;
-      state->sent.push_back(sent);
-      if (sent != state->refreshToken) return LoopbackResponse::json(400, R"({"error":"invalid_grant"})");
-      ++state->grants;
-      state->refreshToken = "rotated-refresh-" + std::to_string(state->grants);
-      state->accessTokens.push_back("rotated-access-" + std::to_string(state->grants));
-      const nlohmann::json answer = {{"access_token", state->accessTokens.back()},
-                                     {"refresh_token", state->refreshToken},
-                                     {"expires_in", 3599}};
-      return LoopbackResponse::json(200, answer.dump());
-    });
+  }
+
+  // Answers every POST to `path` on `server` from now on.
+  void serve(StandInServer& server, const std::string& path) const {
+    server.on("POST", path, [endpoint = *this](const LoopbackRequest& request) { return endpoint.answer(request); });
+  }
+  // What the endpoint answers `request` (a refresh grant); for a request the test held and releases.
+  LoopbackResponse answer(const LoopbackRequest& request) const {
+    State& state = *_state;
+    std::string sent;
+    for (const auto& [name, value] : parseQuery(request.body))
+      if (name == "refresh_token") sent = value;
+    state.sent.push_back(sent);
+    if (sent != state.refreshToken) return LoopbackResponse::json(400, R"({"error":"invalid_grant"})");
+    ++state.grants;
+    state.refreshToken = "rotated-refresh-" + std::to_string(state.grants);
+    state.accessTokens.push_back("rotated-access-" + std::to_string(state.grants));
+    const nlohmann::json body = {
+        {"access_token", state.accessTokens.back()}, {"refresh_token", state.refreshToken}, {"expires_in", 3599}};
+    return LoopbackResponse::json(200, body.dump());
   }
 
   // Whether `request` carries an access token granted here.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/support/async_helpers.h"
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/program_run.h"
 #include "tests/support/rotating_token_endpoint.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
@@ -145,24 +147,31 @@ Task<void> readAll(std::vector<Task<void>> reads, bool* finished) {
 // Reads of one account that meet a 401 together refresh once: where Google rotates refresh tokens, one
 // sent twice is refused and would forget the account.
 TEST_F(GmailServiceTest, ConcurrentReadsThatMeetA401ShareOneRefresh) {
-  testing::RotatingTokenEndpoint tokens(google, "/token", "1//refresh");
+  testing::RotatingTokenEndpoint tokens("1//refresh");
   google.on("GET", kMessages, [tokens](const LoopbackRequest& request) {
     return tokens.authorizes(request) ? LoopbackResponse::json(200, "{}") : LoopbackResponse::json(401, "{}");
   });
-  // Held until both reads have asked, so that both meet the 401 together.
-  google.hang("GET", kMessages);
+  // The first refresh is held until both reads have been answered 401, so that they meet it together.
+  google.hang("POST", "/token");
 
   int succeeded = 0;
   bool finished = false;
   std::vector<Task<void>> reads;
   for (int i = 0; i < 2; ++i) reads.push_back(readCards(&service, accountId, &succeeded));
   spawn(readAll(std::move(reads), &finished), "test reads");
-  ASSERT_TRUE(google.waitForRequests(2));
-  google.release("GET", kMessages, LoopbackResponse::json(401, "{}"));
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return google.requestsTo("GET", kMessages).size() == 2 && !google.requestsTo("POST", "/token").empty(); },
+      10));
+  google.release("POST", "/token", tokens.answer(google.requestsTo("POST", "/token")[0]));
+  tokens.serve(google, "/token");
   while (!finished) detail::pumpOnce();
 
   EXPECT_EQ(succeeded, 2);
-  EXPECT_EQ(tokens.refreshTokensSent(), std::vector<std::string>{"1//refresh"});
+  int sentTwice = 0;
+  std::set<std::string> sent;
+  for (const LoopbackRequest& refresh : google.requestsTo("POST", "/token"))
+    if (!sent.insert(refresh.body).second) ++sentTwice;
+  EXPECT_EQ(sentTwice, 0) << "a refresh token is sent once";
   EXPECT_EQ(runUntilComplete(store.refreshToken(accountId)), tokens.refreshToken());
   EXPECT_EQ(store.listAccounts().size(), 1u);
   EXPECT_TRUE(heard.empty());

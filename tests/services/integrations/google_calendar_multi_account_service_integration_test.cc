@@ -225,7 +225,8 @@ Task<void> readDay(GoogleCalendarMultiAccountService* service, std::string accou
 TEST_F(GoogleCalendarServiceTest, ConcurrentReadsWithAnExpiredTokenShareOneRefresh) {
   service();
   scheduler.advance(std::chrono::seconds(3600));
-  testing::RotatingTokenEndpoint tokens(google, "/token", "1//refresh");
+  testing::RotatingTokenEndpoint tokens("1//refresh");
+  tokens.serve(google, "/token");
   google.on("GET", kCalendarList, [tokens](const LoopbackRequest& request) {
     return tokens.authorizes(request) ? LoopbackResponse::json(200, "{}") : LoopbackResponse::json(401, "{}");
   });

@@ -282,7 +282,8 @@ TEST_F(MicrosoftGraphTest, ConcurrentReadsWithAnExpiredTokenShareOneRefresh) {
     credentials->values()[prefix + "_access_token"] = "eyJ0.expired";
     credentials->values()[prefix + "_refresh_token"] = "M.R3_first";
     preferences->setInt(prefix + "_expires_at", DateTime::now().millisecondsSinceEpoch());
-    testing::RotatingTokenEndpoint tokens(microsoft, kToken, "M.R3_first");
+    testing::RotatingTokenEndpoint tokens("M.R3_first");
+    tokens.serve(microsoft, kToken);
     microsoft.on("GET", c.path, [tokens](const LoopbackRequest& request) {
       if (!tokens.authorizes(request)) return LoopbackResponse::json(401, "{}");
       return LoopbackResponse::json(200, R"({"value":[]})");
