@@ -142,7 +142,7 @@ TEST_F(CoachMarkOverlayTest, TheDarkenedWindowTakesClicksMeantForWhatIsBelow) {
   window.get_window()->get_origin(ox, oy);
   const std::string cmd = "xdotool mousemove " + std::to_string(ox + x) + " " + std::to_string(oy + y) + " click 1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  testing::readServerEvents();
   EXPECT_EQ(indicatorClicks, 0);
   EXPECT_TRUE(tour->tour().isOpen());
 }

@@ -33,17 +33,16 @@ inline void xdo(const std::string& args) {
 // each step before the next, as it would from a hand.
 inline void pressAndMove(int x, int y, int dx, int dy) {
   xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  pumpUntil([] { return false; }, std::chrono::milliseconds(60));
+  readServerEvents();
   for (int step = 1; step <= 4; ++step) {
     xdo("mousemove " + std::to_string(x + dx * step / 4) + " " + std::to_string(y + dy * step / 4));
-    pumpUntil([] { return false; }, std::chrono::milliseconds(60));
+    readServerEvents();
   }
-  pumpUntil([] { return false; }, std::chrono::milliseconds(100));
 }
 
 inline void release() {
   xdo("mouseup 1");
-  pumpUntil([] { return false; }, std::chrono::milliseconds(150));
+  readServerEvents();
 }
 
 }  // namespace tovra::testing

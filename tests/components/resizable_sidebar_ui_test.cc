@@ -106,7 +106,7 @@ TEST(ResizableSidebarTest, MovingOverTheHandleWithoutPressingChangesNothing) {
   const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousemove " +
                           std::to_string(x + 60) + " " + std::to_string(y);
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  testing::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  testing::readServerEvents();
   EXPECT_TRUE(w.reported.empty());
   EXPECT_EQ(w.panel->get_allocated_width(), 300);
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,8 @@
 #include <gtkmm/container.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
+
+#include "app/core/async/main_loop.h"
 
 namespace tovra::testing {
 
@@ -65,6 +68,66 @@ inline bool pumpUntil(const std::function<bool()>& done, std::chrono::millisecon
   }
   pump();
   return done();
+}
+
+// Lets the screen catch up with what it was given: runs the loop until no outside work is in flight and
+// every shown window has laid out and painted a frame since, and what that frame started has run, at
+// most `timeout`. Timers of a virtual scheduler are not fired.
+inline bool pumpUntilSettled(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  auto pastEnd = [&] { return std::chrono::steady_clock::now() >= end; };
+  while (!pastEnd()) {
+    pump();
+    if (PendingWork::inFlight() > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    // A frame runs the layout of whatever was built, and of what that layout built in turn.
+    struct Frame {
+      GdkWindow* window;
+      GdkFrameClock* clock;
+      gulong handler;
+      bool painted = false;
+    };
+    std::vector<std::unique_ptr<Frame>> frames;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      GdkWindow* gdk = window->get_mapped() && window->get_window() ? window->get_window()->gobj() : nullptr;
+      GdkFrameClock* clock = gdk ? gdk_window_get_frame_clock(gdk) : nullptr;
+      if (!clock) continue;
+      auto frame = std::make_unique<Frame>(Frame{GDK_WINDOW(g_object_ref(gdk)), GDK_FRAME_CLOCK(g_object_ref(clock)), 0});
+      frame->handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                                          static_cast<Frame*>(data)->painted = true;
+                                        }),
+                                        frame.get());
+      gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+      frames.push_back(std::move(frame));
+    }
+    auto allPainted = [&] {
+      for (const auto& frame : frames)  // a window hidden or gone meanwhile paints no more
+        if (!frame->painted && gdk_window_is_viewable(frame->window)) return false;
+      return true;
+    };
+    while (!allPainted() && !pastEnd()) {
+      if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const auto& frame : frames) {
+      g_signal_handler_disconnect(frame->clock, frame->handler);
+      g_object_unref(frame->clock);
+      g_object_unref(frame->window);
+    }
+    // What the layout started; a frame of an animation that follows is not waited for.
+    pump();
+    if (PendingWork::inFlight() == 0) return true;
+  }
+  pump();
+  return false;
+}
+
+// Lets the app read every event the X server holds for it so far (such as those another client like
+// xdotool made): a round trip to the server, then the loop until the screen settles.
+inline bool readServerEvents() {
+  gdk_display_sync(gdk_display_get_default());
+  return pumpUntilSettled();
 }
 
 // Shows the window and waits until the window manager has placed and focused it and it is laid out,

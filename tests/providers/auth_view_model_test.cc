@@ -81,7 +81,8 @@ TEST_F(AuthViewModelTest, SignUpCompletionDoesNotWaitForTrackingToStop) {
                               "[AuthView] Error clearing queue onSignUpComplete | AppRepository must be configured first."}));
   stopping.complete();
   runUntilComplete([]() -> Task<void> { co_return; }());
-  for (int i = 0; i < 10; ++i) drainMainContext();
+  while (recorder.calls.back() != "tracking stopped" && drainMainContext()) {
+  }
   EXPECT_EQ(recorder.calls.back(), "tracking stopped");
 }
 

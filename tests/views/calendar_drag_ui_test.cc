@@ -66,12 +66,7 @@ class CalendarDragTest : public testing::ProviderGraphTest {
     showAndWait(*window);
     arrive();
   }
-  void arrive() {
-    for (int i = 0; i < 3; ++i) {
-      settle();
-      pump();
-    }
-  }
+  void arrive() { pumpUntilSettled(); }
   Gtk::Widget* shown(const std::string& name) {
     pumpUntil([&] {
       Gtk::Widget* w = findByName(*window, name);

@@ -97,12 +97,7 @@ class CalendarImportDialogTest : public testing::ProviderGraphTest {
     testing::showAndWait(*window);
     arrive();
   }
-  void arrive() {
-    for (int i = 0; i < 3; ++i) {
-      settle();
-      testing::pump();
-    }
-  }
+  void arrive() { testing::pumpUntilSettled(); }
   void openGithubDialog() {
     auto* button = dynamic_cast<Gtk::Button*>(testing::findByName(*window, "import-from-github-button"));
     ASSERT_NE(button, nullptr);

@@ -58,12 +58,7 @@ class CalendarViewTest : public testing::ProviderGraphTest {
     arrive();
   }
   // Lets the providers load and the screen rebuild and lay out.
-  void arrive() {
-    for (int i = 0; i < 3; ++i) {
-      settle();
-      testing::pump();
-    }
-  }
+  void arrive() { testing::pumpUntilSettled(); }
   Gtk::Widget* shown(const std::string& name) {
     Gtk::Widget* widget = findByName(*window, name);
     return widget && widget->get_mapped() ? widget : nullptr;

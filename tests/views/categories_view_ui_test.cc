@@ -77,12 +77,7 @@ class CategoriesViewTest : public testing::ProviderGraphTest {
     arrive();
     return view;
   }
-  void arrive() {
-    for (int i = 0; i < 4; ++i) {
-      settle();
-      pump();
-    }
-  }
+  void arrive() { testing::pumpUntilSettled(); }
   template <class W = Gtk::Widget>
   W* named(const std::string& name) {
     return dynamic_cast<W*>(findByName(*window, name));

@@ -72,7 +72,8 @@ Task<void> GmailMultiAccountService::disconnectAccount(std::string accountId) {
 }
 
 Task<TokenRefreshOutcome> GmailMultiAccountService::_refreshAccessToken(std::string accountId) {
-  co_return co_await refreshGoogleAccessToken(&_store, &_loopback, accountId);
+  auto refreshOnce = [this, accountId] { return refreshGoogleAccessToken(&_store, &_loopback, accountId); };
+  return _refreshes.run(accountId, refreshOnce);
 }
 
 Task<void> GmailMultiAccountService::_forget(std::string accountId) {

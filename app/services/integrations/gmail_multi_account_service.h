@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/models/external_task_card.h"
 #include "app/models/integration_account.h"
@@ -54,6 +55,8 @@ class GmailMultiAccountService {
   std::shared_ptr<HttpClient> _http;
   GoogleOAuthLoopback _loopback;
   IntegrationRevocations* _revocations;
+  // One refresh per account at a time: Google may rotate refresh tokens, so one sent twice can be refused.
+  SingleFlightGroup<TokenRefreshOutcome> _refreshes;
 };
 
 }  // namespace tovra

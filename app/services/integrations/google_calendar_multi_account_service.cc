@@ -86,7 +86,8 @@ Task<StoredAccessToken> GoogleCalendarMultiAccountService::validAccessToken(std:
 }
 
 Task<TokenRefreshOutcome> GoogleCalendarMultiAccountService::refreshAccessToken(std::string accountId) {
-  co_return co_await refreshGoogleAccessToken(&_store, &_loopback, accountId);
+  auto refreshOnce = [this, accountId] { return refreshGoogleAccessToken(&_store, &_loopback, accountId); };
+  return _refreshes.run(accountId, refreshOnce);
 }
 
 Task<void> GoogleCalendarMultiAccountService::_forget(std::string accountId) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/time/date_time.h"
 #include "app/models/external_calendar_event.h"
@@ -53,7 +54,8 @@ class GoogleCalendarMultiAccountService {
 
   // The stored token while it has not expired, else a refreshed one; none without token or expiry.
   Task<StoredAccessToken> validAccessToken(std::string accountId);
-  // Asks Google for a new access token and stores it when granted. Removes nothing.
+  // Asks Google for a new access token and stores it when granted. Removes nothing. A call while one
+  // for the same account runs joins it.
   Task<TokenRefreshOutcome> refreshAccessToken(std::string accountId);
 
  private:
@@ -78,6 +80,8 @@ class GoogleCalendarMultiAccountService {
   std::shared_ptr<HttpClient> _http;
   GoogleOAuthLoopback _loopback;
   IntegrationRevocations* _revocations;
+  // One refresh per account at a time: Google may rotate refresh tokens, so one sent twice can be refused.
+  SingleFlightGroup<TokenRefreshOutcome> _refreshes;
   std::map<std::string, std::map<DateTime, CachedDay>> _days;
 };
 

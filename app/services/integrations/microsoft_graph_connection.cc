@@ -102,6 +102,10 @@ Task<StoredAccessToken> MicrosoftGraphConnection::validAccessToken() {
 }
 
 Task<TokenRefreshOutcome> MicrosoftGraphConnection::refreshAccessToken() {
+  return _refresh.run([this] { return _refreshOnce(); });
+}
+
+Task<TokenRefreshOutcome> MicrosoftGraphConnection::_refreshOnce() {
   const std::uint64_t generation = _generation;
   const std::optional<std::string> refreshToken = co_await _credentials->read(_integration.refreshTokenKey);
   if (!refreshToken) co_return TokenRefreshOutcome::missing();

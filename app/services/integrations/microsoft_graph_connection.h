@@ -1,7 +1,9 @@
 // MicrosoftGraphConnection: one Microsoft account signed in for one Graph integration (a microsoftOnly row)
 // with a pasted code: the PKCE authorization address, the code exchange, the token upkeep and the Graph
 // reads. The verifier of the last address is held in memory only. A refused refresh grant forgets the
-// connection and is published as a revocation; any other failure keeps it. Nothing here is logged:
+// connection and is published as a revocation; any other failure keeps it. One refresh runs at a time:
+// the service rotates refresh tokens, so the reads of a week that find the token expired together join
+// the refresh in progress rather than each sending the same refresh token. Nothing here is logged:
 // codes, verifiers and tokens are secrets. UI thread only.
 #pragma once
 
@@ -12,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/core/http/http_headers.h"
 #include "app/services/integrations/authorized_json_read.h"
@@ -61,7 +64,8 @@ class MicrosoftGraphConnection {
 
   Task<StoredAccessToken> validAccessToken();
   // A granted answer is stored only while the refresh token it replaced is still the stored one (else
-  // the outcome is `missing`): a disconnect meanwhile stays a disconnect.
+  // the outcome is `missing`): a disconnect meanwhile stays a disconnect. A call while a refresh runs
+  // joins it and has its outcome.
   Task<TokenRefreshOutcome> refreshAccessToken();
 
   // A Graph read with a usable token. Throws AuthorizedReadError.
@@ -73,6 +77,7 @@ class MicrosoftGraphConnection {
  private:
   // Stops writing once `generation` is no longer the current one.
   Task<void> _persistTokens(GoogleOAuthTokens tokens, std::uint64_t generation);
+  Task<TokenRefreshOutcome> _refreshOnce();
   Task<void> _forget();
 
   MicrosoftGraphIntegration _integration;
@@ -85,6 +90,7 @@ class MicrosoftGraphConnection {
   std::uint64_t _generation = 0;
   IntegrationRevocations* _revocations;
   std::optional<std::string> _verifier;
+  SingleFlight<TokenRefreshOutcome> _refresh;
 };
 
 }  // namespace tovra

@@ -178,7 +178,11 @@ TEST(CalendarSidePanel, ALongDoneListBuildsItsRowsAsTheyAreScrolledTo) {
   auto adjustment = scroller->get_vadjustment();
   for (int scrolls = 0; scrolls < 100 && rows() < done.size(); ++scrolls) {
     adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-    pump();
+    // The rows built for this scroll lengthen the range only once the list is laid out again.
+    const bool laidOut = pumpUntil([&] {
+      return rows() == done.size() || adjustment->get_value() < adjustment->get_upper() - adjustment->get_page_size();
+    });
+    if (!laidOut) break;
   }
   EXPECT_EQ(rows(), done.size());
   EXPECT_NE(findByName(w.window, "backlog-task-done-499"), nullptr);

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/run_until_complete.h"
+#include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
+#include "app/core/async/when_all.h"
 #include "app/core/http/http_client.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/integrations/gmail_account_store.h"
@@ -18,6 +22,8 @@
 #include "tests/support/async_helpers.h"
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/rotating_token_endpoint.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
 
@@ -126,6 +132,49 @@ TEST_F(GmailServiceTest, A401BringsOneRefreshAndOneRetryAndOnlyARefusedGrantForg
   EXPECT_EQ(failure->toString(), "TaskImportException(unauthorized): Gmail account is not connected");
   for (const auto& line : log.lines)
     for (const char* secret : {"ya29", "1//refresh", "client-secret"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+Task<void> readCards(GmailMultiAccountService* service, std::string accountId, int* succeeded) {
+  const Captured<std::vector<ExternalTaskCard>> read = co_await captureFailure(service->fetchImportableCards(accountId));
+  if (!read.failure) ++*succeeded;
+}
+
+Task<void> readAll(std::vector<Task<void>> reads, bool* finished) {
+  co_await whenAll(std::move(reads));
+  *finished = true;
+}
+
+// Reads of one account that meet a 401 together refresh once: where Google rotates refresh tokens, one
+// sent twice is refused and would forget the account.
+TEST_F(GmailServiceTest, ConcurrentReadsThatMeetA401ShareOneRefresh) {
+  testing::RotatingTokenEndpoint tokens("1//refresh");
+  google.on("GET", kMessages, [tokens](const LoopbackRequest& request) {
+    return tokens.authorizes(request) ? LoopbackResponse::json(200, "{}") : LoopbackResponse::json(401, "{}");
+  });
+  // The first refresh is held until both reads have been answered 401, so that they meet it together.
+  google.hang("POST", "/token");
+
+  int succeeded = 0;
+  bool finished = false;
+  std::vector<Task<void>> reads;
+  for (int i = 0; i < 2; ++i) reads.push_back(readCards(&service, accountId, &succeeded));
+  spawn(readAll(std::move(reads), &finished), "test reads");
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return google.requestsTo("GET", kMessages).size() == 2 && !google.requestsTo("POST", "/token").empty(); },
+      10));
+  google.release("POST", "/token", tokens.answer(google.requestsTo("POST", "/token")[0]));
+  tokens.serve(google, "/token");
+  while (!finished) detail::pumpOnce();
+
+  EXPECT_EQ(succeeded, 2);
+  int sentTwice = 0;
+  std::set<std::string> sent;
+  for (const LoopbackRequest& refresh : google.requestsTo("POST", "/token"))
+    if (!sent.insert(refresh.body).second) ++sentTwice;
+  EXPECT_EQ(sentTwice, 0) << "a refresh token is sent once";
+  EXPECT_EQ(runUntilComplete(store.refreshToken(accountId)), tokens.refreshToken());
+  EXPECT_EQ(store.listAccounts().size(), 1u);
+  EXPECT_TRUE(heard.empty());
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
+#include "app/core/async/when_all.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
 #include "app/platform/prefs/preferences_store.h"
@@ -23,6 +25,7 @@
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/held_remove_credential_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/rotating_token_endpoint.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
 
@@ -247,6 +250,36 @@ TEST_F(GoogleCalendarServiceTest, AnExpiredTokenIsRefreshedBeforeTheFirstRequest
       _service->fetchEventsForDay(accountId, DateTime::local(2024, 3, 10)));
   ASSERT_TRUE(failure);
   EXPECT_EQ(std::string(failure->what()), "Google Calendar account is not connected");
+}
+
+Task<void> readDay(GoogleCalendarMultiAccountService* service, std::string accountId, DateTime day, int* succeeded) {
+  const Captured<std::vector<ExternalCalendarEvent>> read =
+      co_await captureFailure(service->fetchEventsForDay(accountId, day));
+  if (!read.failure) ++*succeeded;
+}
+
+// The week view reads seven days at once with an expired token. A refresh token sent twice is refused
+// where Google rotates them: the reads must share one refresh and all read with its token.
+TEST_F(GoogleCalendarServiceTest, ConcurrentReadsWithAnExpiredTokenShareOneRefresh) {
+  service();
+  scheduler.advance(std::chrono::seconds(3600));
+  testing::RotatingTokenEndpoint tokens("1//refresh");
+  tokens.serve(google, "/token");
+  google.on("GET", kCalendarList, [tokens](const LoopbackRequest& request) {
+    return tokens.authorizes(request) ? LoopbackResponse::json(200, "{}") : LoopbackResponse::json(401, "{}");
+  });
+
+  int succeeded = 0;
+  std::vector<Task<void>> reads;
+  for (int day = 11; day <= 17; ++day)
+    reads.push_back(readDay(_service.get(), accountId, DateTime::local(2024, 3, day), &succeeded));
+  runUntilComplete(whenAll(std::move(reads)));
+
+  EXPECT_EQ(succeeded, 7);
+  EXPECT_EQ(tokens.refreshTokensSent(), std::vector<std::string>{"1//refresh"});
+  EXPECT_EQ(runUntilComplete(store.refreshToken(accountId)), tokens.refreshToken());
+  EXPECT_EQ(store.listAccounts().size(), 1u);
+  EXPECT_TRUE(heard.empty());
 }
 
 // The answer lands after the removal unlisted the account and removed its access token, before it

@@ -2,15 +2,18 @@
 // time in Europe/Berlin: the pasted-code sign-in, the token upkeep and the Graph pages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
+#include "app/core/async/when_all.h"
 #include "app/core/http/http_client.h"
 #include "app/core/http/url.h"
 #include "app/platform/prefs/preferences_store.h"
@@ -24,6 +27,7 @@
 #include "tests/support/fake_credential_store.h"
 #include "tests/support/held_remove_credential_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/rotating_token_endpoint.h"
 #include "tests/support/stand_in_server.h"
 #include "tests/support/test_env.h"
 
@@ -283,6 +287,52 @@ TEST_F(MicrosoftGraphTest, ARefreshAnsweredWhileADisconnectIsRemovingTheTokensWr
   EXPECT_EQ(refreshed->kind, TokenRefreshOutcome::Kind::missing);
   EXPECT_TRUE(store->inner.values().empty()) << store->inner.values().begin()->first;
   EXPECT_FALSE(preferences->getInt("outlook_expires_at"));
+}
+
+Task<void> countSuccess(Task<void> read, int* succeeded) {
+  const std::exception_ptr failure = co_await captureFailure(std::move(read));
+  if (!failure) ++*succeeded;
+}
+
+Task<void> readDay(OutlookCalendarService* service, DateTime day) { co_await service->fetchEventsForDay(day); }
+Task<void> readChats(TeamsService* service) { co_await service->fetchImportableCards(); }
+
+// The week view reads seven days at once with an expired token. The service rotates refresh tokens, so a
+// refresh token sent twice is refused: the reads must share one refresh and all read with its token.
+TEST_F(MicrosoftGraphTest, ConcurrentReadsWithAnExpiredTokenShareOneRefresh) {
+  const struct {
+    const char* integration;
+    const char* path;
+    std::function<Task<void>(int)> read;
+  } cases[] = {
+      {"outlook", "/v1.0/me/calendarView",
+       [this](int i) { return readDay(&outlook, DateTime::local(2024, 3, 11 + i, 12)); }},
+      {"teams", "/v1.0/me/chats", [this](int) { return readChats(&teams); }},
+  };
+  for (const auto& c : cases) {
+    const std::string prefix = c.integration;
+    credentials->values()[prefix + "_access_token"] = "eyJ0.expired";
+    credentials->values()[prefix + "_refresh_token"] = "M.R3_first";
+    preferences->setInt(prefix + "_expires_at", DateTime::now().millisecondsSinceEpoch());
+    testing::RotatingTokenEndpoint tokens("M.R3_first");
+    tokens.serve(microsoft, kToken);
+    microsoft.on("GET", c.path, [tokens](const LoopbackRequest& request) {
+      if (!tokens.authorizes(request)) return LoopbackResponse::json(401, "{}");
+      return LoopbackResponse::json(200, R"({"value":[]})");
+    });
+
+    int succeeded = 0;
+    std::vector<Task<void>> reads;
+    for (int i = 0; i < 7; ++i) reads.push_back(countSuccess(c.read(i), &succeeded));
+    runUntilComplete(whenAll(std::move(reads)));
+
+    EXPECT_EQ(succeeded, 7) << c.integration;
+    EXPECT_EQ(tokens.refreshTokensSent(), std::vector<std::string>{"M.R3_first"}) << c.integration;
+    EXPECT_EQ(runUntilComplete(credentials->read(prefix + "_refresh_token")), tokens.refreshToken()) << c.integration;
+    EXPECT_EQ(preferences->getInt(prefix + "_expires_at"), DateTime::now().millisecondsSinceEpoch() + 3'599'000)
+        << c.integration;
+  }
+  EXPECT_TRUE(heard.empty()) << "no connection was forgotten";
 }
 
 TEST_F(MicrosoftGraphTest, ANextLinkOffTheGraphHostIsNotFollowed) {

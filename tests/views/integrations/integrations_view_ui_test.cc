@@ -168,12 +168,7 @@ class IntegrationsViewTest : public ::testing::Test {
     arrive();
     return view;
   }
-  void arrive() {
-    for (int i = 0; i < 4; ++i) {
-      settle();
-      pump();
-    }
-  }
+  void arrive() { testing::pumpUntilSettled(); }
   TokenConnectTile* tokenTile(const std::string& prefix) {
     return dynamic_cast<TokenConnectTile*>(findByName(*window, prefix + "-tile"));
   }

@@ -202,12 +202,7 @@ class SignInTilesTest : public ::testing::Test {
     testing::showAndWait(*window);
     arrive();
   }
-  void arrive() {
-    for (int i = 0; i < 4; ++i) {
-      settle();
-      pump();
-    }
-  }
+  void arrive() { testing::pumpUntilSettled(); }
   // The visible dialog window of that name, if any.
   static Gtk::Window* dialog(const std::string& name) {
     for (Gtk::Window* w : Gtk::Window::list_toplevels())
