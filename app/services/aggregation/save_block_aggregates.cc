@@ -12,8 +12,8 @@
 #include "app/models/any_record.h"
 #include "app/platform/crash/crash_reporter.h"
 #include "app/services/aggregation/synced_hours.h"
-#include "app/services/sessions/block_row_ids.h"
 #include "app/services/sessions/align_to_interval.h"
+#include "app/services/sessions/block_row_ids.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
