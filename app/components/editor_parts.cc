@@ -39,14 +39,25 @@ Gtk::Stack* loadingStack(Gtk::Widget& content, Gtk::Label*& error) {
   return stack;
 }
 
+namespace {
+
+// A stack ignores a child that is not shown yet: a page filled before its screen's first show_all would
+// otherwise stay on the spinner until its lists change again.
+void showPage(Gtk::Stack& stack, const char* name) {
+  if (Gtk::Widget* page = stack.get_child_by_name(name)) page->show();
+  stack.set_visible_child(name);
+}
+
+}  // namespace
+
 bool showLoadState(Gtk::Stack& stack, Gtk::Label& error, const PageLoadState& state) {
   switch (state.kind) {
-    case PageLoadState::Kind::loading: stack.set_visible_child("loading"); return false;
+    case PageLoadState::Kind::loading: showPage(stack, "loading"); return false;
     case PageLoadState::Kind::error:
       error.set_text(state.message);
-      stack.set_visible_child("error");
+      showPage(stack, "error");
       return false;
-    case PageLoadState::Kind::content: stack.set_visible_child("content"); return true;
+    case PageLoadState::Kind::content: showPage(stack, "content"); return true;
   }
   return false;
 }

@@ -1,5 +1,8 @@
 #include "app/models/daily_summary.h"
 
+#include <cstdio>
+
+#include "app/core/ids/uuid.h"
 #include "app/models/record_adapter_impl.h"
 
 namespace tovra::models {
@@ -19,5 +22,18 @@ const std::vector<FieldDescriptor<DailySummary>>& RecordTraits<DailySummary>::fi
 }
 
 template class RecordAdapter<DailySummary>;
+
+std::string dailySummaryId(std::string_view userId, std::string_view dateKey) {
+  std::string name = "tovra:daily_summary:";
+  name.append(userId).append(":").append(dateKey);
+  return Uuid::v5(Uuid::namespaceUrl, name);
+}
+
+std::string dailySummaryId(std::string_view userId, const DateTime& day) {
+  const CivilFields f = day.fields();
+  char key[16];
+  std::snprintf(key, sizeof key, "%04d-%02d-%02d", f.year, f.month, f.day);
+  return dailySummaryId(userId, std::string_view(key));
+}
 
 }  // namespace tovra::models

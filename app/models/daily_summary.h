@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/core/time/date_time.h"
 
@@ -20,5 +21,10 @@ struct DailySummary {
   std::int64_t switchCount = 0;
   std::int64_t meetingSeconds = 0;
 };
+
+// The id the backend gives a user's summary of a day ("2026-03-05", or the calendar date of `day` as
+// held): name-based (version 5, URL namespace), so a summary stored for that day elsewhere is the same row.
+std::string dailySummaryId(std::string_view userId, std::string_view dateKey);
+std::string dailySummaryId(std::string_view userId, const DateTime& day);
 
 }  // namespace tovra::models

@@ -6,13 +6,16 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
+#include "app/i18n/locale_settings.h"
 #include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/section_tour_notifier.h"
+#include "app/providers/service_providers.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/services/aggregation/aggregation_service.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/reports/report_day_key.h"
+#include "app/services/settings/data_preferences_notifier.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
@@ -216,6 +219,13 @@ Task<void> ReportsModel::_generate(std::weak_ptr<ReportsModel> self, ProviderCon
   if (auto model = self.lock()) model->_changed();  // shows that it runs, its buttons off
   std::shared_ptr<SupabaseService> account = container->read(supabaseServiceProvider);
   if (!account->currentUser()) co_return;
+  // The backend summarises what was uploaded: an offline mode uploads nothing, so asking would only
+  // answer that nothing was tracked.
+  if (container->read(dataPreferencesProvider).storagePreference != DataStoragePreference::cloudSync) {
+    auto model = self.lock();
+    if (model && model->_mounted && model->_view.showError) model->_view.showError(t().preferences.ai_mail_summary_requires_cloud);
+    co_return;
+  }
   std::exception_ptr failure = co_await captureFailure(generate(account, data_providers::aiInsightsDate(day)));
   auto model = self.lock();
   if (failure) {

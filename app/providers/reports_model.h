@@ -4,7 +4,8 @@
 //
 // Generating the AI summary calls the backend's function first and deletes nothing: the function
 // replaces the user's row for the date in one step on success, so a failure keeps the old summary on
-// show (with a warning and the toast). Nobody signed in: nothing is called. One generation per date runs
+// show (with a warning and the toast). Nobody signed in: nothing is called. In an offline mode nothing is
+// called either (the backend has none of the day's data): the toast says the summaries need cloud backup. One generation per date runs
 // at a time: asking again while it runs joins it, and the snapshot says it runs so its buttons are off.
 #pragma once
 

@@ -175,6 +175,19 @@ std::int64_t LocalRecordStore::_writeRow(RecordType type, const LocalRow& row, s
   return _connection.lastInsertRowid();
 }
 
+void LocalRecordStore::_dropOtherSummariesOfDay(const models::DailySummary& kept) {
+  const CivilFields day = kept.date.fields();
+  const DateTime midnight = DateTime::local(day.year, day.month, day.day);
+  const TimeCondition sameDay{.field = "date", .from = midnight, .to = midnight.addDays(1), .compare = TimeCondition::Compare::wallClock};
+  const sqlite::Value user = kept.userId ? sqlite::Value(*kept.userId) : sqlite::Value(nullptr);
+  std::vector<std::int64_t> others;
+  for (const sqlite::Row& row : _select(RecordType::DailySummary, {{"userId", user}}, std::nullopt, {sameDay})) {
+    const std::optional<std::int64_t> key = row.getInt("_cask_id");
+    if (key && key != kept.caskId) others.push_back(*key);
+  }
+  _deleteRows(RecordType::DailySummary, others);
+}
+
 std::vector<sqlite::Row> LocalRecordStore::_select(RecordType type, const std::vector<FieldCondition>& where,
                                                    std::optional<int> limit, const std::vector<TimeCondition>& within) {
   const AdapterDescription& adapter = adapterDescription(type);

@@ -6,7 +6,9 @@
 //   auto write = [task](sqlite::Connection& c) { return LocalRecordStore(c).upsert(task); };
 //   Task stored = co_await db->run(std::move(write));
 //
-// Writing finds the row by `id` first, so writing a record twice leaves one row. Associated records
+// Writing finds the row by `id` first, so writing a record twice leaves one row; a daily summary also
+// replaces any other of its user and day (the backend keeps one a day; a copy of the day under another
+// id, as an older seeding left, would count the day twice). Associated records
 // without a local row key are written before the record, in the same transaction. Deleting a record
 // first clears every association column that still names its row, so a deleted source task or project
 // reads as a missing link instead of failing on a foreign key (or, where no REFERENCES guards the column,
@@ -18,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -119,6 +122,7 @@ class LocalRecordStore final : public models::LocalAssociations {
     std::optional<std::pair<models::RecordType, std::int64_t>> _key;
   };
 
+  void _dropOtherSummariesOfDay(const models::DailySummary& kept);
   std::int64_t _writeRow(models::RecordType type, const models::LocalRow& row, std::optional<std::int64_t> key);
   std::vector<sqlite::Row> _select(models::RecordType type, const std::vector<FieldCondition>& where,
                                    std::optional<int> limit, const std::vector<TimeCondition>& within);
@@ -142,6 +146,7 @@ R LocalRecordStore::upsert(R record) {
     std::optional<std::int64_t> key = models::RecordAdapter<R>::localRowKeyById(_connection, record);
     if (!key) key = record.caskId;
     record.caskId = _writeRow(models::recordTypeOf<R>(), row, key);
+    if constexpr (std::is_same_v<R, models::DailySummary>) _dropOtherSummariesOfDay(record);
   });
   return record;
 }

@@ -108,11 +108,13 @@ class AccountSettings final : public SettingsPage {
     names->pack_start(*label(t().settings.personal_account, "account-caption"), Gtk::PACK_SHRINK);
     profileRow->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
 
-    auto* syncRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
-    syncRow->get_style_context()->add_class("settings-tile");
-    syncRow->pack_start(*rowText(t().settings.sync_title, t().settings.sync_subtitle), Gtk::PACK_EXPAND_WIDGET);
-    // The badge says the records reach the cloud: only true under cloud sync.
+    // The line and its badge say the records reach the cloud: only true under cloud sync.
+    Gtk::Box* syncRow = nullptr;
     if (_graph.read(dataPreferencesProvider).storagePreference == DataStoragePreference::cloudSync) {
+      syncRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
+      syncRow->set_name("account-sync-row");
+      syncRow->get_style_context()->add_class("settings-tile");
+      syncRow->pack_start(*rowText(t().settings.sync_title, t().settings.sync_subtitle), Gtk::PACK_EXPAND_WIDGET);
       Gtk::Widget* badge = syncBadge(t().settings.cloud_sync_active);
       badge->set_name("account-cloud-sync-badge");
       syncRow->pack_end(*badge, Gtk::PACK_SHRINK);
@@ -130,7 +132,10 @@ class AccountSettings final : public SettingsPage {
     });
     signOutRow->pack_end(*signOut, Gtk::PACK_SHRINK);
 
-    pack_start(*cardOf({profileRow, syncRow, signOutRow}), Gtk::PACK_SHRINK);
+    std::vector<Gtk::Widget*> rows{profileRow};
+    if (syncRow) rows.push_back(syncRow);
+    rows.push_back(signOutRow);
+    pack_start(*cardOf(rows), Gtk::PACK_SHRINK);
   }
 
   std::function<void()> _signOut;

@@ -127,7 +127,8 @@ Task<void> runReset(std::shared_ptr<ResetDialog> state, std::shared_ptr<LocalDat
   toastOver(page, errorToast(t().settings.reset_failed({.error = text})));
 }
 
-void openResetDialog(Gtk::Widget& page, std::shared_ptr<LocalDataReset> reset) {
+// Only under cloud sync is there a copy beyond this device to promise.
+void openResetDialog(Gtk::Widget& page, std::shared_ptr<LocalDataReset> reset, bool cloudCopy) {
   const auto& texts = t().settings;
   auto state = std::make_shared<ResetDialog>();
   state->self = state;
@@ -145,7 +146,8 @@ void openResetDialog(Gtk::Widget& page, std::shared_ptr<LocalDataReset> reset) {
   heading->set_markup("<big><b>" + Glib::Markup::escape_text(texts.dialog_reset_title) + "</b></big>");
   heading->set_xalign(0);
   content->pack_start(*heading, Gtk::PACK_SHRINK);
-  auto* body = Gtk::make_managed<Gtk::Label>(texts.dialog_reset_content);
+  auto* body = Gtk::make_managed<Gtk::Label>(cloudCopy ? texts.dialog_reset_content : texts.dialog_reset_content_offline);
+  body->set_name("settings-reset-content");
   body->set_xalign(0);
   body->set_line_wrap(true);
   body->set_max_width_chars(52);
@@ -310,13 +312,15 @@ class DataSettings final : public SettingsPage {
 
     pack_start(*Gtk::make_managed<SettingsSectionHeader>(t().settings.section_maintenance, isDark()), Gtk::PACK_SHRINK);
     ProviderContainer* graph = &_graph;
+    const bool cloudCopy = current == DataStoragePreference::cloudSync;
     pack_start(*cardOf({settingsTile(t().settings.clear_cache,
                                      {.name = "settings-clear-cache",
-                                      .subtitle = t().settings.clear_cache_subtitle,
+                                      .subtitle = cloudCopy ? t().settings.clear_cache_subtitle
+                                                            : t().settings.clear_cache_subtitle_offline,
                                       .trailingIcon = "edit-clear-all-symbolic",
                                       .onTap =
-                                          [this, graph, alive = alive()] {
-                                            if (*alive) openResetDialog(*this, graph->read(localDataResetProvider));
+                                          [this, graph, alive = alive(), cloudCopy] {
+                                            if (*alive) openResetDialog(*this, graph->read(localDataResetProvider), cloudCopy);
                                           },
                                       .danger = true})}),
                Gtk::PACK_SHRINK);

@@ -113,7 +113,8 @@ const SectionShape kTree[] = {
     {"settings", 3, 0,
       "title nav_general nav_tracking nav_account nav_help personal_account cloud_sync_active "
       "sync_title sync_subtitle sign_out section_maintenance clear_cache clear_cache_subtitle "
-      "dialog_reset_title dialog_reset_content dialog_reset_cancel dialog_reset_confirm "
+      "clear_cache_subtitle_offline dialog_reset_title dialog_reset_content dialog_reset_content_offline "
+      "dialog_reset_cancel dialog_reset_confirm "
       "reset_success reset_failed check_for_updates check_for_updates_subtitle up_to_date_message "
       "replay_tours replay_tours_subtitle replay_tour replay_tour_reports replay_tour_categories "
       "replay_tour_calendar replay_tour_integrations replay_tour_settings section_about version "
@@ -149,7 +150,7 @@ const SectionShape kTree[] = {
       "excluded_websites excluded_websites_subtitle analytics_consent analytics_consent_subtitle "
       "dialog_exclusion_add_hint dialog_exclusion_add_btn dialog_exclusion_empty "
       "dialog_exclusion_done"},
-    {"integrations", 15, 6,
+    {"integrations", 17, 6,
       "title subtitle connected_section_title available_section_title empty_state_title "
       "empty_state_subtitle connect_button disconnect_button google_calendar_title "
       "google_calendar_subtitle google_calendar_connected_as google_calendar_connect_failed "
@@ -158,12 +159,12 @@ const SectionShape kTree[] = {
       "google_calendar_add_account_button google_calendar_add_account_failed "
       "google_calendar_read_only_label google_calendar_read_write_label "
       "google_calendar_dual_sync_hint google_calendar_remove_account_tooltip apple_calendar_title "
-      "apple_calendar_subtitle apple_calendar_connected apple_calendar_connect_failed "
+      "apple_calendar_subtitle apple_calendar_connected apple_calendar_connect_failed apple_calendar_unavailable "
       "outlook_calendar_title outlook_calendar_subtitle outlook_calendar_connected_as "
       "outlook_calendar_connect_dialog_title outlook_calendar_connect_dialog_get_code "
       "outlook_calendar_connect_dialog_code_hint outlook_calendar_connect_dialog_help "
       "outlook_calendar_connect_failed trello_title trello_subtitle trello_connected_as "
-      "trello_connect_failed trello_sync_target_unset trello_sync_target_set "
+      "trello_connect_failed sign_in_not_configured trello_sync_target_unset trello_sync_target_set "
       "trello_sync_target_choose_button trello_sync_target_change_button "
       "trello_sync_target_dialog_title trello_sync_target_dialog_hint trello_sync_target_empty "
       "github_title github_subtitle github_connected_as github_connect_dialog_title "
@@ -178,7 +179,7 @@ const SectionShape kTree[] = {
       "monday_connect_dialog_help monday_connect_failed jira_title jira_subtitle jira_connected_as "
       "jira_connect_dialog_title jira_connect_dialog_get_token jira_connect_dialog_site_hint "
       "jira_connect_dialog_email_hint jira_connect_dialog_token_hint jira_connect_dialog_help "
-      "jira_connect_failed linear_title linear_subtitle linear_connected_as "
+      "jira_connect_failed connect_dialog_field_missing linear_title linear_subtitle linear_connected_as "
       "linear_connect_dialog_title linear_connect_dialog_get_token linear_connect_dialog_token_hint "
       "linear_connect_dialog_help linear_connect_failed todoist_title todoist_subtitle "
       "todoist_connected_as todoist_connect_dialog_title todoist_connect_dialog_get_token "
@@ -219,7 +220,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 578);
+  ASSERT_EQ(kKeyCount, 583);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -243,8 +244,8 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 578);
-  EXPECT_EQ(parameterised, 55);
+  EXPECT_EQ(key, 583);
+  EXPECT_EQ(parameterised, 57);
   EXPECT_EQ(unread, 37);
 }
 
@@ -292,10 +293,12 @@ TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
     {"integrations.google_calendar_accounts_connected", "count:int"},
     {"integrations.outlook_calendar_connected_as", "account"},
     {"integrations.trello_connected_as", "account"},
+    {"integrations.sign_in_not_configured", "service"},
     {"integrations.github_connected_as", "username"},
     {"integrations.asana_connected_as", "account"},
     {"integrations.monday_connected_as", "account"},
     {"integrations.jira_connected_as", "account"},
+    {"integrations.connect_dialog_field_missing", "field"},
     {"integrations.linear_connected_as", "account"},
     {"integrations.todoist_connected_as", "account"},
     {"integrations.notion_connected_as", "account"},
@@ -307,7 +310,7 @@ TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
     {"auth.apple_failed", "error"},
     {"desktop_update.downloading", "percent"},
   };
-  ASSERT_EQ(std::size(kParams), 55u);
+  ASSERT_EQ(std::size(kParams), 57u);
   for (auto [path, declared] : kParams) {
     SCOPED_TRACE(path);
     const i18n::KeyInfo& key = kKeys[keyIndex(path)];

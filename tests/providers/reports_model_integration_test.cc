@@ -13,6 +13,9 @@
 #include "app/core/ids/uuid.h"
 #include "app/models/daily_summary.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/service_providers.h"
+#include "app/services/settings/data_preferences_notifier.h"
+#include "app/store/data_storage_preference.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -173,6 +176,23 @@ TEST_F(ReportsModelTest, NobodySignedInAsksTheBackendNothing) {
   EXPECT_TRUE(backend.requestsTo("POST", "/functions/v1/").empty());
   EXPECT_TRUE(backend.requestsTo("DELETE", "/rest/v1/").empty());
   EXPECT_TRUE(toasts.empty());
+}
+
+// An offline mode uploads nothing: the backend could only answer that no time was tracked.
+TEST_F(ReportsModelTest, InAnOfflineModeGeneratingSaysSummariesNeedCloudBackupAndAsksNothing) {
+  signUp();
+  make();
+  loaded();
+  for (DataStoragePreference mode : {DataStoragePreference::offlineOnly, DataStoragePreference::offlineWithBackup}) {
+    runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(mode));
+    toasts.clear();
+    backend.clearRequests();
+    runUntilComplete(model->regenerateAiInsights(model->selected()));
+    settle();
+    EXPECT_TRUE(backend.requestsTo("POST", "/functions/v1/").empty()) << storageKeyOf(mode);
+    EXPECT_EQ(toasts, std::vector<std::string>{"Requires cloud backup \u2014 summaries are generated from your synced data."})
+        << storageKeyOf(mode);
+  }
 }
 
 TEST_F(ReportsModelTest, ARefreshWithoutAUserRebuildsNothingAndLoadsAgain) {

@@ -15,14 +15,17 @@
 #include "app/components/toast_host.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
+#include "app/core/ids/uuid.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/locale_state_notifier.h"
 #include "app/providers/reports_model.h"
+#include "app/providers/section_tour_notifier.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/views/calendar_view.h"
+#include "app/views/categories_view.h"
 #include "app/views/dashboard_body.h"
 #include "app/views/reports_view.h"
 #include "app/views/settings_view.h"
@@ -250,6 +253,40 @@ TEST_F(DashboardViewTest, ScreensLeftBySectionOrLanguageChangesAreDestroyed) {
   setLocale(AppLocale::en);
   onScreen();
   EXPECT_EQ(live(), std::make_pair(0, 1)) << "dashboard bodies, reports models";
+}
+
+// Categories visited again after a language change: its lists were loaded on the first visit, and the
+// pages filled before the screen was first shown stayed on their spinners for good.
+TEST_F(DashboardViewTest, CategoriesShowsItsRowsOnEveryTabAfterALanguageChange) {
+  struct BackToEnglish {
+    ~BackToEnglish() { runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en)); }
+  } backToEnglish;
+  const std::string user = signUp("ann@example.com");
+  runUntilComplete(graph().read(tourCompletedProvider.notifier()).completeTour());
+  runUntilComplete(graph().read(categoriesTourCompletedProvider.notifier()).completeTour());
+  const DateTime start = DateTime::local(2026, 3, 5, 9, 0);
+  runUntilComplete(repository().localDatabase().upsert(models::AppSession{
+      .id = Uuid::v4(), .userId = user, .appName = "Code", .startTime = start,
+      .endTime = start + std::chrono::minutes(10), .durationSeconds = 600}));
+  show();
+  arrive();
+  auto appRowShown = [&] { return shown("app-card-Code") != nullptr; };
+  click("rail-item-2");
+  ASSERT_TRUE(pumpUntil(appRowShown));
+
+  click("rail-item-3");
+  runUntilComplete(graph().read(localeStateProvider.notifier()).setLocale(AppLocale::de));
+  testing::pump();
+  click("rail-item-2");
+
+  EXPECT_TRUE(pumpUntil(appRowShown));
+  auto* categories = dynamic_cast<CategoriesView*>(findByName(*window, "categories-view"));
+  ASSERT_NE(categories, nullptr);
+  for (const char* tab : {"apps", "websites", "categories", "rules"}) {
+    categories->showTab(tab);
+    auto contentShown = [&] { return shown(std::string(tab) + "-tab-content") != nullptr; };
+    EXPECT_TRUE(pumpUntil(contentShown)) << tab;
+  }
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ class SettingsViewTest : public testing::ProviderGraphTest {
     testing::pump();
   }
   Gtk::Switch* switchNamed(const std::string& name) { return dynamic_cast<Gtk::Switch*>(findByName(*window, name)); }
+  // Whether a shown label under `root` reads `text`.
+  static bool showsText(Gtk::Widget& root, const std::string& text) {
+    struct Walk {
+      static void visit(GtkWidget* widget, gpointer data) {
+        auto* self = static_cast<std::pair<const std::string*, bool>*>(data);
+        if (GTK_IS_LABEL(widget) && gtk_widget_get_mapped(widget) && *self->first == gtk_label_get_text(GTK_LABEL(widget)))
+          self->second = true;
+        if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), &Walk::visit, data);
+      }
+    };
+    std::pair<const std::string*, bool> state{&text, false};
+    Walk::visit(GTK_WIDGET(root.gobj()), &state);
+    return state.second;
+  }
   std::string toastText() {
     auto* label = dynamic_cast<Gtk::Label*>(findByName(*window, "app-toast-message"));
     return label ? std::string(label->get_text()) : "";
@@ -231,6 +245,47 @@ TEST_F(SettingsViewTest, TheCloudSyncBadgeIsShownOnlyWhileTheDataIsKeptInTheClou
       settle();
       return shown("account-email") != nullptr && (shown("account-cloud-sync-badge") != nullptr) == c.badge;
     })) << mode << (c.badge ? ": no badge" : ": a badge");
+    // The line that records sync to the backend goes with its badge.
+    EXPECT_EQ(showsText(*window, "Bidirectional Offline Syncing"), c.badge) << mode;
+  }
+}
+
+// In the offline modes this device holds the only copy: clearing it must not promise a safe cloud copy.
+TEST_F(SettingsViewTest, ClearingLocalDataPromisesACloudCopyOnlyUnderCloudSync) {
+  const std::string cloudTile =
+      "Reset locally stored logs. This resolves sync lags and does not affect your secure cloud data.";
+  const std::string cloudBody =
+      "Are you sure you want to purge all local logs? This operation cannot be undone. Data synced to Supabase will "
+      "remain secure.";
+  const std::string deviceTile = "Reset locally stored logs. Your data lives only on this device: clearing it deletes it.";
+  const std::string deviceBody =
+      "Are you sure you want to purge all local logs? This operation cannot be undone. Your data lives only on this "
+      "device: anything not kept in a backup is gone for good.";
+  struct Case {
+    DataStoragePreference mode;
+    const std::string& tile;
+    const std::string& body;
+  };
+  const Case cases[] = {
+      {DataStoragePreference::offlineOnly, deviceTile, deviceBody},
+      {DataStoragePreference::offlineWithBackup, deviceTile, deviceBody},
+      {DataStoragePreference::cloudSync, cloudTile, cloudBody},
+  };
+  showSettings(SettingsSection::data);
+  for (const Case& c : cases) {
+    const std::string mode(storageKeyOf(c.mode));
+    runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(c.mode));
+    EXPECT_TRUE(pumpUntil([&] {
+      settle();
+      return shown("settings-clear-cache") != nullptr && showsText(*window, c.tile);
+    })) << mode;
+    click("settings-clear-cache");
+    EXPECT_TRUE(pumpUntil([&] {
+      Gtk::Widget* dialog = findInAnyWindow("settings-reset-dialog");
+      return dialog && showsText(*dialog, c.body);
+    })) << mode;
+    dynamic_cast<Gtk::Button*>(findInAnyWindow("settings-reset-cancel"))->clicked();
+    ASSERT_TRUE(pumpUntil([&] { return findInAnyWindow("settings-reset-dialog") == nullptr; })) << mode;
   }
 }
 

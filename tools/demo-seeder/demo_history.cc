@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/core/ids/uuid.h"
+#include "app/services/sessions/block_row_ids.h"
 #include "app/services/sessions/chart_data_helper.h"
 
 namespace tovra::demo {
@@ -64,7 +65,7 @@ std::vector<models::HourlyCategoryAggregate> blockAggregates(const std::vector<m
     const DateTime hour = DateTime::fromMicrosecondsSinceEpoch(key.first, true);
     const auto id = static_cast<std::size_t>(key.second);
     out.push_back(models::HourlyCategoryAggregate{
-        .id = Uuid::v5(Uuid::namespaceOid, "tovra-demo/block/" + hour.toIso8601String() + "/" + std::to_string(key.second)),
+        .id = blockRowId(categoryBlockIdName(userId.value_or(""), hour.toIso8601String(), key.second)),
         .userId = userId,
         .category = id >= 1 && id <= categories.size() ? std::make_shared<const models::Category>(categories[id - 1]) : nullptr,
         .hour = hour,
@@ -116,7 +117,7 @@ DemoHistory demoHistory(const DateTime& day, const std::optional<std::string>& u
 
     for (auto& row : blockAggregates(daySessions, userId, categories)) out.aggregates.push_back(std::move(row));
     const TodayMetrics metrics = ChartDataHelper::calculateTodayMetrics(daySessions);
-    out.summaries.push_back(models::DailySummary{.id = idOf("summary"),
+    out.summaries.push_back(models::DailySummary{.id = models::dailySummaryId(userId.value_or(""), midnight),
                                                  .userId = userId,
                                                  .date = midnight,
                                                  .efficiencyScore = metrics.score,

@@ -23,13 +23,15 @@ struct DemoHistory {
   std::vector<models::DailySummary> summaries;
 };
 
-// The sessions' seconds per 15-minute block and category, as the tracker stores them (running sessions
-// left out).
+// The sessions' seconds per 15-minute block and category, as the tracker stores them and under its ids
+// (running sessions left out).
 std::vector<models::HourlyCategoryAggregate> blockAggregates(const std::vector<models::AppSession>& sessions,
                                                              const std::optional<std::string>& userId,
                                                              const std::vector<models::Category>& categories);
 
-// For the days before `day`; `categories` as the demo day has them. Ids are derived from the dates.
+// For the days before `day`; `categories` as the demo day has them. Ids are derived from the dates; the
+// blocks and summaries carry the app's ids (block_row_ids.h, dailySummaryId), so the app's own rebuild of
+// a seeded day replaces them rather than adding rows beside them.
 DemoHistory demoHistory(const DateTime& day, const std::optional<std::string>& userId,
                         const std::vector<models::Category>& categories);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/core/ids/uuid.h"
+#include "app/services/sessions/block_row_ids.h"
 #include "tools/demo-seeder/demo_history.h"
 
 namespace tovra::demo {
@@ -102,8 +103,7 @@ DemoWeek demoWeek(const DateTime& day, const std::optional<std::string>& userId,
     const int hours = 1 + (c.day * 7 + c.month * 3) % 7;
     // Blocks cycle through Coding, Design, Writing (focus) and Planning: three in four are focus.
     const int focusHours = hours - hours / 4;
-    out.summaries.push_back(models::DailySummary{.id = idOf("summary/" + std::to_string(c.year) + "-" +
-                                                            std::to_string(c.month) + "-" + std::to_string(c.day)),
+    out.summaries.push_back(models::DailySummary{.id = models::dailySummaryId(userId.value_or(""), d),
                                                  .userId = userId,
                                                  .date = d,
                                                  .efficiencyScore = 45.0 + (c.day * 5 + c.month * 11) % 45,
@@ -111,10 +111,11 @@ DemoWeek demoWeek(const DateTime& day, const std::optional<std::string>& userId,
                                                  .switchCount = 2 + (c.day + c.month) % 9});
     for (int h = 0; h < hours; ++h) {
       const DateTime block = DateTime::local(c.year, c.month, c.day, 9 + h).toUtc();
+      const int categoryId = 1 + (h % 4);
       out.aggregates.push_back(models::HourlyCategoryAggregate{
-          .id = idOf("aggregate/" + block.toIso8601String()),
+          .id = blockRowId(categoryBlockIdName(userId.value_or(""), block.toIso8601String(), categoryId)),
           .userId = userId,
-          .category = category(1 + (h % 4)),
+          .category = category(categoryId),
           .hour = block,
           .durationSeconds = 3600});
     }

@@ -22,7 +22,7 @@ struct DemoWeek {
 };
 
 // For `day`'s week and year; `categories` as the demo day has them. Ids are derived from the date, so
-// seeding the same day twice replaces rather than adds.
+// seeding the same day twice replaces rather than adds; the blocks and summaries carry the app's ids.
 DemoWeek demoWeek(const DateTime& day, const std::optional<std::string>& userId,
                   const std::vector<models::Category>& categories);
 

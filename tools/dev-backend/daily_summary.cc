@@ -9,6 +9,7 @@
 
 #include "app/core/ids/uuid.h"
 #include "app/core/time/date_time.h"
+#include "app/models/daily_summary.h"
 #include "tools/dev-backend/dev_http.h"
 
 namespace tovra::devbackend {
@@ -164,7 +165,7 @@ Json writeDailySummary(DevStore& store, const std::string& userId, const std::st
   const Figures figures = figuresOf(store, userId, date);
   Json row = nullptr;
   if (figures.totalSeconds > 0) {
-    row = Json{{"id", Uuid::v5(Uuid::namespaceUrl, "tovra:daily_summary:" + userId + ":" + date)},
+    row = Json{{"id", models::dailySummaryId(userId, date)},
                {"user_id", userId},
                {"date", date},
                {"efficiency_score", efficiencyOf(figures)},

@@ -11,6 +11,7 @@
 // Held by shared_ptr (the provider makes it with make_shared): a revocation's re-check keeps it alive.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,7 @@ class IntegrationConnectionNotifier final
     std::shared_ptr<IntegrationConnectionNotifier> self = this->shared_from_this();
     self->setState(State::connecting());
     Captured<bool> answer = co_await captureFailure(self->_port.connect(std::move(credential)));
+    self->_lastConnectFailure = answer.failure;
     if (answer.failure) AppLogger::warning("Providers", integrationRow(K).connectFailedMessage, _failureText(answer.failure));
     if (answer.value && *answer.value) {
       std::optional<std::string> label = co_await self->_label();
@@ -79,6 +81,9 @@ class IntegrationConnectionNotifier final
     self->setState(State::disconnected());
     co_return false;
   }
+
+  // What made the latest connect throw, so a screen can name the cause; none after a success or a refusal.
+  const std::exception_ptr& lastConnectFailure() const { return _lastConnectFailure; }
 
   // A failure of the service reaches the caller and changes nothing.
   Task<void> disconnect() {
@@ -116,6 +121,7 @@ class IntegrationConnectionNotifier final
 
   ConnectionPort<Credential> _port;
   std::function<void()> _refresh;
+  std::exception_ptr _lastConnectFailure;
   Stream<IntegrationRevocation>::Subscription _revoked;
 };
 

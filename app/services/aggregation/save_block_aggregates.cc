@@ -1,5 +1,6 @@
 #include "app/services/aggregation/save_block_aggregates.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <unordered_map>
@@ -7,12 +8,12 @@
 
 #include "app/core/async/capture_failure.h"
 #include "app/core/async/scheduler.h"
-#include "app/core/ids/uuid.h"
 #include "app/core/log/log_failure.h"
 #include "app/models/any_record.h"
 #include "app/platform/crash/crash_reporter.h"
 #include "app/services/aggregation/synced_hours.h"
 #include "app/services/sessions/align_to_interval.h"
+#include "app/services/sessions/block_row_ids.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
@@ -66,11 +67,15 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
   const DateTime now = DateTime::fromMicrosecondsSinceEpoch(Scheduler::current().nowMicros(), true);
   auto hasBlockEnded = [&](const R& row) { return now >= fns.hourOf(row).toUtc() + kBlockLength; };
 
+  // Rows of one key under several ids (a row some other writer stored under an id of its own, beside
+  // ours) hold the same time, once.
+  std::unordered_map<std::string, std::vector<std::size_t>> storedByKey;  // row key -> indices into `stored`
+  for (std::size_t i = 0; i < stored.size(); ++i) storedByKey[fns.rowKeyOf(stored[i])].push_back(i);
   BlockTotals storedTotals;
-  std::unordered_map<std::string, std::size_t> storedByKey;  // row key -> index into `stored`; later rows win
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    storedTotals[fns.hourOf(stored[i]).microsecondsSinceEpoch()] += fns.secondsOf(stored[i]);
-    storedByKey[fns.rowKeyOf(stored[i])] = i;
+  for (const auto& [key, indices] : storedByKey) {
+    std::int64_t most = 0;
+    for (std::size_t i : indices) most = std::max(most, fns.secondsOf(stored[i]));
+    storedTotals[fns.hourOf(stored[indices.front()]).microsecondsSinceEpoch()] += most;
   }
 
   // A stored value may go down only when the block's fresh time is not less than what is stored there
@@ -84,39 +89,58 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
   };
 
   SaveCounts counts;
+  std::vector<R> replaced;  // stored rows whose key a row under our id holds now
   for (FreshRow<R>& fresh : freshRows) {
     R& row = fresh.row;
     const std::string key = fns.rowKeyOf(row);
+    // The id is a SHA-1: computed for rows that are written or whose key is stored more than once.
+    std::optional<std::string> ourId;
+    auto idOf = [&]() -> const std::string& {
+      if (!ourId) ourId = blockRowId(fresh.idName);
+      return *ourId;
+    };
     const R* existing = nullptr;
+    std::vector<const R*> others;
     if (auto found = storedByKey.find(key); found != storedByKey.end()) {
-      existing = &stored[found->second];
+      for (std::size_t i : found->second)
+        if (found->second.size() > 1 && stored[i].id == idOf()) existing = &stored[i];
+      if (!existing) existing = &stored[found->second.back()];  // later rows win
+      for (std::size_t i : found->second)
+        if (&stored[i] != existing) others.push_back(&stored[i]);
       storedByKey.erase(found);
     }
     const bool ended = hasBlockEnded(row);
+    bool written = false;
     if (!existing || !fns.sameValues(row, *existing)) {
       if (existing && fns.secondsOf(row) <= fns.secondsOf(*existing) && !canReduce(*existing)) {
         ++counts.kept;
       } else if (!ended) {
-        row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+        row.id = idOf();
         co_await repository->localDatabase().upsert<R>(std::move(row));
         ++counts.local;
+        written = true;
       } else {
-        row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+        row.id = idOf();
         co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
         ++counts.upserted;
+        written = true;
       }
     } else if (ended && !synced.contains(key)) {
-      row.id = Uuid::v5(Uuid::namespaceUrl, fresh.idName);
+      row.id = idOf();
       co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
       ++counts.upserted;
+      written = true;
     }
+    // Once a row under our id holds the key, the rows of that key under other ids go.
+    if (written && existing && existing->id != ourId) others.push_back(existing);
+    if (written || (existing && ourId && existing->id == ourId))
+      for (const R* other : others) replaced.push_back(*other);
   }
 
   // Stored rows that no fresh row replaced.
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const R& row = stored[i];
-    auto found = storedByKey.find(fns.rowKeyOf(row));
-    if (found == storedByKey.end() || found->second != i) continue;
+    if (!storedByKey.contains(fns.rowKeyOf(row))) continue;
     if (!canReduce(row)) {
       ++counts.kept;
       continue;
@@ -124,6 +148,17 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
     std::exception_ptr failure = co_await captureFailure(removeRow<R>(repository, row, hasBlockEnded(row)));
     if (failure)
       logFailure(kTag, "Failed to delete aggregate", failure);
+    else
+      ++counts.deleted;
+  }
+
+  // After the rows that replace them: an ended block's row goes from the backend too, by the upload queue
+  // and after our row, so the backend never holds the key under neither id.
+  for (R& row : replaced) {
+    const bool ended = hasBlockEnded(row);
+    std::exception_ptr failure = co_await captureFailure(removeRow<R>(repository, std::move(row), ended));
+    if (failure)
+      logFailure(kTag, "Failed to delete a replaced aggregate", failure);
     else
       ++counts.deleted;
   }

@@ -10,6 +10,11 @@
 // is not less than its stored total, or when the row belongs to a session the caller has just deleted:
 // sessions missing on this device never eat time another device uploaded. A failed upsert keeps the
 // row locally; a failed delete is logged; neither stops the save. Other failures propagate.
+//
+// A row is written under the id its key names (block_row_ids.h). Stored rows of the same key under other
+// ids (a seeded day, a doubled one) count once, and go once a row under that id holds the key: after
+// it, and through the repository when their block has ended, so a backend copy leaves by the upload
+// queue. A larger stored value that may not be lowered stays as it is, under its own id.
 #pragma once
 
 #include <cstdint>

@@ -33,6 +33,16 @@ bool isTrue(const EncodableValue& value) {
 
 }  // namespace
 
+bool isCalendarUnavailable(const std::exception_ptr& failure) {
+  if (!failureIs<MethodCallFailure>(failure)) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const MethodCallFailure& f) {
+    return f.kind() == MethodCallFailure::Kind::noHandler || f.kind() == MethodCallFailure::Kind::notImplemented;
+  }
+  return false;
+}
+
 AppleCalendarService::AppleCalendarService(PreferencesStore& preferences, std::shared_ptr<BinaryMessenger> messenger,
                                            IntegrationRevocations* revocations)
     : _preferences(preferences), _channel(std::move(messenger), kChannelName), _revocations(revocations) {}

@@ -3,6 +3,7 @@
 // side answers the channel (this runner has none), every call fails and the calendar stays disconnected.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,5 +44,9 @@ class AppleCalendarService final : public CalendarIntegration {
   MethodChannel _channel;
   IntegrationRevocations* _revocations;
 };
+
+// Whether a failed call found no native side for the calendar at all (no handler on the channel, or the
+// method not implemented): the calendar cannot connect on this system, however often it is asked.
+bool isCalendarUnavailable(const std::exception_ptr& failure);
 
 }  // namespace tovra

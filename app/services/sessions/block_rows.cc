@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/services/sessions/align_to_interval.h"
+#include "app/services/sessions/block_row_ids.h"
 #include "app/services/sessions/block_texts.h"
 #include "app/services/sessions/chart_data_helper.h"
 #include "app/services/sessions/lower_case.h"
@@ -175,8 +176,7 @@ BlockRows computeBlockRows(BlockRowsInput input) {
           .durationSeconds = seconds,
           .switchCount = switches == switchCounts.end() ? 0 : switches->second,
       };
-      out.categoryRows.push_back(
-          {std::move(row), "tovra:hourly_category_aggregate:" + userId + ":" + text + ":" + std::to_string(categoryId)});
+      out.categoryRows.push_back({std::move(row), categoryBlockIdName(userId, text, categoryId)});
     }
   }
   for (const auto& [block, byApp] : appSeconds) {
@@ -195,7 +195,7 @@ BlockRows computeBlockRows(BlockRowsInput input) {
           .hour = hour,
           .durationSeconds = seconds,
       };
-      out.appRows.push_back({std::move(row), "tovra:hourly_app_aggregate:" + userId + ":" + text + ":" + appKey.text()});
+      out.appRows.push_back({std::move(row), appBlockIdName(userId, text, appKey)});
     }
   }
   for (const auto& [block, byProject] : projectSeconds) {
@@ -212,7 +212,7 @@ BlockRows computeBlockRows(BlockRowsInput input) {
           .hour = hour,
           .durationSeconds = seconds,
       };
-      out.projectRows.push_back({std::move(row), "tovra:hourly_project_aggregate:" + userId + ":" + text + ":" + projectId});
+      out.projectRows.push_back({std::move(row), projectBlockIdName(userId, text, projectId)});
     }
   }
   return out;

@@ -12,7 +12,7 @@ Task<void> addAccount(AccountAdditionSteps steps, UrlLauncher openUrl, SignInSur
   Captured<AccountConnectionAttempt> begun = co_await captureFailure(steps.begin());
   if (!begun.value) {
     logSignInFailure("Could not start the Google sign-in", begun.failure);
-    finishSignIn(surface, false);
+    finishSignIn(surface, false, begun.failure);
     co_return;
   }
   AccountConnectionAttempt attempt = std::move(*begun.value);

@@ -72,9 +72,11 @@ AccountsDialog::AccountsDialog(Gtk::Widget& owner, ProviderContainer& container,
                           [this, alive](bool busy) {
                             if (!alive.expired()) _setBusy(busy);
                           },
-                          [toast = _context.showToast, failure = _setup.failure] { toast(failure); }};
+                          [toast = _context.showToast, failure = _setup.failure](const std::exception_ptr& cause) {
+                            toast(signInFailureText(cause, failure));
+                          }};
     startSignInTask([this, surface] { return addAccount(_setup.addition(_container), _context.openUrl, surface); },
-                    surface.showFailure);
+                    [surface] { surface.showFailure(nullptr); });
   });
   actions->pack_start(*_add, Gtk::PACK_SHRINK);
   card->pack_start(*actions, Gtk::PACK_SHRINK);

@@ -1,5 +1,6 @@
 // The Apple Calendar tile: Connect asks the system's calendar (a spinner meanwhile), Disconnect acts at
-// once. A refused or failed connection shows the app-wide failure toast.
+// once. A refused or failed connection shows the app-wide failure toast; where the system has no calendar
+// to ask (no native side on the channel), the toast says so.
 #include "app/views/integrations/apple_calendar_tile.h"
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "app/i18n/locale_settings.h"
 #include "app/providers/integrations/apple_calendar_providers.h"
+#include "app/services/integrations/apple_calendar_service.h"
 #include "app/views/integrations/sign_in_tile.h"
 
 namespace tovra {
@@ -49,7 +51,9 @@ class AppleCalendarTile final : public SignInTile {
   // The toast does not depend on the tile: it goes through the app-wide messenger.
   static Task<void> _connectAndReport(std::shared_ptr<CalendarConnectionNotifier> notifier, GlobalToast toast) {
     const bool connected = co_await notifier->connect(NoCredential{});
-    if (!connected) toast(t().integrations.apple_calendar_connect_failed);
+    if (connected) co_return;
+    const auto& i = t().integrations;
+    toast(isCalendarUnavailable(notifier->lastConnectFailure()) ? i.apple_calendar_unavailable : i.apple_calendar_connect_failed);
   }
 
   Gtk::Button* _connect = nullptr;

@@ -11,7 +11,7 @@ Task<void> connectGithub(GithubConnectSteps steps, SignInSurface surface) {
   Captured<PendingGithubAuthorization> begun = co_await captureFailure(steps.begin());
   if (!begun.value) {
     logSignInFailure("Could not start the GitHub sign-in", begun.failure);
-    finishSignIn(surface, false);
+    finishSignIn(surface, false, begun.failure);
     co_return;
   }
   if (!surface.shown()) {

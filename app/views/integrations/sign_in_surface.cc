@@ -2,17 +2,30 @@
 
 #include <stdexcept>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/http/https_url.h"
 #include "app/core/log/error_text.h"
 #include "app/core/async/spawn.h"
 #include "app/core/log/app_logger.h"
+#include "app/i18n/locale_settings.h"
+#include "app/services/integrations/sign_in_not_configured_error.h"
 
 namespace tovra {
 
-void finishSignIn(const SignInSurface& surface, bool connected) {
+void finishSignIn(const SignInSurface& surface, bool connected, const std::exception_ptr& cause) {
   if (!surface.shown()) return;
   surface.setBusy(false);
-  if (!connected) surface.showFailure();
+  if (!connected) surface.showFailure(cause);
+}
+
+std::string signInFailureText(const std::exception_ptr& cause, const std::string& fallback) {
+  if (!failureIs<SignInNotConfiguredError>(cause)) return fallback;
+  try {
+    std::rethrow_exception(cause);
+  } catch (const SignInNotConfiguredError& e) {
+    return t().integrations.sign_in_not_configured({.service = e.service()});
+  }
+  return fallback;
 }
 
 void startSignInTask(const std::function<Task<void>()>& make, const std::function<void()>& failed) {

@@ -3,7 +3,8 @@
 // take one of these, so their outcomes are tested without a display.
 //
 // Every attempt ends through finishSignIn: busy is cleared and a failure toasted, but only while the
-// surface is still shown (a closed dialog is not touched again).
+// surface is still shown (a closed dialog is not touched again). The toast names a cause the user can
+// do nothing about (a sign-in this build carries no registration for) instead of the surface's own text.
 #pragma once
 
 #include <exception>
@@ -18,10 +19,13 @@ namespace tovra {
 struct SignInSurface {
   std::function<bool()> shown;
   std::function<void(bool busy)> setBusy;
-  std::function<void()> showFailure;
+  std::function<void(const std::exception_ptr& cause)> showFailure;  // cause: none when not known
 };
 
-void finishSignIn(const SignInSurface& surface, bool connected);
+void finishSignIn(const SignInSurface& surface, bool connected, const std::exception_ptr& cause = nullptr);
+
+// What a failed sign-in's toast says: the cause when it is one of those, else `fallback`.
+std::string signInFailureText(const std::exception_ptr& cause, const std::string& fallback);
 
 // Starts the task `make` builds from a control's handler. Building it may fail already (a provider that
 // cannot be read): that is logged and `failed` runs, so no failure escapes into the toolkit's callback.

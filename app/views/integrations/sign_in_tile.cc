@@ -109,7 +109,9 @@ SignInSurface SignInTile::surface(std::string failureMessage) {
             _busy = value;
             _refreshSoon();
           },
-          [toast = _context.showToast, failureMessage] { toast(failureMessage); }};
+          [toast = _context.showToast, failureMessage](const std::exception_ptr& cause) {
+            toast(signInFailureText(cause, failureMessage));
+          }};
 }
 
 void SignInTile::_refreshSoon() {

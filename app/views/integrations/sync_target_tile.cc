@@ -15,7 +15,7 @@ SyncTargetTile::SyncTargetTile(const IntegrationTileContext& context, const std:
   _connect = addTrailingButton(t().integrations.connect_button, prefix + "-connect", "filled");
   _connect->signal_clicked().connect([this] {
     SignInSurface attempt = surface(_texts.failure);
-    start([this, attempt] { return connectFlow(attempt); }, attempt.showFailure);
+    start([this, attempt] { return connectFlow(attempt); }, [attempt] { attempt.showFailure(nullptr); });
   });
   _disconnect = addTrailingButton(t().integrations.disconnect_button, prefix + "-disconnect", "outlined");
   _disconnect->signal_clicked().connect([this] { start([this] { return disconnect(); }); });

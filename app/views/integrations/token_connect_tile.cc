@@ -54,6 +54,7 @@ Task<void> openQuietly(UrlLauncher launcher, std::string address) {
 struct TokenConnectTile::Dialog {
   std::unique_ptr<Gtk::Window> window;
   std::vector<Gtk::Entry*> fields;
+  std::vector<std::string> fieldLabels;  // a dialog of several fields names them
   Gtk::Label* failure = nullptr;
   std::function<std::string()> signIn;  // the sign-in members
 };
@@ -188,11 +189,23 @@ void TokenConnectTile::openConnectDialog() {
               Field{prefix + "-token-field", texts.fieldHint, true}};
   else
     fields = {Field{prefix + (signIn ? "-code-field" : "-token-field"), texts.fieldHint, !signIn}};
+  // Several fields each get a label that stays when the field has the focus (a hint inside it would not).
+  const bool labelled = fields.size() > 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     auto* entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_name(fields[i].name);
-    entry->set_placeholder_text(fields[i].hint);
-    entry->set_margin_top(i == 0 ? 12 : 8);
+    if (labelled) {
+      auto* caption = styledLabel(fields[i].hint, "token-dialog-help");
+      caption->set_name(fields[i].name + "-label");
+      caption->set_margin_top(i == 0 ? 12 : 8);
+      caption->set_mnemonic_widget(*entry);
+      inner->pack_start(*caption, Gtk::PACK_SHRINK);
+      dialog->fieldLabels.push_back(fields[i].hint);
+      entry->set_margin_top(4);
+    } else {
+      entry->set_placeholder_text(fields[i].hint);
+      entry->set_margin_top(i == 0 ? 12 : 8);
+    }
     if (fields[i].masked) {
       entry->set_visibility(false);
       entry->set_invisible_char(U'\u2022');
@@ -245,6 +258,14 @@ void TokenConnectTile::_connect() {
   if (!_dialog || !_binding.connect) return;
   std::vector<std::string> values;
   for (Gtk::Entry* field : _dialog->fields) values.push_back(trimmedField(field->get_text().raw()));
+  // Of several fields, an empty one is asked for by name rather than sent to the service to be refused.
+  for (std::size_t i = 0; i < _dialog->fieldLabels.size() && i < values.size(); ++i) {
+    if (!values[i].empty()) continue;
+    _dialog->failure->set_text(t().integrations.connect_dialog_field_missing({.field = _dialog->fieldLabels[i]}));
+    _dialog->failure->show();
+    _dialog->fields[i]->grab_focus();
+    return;
+  }
   // The attempt outlives neither the dialog's opening nor the tile: it asks its own dialog afterwards.
   auto attempt = [](Task<bool> connecting, std::weak_ptr<Dialog> opening, TokenConnectTile* tile) -> Task<void> {
     Captured<bool> answer = co_await captureFailure(std::move(connecting));
@@ -255,6 +276,7 @@ void TokenConnectTile::_connect() {
       tile->_closeDialog();
       co_return;
     }
+    dialog->failure->set_text(tile->_member.texts().failure);
     dialog->failure->show();
   };
   spawn(attempt(_binding.connect(std::move(values)), _dialog, this), kTag);

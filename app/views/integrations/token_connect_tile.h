@@ -4,12 +4,14 @@
 // by status: Connect (opens the dialog), a spinner while connecting, Disconnect (at once). The dialog
 // opens the token page (or, for the sign-in members, a fresh sign-in on every press), takes the
 // trimmed field values and hands them to the notifier; a failure shows the member's text inline and
-// keeps the dialog open until it is closed. No toast either way.
+// keeps the dialog open until it is closed. No toast either way. A dialog of several fields (a site-token
+// member) labels each field above it and asks for an empty one by name instead of connecting.
 //
 // Widget names (prefix of the member): "<prefix>-tile", "<prefix>-subtitle", "<prefix>-connect",
 // "<prefix>-connecting", "<prefix>-disconnect"; the dialog "<prefix>-connect-dialog" with
 // "<prefix>-get-token-link" / "<prefix>-get-code-link", "<prefix>-token-field" / "<prefix>-code-field"
-// (a site-token member also "<prefix>-site-field", "<prefix>-email-field"), "<prefix>-connect-failure",
+// (a site-token member also "<prefix>-site-field", "<prefix>-email-field", each field's label "<field>-label"),
+// "<prefix>-connect-failure",
 // "<prefix>-dialog-cancel", "<prefix>-dialog-connect".
 #pragma once
 

@@ -12,7 +12,7 @@ Task<void> connectTrello(TrelloConnectSteps steps, UrlLauncher openUrl, SignInSu
   Captured<PendingTrelloAuthorization> begun = co_await captureFailure(steps.begin());
   if (!begun.value) {
     logSignInFailure("Could not start the Trello sign-in", begun.failure);
-    finishSignIn(surface, false);
+    finishSignIn(surface, false, begun.failure);
     co_return;
   }
   const PendingTrelloAuthorization pending = std::move(*begun.value);

@@ -19,6 +19,7 @@
 #include "app/core/ids/uuid.h"
 #include "app/models/app_session.h"
 #include "app/models/category.h"
+#include "app/models/daily_summary.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/models/hourly_category_aggregate.h"
 #include "app/models/hourly_project_aggregate.h"
@@ -757,6 +758,135 @@ TEST_F(AggregationTest, EndedBlocksAreUploadedOnceAndRunningBlocksStayOnTheDevic
   rebuild(DateTime::local(2026, 3, 5, 12, 0), {}, user);
   EXPECT_EQ(posts("hourly_category_aggregates"), 2u);
   EXPECT_EQ(posts("hourly_app_aggregates"), 2u);
+}
+
+// A block's row that another writer stored under an id of its own (a seeded day), or that an earlier
+// rebuild doubled. The block 09:00 local (08:00Z) holds one Code session of Coding.
+struct OtherIdCase {
+  const char* name;
+  std::int64_t storedSeconds;   // in both tables, under another id
+  std::int64_t freshSeconds;    // the session
+  bool blockRunning;
+  bool alsoUnderOurId;          // the key stored twice already
+  std::int64_t wantSeconds;
+  bool wantOurId;
+};
+
+void PrintTo(const OtherIdCase& c, std::ostream* out) { *out << c.name; }
+
+class OtherIdTest : public AggregationTest, public ::testing::WithParamInterface<OtherIdCase> {};
+
+TEST_P(OtherIdTest, ARebuildLeavesOneRowPerKeyNeverASecondBesideIt) {
+  const OtherIdCase& c = GetParam();
+  start();
+  const DateTime block = DateTime::utc(2026, 3, 5, 8, 0);
+  const std::string ourCategoryId = categoryId("user-1:2026-03-05T08:00:00.000Z", kCoding);
+  const std::string ourAppId = Uuid::v5(Uuid::namespaceUrl, "tovra:hourly_app_aggregate:user-1:2026-03-05T08:00:00.000Z:Code||1");
+  std::vector<std::string> categoryIds{Uuid::v5(Uuid::namespaceOid, "elsewhere/category")};
+  std::vector<std::string> appIds{Uuid::v5(Uuid::namespaceOid, "elsewhere/app")};
+  if (c.alsoUnderOurId) {
+    categoryIds.push_back(ourCategoryId);
+    appIds.push_back(ourAppId);
+  }
+  for (const std::string& id : categoryIds)
+    runUntilComplete(repository().localDatabase().upsert(HourlyCategoryAggregate{
+        .id = id, .userId = kUser, .category = categories.at(kCoding), .hour = block, .durationSeconds = c.storedSeconds}));
+  for (const std::string& id : appIds)
+    runUntilComplete(repository().localDatabase().upsert(HourlyAppAggregate{
+        .id = id, .userId = kUser, .appName = "Code", .category = categories.at(kCoding), .hour = block,
+        .durationSeconds = c.storedSeconds}));
+  store(session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), seconds(c.freshSeconds)));
+  if (c.blockRunning) setNow(DateTime::local(2026, 3, 5, 9, 0) + seconds(c.freshSeconds) + minutes(1));
+
+  rebuild(DateTime::local(2026, 3, 5, 12, 0));
+
+  const std::vector<HourlyCategoryAggregate> categoryRows = rows<HourlyCategoryAggregate>();
+  ASSERT_EQ(categoryRows.size(), 1u) << c.name;
+  EXPECT_EQ(categoryRows[0].durationSeconds, c.wantSeconds) << c.name;
+  EXPECT_EQ(categoryRows[0].id == ourCategoryId, c.wantOurId) << c.name;
+  const std::vector<HourlyAppAggregate> appRows = rows<HourlyAppAggregate>();
+  ASSERT_EQ(appRows.size(), 1u) << c.name;
+  EXPECT_EQ(appRows[0].durationSeconds, c.wantSeconds) << c.name;
+  EXPECT_EQ(appRows[0].id == ourAppId, c.wantOurId) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherIdTest,
+    ::testing::Values(
+        OtherIdCase{"a seeded row of the same value", 600, 600, false, false, 600, true},
+        OtherIdCase{"a smaller stored row", 300, 600, false, false, 600, true},
+        OtherIdCase{"a larger stored row holds time this device lacks: kept as it is", 900, 600, false, false, 900, false},
+        OtherIdCase{"a running block, on the device only", 120, 300, true, false, 300, true},
+        OtherIdCase{"the key already stored twice, under ours and another", 600, 600, false, true, 600, true}),
+    [](const ::testing::TestParamInfo<OtherIdCase>& info) { return "case" + std::to_string(info.index); });
+
+// Under cloud sync the replaced row may be on the backend: it leaves there by the upload queue, after
+// the row that replaces it.
+TEST_F(AggregationTest, AReplacedRowLeavesTheBackendByTheQueueAfterTheRowReplacingIt) {
+  start();
+  DataPreferences::setCurrent(DataStoragePreference::cloudSync);
+  const std::string user = signUp();
+  const std::string otherId = Uuid::v5(Uuid::namespaceOid, "elsewhere/category");
+  runUntilComplete(repository().upsert(HourlyCategoryAggregate{.id = otherId,
+                                                               .userId = user,
+                                                               .category = categories.at(kCoding),
+                                                               .hour = DateTime::utc(2026, 3, 5, 8, 0),
+                                                               .durationSeconds = 600}));
+  AppSession code = session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), minutes(10));
+  code.userId = user;
+  store(code);
+  settle();
+  backend.clearRequests();
+
+  rebuild(DateTime::local(2026, 3, 5, 12, 0), {}, user);
+  settle();
+
+  const std::string ourId = categoryId(user + ":2026-03-05T08:00:00.000Z", kCoding);
+  Strings remote;
+  for (const auto& row : backend.tableRows("hourly_category_aggregates")) remote.push_back(row.value("id", ""));
+  EXPECT_EQ(remote, Strings{ourId});
+  Strings local;
+  for (const auto& row : rows<HourlyCategoryAggregate>()) local.push_back(*row.id);
+  EXPECT_EQ(local, Strings{ourId});
+  Strings order;
+  for (const auto& request : backend.requestsTo("", "/rest/v1/hourly_category_aggregates")) order.push_back(request.method);
+  EXPECT_EQ(order, (Strings{"POST", "DELETE"}));
+}
+
+// A seeded day's summary, under an id of its own, gives way to the one the backend writes for that user
+// and day; other days and other users keep theirs.
+TEST_F(AggregationTest, TheBackendsSummaryOfADayReplacesOneStoredUnderAnotherId) {
+  start();
+  DataPreferences::setCurrent(DataStoragePreference::cloudSync);
+  const std::string user = signUp();
+  auto seeded = [&](std::string userId, DateTime day) {
+    runUntilComplete(repository().localDatabase().upsert(models::DailySummary{
+        .id = Uuid::v5(Uuid::namespaceOid, "elsewhere/" + userId + "/" + day.toIso8601String()),
+        .userId = std::move(userId),
+        .date = day,
+        .efficiencyScore = 12,
+        .focusSeconds = 60}));
+  };
+  seeded(user, DateTime::local(2026, 3, 5));
+  seeded(user, DateTime::local(2026, 3, 4));
+  seeded("someone-else", DateTime::local(2026, 3, 5));
+  AppSession code = session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), minutes(10));
+  code.userId = user;
+  store(code);
+  rebuild(DateTime::local(2026, 3, 5, 12, 0), {}, user);
+  settle();
+
+  runUntilComplete(repository().get<models::DailySummary>(ReadPolicy::awaitRemote));
+
+  std::map<std::string, std::vector<std::int64_t>> focusByUserAndDay;
+  for (const auto& summary : rows<models::DailySummary>()) {
+    const CivilFields day = summary.date.fields();
+    focusByUserAndDay[summary.userId.value_or("") + " " + std::to_string(day.month) + "-" + std::to_string(day.day)]
+        .push_back(summary.focusSeconds);
+  }
+  EXPECT_EQ(focusByUserAndDay, (std::map<std::string, std::vector<std::int64_t>>{{user + " 3-5", {600}},
+                                                                                   {user + " 3-4", {60}},
+                                                                                   {"someone-else 3-5", {60}}}));
 }
 
 }  // namespace

@@ -414,6 +414,38 @@ TEST_F(IntegrationsViewTest, JirasFieldsGoAsEmailSiteAndTokenAndTheLinkOpensTheT
   EXPECT_TRUE(log.matching("atl-1").empty());
 }
 
+// Jira's three fields each keep a label while they have the focus, and an empty one is asked for by
+// name instead of being sent off to be refused as a wrong site, e-mail or token.
+TEST_F(IntegrationsViewTest, JirasDialogLabelsItsFieldsAndAsksForAnEmptyOneByName) {
+  show();
+  pressOnTile("jira-connect");
+  for (const char* field : {"jira-site-field", "jira-email-field", "jira-token-field"})
+    EXPECT_TRUE(shown(inDialog("jira", std::string(field) + "-label"))) << field;
+  struct Case {
+    std::string site;
+    std::string email;
+    std::string token;
+    std::string asked;
+    const char* focused;
+  };
+  const Case cases[] = {
+      {"", "", "", "Site URL (e.g. https://your-domain.atlassian.net)", "jira-site-field"},
+      {server.baseUrl(), " ", "atl-1", "Account email", "jira-email-field"},
+      {server.baseUrl(), "ann@example.com", "", "API Token", "jira-token-field"},
+  };
+  for (const Case& c : cases) {
+    type("jira", "jira-site-field", c.site);
+    type("jira", "jira-email-field", c.email);
+    type("jira", "jira-token-field", c.token);
+    pressInDialog("jira", "jira-dialog-connect");
+    ASSERT_NE(tokenTile("jira")->dialog(), nullptr) << c.asked;
+    EXPECT_TRUE(failureShown("jira")) << c.asked;
+    EXPECT_EQ(inDialog<Gtk::Label>("jira", "jira-connect-failure")->get_text(), "Please fill in: " + c.asked);
+    EXPECT_EQ(tokenTile("jira")->dialog()->get_focus(), inDialog("jira", c.focused)) << c.asked;
+  }
+  EXPECT_TRUE(server.requests().empty()) << "nothing was sent";
+}
+
 TEST_F(IntegrationsViewTest, OnlyTheCodeOfTheLastMicrosoftSignInConnectsAndNoneBeforeAnySignIn) {
   show(/*microsoft=*/true);
   EXPECT_EQ(sectionOf(tokenTile("teams")), "available-integrations-section");

@@ -10,6 +10,7 @@ struct SignInRecorder {
   bool busy = false;
   int busyRaised = 0;
   int failures = 0;
+  std::exception_ptr lastCause;
 
   SignInSurface surface() {
     return {[this] { return shown; },
@@ -17,7 +18,10 @@ struct SignInRecorder {
               busy = value;
               if (value) ++busyRaised;
             },
-            [this] { ++failures; }};
+            [this](const std::exception_ptr& cause) {
+              ++failures;
+              lastCause = cause;
+            }};
   }
 };
 

@@ -26,6 +26,7 @@
 #include "app/core/http/http_client.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/platform/state/provider_container.h"
+#include "app/platform/channels/method_call.h"
 #include "app/providers/integrations/apple_calendar_providers.h"
 #include "app/providers/integrations/github_dual_sync_target_notifier.h"
 #include "app/providers/integrations/github_providers.h"
@@ -169,7 +170,7 @@ class SignInTilesTest : public ::testing::Test {
       return std::make_shared<TrelloConnectionNotifier>(std::move(port), [] {});
     }));
     out.push_back(trelloOAuthLoopbackProvider.overrideWithValue(std::make_shared<TrelloOAuthLoopback>(
-        "0123456789abcdef0123456789abcdef", "https://trello.example.invalid", std::vector<int>{trelloPort})));
+        trelloAppKey, "https://trello.example.invalid", std::vector<int>{trelloPort})));
     out.push_back(trelloSyncServiceProvider.overrideWithValue(std::make_shared<TrelloSyncService>(
         TaskSyncServiceBase::Dependencies{nullptr, preferences.get(), [] { return std::optional<std::string>("u1"); }},
         credentials, trello.baseUrl())));
@@ -181,9 +182,10 @@ class SignInTilesTest : public ::testing::Test {
                             []() -> Task<void> { co_return; }};
       return std::make_shared<TrelloDualSyncTargetNotifier>(std::move(port), [] {}, std::nullopt);
     }));
-    out.push_back(appleCalendarConnectionProvider.overrideWith([](Ref&) {
-      ConnectionPort<NoCredential> port{[](NoCredential) -> Task<bool> {
-                                          co_await delay(std::chrono::seconds(1));  // the calendar channel has no handler
+    out.push_back(appleCalendarConnectionProvider.overrideWith([this](Ref&) {
+      ConnectionPort<NoCredential> port{[this](NoCredential) -> Task<bool> {
+                                          co_await delay(std::chrono::seconds(1));
+                                          if (appleFailure) std::rethrow_exception(appleFailure);
                                           co_return false;
                                         },
                                         []() -> Task<void> { co_return; }, []() -> Task<bool> { co_return false; },
@@ -249,6 +251,8 @@ class SignInTilesTest : public ::testing::Test {
   testing::StandInServer trello;  // Trello's API host
   std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>();
   int trelloPort = freePort();
+  std::string trelloAppKey = "0123456789abcdef0123456789abcdef";
+  std::exception_ptr appleFailure;  // what the calendar's connect throws after its second; none: it refuses
   RecordedAccounts google;
   RecordedAccounts gmail;
   int githubPolls = 0;
@@ -446,6 +450,48 @@ TEST_F(SignInTilesTest, AppleConnectShowsTheSpinnerUntilItFailsWithTheToast) {
   arrive();
   EXPECT_TRUE(named("apple-calendar-connect")->get_visible());
   EXPECT_EQ(toasts, (std::vector<std::string>{"Could not connect Apple Calendar. Please try again."}));
+}
+
+// A build without Trello's app key never asked the user for a key or a token: the toast says what is
+// wrong instead, and no browser opens.
+TEST_F(SignInTilesTest, TrelloWithoutItsAppKeySaysItIsNotConfiguredInThisBuild) {
+  trelloAppKey.clear();
+  container = std::make_unique<ProviderContainer>(overrides());
+  context.container = container.get();
+  show({makeTrelloTile});
+  click(window.get(), "trello-connect");
+  EXPECT_TRUE(browser.opened.empty());
+  EXPECT_EQ(toasts, (std::vector<std::string>{"Trello sign-in is not configured in this build."}));
+  EXPECT_TRUE(named("trello-connect")->get_visible());
+}
+
+// Where no native side answers the calendar channel, Connect can never succeed: the toast says the
+// calendar is not available here rather than asking to try again.
+TEST_F(SignInTilesTest, AppleConnectNamesACalendarThatThisSystemDoesNotHave) {
+  struct Case {
+    const char* name;
+    std::exception_ptr failure;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"no handler on the channel", std::make_exception_ptr(MethodCallFailure(MethodCallFailure::Kind::noHandler, "", "")),
+       "Apple Calendar is not available on this system."},
+      {"the method not implemented",
+       std::make_exception_ptr(MethodCallFailure(MethodCallFailure::Kind::notImplemented, "", "")),
+       "Apple Calendar is not available on this system."},
+      {"an error reply", std::make_exception_ptr(MethodCallFailure(MethodCallFailure::Kind::error, "DENIED", "denied")),
+       "Could not connect Apple Calendar. Please try again."},
+  };
+  show({makeAppleCalendarTile});
+  for (const Case& c : cases) {
+    appleFailure = c.failure;
+    toasts.clear();
+    click(window.get(), "apple-calendar-connect");
+    scheduler.advance(std::chrono::seconds(1));
+    arrive();
+    EXPECT_TRUE(named("apple-calendar-connect")->get_visible()) << c.name;
+    EXPECT_EQ(toasts, (std::vector<std::string>{c.toast})) << c.name;
+  }
 }
 
 }  // namespace
