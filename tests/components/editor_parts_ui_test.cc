@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,18 +13,14 @@
 
 #include "app/components/gtkmm_init.h"
 #include "app/components/theme_style.h"
+#include "tests/components/pointer_drag.h"
 #include "tests/components/widget_finder.h"
 
 namespace tovra {
 namespace {
 
 using testing::pumpUntil;
-
-// Keys through the X server (XTest) to the focused window, as a person's hand types them.
-void xdotool(const std::string& args) {
-  const std::string cmd = "xdotool " + args;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
+using testing::xdo;
 
 TEST(ModalDialog, EscapeCancelsItAndEscapeWithAModifierDoesNot) {
   initGtkmm();
@@ -51,12 +46,12 @@ TEST(ModalDialog, EscapeCancelsItAndEscapeWithAModifierDoesNot) {
     testing::showAndWait(*dialog);
     ASSERT_TRUE(pumpUntil([&] { return dialog->is_active() && field->has_focus(); })) << c.keys;
 
-    xdotool("key " + std::string(c.keys));
+    xdo("key " + std::string(c.keys));  // through the X server, as a hand types
     if (c.cancels) {
       EXPECT_TRUE(pumpUntil([&] { return closed == 1; })) << c.keys;
     } else {
       // A letter typed after it has arrived once the field shows it: the key before it was handled.
-      xdotool("key a");
+      xdo("key a");
       ASSERT_TRUE(pumpUntil([&] { return field->get_text() == "a"; })) << c.keys;
       EXPECT_EQ(closed, 0) << c.keys;
     }

@@ -58,4 +58,17 @@ bool failureIs(const std::exception_ptr& failure) {
   }
 }
 
+// A copy of `failure` when it is (or derives from) E, to read what it carries; none otherwise.
+template <typename E>
+std::optional<E> failureAs(const std::exception_ptr& failure) {
+  if (!failure) return std::nullopt;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const E& e) {
+    return e;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace tovra

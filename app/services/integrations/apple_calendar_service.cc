@@ -17,13 +17,9 @@ constexpr const char* kTag = "AppleCalendarService";
 
 // The error reply behind `failure`, or none for any other failure.
 std::optional<MethodCallFailure> errorReply(const std::exception_ptr& failure) {
-  if (!failureIs<MethodCallFailure>(failure)) return std::nullopt;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MethodCallFailure& f) {
-    if (f.kind() == MethodCallFailure::Kind::error) return f;
-  }
-  return std::nullopt;
+  std::optional<MethodCallFailure> call = failureAs<MethodCallFailure>(failure);
+  if (call && call->kind() != MethodCallFailure::Kind::error) call.reset();
+  return call;
 }
 
 bool isTrue(const EncodableValue& value) {
@@ -34,13 +30,9 @@ bool isTrue(const EncodableValue& value) {
 }  // namespace
 
 bool isCalendarUnavailable(const std::exception_ptr& failure) {
-  if (!failureIs<MethodCallFailure>(failure)) return false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const MethodCallFailure& f) {
-    return f.kind() == MethodCallFailure::Kind::noHandler || f.kind() == MethodCallFailure::Kind::notImplemented;
-  }
-  return false;
+  const std::optional<MethodCallFailure> call = failureAs<MethodCallFailure>(failure);
+  return call && (call->kind() == MethodCallFailure::Kind::noHandler ||
+                  call->kind() == MethodCallFailure::Kind::notImplemented);
 }
 
 AppleCalendarService::AppleCalendarService(PreferencesStore& preferences, std::shared_ptr<BinaryMessenger> messenger,

@@ -19,13 +19,8 @@ void finishSignIn(const SignInSurface& surface, bool connected, const std::excep
 }
 
 std::string signInFailureText(const std::exception_ptr& cause, const std::string& fallback) {
-  if (!failureIs<SignInNotConfiguredError>(cause)) return fallback;
-  try {
-    std::rethrow_exception(cause);
-  } catch (const SignInNotConfiguredError& e) {
-    return t().integrations.sign_in_not_configured({.service = e.service()});
-  }
-  return fallback;
+  const std::optional<SignInNotConfiguredError> notConfigured = failureAs<SignInNotConfiguredError>(cause);
+  return notConfigured ? t().integrations.sign_in_not_configured({.service = notConfigured->service()}) : fallback;
 }
 
 void startSignInTask(const std::function<Task<void>()>& make, const std::function<void()>& failed) {

@@ -127,5 +127,14 @@ TEST(FailureIs, TellsFailuresApartByTypeNotText) {
   EXPECT_FALSE(failureIs<DatabaseClosedError>(nullptr));
 }
 
+TEST(FailureAs, ReadsTheFailureOnlyWhenItIsOfThatType) {
+  const std::exception_ptr closed = std::make_exception_ptr(DatabaseClosedError());
+  const std::exception_ptr other = std::make_exception_ptr(std::runtime_error("database_closed: lookalike"));
+  ASSERT_TRUE(failureAs<std::runtime_error>(closed).has_value());
+  EXPECT_STREQ(failureAs<std::runtime_error>(closed)->what(), DatabaseClosedError().what());
+  EXPECT_FALSE(failureAs<DatabaseClosedError>(other).has_value());
+  EXPECT_FALSE(failureAs<DatabaseClosedError>(nullptr).has_value());
+}
+
 }  // namespace
 }  // namespace tovra
