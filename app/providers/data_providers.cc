@@ -130,8 +130,9 @@ std::string aiInsightsDate(const DateTime& date) {
 DateRange localDayOf(const DateTime& date) {
   const CivilFields f = date.fields();
   const DateTime midnight = DateTime::local(f.year, f.month, f.day);
-  // The next midnight, not 24 hours on: a day with a clock change is 23 or 25 hours long.
-  return DateRange{midnight, midnight.addDays(1)};
+  // The next local midnight: a day with a clock change is 23 or 25 hours long, and where the clocks
+  // jump at midnight the day starts at 01:00 while the next still starts at 00:00.
+  return DateRange{midnight, midnight.startOfNextLocalDay()};
 }
 
 }  // namespace data_providers
@@ -184,7 +185,7 @@ std::uint64_t sessionWrites(const AppRepository& repository) {
 Task<std::vector<models::AppSession>> localSessionsDatedOn(std::shared_ptr<AppRepository> repository,
                                                            std::shared_ptr<SessionDaysView> view, DateTime day) {
   const DateTime from = day.startOfLocalDay();
-  const DateTime to = from.addDays(1);
+  const DateTime to = from.startOfNextLocalDay();
   // A closed database fails the read below as it always did, never answered from memory.
   if (!repository->localDatabase().isClosed()) {
     std::optional<std::vector<models::AppSession>> kept = view->find(from, to, sessionWrites(*repository));

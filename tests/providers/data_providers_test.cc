@@ -160,6 +160,37 @@ TEST(UniqueDomains, ComeFromBrowserWindowsAndAreNeverEmpty) {
   EXPECT_EQ(uniqueDomains(sessions), (std::vector<std::string>{"example.org", "github.com"}));
 }
 
+// A day's tasks are read from its first to its next local midnight. Where the clocks jump at midnight
+// the day starts at 01:00 and the next still at 00:00: 24 hours from the start would take in the first
+// hour of the next day.
+TEST(LocalDayOf, RunsFromTheDaysFirstMinuteToTheNextLocalMidnight) {
+  struct Case {
+    const char* name;
+    const char* zone;
+    int year, month, day, hour;
+    const char* wantStart;
+    const char* wantEnd;
+  };
+  const Case cases[] = {
+      {"an ordinary day", "Europe/Berlin", 2026, 3, 5, 12, "2026-03-05T00:00:00.000", "2026-03-06T00:00:00.000"},
+      {"Berlin's 23-hour day", "Europe/Berlin", 2026, 3, 29, 12, "2026-03-29T00:00:00.000", "2026-03-30T00:00:00.000"},
+      {"Santiago's day that starts at 01:00", "America/Santiago", 2026, 9, 6, 12, "2026-09-06T01:00:00.000",
+       "2026-09-07T00:00:00.000"},
+      {"Santiago's day before it", "America/Santiago", 2026, 9, 5, 12, "2026-09-05T00:00:00.000",
+       "2026-09-06T01:00:00.000"},
+      {"Santiago's 25-hour day", "America/Santiago", 2026, 4, 4, 12, "2026-04-04T00:00:00.000", "2026-04-05T00:00:00.000"},
+      {"Asuncion's day that starts at 01:00", "America/Asuncion", 2023, 10, 1, 12, "2023-10-01T01:00:00.000",
+       "2023-10-02T00:00:00.000"},
+      {"Asuncion's 25-hour day", "America/Asuncion", 2024, 3, 23, 12, "2024-03-23T00:00:00.000", "2024-03-24T00:00:00.000"},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone zone(c.zone);
+    const DateRange day = localDayOf(DateTime::local(c.year, c.month, c.day, c.hour));
+    EXPECT_EQ(day.start.toIso8601String(), c.wantStart) << c.name;
+    EXPECT_EQ(day.end.toIso8601String(), c.wantEnd) << c.name;
+  }
+}
+
 TEST(AiInsightsDate, UsesTheDatesCalendarFieldsAsHeld) {
   testing::ScopedTimeZone zone("Asia/Tokyo");
   EXPECT_EQ(aiInsightsDate(DateTime::local(2026, 3, 5)), "2026-03-05");

@@ -47,6 +47,17 @@ Task<void> upsertSynced(std::shared_ptr<AppRepository> repository, SyncedHours* 
   co_await repository->localDatabase().upsert<R>(std::move(row));
 }
 
+// Writes a row under `id`: to the device alone while its block runs, else through the repository.
+template <class R>
+Task<void> writeUnderId(std::shared_ptr<AppRepository> repository, SyncedHours* synced, R row, std::string id,
+                        std::string key, bool blockEnded) {
+  row.id = std::move(id);
+  if (blockEnded)
+    co_await upsertSynced<R>(std::move(repository), synced, std::move(row), std::move(key));
+  else
+    co_await repository->localDatabase().upsert<R>(std::move(row));
+}
+
 // Deletes a stored row: through the repository once its block has ended, else on the device only.
 template <class R>
 Task<void> removeRow(std::shared_ptr<AppRepository> repository, R row, bool blockEnded) {
@@ -99,42 +110,50 @@ Task<SaveCounts> saveBlockAggregates(std::shared_ptr<AppRepository> repository, 
       if (!ourId) ourId = blockRowId(fresh.idName);
       return *ourId;
     };
+    // The fresh row is compared with the largest stored row of its key (on a tie ours, else the later
+    // one): a smaller row under our id must not let a larger one that may not be lowered go.
     const R* existing = nullptr;
+    bool oursStored = false;  // the key is doubled and one of its rows is under our id
     std::vector<const R*> others;
     if (auto found = storedByKey.find(key); found != storedByKey.end()) {
-      for (std::size_t i : found->second)
-        if (found->second.size() > 1 && stored[i].id == idOf()) existing = &stored[i];
-      if (!existing) existing = &stored[found->second.back()];  // later rows win
+      for (std::size_t i : found->second) {
+        const R& candidate = stored[i];
+        const bool ours = found->second.size() > 1 && candidate.id == idOf();
+        oursStored = oursStored || ours;
+        if (!existing || fns.secondsOf(candidate) > fns.secondsOf(*existing) ||
+            (fns.secondsOf(candidate) == fns.secondsOf(*existing) && (ours || existing->id != ourId)))
+          existing = &candidate;
+      }
       for (std::size_t i : found->second)
         if (&stored[i] != existing) others.push_back(&stored[i]);
       storedByKey.erase(found);
     }
     const bool ended = hasBlockEnded(row);
-    bool written = false;
+    // A doubled key whose largest value another id holds moves under our id with that value, so that
+    // the others can go.
+    const bool moveUnderOurs = oursStored && existing->id != ourId;
+    std::optional<R> toWrite;
     if (!existing || !fns.sameValues(row, *existing)) {
       if (existing && fns.secondsOf(row) <= fns.secondsOf(*existing) && !canReduce(*existing)) {
         ++counts.kept;
-      } else if (!ended) {
-        row.id = idOf();
-        co_await repository->localDatabase().upsert<R>(std::move(row));
-        ++counts.local;
-        written = true;
+        if (moveUnderOurs) toWrite = *existing;
       } else {
-        row.id = idOf();
-        co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
-        ++counts.upserted;
-        written = true;
+        toWrite = std::move(row);
       }
-    } else if (ended && !synced.contains(key)) {
-      row.id = idOf();
-      co_await upsertSynced<R>(repository, syncedHours, std::move(row), key);
-      ++counts.upserted;
-      written = true;
+    } else if ((ended && !synced.contains(key)) || moveUnderOurs) {
+      toWrite = std::move(row);
     }
-    // Once a row under our id holds the key, the rows of that key under other ids go.
+    const bool written = toWrite.has_value();
+    if (written) {
+      co_await writeUnderId<R>(repository, syncedHours, std::move(*toWrite), idOf(), key, ended);
+      ++(ended ? counts.upserted : counts.local);
+    }
+    // Once a row under our id holds the key, the rows of that key under other ids go; ours was written
+    // over in place.
     if (written && existing && existing->id != ourId) others.push_back(existing);
     if (written || (existing && ourId && existing->id == ourId))
-      for (const R* other : others) replaced.push_back(*other);
+      for (const R* other : others)
+        if (other->id != ourId) replaced.push_back(*other);
   }
 
   // Stored rows that no fresh row replaced.

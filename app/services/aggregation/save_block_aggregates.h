@@ -12,9 +12,10 @@
 // row locally; a failed delete is logged; neither stops the save. Other failures propagate.
 //
 // A row is written under the id its key names (block_row_ids.h). Stored rows of the same key under other
-// ids (a seeded day, a doubled one) count once, and go once a row under that id holds the key: after
-// it, and through the repository when their block has ended, so a backend copy leaves by the upload
-// queue. A larger stored value that may not be lowered stays as it is, under its own id.
+// ids (a seeded day, a doubled one) count once, by their largest value, and go once a row under that id
+// holds the key: after it, and through the repository when their block has ended, so a backend copy
+// leaves by the upload queue. A larger stored value that may not be lowered stays: as it is, under its
+// own id, when it is the key's one row; else its value moves under our id and the others go.
 #pragma once
 
 #include <cstdint>

@@ -767,7 +767,7 @@ struct OtherIdCase {
   std::int64_t storedSeconds;   // in both tables, under another id
   std::int64_t freshSeconds;    // the session
   bool blockRunning;
-  bool alsoUnderOurId;          // the key stored twice already
+  std::int64_t underOurId;      // the key stored twice already, with these seconds under our id (0: not)
   std::int64_t wantSeconds;
   bool wantOurId;
 };
@@ -776,7 +776,7 @@ void PrintTo(const OtherIdCase& c, std::ostream* out) { *out << c.name; }
 
 class OtherIdTest : public AggregationTest, public ::testing::WithParamInterface<OtherIdCase> {};
 
-TEST_P(OtherIdTest, ARebuildLeavesOneRowPerKeyNeverASecondBesideIt) {
+TEST_P(OtherIdTest, ARebuildLeavesOneRowPerKeyHoldingItsLargestValue) {
   const OtherIdCase& c = GetParam();
   start();
   const DateTime block = DateTime::utc(2026, 3, 5, 8, 0);
@@ -784,17 +784,18 @@ TEST_P(OtherIdTest, ARebuildLeavesOneRowPerKeyNeverASecondBesideIt) {
   const std::string ourAppId = Uuid::v5(Uuid::namespaceUrl, "tovra:hourly_app_aggregate:user-1:2026-03-05T08:00:00.000Z:Code||1");
   std::vector<std::string> categoryIds{Uuid::v5(Uuid::namespaceOid, "elsewhere/category")};
   std::vector<std::string> appIds{Uuid::v5(Uuid::namespaceOid, "elsewhere/app")};
-  if (c.alsoUnderOurId) {
+  if (c.underOurId > 0) {
     categoryIds.push_back(ourCategoryId);
     appIds.push_back(ourAppId);
   }
+  auto secondsUnder = [&](const std::string& id) { return id == ourCategoryId || id == ourAppId ? c.underOurId : c.storedSeconds; };
   for (const std::string& id : categoryIds)
     runUntilComplete(repository().localDatabase().upsert(HourlyCategoryAggregate{
-        .id = id, .userId = kUser, .category = categories.at(kCoding), .hour = block, .durationSeconds = c.storedSeconds}));
+        .id = id, .userId = kUser, .category = categories.at(kCoding), .hour = block, .durationSeconds = secondsUnder(id)}));
   for (const std::string& id : appIds)
     runUntilComplete(repository().localDatabase().upsert(HourlyAppAggregate{
         .id = id, .userId = kUser, .appName = "Code", .category = categories.at(kCoding), .hour = block,
-        .durationSeconds = c.storedSeconds}));
+        .durationSeconds = secondsUnder(id)}));
   store(session("Code", kCoding, DateTime::local(2026, 3, 5, 9, 0), seconds(c.freshSeconds)));
   if (c.blockRunning) setNow(DateTime::local(2026, 3, 5, 9, 0) + seconds(c.freshSeconds) + minutes(1));
 
@@ -813,11 +814,15 @@ TEST_P(OtherIdTest, ARebuildLeavesOneRowPerKeyNeverASecondBesideIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OtherIdTest,
     ::testing::Values(
-        OtherIdCase{"a seeded row of the same value", 600, 600, false, false, 600, true},
-        OtherIdCase{"a smaller stored row", 300, 600, false, false, 600, true},
-        OtherIdCase{"a larger stored row holds time this device lacks: kept as it is", 900, 600, false, false, 900, false},
-        OtherIdCase{"a running block, on the device only", 120, 300, true, false, 300, true},
-        OtherIdCase{"the key already stored twice, under ours and another", 600, 600, false, true, 600, true}),
+        OtherIdCase{"a seeded row of the same value", 600, 600, false, 0, 600, true},
+        OtherIdCase{"a smaller stored row", 300, 600, false, 0, 600, true},
+        OtherIdCase{"a larger stored row holds time this device lacks: kept as it is", 900, 600, false, 0, 900, false},
+        OtherIdCase{"a running block, on the device only", 120, 300, true, 0, 300, true},
+        OtherIdCase{"the key already stored twice, under ours and another", 600, 600, false, 600, 600, true},
+        OtherIdCase{"ours holds the fresh total, the other more: the larger moves under ours", 900, 600, false, 600, 900, true},
+        OtherIdCase{"the same in a running block", 800, 600, true, 600, 800, true},
+        OtherIdCase{"ours holds the larger value: the other goes", 300, 400, false, 900, 900, true},
+        OtherIdCase{"a fresh total above both replaces them", 700, 800, false, 600, 800, true}),
     [](const ::testing::TestParamInfo<OtherIdCase>& info) { return "case" + std::to_string(info.index); });
 
 // Under cloud sync the replaced row may be on the backend: it leaves there by the upload queue, after
