@@ -189,19 +189,19 @@ LoopbackRequest readRequest(SoupServerMessage* message) {
 
 }  // namespace
 
-// The open connections, each with its idle timer. Shared with the timers and with the notices that
+// The open connections, each with its deadline timer. Shared with the timers and with the notices that
 // tell when the HTTP library has let go of a connection, both of which can outlive the server.
 struct LoopbackServer::Connections {
   struct Entry {
     std::string remote;  // endpointOf the client
     std::uint64_t taken = 0;  // the order connections were taken in
     Scheduler::TimerId timer = 0;
-    bool headIn = false;   // a whole request head came
+    bool requestIn = false;  // a whole request, head and body, came
     bool expired = false;  // shut down by us (its time ran out, or it was refused): what it sent is not handled
   };
 
   Scheduler* scheduler = nullptr;
-  Duration head{};
+  Duration request{};
   Duration idle{};
   std::uint64_t taken = 0;
   std::map<GSocketConnection*, Entry> open;
@@ -244,12 +244,12 @@ struct LoopbackServer::Connections {
         std::count_if(open.begin(), open.end(), [](const auto& entry) { return !entry.second.expired; }));
   }
 
-  // The connection taken first of those still waiting for a whole request head; null when none is.
-  GSocketConnection* oldestWithoutHead() const {
+  // The connection taken first of those still waiting for a whole request; null when none is.
+  GSocketConnection* oldestWithoutRequest() const {
     GSocketConnection* oldest = nullptr;
     std::uint64_t takenFirst = 0;
     for (const auto& [connection, entry] : open)
-      if (!entry.expired && !entry.headIn && (!oldest || entry.taken < takenFirst)) {
+      if (!entry.expired && !entry.requestIn && (!oldest || entry.taken < takenFirst)) {
         oldest = connection;
         takenFirst = entry.taken;
       }
@@ -313,7 +313,7 @@ LoopbackResponse LoopbackResponse::json(int status, std::string body) {
 LoopbackServer::LoopbackServer(Options options)
     : _options(options), _connections(std::make_shared<Connections>()), _alive(std::make_shared<bool>(true)) {
   _connections->scheduler = &Scheduler::current();
-  _connections->head = options.headTimeout;
+  _connections->request = options.requestTimeout;
   _connections->idle = options.idleTimeout;
   // Connections are accepted here and handed to the HTTP library, so that each one can be counted,
   // timed and closed; the library itself never listens.
@@ -370,9 +370,10 @@ int LoopbackServer::_onIncoming(GSocketService*, GSocketConnection* connection, 
   auto* self = static_cast<LoopbackServer*>(data);
   GSocket* socket = g_socket_connection_get_socket(connection);
   if (self->_connections->live() >= self->_options.maxConnections) {
-    // Idle connections must not lock out a client that asks: the oldest one still to send its request
-    // head makes room. Connections that sent theirs are working, and are left to finish.
-    GSocketConnection* oldest = self->_connections->oldestWithoutHead();
+    // Idle or slow connections must not lock out a client that asks: the oldest one still to send a
+    // whole request makes room, whether it stalls in its head or in its body. Connections that sent
+    // theirs are working, and are left to finish.
+    GSocketConnection* oldest = self->_connections->oldestWithoutRequest();
     if (!oldest) {
       answerAndShutDown(socket, 503, "Service Unavailable");
       g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
@@ -390,7 +391,8 @@ int LoopbackServer::_onIncoming(GSocketService*, GSocketConnection* connection, 
   self->_connections->open[connection] = Connections::Entry{.remote = endpoint, .taken = ++self->_connections->taken};
   g_object_weak_ref(G_OBJECT(connection), &Connections::onReleased,
                     new Connections::ReleaseNotice{self->_connections, connection});
-  Connections::arm(self->_connections, connection, self->_connections->head);
+  // One deadline for head and body: a body promised and then trickled must not hold a place longer.
+  Connections::arm(self->_connections, connection, self->_connections->request);
   GError* error = nullptr;
   if (!soup_server_accept_iostream(self->_server, G_IO_STREAM(connection), local, remote, &error)) {
     AppLogger::warning(kTag, "Could not take a connection", error ? error->message : "");
@@ -437,11 +439,6 @@ void LoopbackServer::_onHeaders(SoupServer*, SoupServerMessage* message, const c
     soup_server_message_set_status(message, SOUP_STATUS_REQUEST_TIMEOUT, nullptr);
     return;
   }
-  if (connection) {
-    // The head is in: the connection now has the idle time for its body, and no longer gives way.
-    self->_connections->open[connection].headIn = true;
-    Connections::arm(self->_connections, connection);
-  }
   const LengthCheck length = checkContentLength(headers, self->_options.maxRequestBytes);
   if (length != LengthCheck::fine) {
     // Answered now and closed: the library would otherwise wait for a body whose end it cannot know, or
@@ -482,15 +479,18 @@ void LoopbackServer::_onRequest(SoupServer*, SoupServerMessage* message, const c
     soup_server_message_set_status(message, SOUP_STATUS_REQUEST_TIMEOUT, nullptr);
     return;
   }
-  if (connection) self->_connections->stopTimer(connection);
+  if (connection) {
+    self->_connections->open[connection].requestIn = true;  // working now: it no longer gives way
+    self->_connections->stopTimer(connection);
+  }
   auto* buffer = static_cast<BodyBuffer*>(g_object_get_data(G_OBJECT(message), kBodyKey));
   if (buffer && buffer->tooLarge) {
     refuseTooLarge(message);
     if (connection) Connections::arm(self->_connections, connection);
     return;
   }
-  // A connection closed mid-body (the idle time ran out, or the client hung up) still reaches here with
-  // what had come: a cut request is never handled.
+  // A connection closed mid-body (its request time ran out, or the client hung up) still reaches here
+  // with what had come: a cut request is never handled.
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
       static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) != (buffer ? buffer->data.size() : 0)) {

@@ -7,11 +7,11 @@
 //
 // Anything on the machine can connect, so each connection is held only as long as it is useful: every
 // answer closes its connection (a keep-alive connection whose client hung up was never closed by the
-// HTTP library, one descriptor lost per client), a connection that sends no whole request in time is
-// closed, and a body over the size bound is answered and its connection closed without reading it on.
-// Past a bound of open connections, a new one takes the place of the oldest that has not yet sent a
-// whole request head, so that idle connections held by one process never lock the others out; only
-// when every open connection has sent its head is a new one refused at once.
+// HTTP library, one descriptor lost per client), a connection that sends no whole request (head and
+// body) in time is closed, and a body over the size bound is answered and its connection closed without
+// reading it on. Past a bound of open connections, a new one takes the place of the oldest that has not
+// yet sent a whole request, so that idle or slow connections held by one process never lock the others
+// out; only when every open connection has sent its request is a new one refused at once.
 #pragma once
 
 #include <glib.h>
@@ -66,14 +66,13 @@ class LoopbackServer {
     int port = 0;                          // 0 picks a free port
     // Larger bodies are answered 413 without reaching a handler, and their connections closed at once.
     std::size_t maxRequestBytes = 1 << 20;
-    // A connection that has not sent a whole request head this long after it was taken is closed.
-    // Measured on the current Scheduler, as the idle time is.
-    Duration headTimeout = std::chrono::seconds(10);
-    // A connection that goes this long after its request head without sending the rest of its request,
-    // or without taking in our whole answer, is closed.
+    // A connection that has not sent a whole request, head and body, this long after it was taken is
+    // closed. Measured on the current Scheduler, as the idle time is.
+    Duration requestTimeout = std::chrono::seconds(10);
+    // A connection that goes this long after our answer is given without taking all of it in is closed.
     Duration idleTimeout = std::chrono::seconds(30);
-    // Connections open at once; one more closes the oldest without a whole request head, or is answered
-    // 503 and closed when there is none.
+    // Connections open at once; one more closes the oldest without a whole request, or is answered 503
+    // and closed when there is none.
     std::size_t maxConnections = 64;
   };
 

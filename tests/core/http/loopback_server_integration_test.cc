@@ -282,8 +282,9 @@ std::string receiveSomeOnWorker(RawClient& client) {
 }
 
 // A connection that never sent its request head was held for the whole idle time, so a process could
-// keep the server full by opening new ones as the old were closed.
-TEST(LoopbackServer, ConnectionsWithoutAWholeHeadAreClosedAfterTheHeadTimeAndHalfSentBodiesAfterTheIdleTime) {
+// keep the server full by opening new ones as the old were closed; one that sent a whole head and then
+// trickled its body, or sent none of it, had the idle time on top. The whole request has one deadline.
+TEST(LoopbackServer, ConnectionsWithoutAWholeRequestAreClosedAfterTheRequestTimeAndALateBodyIsNotHandled) {
   VirtualScheduler clock;
   ScopedScheduler scoped(clock);
   LoopbackServer server;
@@ -298,29 +299,36 @@ TEST(LoopbackServer, ConnectionsWithoutAWholeHeadAreClosedAfterTheHeadTimeAndHal
   halfHead.send("POST /in HTTP/1.1\r\n" + host);
   RawClient halfBody(server.port());
   halfBody.send("POST /in HTTP/1.1\r\n" + host + "Content-Length: 100\r\nExpect: 100-continue\r\n\r\n");
-  ASSERT_TRUE(silent.connected && halfHead.connected && halfBody.connected);
+  RawClient wholeInTime(server.port());
+  wholeInTime.send("POST /in HTTP/1.1\r\n" + host + "Content-Length: 40\r\nExpect: 100-continue\r\n\r\n");
+  ASSERT_TRUE(silent.connected && halfHead.connected && halfBody.connected && wholeInTime.connected);
   // "100 Continue" comes once the head is read, before the clock moves.
   ASSERT_TRUE(receiveSomeOnWorker(halfBody).starts_with("HTTP/1.1 100")) << "the head was not read";
+  ASSERT_TRUE(receiveSomeOnWorker(wholeInTime).starts_with("HTTP/1.1 100")) << "the head was not read";
   halfBody.send("0123456789");
-  pumpUntil([&] { return server.openConnections() == 3; });
-  ASSERT_EQ(server.openConnections(), 3u);
+  pumpUntil([&] { return server.openConnections() == 4; });
+  ASSERT_EQ(server.openConnections(), 4u);
 
   clock.advance(std::chrono::seconds(9));
   drainMainContext();
-  EXPECT_EQ(server.openConnections(), 3u);  // virtual time: nothing but the clock closes them
-  clock.advance(std::chrono::seconds(1));
-  pumpUntil([&] { return server.openConnections() == 1; });
-  EXPECT_EQ(server.openConnections(), 1u);
-  for (RawClient* client : {&silent, &halfHead}) EXPECT_EQ(client->readToClose(), "");
+  EXPECT_EQ(server.openConnections(), 4u);  // virtual time: nothing but the clock closes them
+  // A body that ends within the time is handled, however late after its head.
+  wholeInTime.send(std::string(40, 'w'));
+  const std::optional<std::string> inTime = wholeInTime.readToClose();
+  ASSERT_TRUE(inTime);
+  EXPECT_TRUE(inTime->starts_with("HTTP/1.1 200")) << *inTime;
+  EXPECT_EQ(calls, 1);
 
-  clock.advance(std::chrono::seconds(19));  // the body has the idle time from its head on
-  drainMainContext();
-  EXPECT_EQ(server.openConnections(), 1u);
   clock.advance(std::chrono::seconds(1));
   pumpUntil([&] { return server.openConnections() == 0; });
   EXPECT_EQ(server.openConnections(), 0u);
+  for (RawClient* client : {&silent, &halfHead, &halfBody}) EXPECT_EQ(client->readToClose(), "");
+
+  // The rest of the body, after the time: nothing is read or answered.
+  halfBody.send(std::string(90, 'l'));
   EXPECT_EQ(halfBody.readToClose(), "");
-  EXPECT_EQ(calls, 0);
+  drainMainContext();
+  EXPECT_EQ(calls, 1);
 
   // A client that sends its request in time is answered as before.
   RawClient prompt(server.port());
@@ -328,7 +336,7 @@ TEST(LoopbackServer, ConnectionsWithoutAWholeHeadAreClosedAfterTheHeadTimeAndHal
   const std::optional<std::string> answer = prompt.readToClose();
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->starts_with("HTTP/1.1 200")) << *answer;
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(calls, 2);
 }
 
 // Requests were matched to their connection by the client's port alone. Two clients from different
@@ -373,30 +381,75 @@ TEST(LoopbackServer, ClientsOnTheSamePortFromTwoLoopbackAddressesKeepTheirOwnIdl
 }
 
 // Sixty-four idle connections, reopened as they were closed, locked every agent and sign-in out with
-// 503: a new connection now closes the oldest one that has not sent a whole request head.
-TEST(LoopbackServer, SeventyIdleConnectionsDoNotLockOutARealRequest) {
-  LoopbackServer server;
-  int calls = 0;
-  server.handle("/", [&](const LoopbackRequest&) {
-    ++calls;
-    return LoopbackResponse::text(200, "hi");
-  });
-  std::vector<std::unique_ptr<RawClient>> idle;
-  for (std::size_t i = 0; i < 70; ++i) {  // one at a time, so that they are taken in this order
-    idle.push_back(std::make_unique<RawClient>(server.port()));
-    ASSERT_TRUE(idle.back()->connected);
-    if (i < 64) {
-      pumpUntil([&] { return server.openConnections() == i + 1; });
-      ASSERT_EQ(server.openConnections(), i + 1);
-    } else {
-      // The oldest idle one gives way, unanswered.
-      ASSERT_EQ(idle[i - 64]->readToClose(), std::optional<std::string>("")) << i;
+// 503, and so did sixty-four that sent a whole head promising a body and then nothing, or a byte now and
+// then: a new connection now closes the oldest one that has not sent a whole request, and none of them
+// is held past the request time.
+TEST(LoopbackServer, SeventySlowSendersDoNotLockOutARealRequest) {
+  struct Case {
+    const char* name;
+    std::string start;    // sent at once
+    std::string trickle;  // sent every two seconds after
+    std::string rest;     // what would complete the request
+  };
+  const std::string head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const Case cases[] = {
+      {"idle", "", "", head + "\r\n"},
+      {"silent head", head + "X-Slow: ", "", "a\r\n\r\n"},
+      {"trickling head", head + "X-Slow: ", "a", "\r\n\r\n"},
+      {"silent body", head + "Content-Length: 40\r\n\r\n", "", std::string(40, 'b')},
+      {"trickling body", head + "Content-Length: 40\r\n\r\n", "b", std::string(40, 'b')},
+  };
+  // A failed row does not stop the others: each one's asserts leave only its own lambda.
+  auto serveBesideSlowSenders = [](const Case& c) {
+    VirtualScheduler clock;  // the request time runs out only when the test moves the clock
+    ScopedScheduler scoped(clock);
+    LoopbackServer server;
+    int calls = 0;
+    server.handle("/", [&](const LoopbackRequest&) {
+      ++calls;
+      return LoopbackResponse::text(200, "hi");
+    });
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (std::size_t i = 0; i < 70; ++i) {  // one at a time, so that they are taken in this order
+      slow.push_back(std::make_unique<RawClient>(server.port()));
+      ASSERT_TRUE(slow.back()->connected);
+      if (!c.start.empty()) slow.back()->send(c.start);
+      if (i < 64) {
+        pumpUntil([&] { return server.openConnections() == i + 1; });
+        ASSERT_EQ(server.openConnections(), i + 1);
+        drainMainContext();  // what it sent is read before the next one comes
+      } else {
+        // The oldest slow one gives way, unanswered.
+        ASSERT_EQ(slow[i - 64]->readToClose(), std::optional<std::string>("")) << i;
+      }
     }
-  }
+    for (int round = 0; round < 3; ++round) {  // well within the request time
+      if (!c.trickle.empty())
+        for (std::size_t i = 6; i < slow.size(); ++i) slow[i]->send(c.trickle);
+      clock.advance(std::chrono::seconds(2));
+    }
 
-  EXPECT_EQ(send("GET", server.baseUrl() + "/").body, "hi");
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(idle[6]->readToClose(), std::optional<std::string>(""));  // the oldest left gave way to it
+    const std::string answer = exchangeRaw(server.port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+    EXPECT_TRUE(answer.ends_with("hi")) << answer;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(slow[6]->readToClose(), std::optional<std::string>(""));  // the oldest left gave way to it
+
+    // Past the request time every slow one is closed, and what it sends then is never handled.
+    clock.advance(std::chrono::seconds(4));
+    pumpUntil([&] { return server.openConnections() == 0; });
+    EXPECT_EQ(server.openConnections(), 0u);
+    for (std::size_t i = 7; i < slow.size(); ++i) {
+      slow[i]->send(c.rest);
+      EXPECT_EQ(slow[i]->readToClose(), std::optional<std::string>("")) << i;
+    }
+    drainMainContext();
+    EXPECT_EQ(calls, 1);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveBesideSlowSenders(c);
+  }
 }
 
 TEST(LoopbackServer, WhenEveryOneOfSixtyFourConnectionsHasAskedANewOneIsRefusedAtOnce) {
