@@ -18,8 +18,8 @@
 //     file) and at least 5 times, and logged once with table and status; so the later writes of its
 //     record go on. Until then it is retried with back-off and those writes wait behind it: the backend
 //     answers these too while a parent row has not landed yet (409) or its schema cache is stale
-//     (400, 404), which heals. Any other answer ends the run. Nothing set aside is sent; the sign-in of
-//     another user deletes it with that user's queued jobs.
+//     (400, 404), which heals. Any other answer ends the run. Nothing set aside is sent; another user's
+//     sign-in (or a new sign-up) deletes it with that user's queued jobs.
 //   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
 //     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
 //     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
