@@ -7,8 +7,8 @@
 // user to sign in again (another user's sign-in drops them).
 // With a session: set the crash-report user and report the event. Then, after the event has reached
 // every watcher: for a new sign-up (account created under 10 seconds before this sign-in) stop tracking
-// and empty the queue; for anything else drop the queued uploads of other users and refresh the
-// screens; in both cases take a storage choice lost with the preferences file from the user's backend
+// and empty the queue; for anything else drop the queued (and set-aside) uploads of other users and
+// refresh the screens; in both cases take a storage choice lost with the preferences file from the user's backend
 // row (DataPreferencesNotifier::recoverFromBackend), then send time zone and language to that row.
 #pragma once
 

@@ -314,6 +314,13 @@ Task<void> AppRepository::deleteOfflineQueueJobsForDifferentUser(std::string use
       co_await _jobs->deleteJobs(std::move(ids));
       AppLogger::debug(kTag, "Deleted " + std::to_string(count) + " jobs from offline queue with different user_id.");
     }
+    // Nothing of another account stays in the file under this session, not even what was set aside.
+    std::vector<std::int64_t> setAside = jobsOfOtherUsers(co_await _jobs->setAsideJobs(), userId);
+    if (!setAside.empty()) {
+      const std::size_t count = setAside.size();
+      co_await _jobs->deleteSetAsideJobs(std::move(setAside));
+      AppLogger::debug(kTag, "Deleted " + std::to_string(count) + " set-aside jobs with different user_id.");
+    }
   } catch (const std::exception& e) {
     AppLogger::error(kTag, "Error filtering offline queue by user_id", e.what());
   }

@@ -123,13 +123,14 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
     return _getAssociation<R>(shared_from_this(), std::move(query));
   }
 
-  // Removes the queued uploads of another user: queued for them, or naming them by URL filter or body.
+  // Removes the queued and the set-aside uploads of another user: queued for them, or naming them by URL
+  // filter or body.
   Task<void> deleteOfflineQueueJobsForDifferentUser(std::string userId);
   // Removes the queued uploads, stored at or after `sinceMillis`, of the record types an offline storage
   // mode keeps on this device: once the choice, unknown meanwhile, turns out to be such a mode. Their
   // records stay in the local database. Returns how many went.
   Task<int> dropDeviceKeptUploadsSince(std::int64_t sinceMillis);
-  // Empties the upload queue.
+  // Empties the upload queue, with the uploads it set aside.
   Task<void> clearOfflineQueue();
   // Sends the queued jobs one after another, oldest first, until the queue is empty or a job stays.
   Task<void> flushOfflineQueue();

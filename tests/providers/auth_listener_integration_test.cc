@@ -146,11 +146,13 @@ TEST_F(AuthListenerTest, ANewSignUpEmptiesTheQueueAndALaterSignInDropsOnlyOtherU
   configure();
   listen();
   seedJob("POST", "/rest/v1/tasks", R"({"id":"t0","user_id":"before-sign-up"})");
+  seedSetAsideJob("before-sign-up", "/rest/v1/tasks", R"({"id":"s0"})");
 
   const std::string ann = signUp();  // created and signed in at the same moment
   settle();
 
   EXPECT_TRUE(jobs().empty());
+  EXPECT_TRUE(setAsideBodies().empty());
   EXPECT_TRUE(logs.has("[Main] Offline queue cleared and repository re-configured on signup."));
   EXPECT_TRUE(analytics.has("sign_up email"));
 
@@ -159,6 +161,9 @@ TEST_F(AuthListenerTest, ANewSignUpEmptiesTheQueueAndALaterSignInDropsOnlyOtherU
   age(seconds(60));
   seedJob("POST", "/rest/v1/tasks", R"({"id":"t1","user_id":")" + ann + R"("})");
   seedJob("POST", "/rest/v1/tasks", R"({"id":"t2","user_id":"bob"})");
+  // What the queue set aside goes the same way: nothing of another account stays under this session.
+  seedSetAsideJob(ann, "/rest/v1/tasks", R"({"id":"s1"})");
+  seedSetAsideJob("bob", "/rest/v1/tasks", R"({"id":"s2"})");
   const int refreshes = graph().read(dashboardRefreshProvider);
   backend.clearRequests();
 
@@ -166,6 +171,7 @@ TEST_F(AuthListenerTest, ANewSignUpEmptiesTheQueueAndALaterSignInDropsOnlyOtherU
   settle();
 
   EXPECT_EQ(queuedBodies(), std::set<std::string>{R"({"id":"t1","user_id":")" + ann + R"("})"});
+  EXPECT_EQ(setAsideBodies(), std::vector<std::string>{R"({"id":"s1"})"});
   EXPECT_EQ(graph().read(dashboardRefreshProvider), refreshes + 1);
   EXPECT_TRUE(analytics.has("login email"));
   auto preferences = backend.requestsTo("POST", "/rest/v1/user_preferences");

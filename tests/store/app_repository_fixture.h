@@ -110,6 +110,22 @@ class RepositoryTest : public ::testing::Test {
     runUntilComplete(onDatabase(repository().uploadQueue().database(), std::move(insert)));
   }
 
+  // Adds a job as the queue sets one aside, queued for `owner` ('' unknown, as by an older build).
+  void seedSetAsideJob(const std::string& owner, const std::string& pathAndQuery, const std::string& body) {
+    auto insert = [=, url = backend.baseUrl() + pathAndQuery, now = clock.nowMicros() / 1000](sqlite::Connection& c) {
+      c.execute(
+          "INSERT INTO HttpJobsSetAside (attempts, body, encoding, headers, request_method, url, created_at, owner, record_key, "
+          "status, refusals, set_aside_at) VALUES (60, ?, 'utf-8', '{}', 'POST', ?, ?, ?, '', 409, 60, ?)",
+          {body, url, now, owner, now});
+    };
+    runUntilComplete(onDatabase(repository().uploadQueue().database(), std::move(insert)));
+  }
+  std::vector<std::string> setAsideBodies() {
+    std::vector<std::string> out;
+    for (const auto& job : runUntilComplete(repository().uploadQueue().setAsideJobs())) out.push_back(job.body);
+    return out;
+  }
+
   // Moves the clock without firing timers, so queued jobs become old enough for a flush.
   void age(std::chrono::seconds by) { clock.setNowMicros(clock.nowMicros() + std::chrono::microseconds(by).count()); }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/core/http/loopback_server.h"
+#include "app/models/record_adapter.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/settings/user_preferences_service.h"
 #include "tests/store/app_repository_fixture.h"
@@ -62,6 +63,72 @@ TEST_F(AppRepositoryQueueTest, JobsThatNameAnotherUserAreDropped) {
   EXPECT_EQ(left, want);
   EXPECT_TRUE(log.has("[AppRepository] Deleted 5 jobs from offline queue with different user_id."));
   EXPECT_TRUE(log.has("[AppRepository] Error parsing job body to check user_id"));
+}
+
+// The sign-in of another user dropped their queued uploads but kept the ones set aside in the same file.
+TEST_F(AppRepositoryQueueTest, TheSetAsideUploadsOfAnotherUserAreDroppedAndTheSignedInUsersKept) {
+  configure();
+  struct Case {
+    const char* owner;
+    const char* body;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"ann", R"({"id":"a1"})", true},
+      {"", R"({"id":"a2","user_id":"ann"})", true},  // queued by an older build: its body names the user
+      {"bob", R"({"id":"b1"})", false},
+      {"", R"({"id":"b2","user_id":"bob"})", false},
+  };
+  for (const auto& c : cases) seedSetAsideJob(c.owner, "/rest/v1/tasks?on_conflict=id", c.body);
+
+  LogCapture log;
+  runUntilComplete(repository().deleteOfflineQueueJobsForDifferentUser("bob"));
+
+  std::vector<std::string> want;
+  for (const auto& c : cases)
+    if (!c.dropped) want.push_back(c.body);
+  EXPECT_EQ(setAsideBodies(), want);
+  EXPECT_TRUE(log.has("[AppRepository] Deleted 2 set-aside jobs with different user_id."));
+
+  // A new sign-up empties the queue: what was set aside goes with it.
+  runUntilComplete(repository().clearOfflineQueue());
+  EXPECT_TRUE(setAsideBodies().empty());
+}
+
+// A block whose category had not landed yet (its insert backing off after a 5xx) was refused with 409 and
+// set aside within a minute: it never reached the backend, though its record counted as uploaded.
+TEST_F(AppRepositoryQueueTest, ARowRefusedUntilItsParentLandsReachesTheBackendWithEveryColumn) {
+  configure();
+  const std::string ann = signUp();
+  backend.script({"POST", "/rest/v1/categories", 503, R"({"message":"busy"})", 6});
+  backend.script({"POST", "/rest/v1/hourly_category_aggregates", 409,
+                  R"({"code":"23503","message":"insert or update on table \"hourly_category_aggregates\" violates foreign key constraint"})",
+                  7});  // refused for the first ten minutes
+  const models::Category category = runUntilComplete(repository().upsert(sampleRecord<models::Category>(ann)));
+  models::HourlyCategoryAggregate block = sampleRecord<models::HourlyCategoryAggregate>(ann);
+  block.category = std::make_shared<const models::Category>(category);
+  block = runUntilComplete(repository().upsert(block));
+  for (int tick = 0; tick < 720 && !jobs().empty(); ++tick) {
+    clock.advance(seconds(5));
+    testing::settle();
+  }
+
+  EXPECT_TRUE(jobs().empty());
+  EXPECT_TRUE(setAsideBodies().empty());
+  EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/hourly_category_aggregates").size(), 8u);
+  auto landed = [&](const std::string& table, const nlohmann::ordered_json& sent) {
+    SCOPED_TRACE(table);
+    std::vector<nlohmann::json> rows;
+    for (const auto& row : backend.tableRows(table))
+      if (row.value("id", nlohmann::json()).dump() == sent.at("id").dump()) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 1u);
+    for (const auto& [column, value] : sent.items()) {
+      ASSERT_TRUE(rows[0].contains(column)) << column;
+      EXPECT_EQ(rows[0][column].dump(), value.dump()) << column;
+    }
+  };
+  landed("categories", models::RecordAdapter<models::Category>::toBackendRow(category));
+  landed("hourly_category_aggregates", models::RecordAdapter<models::HourlyCategoryAggregate>::toBackendRow(block));
 }
 
 TEST_F(AppRepositoryQueueTest, ClearingTheQueueKeepsTheTimerAsItWas) {

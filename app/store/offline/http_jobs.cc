@@ -21,7 +21,7 @@ constexpr const char* kTag = "HttpJobs";
 constexpr int kNoAnswerStatus = 501;
 constexpr const char* kColumns =
     "id, attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at, next_attempt_at, "
-    "failures, last_status, refusals, owner";
+    "failures, last_status, refusals, owner, refused_since";
 
 // Columns added to the table as first created, in the order they came.
 struct AddedColumn {
@@ -37,6 +37,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"warned_statuses", "TEXT DEFAULT ''"},  // the 4xx statuses already logged for the job, comma-separated
     {"record_key", "TEXT"},                   // the row the job writes ('' none); NULL: not worked out yet
     {"owner", "TEXT DEFAULT ''"},             // the user it was queued for ('' unknown or nobody)
+    {"refused_since", "INTEGER DEFAULT 0"},   // the first refusal for good of the current run (0 none)
 };
 // What a held job's caller is answered: the job waits in the queue and goes out later.
 constexpr const char* kHeldBody = "held in the upload queue";
@@ -103,6 +104,7 @@ HttpJob jobFromRow(const sqlite::Row& row) {
   job.lastStatus = static_cast<int>(row.getInt("last_status").value_or(0));
   job.refusals = row.getInt("refusals").value_or(0);
   job.owner = row.getText("owner").value_or("");
+  job.refusedSince = row.getInt("refused_since").value_or(0);
   return job;
 }
 
@@ -219,6 +221,7 @@ struct FailureRules {
   int refusalsBeforeWarning = 0;
   bool refusedForGood = false;  // the status refuses the job itself, whatever the session or the load
   int refusalsBeforeSettingAside = 0;
+  std::int64_t refusedForAtLeast = 0;
 };
 
 // Moves a job out of the queue into the set-aside table, whole.
@@ -259,13 +262,23 @@ bool dropIfSuperseded(sqlite::Connection& c, std::int64_t id) {
 std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int status, const FailureRules& rules) {
   std::optional<Failure> out;
   c.transaction([&] {
-    auto row = c.queryOne("SELECT failures, last_status, refusals, warned_statuses FROM HttpJobs WHERE id = ?", {id});
+    auto row = c.queryOne("SELECT failures, last_status, refusals, warned_statuses, refused_since FROM HttpJobs WHERE id = ?",
+                          {id});
     if (!row) return;
     if (dropIfSuperseded(c, id)) return;
     const std::int64_t failures = row->getInt("failures").value_or(0) + 1;
     Failure failure;
-    failure.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
-    if (rules.refusedForGood && failure.refusals >= rules.refusalsBeforeSettingAside) {
+    const bool sameRun = row->getInt("last_status").value_or(0) == status;
+    failure.refusals = sameRun ? row->getInt("refusals").value_or(0) + 1 : 1;
+    // A run of refusals for good starts at its first; one whose start is unknown (an older build's) starts
+    // now. Such a refusal heals when what the row waits for lands, so it is set aside only after a long run.
+    std::int64_t refusedSince = 0;
+    if (rules.refusedForGood) {
+      refusedSince = sameRun ? row->getInt("refused_since").value_or(0) : 0;
+      if (refusedSince <= 0 || refusedSince > rules.now) refusedSince = rules.now;
+    }
+    if (rules.refusedForGood && failure.refusals >= rules.refusalsBeforeSettingAside &&
+        rules.now - refusedSince >= rules.refusedForAtLeast) {
       setJobAside(c, id, status, failure.refusals, rules.now);
       failure.setAside = true;
       out = failure;
@@ -277,8 +290,8 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
     const std::int64_t next = rules.now + backOffMillis(failures, rules.firstBackOff, rules.maximumBackOff);
     c.execute(
         "UPDATE HttpJobs SET locked = 0, failures = ?, last_status = ?, refusals = ?, warned_statuses = ?, "
-        "next_attempt_at = ? WHERE id = ?",
-        {failures, std::int64_t{status}, failure.refusals, warned, next, id});
+        "next_attempt_at = ?, refused_since = ? WHERE id = ?",
+        {failures, std::int64_t{status}, failure.refusals, warned, next, refusedSince, id});
     out = failure;
   });
   return out;
@@ -478,33 +491,19 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
                      millis(self->_options.maximumBackOff),
                      self->_options.refusalsBeforeWarning,
                      answered && self->_options.refusedForGood.count(status) > 0,
-                     self->_options.refusalsBeforeSettingAside};
+                     self->_options.refusalsBeforeSettingAside,
+                     millis(self->_options.refusedForAtLeast)};
   std::optional<Failure> failure;
   try {
     // An answer means the backend is reachable again: jobs that backed off only for lack of one are due
     // at once, rather than up to half an hour after the network came back. Done in the same database call
     // that settles this job.
     if (out.removed) {
-      // A refusal for good that is not retried is kept aside rather than deleted.
-      auto remove = [id = job.id, status, rules](sqlite::Connection& c) -> std::optional<Failure> {
+      auto remove = [id = job.id](sqlite::Connection& c) {
         dueAgainAfterOutage(c);
-        if (!rules.refusedForGood) {
-          c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
-          return std::nullopt;
-        }
-        std::optional<Failure> kept;
-        c.transaction([&] {
-          auto row = c.queryOne("SELECT last_status, refusals FROM HttpJobs WHERE id = ?", {id});
-          if (!row) return;
-          Failure aside;
-          aside.refusals = row->getInt("last_status").value_or(0) == status ? row->getInt("refusals").value_or(0) + 1 : 1;
-          aside.setAside = true;
-          setJobAside(c, id, status, aside.refusals, rules.now);
-          kept = aside;
-        });
-        return kept;
+        c.execute("DELETE FROM HttpJobs WHERE id = ?", {id});
       };
-      failure = co_await self->_database->run(std::move(remove));
+      co_await self->_database->run(std::move(remove));
     } else {
       auto keep = [id = job.id, status, answered, rules](sqlite::Connection& c) {
         if (answered) dueAgainAfterOutage(c);
@@ -624,7 +623,55 @@ Task<int> HttpJobs::deleteJobs(std::vector<std::int64_t> ids) {
 
 Task<int> HttpJobs::deleteAllJobs() {
   auto self = shared_from_this();
-  co_return co_await _database->run([](sqlite::Connection& c) { return c.execute("DELETE FROM HttpJobs"); });
+  co_return co_await _database->run([](sqlite::Connection& c) {
+    int deleted = 0;
+    c.transaction([&] {
+      deleted = c.execute("DELETE FROM HttpJobs");
+      deleted += c.execute(std::string("DELETE FROM ") + kSetAsideTable);
+    });
+    return deleted;
+  });
+}
+
+Task<std::vector<HttpJob>> HttpJobs::setAsideJobs() {
+  auto self = shared_from_this();
+  co_return co_await _database->run([](sqlite::Connection& c) {
+    std::vector<HttpJob> out;
+    for (const auto& row : c.query(std::string("SELECT id, attempts, body, encoding, headers, request_method, url, created_at, owner, "
+                                               "status, refusals FROM ") +
+                                   kSetAsideTable + " ORDER BY id")) {
+      HttpJob job;
+      job.id = row.getInt("id").value_or(0);
+      job.attempts = row.getInt("attempts").value_or(1);
+      job.body = row.getText("body").value_or("");
+      job.encoding = row.getText("encoding").value_or("utf-8");
+      job.headers = readHeaders(row.getText("headers"));
+      job.requestMethod = row.getText("request_method").value_or("");
+      job.url = row.getText("url").value_or("");
+      job.createdAt = row.getInt("created_at").value_or(0);
+      job.owner = row.getText("owner").value_or("");
+      job.lastStatus = static_cast<int>(row.getInt("status").value_or(0));
+      job.refusals = row.getInt("refusals").value_or(0);
+      out.push_back(std::move(job));
+    }
+    return out;
+  });
+}
+
+Task<int> HttpJobs::deleteSetAsideJobs(std::vector<std::int64_t> ids) {
+  auto self = shared_from_this();
+  if (ids.empty()) co_return 0;
+  auto erase = [ids = std::move(ids)](sqlite::Connection& c) {
+    std::string sql = std::string("DELETE FROM ") + kSetAsideTable + " WHERE id IN (";
+    std::vector<sqlite::Value> params;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      sql += i ? ",?" : "?";
+      params.emplace_back(ids[i]);
+    }
+    sql += ")";
+    return c.execute(sql, params);
+  };
+  co_return co_await _database->run(std::move(erase));
 }
 
 Task<void> HttpJobs::close() {

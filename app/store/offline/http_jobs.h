@@ -13,9 +13,13 @@
 //     for failing; a job refused with the same 4xx status 5 times in a row is logged once per status
 //     (table and status only), and that is remembered in the file so a restart does not log it again.
 //   - a job the backend refuses for good (400, 403, 404, 409, 422: the request itself, not the session or
-//     the load) is moved, whole, into the table `HttpJobsSetAside` of the same file after 5 such refusals
-//     in a row (at the first for a status that is not retried), and logged once with table and status;
-//     so the later writes of its record go on. Nothing there is sent or deleted.
+//     the load) is moved, whole, into the table `HttpJobsSetAside` of the same file once it has been
+//     refused with one such status in a row for 24 hours (from the first refusal of the run, kept in the
+//     file) and at least 5 times, and logged once with table and status; so the later writes of its
+//     record go on. Until then it is retried with back-off and those writes wait behind it: the backend
+//     answers these too while a parent row has not landed yet (409) or its schema cache is stale
+//     (400, 404), which heals. Any other answer ends the run. Nothing set aside is sent; another user's
+//     sign-in (or a new sign-up) deletes it with that user's queued jobs.
 //   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
 //     locked and at least 5 s old it sends nothing (and releases the lock when the job's last send is
 //     more than 120 s old, as after a crash mid-send); otherwise it sends the oldest unlocked job that is
@@ -84,6 +88,7 @@ struct HttpJob {
   std::int64_t failures = 0;       // failed sends in a row
   int lastStatus = 0;              // the status of the last failed send (501: no answer)
   std::int64_t refusals = 0;       // failed sends in a row answered with lastStatus
+  std::int64_t refusedSince = 0;   // ms since the epoch: the first of those refusals, when refused for good; 0 none
   std::string owner;               // the user signed in when it was queued (signed out: the last one); empty: unknown
 
   // The request the job stands for: method, URL, headers and body as stored.
@@ -104,10 +109,12 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     Duration maximumBackOff = std::chrono::minutes(30);
     // After this many refusals in a row with the same 4xx status the job is logged, once per status.
     int refusalsBeforeWarning = 5;
-    // Refusals of the request itself: after this many in a row with one of them, the job is set aside.
+    // Refusals of the request itself (each also a retry status): a job refused with one of them in a row
+    // at least this many times and for at least this long is set aside.
     std::set<int> refusedForGood = {400, 403, 404, 409, 422};
     int refusalsBeforeSettingAside = 5;
-    std::set<int> retryStatuses = {400, 401, 403, 404, 405, 408, 409, 429, 500, 502, 503, 504};
+    Duration refusedForAtLeast = std::chrono::hours(24);
+    std::set<int> retryStatuses = {400, 401, 403, 404, 405, 408, 409, 422, 429, 500, 502, 503, 504};
     std::vector<std::string> passThroughPathPrefixes = {"/auth/v1", "/storage/v1"};
     // The id of the user signed in now, none while signed out. Empty: jobs are not told apart by user.
     std::function<std::optional<std::string>()> currentUser;
@@ -131,7 +138,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   ~HttpJobs() override;
 
   // Creates the table when missing; adds the columns an older table lacks (created_at, back-off state,
-  // row order, owner) and fills in the row of jobs an older build queued. Creates the set-aside table.
+  // row order, owner, start of the refusals) and fills in the row of jobs an older build queued. Creates
+  // the set-aside table.
   Task<void> initialize();
 
   void start();
@@ -158,7 +166,12 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // Every row, oldest first (by id).
   Task<std::vector<HttpJob>> jobs();
   Task<int> deleteJobs(std::vector<std::int64_t> ids);
+  // Empties both tables: the queue and the jobs set aside.
   Task<int> deleteAllJobs();
+  // The jobs set aside, oldest first (by id): what was sent and who it was for; lastStatus and refusals
+  // tell the refusal that set it aside.
+  Task<std::vector<HttpJob>> setAsideJobs();
+  Task<int> deleteSetAsideJobs(std::vector<std::int64_t> ids);
 
   const std::shared_ptr<sqlite::Database>& database() const { return _database; }
   // Stops the timer and closes the database after the work queued so far.

@@ -120,6 +120,28 @@ class HttpJobsTest : public ::testing::Test {
       if (sender->sent[i].url.find(path) != std::string::npos) out.push_back((sender->sentAtMicros[i] - startMicros) / 1'000'000);
     return out;
   }
+  // Without the timer: runs ticks at each moment a job comes due, until `endMicros`, and leaves the
+  // clock there. A day of back-off takes a few dozen ticks instead of thousands.
+  void runTicksUntil(std::int64_t endMicros) {
+    for (;;) {
+      const std::size_t before = sender->sent.size();
+      runUntilComplete(jobs->tick());
+      if (sender->sent.size() > before) continue;
+      std::int64_t next = endMicros + 1;
+      for (const auto& job : stored()) {
+        const std::int64_t due = std::max(job.nextAttemptAt, job.createdAt + 5'000) * 1000;
+        if (due > clock.nowMicros()) next = std::min(next, due);
+      }
+      if (next > endMicros) break;
+      clock.setNowMicros(next);
+    }
+    clock.setNowMicros(std::max(clock.nowMicros(), endMicros));
+  }
+  std::vector<std::string> setAsideBodies() {
+    std::vector<std::string> out;
+    for (const auto& job : runUntilComplete(jobs->setAsideJobs())) out.push_back(job.body);
+    return out;
+  }
   // Closes the queue as at quitting and opens the same file again, as at the next start.
   void restart() {
     runUntilComplete(jobs->close());
@@ -211,9 +233,9 @@ TEST_F(HttpJobsTest, TheAnswersStatusDecidesWhetherTheJobStays) {
     bool stays;
   };
   const Case cases[] = {
-      {200, false}, {201, false}, {204, false}, {302, false}, {422, false}, {501, false},
-      {400, true},  {401, true},  {403, true},  {404, true},  {405, true},  {408, true},
-      {409, true},  {429, true},  {500, true},  {502, true},  {503, true},  {504, true},
+      {200, false}, {201, false}, {204, false}, {302, false}, {501, false}, {400, true},
+      {401, true},  {403, true},  {404, true},  {405, true},  {408, true},  {409, true},
+      {422, true},  {429, true},  {500, true},  {502, true},  {503, true},  {504, true},
   };
   for (const auto& c : cases) {
     backend.script({"POST", "/rest/v1/tasks", c.status, "{}", 1});
@@ -467,6 +489,7 @@ TEST_F(HttpJobsTest, InitializeAddsTheNewerColumnsToAnOlderTable) {
   EXPECT_EQ(left[0].createdAt, 0);
   EXPECT_EQ(left[0].nextAttemptAt, 0);  // an older job is due at once
   EXPECT_EQ(left[0].failures, 0);
+  EXPECT_EQ(left[0].refusedSince, 0);
 }
 
 TEST_F(HttpJobsTest, AWriteQueuedByAnOlderBuildStillGoesBeforeTheNewerWritesOfItsRow) {
@@ -742,22 +765,31 @@ TEST_F(HttpJobsTest, AJobOfAnUnknownUserIsReplacedByTheSignedInUsersWriteOfItsRo
 TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfItsRecordGoOn) {
   struct Case {
     int status;
-    int refusals;  // before it is set aside; 0: never, it stays queued
+    bool setAside;  // after a day of refusals; else it stays queued
   };
-  const Case cases[] = {{400, 5}, {403, 5}, {404, 5}, {409, 5}, {422, 1}, {401, 0}, {408, 0}, {429, 0}, {503, 0}};
-  jobs->start();
+  const Case cases[] = {{400, true}, {403, true}, {404, true}, {409, true}, {422, true},
+                        {401, false}, {408, false}, {429, false}, {503, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     testing::LogCapture log;
+    sender->sent.clear();
+    sender->sentAtMicros.clear();
     const std::string row = "r" + std::to_string(c.status);
     const std::string older = R"({"id":")" + row + R"(","title":"private title"})";
     const std::string newer = R"({"id":")" + row + R"(","done":true})";
     backend.clearScripts();
-    backend.script({"POST", "/rest/v1/tasks", c.status, R"({"message":"refused"})", c.refusals > 0 ? c.refusals : -1});
-    backend.script({"", "/", 201, "[]", -1});
+    backend.script({"POST", "/rest/v1/tasks", c.status, R"({"message":"refused"})", -1});
+    const std::int64_t t0 = clock.nowMicros();
     EXPECT_EQ(send(post("tasks", older)).status, c.status);
     send(post("tasks", newer));  // sets other columns: it waits behind the older write
-    for (int elapsed = 5; elapsed <= 300; elapsed += 5) tick();
+    const std::int64_t dayAndAHalfHour = t0 + std::chrono::microseconds(std::chrono::minutes(24 * 60 + 30)).count();
+    runTicksUntil(dayAndAHalfHour);
+    if (c.setAside) {
+      // The backend takes the newer write now: it lands at its next attempt.
+      backend.clearScripts();
+      backend.script({"", "/", 201, "[]", -1});
+      runTicksUntil(dayAndAHalfHour + std::chrono::microseconds(std::chrono::minutes(31)).count());
+    }
 
     std::vector<std::string> queued;
     for (const auto& job : stored()) queued.push_back(job.body);
@@ -769,24 +801,94 @@ TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfIts
       return out;
     }));
     const std::vector<std::string> lines = log.matching("set aside");
-    if (c.refusals > 0) {
+    std::vector<std::int64_t> olderSends;  // seconds after t0
+    std::vector<std::int64_t> newerSends;
+    for (std::size_t i = 0; i < sender->sent.size(); ++i)
+      (sender->sent[i].body == older ? olderSends : newerSends).push_back((sender->sentAtMicros[i] - t0) / 1'000'000);
+    if (c.setAside) {
+      // Retried all day at least every half hour, and set aside at the first refusal a day after the first.
+      ASSERT_GE(olderSends.size(), 5u);
+      for (std::size_t i = 1; i < olderSends.size(); ++i) EXPECT_LE(olderSends[i] - olderSends[i - 1], 1800);
+      EXPECT_GE(olderSends.back(), 24 * 3600);
+      EXPECT_LT(olderSends[olderSends.size() - 2], 24 * 3600);
+      const std::string refusals = std::to_string(olderSends.size());
       EXPECT_TRUE(queued.empty());
       ASSERT_EQ(aside.size(), 1u);
-      EXPECT_EQ(aside[0], older + " " + std::to_string(c.status) + " " + std::to_string(c.refusals) +
+      EXPECT_EQ(aside[0], older + " " + std::to_string(c.status) + " " + refusals +
                               R"( {"apikey":"","Authorization":"","Content-Type":"application/json","Prefer":"resolution=merge-duplicates,return=representation"})");
       ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused " + std::to_string(c.refusals) +
-                              " times in a row with status " + std::to_string(c.status) +
-                              "; it is set aside in HttpJobsSetAside and no longer sent");
-      EXPECT_EQ(sender->sent.back().body, newer);
+      EXPECT_EQ(lines[0], "[HttpJobs] An upload to table tasks was refused " + refusals + " times in a row with status " +
+                              std::to_string(c.status) + "; it is set aside in HttpJobsSetAside and no longer sent");
+      // Until then the later write waited behind it.
+      ASSERT_FALSE(newerSends.empty());
+      EXPECT_GE(newerSends.front(), olderSends.back());
     } else {
+      EXPECT_TRUE(newerSends.empty());
       EXPECT_EQ(queued, (std::vector<std::string>{older, newer}));
       EXPECT_TRUE(aside.empty());
       EXPECT_TRUE(lines.empty());
     }
     for (const auto& line : log.lines) EXPECT_EQ(line.find("private title"), std::string::npos) << line;
     runUntilComplete(jobs->deleteAllJobs());
-    exec("DELETE FROM HttpJobsSetAside");
+  }
+}
+
+// The backend refuses a row whose parent has not landed yet (409) or while its schema cache is stale
+// after a migration (400, 404): such a row was set aside within a minute and never sent again.
+TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
+  constexpr std::int64_t kHour = 3600;
+  constexpr int kIdle = 0;        // time passes and nothing is sent (signed out, say)
+  constexpr int kRestart = -1;    // the queue is closed and opened again
+  struct Step {
+    int status;            // the answer to every send of the step
+    std::int64_t seconds;  // how long it answers so: the step sends once and then whenever the job is due
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool setAside;
+  };
+  const Case cases[] = {
+      {"409 five times in 75 s", {{409, 75}}, false},
+      {"409 for 23 h", {{409, 23 * kHour}}, false},
+      {"409 for 25 h", {{409, 25 * kHour}}, true},
+      {"400 for 25 h", {{400, 25 * kHour}}, true},
+      {"404 for 25 h", {{404, 25 * kHour}}, true},
+      {"422 for a minute", {{422, 60}}, false},
+      {"422 for 25 h", {{422, 25 * kHour}}, true},
+      {"429 for 25 h", {{429, 25 * kHour}}, false},
+      {"409 for 20 h, a 503, 409 for 20 h", {{409, 20 * kHour}, {503, 0}, {409, 20 * kHour}}, false},
+      {"409 for 20 h, a 201, 409 for 20 h", {{409, 20 * kHour}, {201, 0}, {409, 20 * kHour}}, false},
+      {"409 for 20 h, 404 for 20 h", {{409, 20 * kHour}, {404, 20 * kHour}}, false},
+      {"409 for 20 h, a restart, 409 for 5 h", {{409, 20 * kHour}, {kRestart, 0}, {409, 5 * kHour}}, true},
+      {"409 once, a day unsent, 3 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 30}}, false},
+      {"409 once, a day unsent, 4 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 70}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HttpRequest request = post("tasks", R"({"id":"t1","title":"a"})");
+    for (const Step& step : c.steps) {
+      if (step.status == kRestart) {
+        restart();
+        continue;
+      }
+      if (step.status == kIdle) {
+        clock.setNowMicros(clock.nowMicros() + step.seconds * 1'000'000);
+        continue;
+      }
+      backend.clearScripts();
+      backend.script({"POST", "/rest/v1/tasks", step.status, R"({"message":"refused"})", -1});
+      if (stored().empty()) {
+        send(request);
+      } else {
+        retryWhenDue();
+      }
+      const std::int64_t end = nowMillis() + step.seconds * 1000;
+      while (!stored().empty() && stored().at(0).nextAttemptAt <= end) retryWhenDue();
+    }
+    EXPECT_EQ(stored().size(), c.setAside ? 0u : 1u);
+    EXPECT_EQ(setAsideBodies(), c.setAside ? std::vector<std::string>{request.body} : std::vector<std::string>{});
+    runUntilComplete(jobs->deleteAllJobs());
   }
 }
 
