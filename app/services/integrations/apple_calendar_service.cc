@@ -7,7 +7,6 @@
 #include "app/services/integrations/apple_calendar_event_parser.h"
 #include "app/services/integrations/calendar_day_window.h"
 #include "app/services/integrations/calendar_integration_exception.h"
-#include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/integration_revocations.h"
 
 namespace tovra {
@@ -62,8 +61,8 @@ Task<bool> AppleCalendarService::isConnected() {
 }
 
 Task<void> AppleCalendarService::disconnect() {
+  // The events its sync kept from coming back as tasks stay: connected again, the same store lists them.
   _preferences.remove(kConnectedKey);
-  DeletedRemoteEvents::forgetAccount(&_preferences, kProviderId, "");
   co_return;
 }
 

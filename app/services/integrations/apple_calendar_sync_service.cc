@@ -94,8 +94,8 @@ Task<PullOutcome> AppleCalendarSyncService::_pull() {
     co_await _store(_relinked(std::move(task), eventId));
   }
 
+  DeletedRemoteEvents::takeOverLegacy(_preferenceStore(), kProviderId);
   DeletedRemoteEvents kept = _keptEvents("");
-  kept.takeOverLegacy();
   std::set<std::string> listed;
   for (const auto& [id, event] : byId) {
     listed.insert(id);

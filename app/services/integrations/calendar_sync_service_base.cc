@@ -29,8 +29,8 @@ Task<void> CalendarSyncServiceBase::pushDeletedTask(models::Task task) {
   _keptEvents(_accountOf(task)).add(eventId, task.scheduledEnd);
 }
 
-DeletedRemoteEvents CalendarSyncServiceBase::_keptEvents(const std::string& accountId) const {
-  return DeletedRemoteEvents(_preferenceStore(), providerId(), accountId);
+DeletedRemoteEvents CalendarSyncServiceBase::_keptEvents(const std::string& accountKey) const {
+  return DeletedRemoteEvents(_preferenceStore(), providerId(), accountKey);
 }
 
 Task<std::optional<std::string>> CalendarSyncServiceBase::_credential() { co_return std::string(); }

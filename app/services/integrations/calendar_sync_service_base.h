@@ -26,11 +26,11 @@ class CalendarSyncServiceBase : public TaskSyncServiceBase {
 
   // The provider id while the two-way switch `enabledKey` is on (the single-connection calendars), else none.
   std::optional<std::string> _targetWhileOn(const char* enabledKey) const;
-  // The account a linked task's event lives in, as the kept events are filed: "" for a calendar of one
-  // connection.
+  // The key the kept events of the account a linked task's event lives in are filed under: "" (the
+  // shared list) for a calendar of one connection.
   virtual std::string _accountOf(const models::Task&) const { return std::string(); }
-  // The events kept from coming back as tasks in that account.
-  DeletedRemoteEvents _keptEvents(const std::string& accountId) const;
+  // The events kept from coming back as tasks under that account key.
+  DeletedRemoteEvents _keptEvents(const std::string& accountKey) const;
   // A new scheduled task of `userId` for a remote event, made now; not yet linked nor stored.
   models::Task _newEventTask(std::optional<std::string> userId, std::string title, DateTime start, DateTime end) const;
 

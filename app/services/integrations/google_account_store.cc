@@ -8,7 +8,12 @@
 namespace tovra {
 
 GoogleAccountStore::GoogleAccountStore(PreferencesStore& preferences, std::shared_ptr<CredentialStore> credentials)
-    : _preferences(preferences), _accounts(preferences, std::move(credentials), kPrefix) {}
+    : _preferences(preferences), _accounts(preferences, std::move(credentials), kPrefix) {
+  // Lists filed by earlier builds under an account's id: an account still listed keeps them under its
+  // address, and those of one that is gone apply to every account until they age out.
+  DeletedRemoteEvents::moveAccountIdLists(&_preferences, kPrefix,
+                                          [this](const std::string& accountId) { return keptEventsKey(accountId); });
+}
 
 Task<IntegrationAccount> GoogleAccountStore::addAccount(std::string accessToken, std::string displayName,
                                                         std::int64_t expiresInSeconds,
@@ -20,9 +25,14 @@ Task<void> GoogleAccountStore::removeAccount(std::string accountId) {
   // The preference keys go first, with the list: a credential store that fails later leaves no account
   // half listed and no sync state for an account that is gone.
   clearSyncToken(accountId);
-  DeletedRemoteEvents::forgetAccount(&_preferences, kPrefix, accountId);
   if (primaryDualSyncAccountId() == accountId) clearPrimaryDualSyncAccount();
   return _accounts.removeAccount(std::move(accountId));
+}
+
+std::string GoogleAccountStore::keptEventsKey(const std::string& accountId) const {
+  for (const IntegrationAccount& account : _accounts.listAccounts())
+    if (account.id == accountId) return DeletedRemoteEvents::addressKey(account.displayName);
+  return std::string();
 }
 
 void GoogleAccountStore::setPrimaryDualSyncAccount(const std::string& accountId) {

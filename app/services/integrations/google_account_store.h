@@ -1,5 +1,7 @@
 // GoogleAccountStore: the Google Calendar accounts ("google_calendar" prefix), each account's
-// incremental-sync token, and the account the two-way calendar sync writes to.
+// incremental-sync token, the account the two-way calendar sync writes to, and the key the events its
+// sync keeps from coming back as tasks are filed under (its address: an account's id is made afresh at
+// every connect, so a list filed under it would not survive a reconnect).
 #pragma once
 
 #include <memory>
@@ -21,9 +23,13 @@ class GoogleAccountStore {
   std::vector<IntegrationAccount> listAccounts() const { return _accounts.listAccounts(); }
   Task<IntegrationAccount> addAccount(std::string accessToken, std::string displayName, std::int64_t expiresInSeconds,
                                       std::optional<std::string> refreshToken);
-  // Also forgets its sync token, the events its sync kept from coming back as tasks, and the two-way
-  // choice when it was this account.
+  // Also forgets its sync token and the two-way choice when it was this account. The events its sync
+  // kept from coming back as tasks stay, for when the same address is connected again.
   Task<void> removeAccount(std::string accountId);
+
+  // DeletedRemoteEvents' account key for a listed account: its address. An account no longer listed has
+  // the shared key "".
+  std::string keptEventsKey(const std::string& accountId) const;
 
   void setPrimaryDualSyncAccount(const std::string& accountId);
   void clearPrimaryDualSyncAccount();

@@ -91,6 +91,10 @@ Task<models::Task> GoogleCalendarSyncService::pushScheduledTask(models::Task tas
   co_return co_await _store(_linked(std::move(task), *target, *eventId));
 }
 
+std::string GoogleCalendarSyncService::_accountOf(const models::Task& task) const {
+  return _accounts.keptEventsKey(task.externalAccountId.value_or(""));
+}
+
 Task<PullOutcome> GoogleCalendarSyncService::_pull() {
   const std::optional<std::string> userId = _signedInUserId();
   if (!userId) co_return PullOutcome::skipped("nobody signed in");
@@ -113,7 +117,8 @@ Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string account
     co_return co_await _pullForAccount(accountId, false, std::nullopt, userId);
   }
 
-  _keptEvents(accountId).takeOverLegacy();
+  DeletedRemoteEvents::takeOverLegacy(_preferenceStore(), kProviderId);
+  const std::string keptKey = _accounts.keptEventsKey(accountId);
   PullIndex index;
   for (models::Task& task : co_await _visibleTasks(userId)) {
     if (task.externalProvider == kProviderId && task.externalEventId)
@@ -124,28 +129,39 @@ Task<PullOutcome> GoogleCalendarSyncService::_pullForAccount(std::string account
   std::set<std::string> listed;
   for (const nlohmann::json& event : changes->events) {
     if (std::optional<std::string> id = textAt(event, "id")) listed.insert(std::move(*id));
-    co_await _applyRemoteEvent(accountId, event, &index, userId);
+    co_await _applyRemoteEvent(accountId, keptKey, event, &index, userId);
   }
-  DeletedRemoteEvents kept = _keptEvents(accountId);
-  // A listing from a lower bound on holds every event still there that ends after it.
-  if (timeMin) kept.forgetUnlisted(listed, *timeMin, std::nullopt);
-  kept.forgetEnded();
+  // A listing from a lower bound on holds every event still there that ends after it; what is shared may
+  // be another account's.
+  if (!keptKey.empty()) {
+    DeletedRemoteEvents kept = _keptEvents(keptKey);
+    if (timeMin) kept.forgetUnlisted(listed, *timeMin, std::nullopt);
+    kept.forgetEnded();
+  }
+  _keptEvents("").forgetEnded();
   if (changes->nextSyncToken) _accounts.saveSyncToken(accountId, *changes->nextSyncToken);
   co_return PullOutcome::pulled();
 }
 
-Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, nlohmann::json event, PullIndex* index,
+Task<void> GoogleCalendarSyncService::_applyRemoteEvent(std::string accountId, std::string keptKey,
+                                                        nlohmann::json event, PullIndex* index,
                                                         std::optional<std::string> userId) {
   const std::optional<std::string> eventId = textAt(event, "id");
   if (!eventId) co_return;
   const bool cancelled = textAt(event, "status") == "cancelled";
-  DeletedRemoteEvents kept = _keptEvents(accountId);
-  if (kept.contains(*eventId)) {
-    // Its task was unlinked here: the event never comes back as a task, and is forgotten once gone.
-    if (cancelled)
+  DeletedRemoteEvents kept = _keptEvents(keptKey);
+  DeletedRemoteEvents shared = _keptEvents("");
+  const bool keptHere = !keptKey.empty() && kept.contains(*eventId);
+  const bool keptShared = shared.contains(*eventId);
+  if (keptHere || keptShared) {
+    // Its task was unlinked here: the event never comes back as a task. Its account forgets it once
+    // gone; the shared list, where another account may still hold it, once it ended.
+    const std::optional<DateTime> end = eventTime(event, "end");
+    if (keptHere && cancelled)
       kept.forget(*eventId);
-    else if (const std::optional<DateTime> end = eventTime(event, "end"))
+    else if (keptHere && end)
       kept.sawEnding(*eventId, *end);
+    if (keptShared && !cancelled && end) shared.sawEnding(*eventId, *end);
     co_return;
   }
   const auto linked = index->linkedByEvent.find(*eventId);

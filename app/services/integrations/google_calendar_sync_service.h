@@ -4,8 +4,10 @@
 // changed, while new events go to the account chosen now and only that account is pulled.
 //
 // Unscheduling deletes the event and clears all four link fields. Deleting a task deletes only an event
-// this app created; an event that stays (the user's own, or a failed delete) is remembered so the pull
-// never brings the task back.
+// this app created; an event that stays (the user's own, or a failed delete) is remembered under its
+// account's address so the pull never brings the task back, nor one after the account is connected
+// again. What is remembered for no known account (older builds' shared list, an account gone) keeps
+// events of every account away until it ages out.
 //
 // A pull lists the changes since the account's sync token (from 30 days back without one; a refused token
 // is dropped and one fresh listing runs): a cancelled event unlinks its task (an open one goes back to
@@ -49,7 +51,7 @@ class GoogleCalendarSyncService final : public CalendarSyncServiceBase {
   Task<std::optional<std::string>> _createItem(std::string credential, std::string target, models::Task task) override;
   bool _isLinkedHere(const models::Task& task) const override;
   bool _clearsAccountOnUnlink() const override { return true; }
-  std::string _accountOf(const models::Task& task) const override { return task.externalAccountId.value_or(""); }
+  std::string _accountOf(const models::Task& task) const override;
   Task<PullOutcome> _pull() override;
 
  private:
@@ -60,7 +62,8 @@ class GoogleCalendarSyncService final : public CalendarSyncServiceBase {
 
   Task<PullOutcome> _pullForAccount(std::string accountId, bool resyncAllowed, std::optional<std::string> syncToken,
                                     std::optional<std::string> userId);
-  Task<void> _applyRemoteEvent(std::string accountId, nlohmann::json event, PullIndex* index,
+  // `keptKey`: the account's key among the kept events.
+  Task<void> _applyRemoteEvent(std::string accountId, std::string keptKey, nlohmann::json event, PullIndex* index,
                                std::optional<std::string> userId);
   models::Task _linked(models::Task task, const std::string& accountId, const std::string& eventId) const;
 

@@ -6,7 +6,6 @@
 #include "app/core/time/date_time.h"
 #include "app/platform/credentials/credential_store.h"
 #include "app/platform/prefs/preferences_store.h"
-#include "app/services/integrations/deleted_remote_events.h"
 #include "app/services/integrations/integration_revocations.h"
 #include "app/services/integrations/oauth_form.h"
 #include "app/services/integrations/pkce_pair.h"
@@ -83,8 +82,7 @@ Task<void> MicrosoftGraphConnection::disconnect() {
   co_await _credentials->remove(_integration.refreshTokenKey);
   _preferences.remove(_integration.expiresAtKey);
   _preferences.remove(_integration.accountKey);
-  // The events its calendar sync kept from coming back belong to the account that goes.
-  DeletedRemoteEvents::forgetAccount(&_preferences, _integration.providerId, "");
+  // The events its calendar sync kept from coming back as tasks stay, for when it is connected again.
 }
 
 Task<void> MicrosoftGraphConnection::_forget() {

@@ -58,8 +58,7 @@ class MicrosoftGraphConnection {
   // client id (no request) and for any answer but 200; a transport failure reaches the caller.
   Task<bool> exchangeCode(std::string code);
   Task<bool> isConnected();
-  // Removes the tokens, the expiry, the account value and the events its calendar sync kept from coming
-  // back as tasks.
+  // Removes the tokens, the expiry and the account value.
   Task<void> disconnect();
 
   Task<StoredAccessToken> validAccessToken();

@@ -63,7 +63,7 @@ Task<PullOutcome> OutlookCalendarSyncService::_pull() {
   }
   if (!changes) co_return PullOutcome::failed("listing failed");
 
-  _keptEvents("").takeOverLegacy();
+  DeletedRemoteEvents::takeOverLegacy(_preferenceStore(), kProviderId);
   LinkedByEvent linked;
   for (models::Task& task : co_await _visibleTasks(userId))
     if (task.externalProvider == kProviderId && task.externalEventId)

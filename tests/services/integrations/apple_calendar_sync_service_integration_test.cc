@@ -256,8 +256,8 @@ TEST_F(AppleCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateUnlinksItAnd
 }
 
 // Each pull lists the whole window: an event kept from coming back that the window covers and the
-// listing no longer holds is gone, one beyond the window may still be there; a disconnect drops the rest.
-TEST_F(AppleCalendarSyncTest, AKeptEventGoesWhenTheWindowCoversItAndNoLongerHoldsItOrOnDisconnect) {
+// listing no longer holds is gone, one beyond the window may still be there.
+TEST_F(AppleCalendarSyncTest, AKeptEventGoesWhenTheWindowCoversItAndNoLongerHoldsIt) {
   const DateTime farAhead = now + std::chrono::hours(24 * 400);
   const struct {
     const char* eventId;
@@ -282,11 +282,42 @@ TEST_F(AppleCalendarSyncTest, AKeptEventGoesWhenTheWindowCoversItAndNoLongerHold
   EXPECT_TRUE(kept("listed"));
   EXPECT_TRUE(kept("far"));
   EXPECT_TRUE(tasksLinkedTo("listed").empty());
+}
 
+// Connected again, the one calendar store lists the same meetings: a disconnect forgets none of those
+// kept from coming back; only the pull window ages them out.
+TEST_F(AppleCalendarSyncTest, AnUnscheduledMeetingStaysAwayAfterTheCalendarIsConnectedAgain) {
+  const DateTime longAgo = now - std::chrono::hours(24 * 31);
+  const struct {
+    const char* eventId;
+    DateTime end;
+    bool wantKept;
+  } cases[] = {{"m-tomorrow", noon, true}, {"m-ended-long-ago", longAgo, false}};
+  auto kept = [&](const std::string& eventId) {
+    for (const std::string& key : preferences->keys())
+      for (const std::string& value : preferences->getStringList(key).value_or(std::vector<std::string>{}))
+        if (value == eventId || value.ends_with(" " + eventId)) return true;
+    return false;
+  };
+  native().replies["requestAccess"] = true;
   AppleCalendarService calendar(*preferences, messenger);
-  runUntilComplete(calendar.disconnect());
-  EXPECT_FALSE(kept("listed"));
-  EXPECT_FALSE(kept("far"));
+  for (const auto& c : cases) {
+    Task task = linked(c.eventId, c.eventId, synced, c.end - std::chrono::hours(1), c.end);
+    task.status = "backlog";
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, c.end));
+    runUntilComplete(calendar.disconnect());
+    ASSERT_TRUE(runUntilComplete(calendar.connect())) << c.eventId;
+    // The window reaches a month back: a meeting that ended before it is not listed.
+    std::vector<EncodableMap> listed;
+    if (!(c.end < now - AppleCalendarSyncService::kWindowBack))
+      listed.push_back(event(std::string(c.eventId), std::string("Standup"), c.end - std::chrono::hours(1), c.end));
+    list(std::move(listed));
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.eventId;
+    EXPECT_TRUE(tasksLinkedTo(c.eventId).empty()) << c.eventId;
+    EXPECT_EQ(kept(c.eventId), c.wantKept) << c.eventId;
+  }
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(GoogleCalendarSyncTest, ARefreshThatGetsNoAnswerLeavesTheTaskAsItWasAndTh
   EXPECT_EQ(pushed.externalSyncedAt, synced);
   EXPECT_EQ(pull(), PullOutcome::failed("listing failed"));
   EXPECT_EQ(stored().at("t").externalEventId, "ev1");
-  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "google_calendar", accountX).contains("ev1"));
+  EXPECT_TRUE(DeletedRemoteEvents(preferences.get(), "google_calendar", "x@example.com").contains("ev1"));
 }
 
 TEST_F(GoogleCalendarSyncTest, ADeletedTasksEventIsDeletedOnlyWhenCreatedHereAndNeverComesBackAsATask) {
@@ -246,7 +246,7 @@ TEST_F(GoogleCalendarSyncTest, ADeletedTasksEventIsDeletedOnlyWhenCreatedHereAnd
   EXPECT_EQ(pull(), PullOutcome::pulled());
   EXPECT_TRUE(tasksLinkedTo("theirs").empty());
   EXPECT_EQ(pull(), PullOutcome::pulled());
-  EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar", accountY).contains("theirs"));
+  EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar", "y@example.com").contains("theirs"));
 }
 
 TEST_F(GoogleCalendarSyncTest, WithASyncTokenTheListingAsksForNothingElseAndTheNewTokenIsKept) {
@@ -418,13 +418,13 @@ TEST_F(GoogleCalendarSyncTest, AnEventAdoptedByItsTaskIdIsRemovedLikeAnyEventThi
       runUntilComplete(service().pushUnscheduledTask(adopted, std::nullopt));
     }
     EXPECT_EQ(server.requestsTo("DELETE", eventPath("e-made")).size(), 1u) << c.what;
-    EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar", accountY).contains("e-made")) << c.what;
+    EXPECT_FALSE(DeletedRemoteEvents(preferences.get(), "google_calendar", "y@example.com").contains("e-made")) << c.what;
   }
 }
 
 // The events kept from coming back are filed per account and forgotten once no pull could bring them
-// back: their event ended more than the pull window ago, a listing from a lower bound on no longer holds
-// them, or their account was disconnected. Ids kept by older builds for every account are not lost.
+// back: their event ended more than the pull window ago, or a listing from a lower bound on no longer
+// holds them. A disconnect forgets nothing. Ids kept by older builds for every account are not lost.
 TEST_F(GoogleCalendarSyncTest, KeptEventsArePerAccountAndForgottenOnceNoPullCanBringThemBack) {
   const DateTime tomorrow = DateTime::local(2025, 6, 2, 11, 0);
   auto unscheduleIn = [&](const std::string& account, const char* eventId, DateTime end) {
@@ -465,7 +465,7 @@ TEST_F(GoogleCalendarSyncTest, KeptEventsArePerAccountAndForgottenOnceNoPullCanB
          unscheduleIn(accountX, "m-x2", tomorrow);
          runUntilComplete(accounts.removeAccount(accountX));
        },
-       "s0", nothingChanged, false, false},
+       "s0", nothingChanged, false, true},
       {"kept by an older build for every account", "m-legacy",
        [&] { preferences->setStringList("google_calendar_deleted_event_ids", {"m-legacy"}); }, "s0",
        listingOf("m-legacy"), false, true},
@@ -487,6 +487,93 @@ TEST_F(GoogleCalendarSyncTest, KeptEventsArePerAccountAndForgottenOnceNoPullCanB
     EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
     EXPECT_EQ(tasksLinkedTo(c.eventId).size(), c.wantTask ? 1u : 0u) << c.what;
     EXPECT_EQ(kept(c.eventId), c.wantKept) << c.what;
+  }
+}
+
+// An account's id is made afresh at every connect: what keeps a meeting from coming back must outlive it,
+// and what no longer names a listed account must keep every account's meeting away until it ages out.
+TEST_F(GoogleCalendarSyncTest, AMeetingKeptFromComingBackStaysAwayAfterTheAccountIsConnectedAgain) {
+  const DateTime tomorrowEnd = DateTime::local(2025, 6, 2, 11, 0);
+  const DateTime longAgo = now - std::chrono::hours(24 * 31);
+  enum class KeptBy { unschedulingHere, olderSharedList, itsAccountIdEarlier, aGoneAccountIdEarlier };
+  const struct {
+    const char* what;
+    const char* eventId;
+    KeptBy keptBy;
+    DateTime end;
+    std::optional<std::string> reconnectAs;  // the address the account is added again with
+    bool anotherAccountPulls;
+    bool wantKept;
+  } cases[] = {
+      {"re-added under a new id", "m-readded", KeptBy::unschedulingHere, tomorrowEnd, "m-readded@example.com",
+       false, true},
+      {"re-added with its address in other case and blanks", "m-case", KeptBy::unschedulingHere, tomorrowEnd,
+       " M-Case@Example.COM ", false, true},
+      {"its meeting ended more than 30 days ago", "m-ended", KeptBy::unschedulingHere, longAgo,
+       "m-ended@example.com", false, false},
+      {"an older shared-list entry, another account pulls", "m-shared", KeptBy::olderSharedList, tomorrowEnd,
+       std::nullopt, true, true},
+      {"filed under its account id by an earlier build, re-added", "m-byid", KeptBy::itsAccountIdEarlier,
+       tomorrowEnd, "m-byid@example.com", false, true},
+      {"filed under a gone account's id by an earlier build, another account pulls", "m-gone",
+       KeptBy::aGoneAccountIdEarlier, tomorrowEnd, std::nullopt, true, true},
+  };
+  auto keptAnywhere = [&](const std::string& eventId) {
+    for (const std::string& key : preferences->keys())
+      for (const std::string& value : preferences->getStringList(key).value_or(std::vector<std::string>{}))
+        if (value == eventId || value.ends_with(" " + eventId)) return true;
+    return false;
+  };
+  auto pullAfresh = [&](const std::string& account, const std::string& listing) {
+    accounts.setPrimaryDualSyncAccount(account);
+    accounts.clearSyncToken(account);  // an account added again has none
+    answerListing(listing);
+    return pull();
+  };
+  for (const auto& c : cases) {
+    const std::string id = c.eventId;
+    const std::string keptLine = c.end.toUtc().toIso8601String() + " " + id;
+    std::string account = runUntilComplete(accounts.addAccount("tok", id + "@example.com", 3600, std::string("r"))).id;
+    switch (c.keptBy) {
+      case KeptBy::unschedulingHere: {
+        Task task = linked(c.eventId, c.eventId, account, synced, "backlog");
+        task.scheduledStart.reset();
+        task.scheduledEnd.reset();
+        runUntilComplete(service().pushUnscheduledTask(task, c.end));
+        break;
+      }
+      case KeptBy::olderSharedList:
+        preferences->setStringList("google_calendar_deleted_event_ids", {id});
+        break;
+      case KeptBy::itsAccountIdEarlier:
+        preferences->setStringList("google_calendar_kept_events_" + account, {keptLine});
+        break;
+      case KeptBy::aGoneAccountIdEarlier:
+        preferences->setStringList("google_calendar_kept_events_3f0c9a52-0000-4000-8000-000000000000", {keptLine});
+        break;
+    }
+    GoogleAccountStore restarted(*preferences, secrets);  // the app started again
+    // Its own account is pulled once while nothing changed.
+    accounts.setPrimaryDualSyncAccount(account);
+    accounts.saveSyncToken(account, "s0");
+    answerListing(R"({"items":[],"nextSyncToken":"s1"})");
+    ASSERT_EQ(pull(), PullOutcome::pulled()) << c.what;
+
+    if (c.reconnectAs) {
+      runUntilComplete(accounts.removeAccount(account));
+      account = runUntilComplete(accounts.addAccount("tok", *c.reconnectAs, 3600, std::string("r"))).id;
+    }
+    if (c.anotherAccountPulls)
+      account = runUntilComplete(accounts.addAccount("tok", "other-" + id + "@example.com", 3600, std::string("r"))).id;
+    // A listing from a month back holds every meeting that has not ended before it.
+    const std::string listing =
+        c.end < now - DeletedRemoteEvents::kPullWindowBack
+            ? std::string(R"({"items":[],"nextSyncToken":"s2"})")
+            : R"({"items":[{"id":")" + id + R"(","summary":"Standup","start":{"dateTime":"2025-06-02T10:00:00+02:00"},)"
+                  R"("end":{"dateTime":"2025-06-02T11:00:00+02:00"}}],"nextSyncToken":"s2"})";
+    EXPECT_EQ(pullAfresh(account, listing), PullOutcome::pulled()) << c.what;
+    EXPECT_TRUE(tasksLinkedTo(id).empty()) << c.what;
+    EXPECT_EQ(keptAnywhere(id), c.wantKept) << c.what;
   }
 }
 

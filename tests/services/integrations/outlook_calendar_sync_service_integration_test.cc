@@ -223,8 +223,8 @@ TEST_F(OutlookCalendarSyncTest, UnschedulingAnEventThisAppDidNotCreateSendsNoDel
 }
 
 // A delta listing holds only what changed, a listing without a delta link the whole window: only the
-// latter tells that a kept event it does not hold is gone. A disconnect drops what is kept.
-TEST_F(OutlookCalendarSyncTest, AKeptEventGoesWhenAWholeWindowListingNoLongerHoldsItOrOnDisconnect) {
+// latter tells that a kept event it does not hold is gone.
+TEST_F(OutlookCalendarSyncTest, AKeptEventGoesWhenAWholeWindowListingNoLongerHoldsIt) {
   const struct {
     const char* what;
     bool deltaLink;
@@ -249,8 +249,47 @@ TEST_F(OutlookCalendarSyncTest, AKeptEventGoesWhenAWholeWindowListingNoLongerHol
     EXPECT_EQ(pull(), PullOutcome::pulled()) << c.what;
     EXPECT_EQ(kept(), c.wantKept) << c.what;
   }
-  runUntilComplete(_outlook->disconnect());
-  EXPECT_FALSE(kept());
+}
+
+// Connected again, the same account lists the same meetings: a disconnect forgets none of those kept
+// from coming back; only the pull window ages them out.
+TEST_F(OutlookCalendarSyncTest, AnUnscheduledMeetingStaysAwayAfterOutlookIsConnectedAgain) {
+  const struct {
+    const char* eventId;
+    DateTime end;
+    bool wantKept;
+  } cases[] = {{"m-tomorrow", noon, true}, {"m-ended-long-ago", now - std::chrono::hours(24 * 31), false}};
+  auto kept = [&](const std::string& eventId) {
+    for (const std::string& key : preferences->keys())
+      for (const std::string& value : preferences->getStringList(key).value_or(std::vector<std::string>{}))
+        if (value.ends_with(" " + eventId)) return true;
+    return false;
+  };
+  service();
+  for (const auto& c : cases) {
+    Task task = linked(c.eventId, c.eventId, synced);
+    task.status = "backlog";
+    task.scheduledStart.reset();
+    task.scheduledEnd.reset();
+    runUntilComplete(service().pushUnscheduledTask(task, c.end));
+    runUntilComplete(_outlook->disconnect());
+    // Signed in again with the same account.
+    secrets->values()["outlook_access_token"] = "tok";
+    secrets->values()["outlook_refresh_token"] = "refresh";
+    preferences->setInt("outlook_expires_at", (now + std::chrono::hours(1)).millisecondsSinceEpoch());
+    // A whole-window listing: it holds every meeting of the window, and one ended before it not at all.
+    preferences->remove(OutlookCalendarSyncService::kDeltaLinkKey);
+    std::string items;
+    if (!(c.end < now - OutlookCalendarSyncService::kWindowBack))
+      items = R"({"id":")" + std::string(c.eventId) + R"(","subject":"Standup","start":{"dateTime":")" +
+              (c.end - std::chrono::hours(1)).toUtc().toIso8601String() + R"("},"end":{"dateTime":")" +
+              c.end.toUtc().toIso8601String() + R"("}})";
+    server.enqueue("GET", kDelta, LoopbackResponse::json(200, R"({"value":[)" + items + R"(],"@odata.deltaLink":")" +
+                                                                  deltaUrl("d1") + "\"}"));
+    EXPECT_EQ(pull(), PullOutcome::pulled()) << c.eventId;
+    EXPECT_TRUE(tasksLinkedTo(c.eventId).empty()) << c.eventId;
+    EXPECT_EQ(kept(c.eventId), c.wantKept) << c.eventId;
+  }
 }
 
 TEST_F(OutlookCalendarSyncTest, APullNeverReopensATaskCompletedHere) {
