@@ -511,7 +511,7 @@ TEST_F(IntegrationsViewTest, ATokenDialogNamesTheCauseOfAFailedConnect) {
     pressInDialog(p, p + "-dialog-connect");
     ASSERT_NE(tokenTile(p)->dialog(), nullptr);
     EXPECT_TRUE(failureShown(p));
-    EXPECT_EQ(inDialog<Gtk::Label>(p, p + "-connect-failure")->get_text(), c.message);
+    EXPECT_EQ(inDialog<Gtk::Label>(p, p + "-connect-failure")->get_text().raw(), c.message);
     EXPECT_EQ(server.requests().size(), c.failure == Failure::refusedToken ? 1u : 0u);
     EXPECT_TRUE(shown(findByName(*window, p + "-connect")));
   }
