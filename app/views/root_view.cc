@@ -104,7 +104,7 @@ void RootView::_checkForUpdatesFromMenu() {
   UpdateCheckView view{
       [liveness] { return liveness->mounted(); },
       [liveness](const std::string& message) {
-        if (Gtk::Widget* widget = liveness->widget()) AppToast::success(*widget, message);
+        if (Gtk::Widget* widget = liveness->widget()) AppToast::info(*widget, message);
       },
   };
   spawn(checkForUpdatesAndNotify(_container.read(remoteConfigServiceProvider), std::move(view)), "Main");

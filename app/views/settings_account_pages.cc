@@ -220,7 +220,7 @@ class AboutSettings final : public SettingsPage {
                                   .onTap = [page, remoteConfig = _graph.read(remoteConfigServiceProvider)] {
                                     UpdateCheckView view{[page] { return page.mounted(); },
                                                          [page](const std::string& message) {
-                                                           if (page.mounted()) AppToast::success(*page.widget(), message);
+                                                           if (page.mounted()) AppToast::info(*page.widget(), message);
                                                          }};
                                     spawn(checkForUpdatesAndNotify(remoteConfig, std::move(view)), kTag);
                                   }});

@@ -110,12 +110,13 @@ const SectionShape kTree[] = {
       "import_dialog_imported_label import_dialog_import_button"},
     {"task_block", 2, 2,
       "reports_title reports_empty now_label up_next_label planned_count completed_count"},
-    {"settings", 3, 0,
+    {"settings", 3, 1,
       "title nav_general nav_tracking nav_account nav_help personal_account cloud_sync_active "
       "sync_title sync_subtitle sign_out section_maintenance clear_cache clear_cache_subtitle "
       "clear_cache_subtitle_offline dialog_reset_title dialog_reset_content dialog_reset_content_offline "
       "dialog_reset_cancel dialog_reset_confirm "
       "reset_success reset_failed check_for_updates check_for_updates_subtitle up_to_date_message "
+      "updates_not_checked "
       "replay_tours replay_tours_subtitle replay_tour replay_tour_reports replay_tour_categories "
       "replay_tour_calendar replay_tour_integrations replay_tour_settings section_about version "
       "version_with_build version_unavailable website website_subtitle open_source_licenses "
@@ -150,7 +151,7 @@ const SectionShape kTree[] = {
       "excluded_websites excluded_websites_subtitle analytics_consent analytics_consent_subtitle "
       "dialog_exclusion_add_hint dialog_exclusion_add_btn dialog_exclusion_empty "
       "dialog_exclusion_done"},
-    {"integrations", 17, 6,
+    {"integrations", 18, 6,
       "title subtitle connected_section_title available_section_title empty_state_title "
       "empty_state_subtitle connect_button disconnect_button google_calendar_title "
       "google_calendar_subtitle google_calendar_connected_as google_calendar_connect_failed "
@@ -179,7 +180,8 @@ const SectionShape kTree[] = {
       "monday_connect_dialog_help monday_connect_failed jira_title jira_subtitle jira_connected_as "
       "jira_connect_dialog_title jira_connect_dialog_get_token jira_connect_dialog_site_hint "
       "jira_connect_dialog_email_hint jira_connect_dialog_token_hint jira_connect_dialog_help "
-      "jira_connect_failed connect_dialog_field_missing linear_title linear_subtitle linear_connected_as "
+      "jira_connect_failed connect_dialog_field_missing connect_unreachable linear_title linear_subtitle "
+      "linear_connected_as "
       "linear_connect_dialog_title linear_connect_dialog_get_token linear_connect_dialog_token_hint "
       "linear_connect_dialog_help linear_connect_failed todoist_title todoist_subtitle "
       "todoist_connected_as todoist_connect_dialog_title todoist_connect_dialog_get_token "
@@ -220,7 +222,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 583);
+  ASSERT_EQ(kKeyCount, 585);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -244,9 +246,9 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 583);
-  EXPECT_EQ(parameterised, 57);
-  EXPECT_EQ(unread, 37);
+  EXPECT_EQ(key, 585);
+  EXPECT_EQ(parameterised, 58);
+  EXPECT_EQ(unread, 38);
 }
 
 TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
@@ -299,6 +301,7 @@ TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
     {"integrations.monday_connected_as", "account"},
     {"integrations.jira_connected_as", "account"},
     {"integrations.connect_dialog_field_missing", "field"},
+    {"integrations.connect_unreachable", "service"},
     {"integrations.linear_connected_as", "account"},
     {"integrations.todoist_connected_as", "account"},
     {"integrations.notion_connected_as", "account"},
@@ -310,7 +313,7 @@ TEST(TranslationTree, ParametersOfEveryParameterisedKey) {
     {"auth.apple_failed", "error"},
     {"desktop_update.downloading", "percent"},
   };
-  ASSERT_EQ(std::size(kParams), 57u);
+  ASSERT_EQ(std::size(kParams), 58u);
   for (auto [path, declared] : kParams) {
     SCOPED_TRACE(path);
     const i18n::KeyInfo& key = kKeys[keyIndex(path)];

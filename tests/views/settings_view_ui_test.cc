@@ -307,6 +307,20 @@ TEST_F(SettingsViewTest, AnUnwritableAutostartDirectoryShowsTheToastAndKeepsTheS
   EXPECT_FALSE(graph().read(startupAtLoginProvider));
 }
 
+// Nothing on this system checks for updates: the about page's button says so instead of a result that was
+// never checked, and stays for the next press.
+TEST_F(SettingsViewTest, CheckForUpdatesSaysUpdatesAreNotCheckedHereInsteadOfUpToDate) {
+  showSettings(SettingsSection::about);
+  ASSERT_TRUE(shown("settings-check-updates"));
+  click("settings-check-updates");
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !toastText().empty();
+  }));
+  EXPECT_EQ(toastText(), "Updates are not checked from within the app on this system.");
+  EXPECT_TRUE(shown("settings-check-updates"));
+}
+
 // Each language chosen in the general page's menu redraws the screen in it at once; the menu's
 // language names stay the same in every language.
 TEST_F(SettingsViewTest, ChoosingEachLanguageRedrawsTheSettingsAtOnce) {

@@ -1,8 +1,10 @@
 // What a screen reads and calls of a single-connection integration's notifier, without its types: the
-// state, a listener, connect with the dialog's fields, disconnect and, for the sign-in ones, a fresh
-// sign-in address. integrationConnectionBinding (integration_provider_table.h) gives one by id.
+// state, a listener, connect with the dialog's fields and why it last failed, disconnect and, for the
+// sign-in ones, a fresh sign-in address. integrationConnectionBinding (integration_provider_table.h)
+// gives one by id.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +33,8 @@ struct ConnectionBinding {
   // connected.
   std::function<Task<bool>(std::vector<std::string> fields)> connect;
   std::function<Task<void>()> disconnect;
+  // What made the latest connect fail, when its service threw (so the screen can name the cause).
+  std::function<std::exception_ptr()> lastConnectFailure;
   // The sign-in ones only: taken once when the dialog opens, it holds the service the notifier connects
   // through; each call prepares a new sign-in and gives its address.
   std::function<std::function<std::string()>()> takeSignIn;
@@ -56,6 +60,7 @@ ConnectionBinding readAndListen(ProviderContainer& container,
     std::shared_ptr<IntegrationConnectionNotifier<K, Credential>> notifier = graph->read(p->notifier()).shared_from_this();
     return notifier->disconnect();
   };
+  binding.lastConnectFailure = [graph, p] { return graph->read(p->notifier()).lastConnectFailure(); };
   return binding;
 }
 

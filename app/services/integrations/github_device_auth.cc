@@ -12,6 +12,7 @@
 #include "app/core/http/http_client.h"
 #include "app/core/http/https_url.h"
 #include "app/services/integrations/oauth_form.h"
+#include "app/services/integrations/sign_in_not_configured_error.h"
 
 namespace tovra {
 namespace {
@@ -92,7 +93,7 @@ GithubDeviceAuth::GithubDeviceAuth(std::string clientId, std::string host, std::
       _wait(wait ? std::move(wait) : Wait([](Duration d) -> Task<void> { co_await delay(d); })) {}
 
 Task<PendingGithubAuthorization> GithubDeviceAuth::begin() {
-  if (_clientId.empty()) throw GithubDeviceAuthException("no client id configured");
+  if (_clientId.empty()) throw SignInNotConfiguredError("GitHub");
   // Copies: nothing of this object is touched after the wait.
   const std::string clientId = _clientId;
   const std::string host = _host;

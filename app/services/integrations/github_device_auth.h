@@ -61,8 +61,8 @@ class GithubDeviceAuth {
 
   static constexpr const char* kScope = "repo";
 
-  // `host` is GitHub's sign-in host ("https://github.com"). An empty `clientId` makes begin() fail at
-  // once without a request.
+  // `host` is GitHub's sign-in host ("https://github.com"). An empty `clientId` makes begin() throw
+  // SignInNotConfiguredError at once, without a request.
   GithubDeviceAuth(std::string clientId, std::string host, std::shared_ptr<HttpClient> http = nullptr,
                    Wait wait = nullptr);
 

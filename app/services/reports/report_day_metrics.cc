@@ -32,6 +32,10 @@ DayMetrics resolve(const DateTime& day, const models::DailySummary* summary, con
   return {};
 }
 
+bool hasHappened(const DateTime& day, const ReportToday& today) {
+  return reportDayKey(day) <= reportDayKey(today.now);
+}
+
 DayMetrics resolve(const DateTime& day, const std::map<int, const models::DailySummary*>& byDay,
                    const ReportToday& today) {
   auto it = byDay.find(reportDayKey(day));

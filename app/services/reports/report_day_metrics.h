@@ -37,6 +37,8 @@ std::map<int, const models::DailySummary*> summariesByDay(const std::vector<mode
 const models::DailySummary* firstSummary(const std::vector<models::DailySummary>& summaries, const DateTime& from,
                                          const DateTime& before);
 DayMetrics resolve(const DateTime& day, const models::DailySummary* summary, const ReportToday& today);
+// Whether the day is today or before it: a day still to come has no score to average.
+bool hasHappened(const DateTime& day, const ReportToday& today);
 // resolve() with the day's summary looked up in `byDay`.
 DayMetrics resolve(const DateTime& day, const std::map<int, const models::DailySummary*>& byDay,
                    const ReportToday& today);

@@ -14,7 +14,9 @@ std::vector<DayMetrics> insightDays(ReportInterval interval, const DateTime& sel
                                         report_day_metrics::firstSummary(summaries, range.start, range.end), today)};
   std::vector<DayMetrics> out;
   const auto byDay = report_day_metrics::summariesByDay(summaries, range.start, range.end);
-  report_ranges::forEachDay(range, [&](const DateTime& day) { out.push_back(report_day_metrics::resolve(day, byDay, today)); });
+  report_ranges::forEachDay(range, [&](const DateTime& day) {
+    if (report_day_metrics::hasHappened(day, today)) out.push_back(report_day_metrics::resolve(day, byDay, today));
+  });
   return out;
 }
 

@@ -25,7 +25,7 @@ struct InsightValues {
 namespace report_insights {
 
 // The day metrics the panel averages: daily, the selected day with the range's first summary; else
-// every day of the range with its own summary.
+// every day of the range up to today with its own summary.
 std::vector<DayMetrics> insightDays(ReportInterval interval, const DateTime& selected, const ReportRange& range,
                                     const std::vector<models::DailySummary>& summaries, const ReportToday& today);
 // The local hour with the most Deep Work time (the earliest of equal hours) as "9:00 AM", or "No Focus".

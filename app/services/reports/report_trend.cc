@@ -62,6 +62,7 @@ std::vector<FocusTrendDataPoint> points(ReportInterval interval, const DateTime&
         double scores = 0, hours = 0;
         int days = 0;
         report_ranges::forEachDay(ReportRange{first, lastMs}, [&](const DateTime& day) {
+          if (!report_day_metrics::hasHappened(day, today)) return;
           const DayMetrics metrics = report_day_metrics::resolve(day, byDay, today);
           scores += metrics.efficiencyScore;
           hours += metrics.focusHours;

@@ -1,6 +1,6 @@
 // The trend chart's points of a report: one per day (daily: the selected day and the six before;
 // weekly and monthly: the range's days) or one per month (yearly: the mean score and summed focus of
-// the month's days).
+// the month's days up to today).
 #pragma once
 
 #include <string>

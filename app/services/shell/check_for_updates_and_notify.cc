@@ -8,7 +8,7 @@ namespace tovra {
 Task<void> checkForUpdatesAndNotify(std::shared_ptr<RemoteConfigService> remoteConfig, UpdateCheckView view) {
   co_await remoteConfig->refresh();
   if (!view.isMounted || !view.isMounted()) co_return;
-  if (view.showSuccessToast) view.showSuccessToast(t().settings.up_to_date_message);
+  if (view.showInfoToast) view.showInfoToast(t().settings.updates_not_checked);
 }
 
 }  // namespace tovra

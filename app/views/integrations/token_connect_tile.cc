@@ -16,6 +16,7 @@
 #include "app/core/async/spawn.h"
 #include "app/core/log/log_failure.h"
 #include "app/i18n/locale_settings.h"
+#include "app/views/integrations/connect_failure_text.h"
 
 namespace tovra {
 
@@ -54,7 +55,7 @@ Task<void> openQuietly(UrlLauncher launcher, std::string address) {
 struct TokenConnectTile::Dialog {
   std::unique_ptr<Gtk::Window> window;
   std::vector<Gtk::Entry*> fields;
-  std::vector<std::string> fieldLabels;  // a dialog of several fields names them
+  std::vector<std::string> fieldNames;  // each field's label or hint, to ask for an empty one
   Gtk::Label* failure = nullptr;
   std::function<std::string()> signIn;  // the sign-in members
 };
@@ -200,7 +201,6 @@ void TokenConnectTile::openConnectDialog() {
       caption->set_margin_top(i == 0 ? 12 : 8);
       caption->set_mnemonic_widget(*entry);
       inner->pack_start(*caption, Gtk::PACK_SHRINK);
-      dialog->fieldLabels.push_back(fields[i].hint);
       entry->set_margin_top(4);
     } else {
       entry->set_placeholder_text(fields[i].hint);
@@ -213,6 +213,7 @@ void TokenConnectTile::openConnectDialog() {
     }
     entry->signal_activate().connect([this] { _connect(); });
     dialog->fields.push_back(entry);
+    dialog->fieldNames.push_back(fields[i].hint);
     inner->pack_start(*entry, Gtk::PACK_SHRINK);
   }
 
@@ -258,10 +259,10 @@ void TokenConnectTile::_connect() {
   if (!_dialog || !_binding.connect) return;
   std::vector<std::string> values;
   for (Gtk::Entry* field : _dialog->fields) values.push_back(trimmedField(field->get_text().raw()));
-  // Of several fields, an empty one is asked for by name rather than sent to the service to be refused.
-  for (std::size_t i = 0; i < _dialog->fieldLabels.size() && i < values.size(); ++i) {
+  // An empty field is asked for by name rather than sent to the service to be refused.
+  for (std::size_t i = 0; i < _dialog->fieldNames.size() && i < values.size(); ++i) {
     if (!values[i].empty()) continue;
-    _dialog->failure->set_text(t().integrations.connect_dialog_field_missing({.field = _dialog->fieldLabels[i]}));
+    _dialog->failure->set_text(t().integrations.connect_dialog_field_missing({.field = _dialog->fieldNames[i]}));
     _dialog->failure->show();
     _dialog->fields[i]->grab_focus();
     return;
@@ -276,7 +277,11 @@ void TokenConnectTile::_connect() {
       tile->_closeDialog();
       co_return;
     }
-    dialog->failure->set_text(tile->_member.texts().failure);
+    // A refusal keeps the member's own text; a failure the service threw may name its cause instead.
+    std::exception_ptr cause = answer.failure;
+    if (!cause && tile->_binding.lastConnectFailure) cause = tile->_binding.lastConnectFailure();
+    const TokenTileTexts texts = tile->_member.texts();
+    dialog->failure->set_text(connectFailureText(cause, texts.title, texts.failure));
     dialog->failure->show();
   };
   spawn(attempt(_binding.connect(std::move(values)), _dialog, this), kTag);

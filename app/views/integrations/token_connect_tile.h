@@ -3,9 +3,10 @@
 // The tile shows the service, "Connected as …" only when connected under a known name, and one control
 // by status: Connect (opens the dialog), a spinner while connecting, Disconnect (at once). The dialog
 // opens the token page (or, for the sign-in members, a fresh sign-in on every press), takes the
-// trimmed field values and hands them to the notifier; a failure shows the member's text inline and
-// keeps the dialog open until it is closed. No toast either way. A dialog of several fields (a site-token
-// member) labels each field above it and asks for an empty one by name instead of connecting.
+// trimmed field values and hands them to the notifier; a failure shows inline and keeps the dialog open
+// until it is closed: the member's text for a refusal, or the cause the service threw (not reached, not
+// configured in this build). No toast either way. An empty field is asked for by name instead of
+// connecting; a dialog of several fields (a site-token member) labels each field above it.
 //
 // Widget names (prefix of the member): "<prefix>-tile", "<prefix>-subtitle", "<prefix>-connect",
 // "<prefix>-connecting", "<prefix>-disconnect"; the dialog "<prefix>-connect-dialog" with

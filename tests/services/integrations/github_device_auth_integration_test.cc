@@ -1,6 +1,7 @@
 // The GitHub device sign-in against a stand-in GitHub, on virtual time: the exact forms, the polling
 // rhythm (interval, slow_down), and every way the flow ends.
 #include "app/services/integrations/github_device_auth.h"
+#include "app/services/integrations/sign_in_not_configured_error.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +190,10 @@ TEST_F(GithubDeviceAuthTest, ARefusedOrIncompleteDeviceCodeAnswerFailsBegin) {
   EXPECT_TRUE(pollSeconds.empty());
 }
 
-TEST_F(GithubDeviceAuthTest, WithoutAClientIdNothingIsSent) {
-  EXPECT_TRUE(testing::thrown<GithubDeviceAuthException>(auth("").begin()));
+TEST_F(GithubDeviceAuthTest, WithoutAClientIdItIsNotConfiguredAndNothingIsSent) {
+  const auto failure = testing::thrown<SignInNotConfiguredError>(auth("").begin());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->service(), "GitHub");
   EXPECT_TRUE(server.requests().empty());
 }
 

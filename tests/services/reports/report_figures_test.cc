@@ -113,7 +113,7 @@ TEST_F(ReportFiguresTest, RowsWithoutAKnownCategoryOrWithTheMiscIdsAreMiscellane
   EXPECT_EQ(data, (PeriodCategoryData{1.0, 1.5, 0, 0.75}));
 }
 
-TEST_F(ReportFiguresTest, TrendPointsPerIntervalCountMissingAndFutureDaysAsZero) {
+TEST_F(ReportFiguresTest, TrendPointsPerIntervalShowMissingAndFutureDaysAsZero) {
   const std::vector<DailySummary> summaries = {summary(DateTime::local(2026, 6, 1), 80, 7200, 3),
                                                summary(DateTime::local(2026, 6, 9), 60, 3600, 2),
                                                summary(DateTime::local(2026, 5, 31), 50, 3600, 2)};
@@ -144,10 +144,49 @@ TEST_F(ReportFiguresTest, TrendPointsPerIntervalCountMissingAndFutureDaysAsZero)
     EXPECT_EQ(points.front().label, "Jul");
     EXPECT_EQ(points.back().label, "Jun");
     EXPECT_EQ(points.back().date, DateTime::local(2026, 6, 1));
-    // June: 80 and 60 over thirty days, the days after today among them; today has no sessions.
-    EXPECT_DOUBLE_EQ(points.back().score, 140.0 / 30);
+    // June: 80 and 60 over the fifteen days up to today; today has no sessions.
+    EXPECT_DOUBLE_EQ(points.back().score, 140.0 / 15);
     EXPECT_DOUBLE_EQ(points.back().focusHours, 3);
     EXPECT_DOUBLE_EQ(points[10].score, 50.0 / 31);  // May
+  }
+}
+
+TEST_F(ReportFiguresTest, AverageScoreLeavesOutDaysThatHaveNotHappened) {
+  // Today (the 15th) scores 100 live; past days without a summary still count as zero.
+  todaySessions.push_back(AppSession{.appName = "Editor", .category = kCoding, .startTime = DateTime::local(2026, 6, 15, 9, 0),
+                                     .endTime = DateTime::local(2026, 6, 15, 11, 0), .durationSeconds = 7200});
+  const std::vector<DailySummary> summaries = {
+      summary(DateTime::local(2026, 5, 10), 62, 0, 0), summary(DateTime::local(2026, 6, 1), 80, 0, 0),
+      summary(DateTime::local(2026, 6, 9), 60, 0, 0), summary(DateTime::local(2026, 6, 12), 40, 0, 0)};
+  enum class Figure { insights, trendsLastPoint };
+  struct Case {
+    const char* what;
+    ReportInterval interval;
+    DateTime selected;
+    Figure figure;
+    double average;
+  };
+  const Case cases[] = {
+      {"a past month: all its days", ReportInterval::monthly, DateTime::local(2026, 5, 20), Figure::insights, 62.0 / 31},
+      {"the current month: up to today", ReportInterval::monthly, now, Figure::insights, 280.0 / 15},
+      {"a month to come: nothing yet", ReportInterval::monthly, DateTime::local(2026, 7, 3), Figure::insights, 0},
+      {"the yearly trend's current month", ReportInterval::yearly, now, Figure::trendsLastPoint, 280.0 / 15},
+      {"the yearly trend's past month", ReportInterval::yearly, DateTime::local(2026, 5, 20), Figure::trendsLastPoint,
+       62.0 / 31},
+      {"a week ending today", ReportInterval::weekly, now, Figure::insights, 200.0 / 7},
+      {"a week ending after today: the 12th to the 15th", ReportInterval::weekly, DateTime::local(2026, 6, 18),
+       Figure::insights, 140.0 / 4},
+  };
+  for (const Case& c : cases) {
+    const ReportRange range = report_ranges::rangeFor(c.selected, c.interval);
+    double got = 0;
+    if (c.figure == Figure::insights) {
+      const auto days = report_insights::insightDays(c.interval, c.selected, range, summaries, today());
+      got = report_insights::compute(c.interval, c.selected, days, {}, {}, categories, today()).averageScore;
+    } else {
+      got = report_trend::points(c.interval, c.selected, range, summaries, today()).back().score;
+    }
+    EXPECT_DOUBLE_EQ(got, c.average) << c.what;
   }
 }
 

@@ -36,15 +36,15 @@ TEST(RemoteConfigService, InitialisesOnceAndTellsListeners) {
   EXPECT_EQ(told, 2);
 }
 
-TEST(CheckForUpdatesAndNotify, ShowsTheUpToDateToastOnlyWhileTheViewIsShown) {
+TEST(CheckForUpdatesAndNotify, SaysUpdatesAreNotCheckedHereOnlyWhileTheViewIsShown) {
   for (const bool mounted : {true, false}) {
     std::vector<std::string> toasts;
     UpdateCheckView view;
     view.isMounted = [mounted] { return mounted; };
-    view.showSuccessToast = [&toasts](const std::string& text) { toasts.push_back(text); };
+    view.showInfoToast = [&toasts](const std::string& text) { toasts.push_back(text); };
     runUntilComplete(checkForUpdatesAndNotify(std::make_shared<RemoteConfigService>(), view));
     if (mounted)
-      EXPECT_EQ(toasts, std::vector<std::string>{"You're on the latest version of Tovra."});
+      EXPECT_EQ(toasts, std::vector<std::string>{"Updates are not checked from within the app on this system."});
     else
       EXPECT_TRUE(toasts.empty());
   }
@@ -58,7 +58,7 @@ TEST(CheckForUpdatesAndNotify, AViewThatClosesDuringTheRefreshGetsNoToast) {
   const auto id = remoteConfig->addListener([&] { shown = false; });
   UpdateCheckView view;
   view.isMounted = [&shown] { return shown; };
-  view.showSuccessToast = [&toasts](const std::string& text) { toasts.push_back(text); };
+  view.showInfoToast = [&toasts](const std::string& text) { toasts.push_back(text); };
   runUntilComplete(checkForUpdatesAndNotify(remoteConfig, view));
   remoteConfig->removeListener(id);
   EXPECT_TRUE(toasts.empty());

@@ -169,6 +169,16 @@ class IntegrationsViewTest : public ::testing::Test {
     return view;
   }
   void arrive() { testing::pumpUntilSettled(); }
+  // A screen over a new container, e.g. for other endpoints; the old screen goes first.
+  void showAgain() {
+    window.reset();
+    settle();
+    pump();
+    theme.reset();
+    container.reset();
+    settle();
+    show();
+  }
   TokenConnectTile* tokenTile(const std::string& prefix) {
     return dynamic_cast<TokenConnectTile*>(findByName(*window, prefix + "-tile"));
   }
@@ -302,7 +312,7 @@ TEST_F(IntegrationsViewTest, ATokenArrivesTrimmedAndTheTileMovesUpConnectedUnder
 TEST_F(IntegrationsViewTest, AFailureStaysInTheOpenDialogUntilItClosesAndANewOpeningIsClean) {
   show();
   pressOnTile("asana-connect");
-  pressInDialog("asana", "asana-dialog-connect");  // empty: the service refuses it
+  pressInDialog("asana", "asana-dialog-connect");  // empty: asked for, not sent
   ASSERT_NE(tokenTile("asana")->dialog(), nullptr) << "the dialog stays open";
   EXPECT_TRUE(failureShown("asana"));
 
@@ -444,6 +454,68 @@ TEST_F(IntegrationsViewTest, JirasDialogLabelsItsFieldsAndAsksForAnEmptyOneByNam
     EXPECT_EQ(tokenTile("jira")->dialog()->get_focus(), inDialog("jira", c.focused)) << c.asked;
   }
   EXPECT_TRUE(server.requests().empty()) << "nothing was sent";
+}
+
+// A token dialog names what went wrong: an empty token is asked for by name and never sent, a host that
+// cannot be reached says so, and only a token the service refused asks to check it.
+TEST_F(IntegrationsViewTest, ATokenDialogNamesTheCauseOfAFailedConnect) {
+  struct Check {
+    const char* method;
+    const char* path;
+  };
+  const std::map<std::string, Check> checkOf = {
+      {"asana", {"GET", kAsanaMe}},      {"monday", {"POST", "/v2"}},       {"linear", {"POST", "/graphql"}},
+      {"todoist", {"POST", "/sync/v9/sync"}}, {"notion", {"GET", "/v1/users/me"}}, {"slack", {"POST", "/api/auth.test"}},
+  };
+  enum class Failure { emptyToken, unreachableHost, refusedToken };
+  struct Case {
+    std::string integration;
+    Failure failure;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"asana", Failure::emptyToken, "Please fill in: Personal Access Token"},
+      {"monday", Failure::emptyToken, "Please fill in: API Token"},
+      {"linear", Failure::emptyToken, "Please fill in: Personal API Key"},
+      {"todoist", Failure::emptyToken, "Please fill in: API Token"},
+      {"notion", Failure::emptyToken, "Please fill in: Internal Integration Secret"},
+      {"slack", Failure::emptyToken, "Please fill in: User OAuth Token"},
+      {"asana", Failure::unreachableHost, "Could not reach Asana. Check your internet connection and try again."},
+      {"monday", Failure::unreachableHost, "Could not reach monday.com. Check your internet connection and try again."},
+      {"linear", Failure::unreachableHost, "Could not reach Linear. Check your internet connection and try again."},
+      {"todoist", Failure::unreachableHost, "Could not reach Todoist. Check your internet connection and try again."},
+      {"notion", Failure::unreachableHost, "Could not reach Notion. Check your internet connection and try again."},
+      {"slack", Failure::unreachableHost, "Could not reach Slack. Check your internet connection and try again."},
+      {"asana", Failure::refusedToken, "Could not connect Asana. Check your token and try again."},
+      {"monday", Failure::refusedToken, "Could not connect monday.com. Check your token and try again."},
+      {"linear", Failure::refusedToken, "Could not connect Linear. Check your API key and try again."},
+      {"todoist", Failure::refusedToken, "Could not connect Todoist. Check your token and try again."},
+      {"notion", Failure::refusedToken, "Could not connect Notion. Check your integration secret and try again."},
+      {"slack", Failure::refusedToken, "Could not connect Slack. Check your token and try again."},
+  };
+  std::string nothingListens;
+  {
+    StandInServer gone;
+    nothingListens = gone.baseUrl();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.integration + ": " + c.message);
+    const std::string& p = c.integration;
+    const Check check = checkOf.at(p);
+    config.integrations[p].apiUrl = c.failure == Failure::unreachableHost ? nothingListens : server.baseUrl();
+    showAgain();
+    server.clearRequests();
+    if (c.failure == Failure::refusedToken) server.enqueue(check.method, check.path, LoopbackResponse::json(401, "{}"));
+    pressOnTile(p + "-connect");
+    type(p, p + "-token-field", c.failure == Failure::emptyToken ? "  " : "tok-1");
+    pressInDialog(p, p + "-dialog-connect");
+    ASSERT_NE(tokenTile(p)->dialog(), nullptr);
+    EXPECT_TRUE(failureShown(p));
+    EXPECT_EQ(inDialog<Gtk::Label>(p, p + "-connect-failure")->get_text().raw(), c.message);
+    EXPECT_EQ(server.requests().size(), c.failure == Failure::refusedToken ? 1u : 0u);
+    EXPECT_TRUE(shown(findByName(*window, p + "-connect")));
+  }
+  EXPECT_TRUE(log.matching("tok-1").empty());
 }
 
 TEST_F(IntegrationsViewTest, OnlyTheCodeOfTheLastMicrosoftSignInConnectsAndNoneBeforeAnySignIn) {

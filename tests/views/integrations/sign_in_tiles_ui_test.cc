@@ -159,7 +159,7 @@ class SignInTilesTest : public ::testing::Test {
       return std::make_shared<GithubConnectionNotifier>(std::move(port), [] {});
     }));
     out.push_back(githubDeviceAuthProvider.overrideWithValue(
-        std::make_shared<GithubDeviceAuth>("Iv1.0123456789abcd", server.baseUrl(), http)));
+        std::make_shared<GithubDeviceAuth>(githubClientId, server.baseUrl(), http)));
     out.push_back(githubDualSyncTargetProvider.overrideWith([](Ref&) {
       return std::make_shared<GithubDualSyncTargetNotifier>([](std::string) -> Task<void> { co_return; }, std::nullopt);
     }));
@@ -252,6 +252,7 @@ class SignInTilesTest : public ::testing::Test {
   std::shared_ptr<HttpClient> http = std::make_shared<HttpClient>();
   int trelloPort = freePort();
   std::string trelloAppKey = "0123456789abcdef0123456789abcdef";
+  std::string githubClientId = "Iv1.0123456789abcd";
   std::exception_ptr appleFailure;  // what the calendar's connect throws after its second; none: it refuses
   RecordedAccounts google;
   RecordedAccounts gmail;
@@ -452,17 +453,35 @@ TEST_F(SignInTilesTest, AppleConnectShowsTheSpinnerUntilItFailsWithTheToast) {
   EXPECT_EQ(toasts, (std::vector<std::string>{"Could not connect Apple Calendar. Please try again."}));
 }
 
-// A build without Trello's app key never asked the user for a key or a token: the toast says what is
-// wrong instead, and no browser opens.
-TEST_F(SignInTilesTest, TrelloWithoutItsAppKeySaysItIsNotConfiguredInThisBuild) {
-  trelloAppKey.clear();
-  container = std::make_unique<ProviderContainer>(overrides());
-  context.container = container.get();
-  show({makeTrelloTile});
-  click(window.get(), "trello-connect");
-  EXPECT_TRUE(browser.opened.empty());
-  EXPECT_EQ(toasts, (std::vector<std::string>{"Trello sign-in is not configured in this build."}));
-  EXPECT_TRUE(named("trello-connect")->get_visible());
+// A build without a sign-in's app registration (Trello's app key, GitHub's client id) never asked the
+// user for anything: the toast says what is wrong instead of asking to try again, and nothing is sent.
+TEST_F(SignInTilesTest, ASignInWithoutItsAppRegistrationSaysItIsNotConfiguredInThisBuild) {
+  struct Case {
+    const char* service;
+    std::string* registration;
+    IntegrationTileFactory tile;
+    const char* connect;
+  };
+  const Case cases[] = {
+      {"Trello", &trelloAppKey, makeTrelloTile, "trello-connect"},
+      {"GitHub", &githubClientId, makeGithubTile, "github-connect"},
+  };
+  for (const Case& c : cases) {
+    const std::string kept = *c.registration;
+    c.registration->clear();
+    window.reset();  // its tiles watch the container that goes
+    arrive();
+    container = std::make_unique<ProviderContainer>(overrides());
+    context.container = container.get();
+    toasts.clear();
+    show({c.tile});
+    click(window.get(), c.connect);
+    EXPECT_TRUE(browser.opened.empty()) << c.service;
+    EXPECT_EQ(toasts, (std::vector<std::string>{std::string(c.service) + " sign-in is not configured in this build."}));
+    EXPECT_TRUE(named(c.connect)->get_visible()) << c.service;
+    *c.registration = kept;
+  }
+  EXPECT_TRUE(server.requests().empty()) << "GitHub was sent nothing";
 }
 
 // Where no native side answers the calendar channel, Connect can never succeed: the toast says the
