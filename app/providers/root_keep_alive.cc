@@ -7,6 +7,7 @@
 #include "app/providers/service_providers.h"
 #include "app/providers/task_sync_coordinator_providers.h"
 #include "app/providers/tray/tray_providers.h"
+#include "app/services/aggregation/daily_summary_catch_up.h"
 #include "app/services/analytics/daily_usage_reporter.h"
 #include "app/services/mcp/mcp_http_server.h"
 #include "app/services/tasks/task_sync_coordinator.h"
@@ -24,6 +25,8 @@ std::vector<ProviderSubscription> keepRootProvidersAlive(ProviderContainer& cont
   }
   using Reporter = std::shared_ptr<DailyUsageReporter>;
   alive.push_back(container.listen(dailyUsageReporterProvider, [](const Reporter&, const Reporter&) {}));
+  using CatchUp = std::shared_ptr<DailySummaryCatchUp>;
+  alive.push_back(container.listen(dailySummaryCatchUpProvider, [](const CatchUp&, const CatchUp&) {}));
   return alive;
 }
 

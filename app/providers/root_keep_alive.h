@@ -1,7 +1,8 @@
 // The providers the root view keeps alive for the app's whole life, in this order: the tray controller,
 // the agent server, the sync coordinator of each two-way sync service (in the order of
-// kSyncCoordinatorStartOrder, which staggers their first pulls) and the daily usage reporter. Each
-// feature adds its provider here when it lands.
+// kSyncCoordinatorStartOrder, which staggers their first pulls), the daily usage reporter and the
+// catch-up of daily summaries after queued block uploads. Each feature adds its provider here when it
+// lands.
 #pragma once
 
 #include <vector>

@@ -11,9 +11,11 @@
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/integrations/integration_provider_table.h"
 #include "app/services/analytics/analytics_service.h"
+#include "app/services/aggregation/daily_summary_catch_up.h"
 #include "app/services/analytics/daily_usage_reporter.h"
 #include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/settings/feedback_service.h"
@@ -98,6 +100,15 @@ const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider(
       return reporter;
     },
     {.name = "dailyUsageReporterProvider"});
+
+const Provider<std::shared_ptr<DailySummaryCatchUp>> dailySummaryCatchUpProvider(
+    [](Ref& ref) {
+      Ref graph = ref;
+      return DailySummaryCatchUp::create(ref.watch(appRepositoryProvider), [graph] {
+        if (graph.mounted()) graph.read(dashboardRefreshProvider.notifier()).triggerRefresh();
+      });
+    },
+    {.name = "dailySummaryCatchUpProvider"});
 
 const NotifierProvider<DataPreferencesNotifier> dataPreferencesProvider(
     [](Ref& ref) {

@@ -572,9 +572,28 @@ Task<HttpJobs::Next> HttpJobs::_prepareNext() {
   co_return co_await _database->run(std::move(prepare));
 }
 
-Task<HttpJobs::Transmission> HttpJobs::transmit(HttpJob job) {
-  HttpRequest request = job.toRequest();
-  return _transmitOn(shared_from_this(), std::move(job), std::move(request));
+Task<HttpJobs::Transmission> HttpJobs::transmit(HttpJob job) { return _transmitQueued(shared_from_this(), std::move(job)); }
+
+Task<HttpJobs::Transmission> HttpJobs::_transmitQueued(std::shared_ptr<HttpJobs> self, HttpJob job) {
+  Transmission sent = co_await _transmitOn(self, job, job.toRequest());
+  const int status = sent.response.status;
+  self->_queuedSends.add(QueuedSend{std::move(job), sent.removed && status >= 200 && status < 300});
+  co_return sent;
+}
+
+Task<bool> HttpJobs::waitsToWrite(std::vector<std::string> tables) {
+  auto self = shared_from_this();
+  auto find = [tables = std::move(tables)](sqlite::Connection& c) {
+    // A row write's key starts with its table (rowKeyOf).
+    for (const auto& table : tables) {
+      const std::string prefix = table + "|";
+      if (c.queryOne("SELECT 1 FROM HttpJobs WHERE locked = 0 AND substr(record_key, 1, ?) = ? LIMIT 1",
+                     {static_cast<std::int64_t>(prefix.size()), prefix}))
+        return true;
+    }
+    return false;
+  };
+  co_return co_await _database->run(std::move(find));
 }
 
 Task<void> HttpJobs::tick() { return _tickOn(shared_from_this()); }

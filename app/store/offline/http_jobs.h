@@ -41,6 +41,9 @@
 //     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.
 //   - while Options::holdUploads answers true, nothing is sent either: requests are stored and wait.
+//   - every send of a job that waited (a tick's, or a flush's through transmit) is reported on
+//     queuedSends() once the table is updated; a request sent as it was stored is not: its caller has
+//     the answer.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
 // that the header was there; the sender (AuthenticatedHttpClient) puts the current ones in when the job
@@ -61,6 +64,7 @@
 #include <vector>
 
 #include "app/core/async/scheduler.h"
+#include "app/core/async/stream.h"
 #include "app/core/async/task.h"
 #include "app/core/http/http_client.h"
 #include "app/core/sqlite/database.h"
@@ -129,6 +133,12 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     bool removed = false;  // the job left the queue
   };
 
+  // A job that waited in the queue, as it was sent.
+  struct QueuedSend {
+    HttpJob job;
+    bool delivered = false;  // answered with a 2xx status and gone from the queue
+  };
+
   // `database` holds the table; `sender` sends every request (the authenticated client).
   static std::shared_ptr<HttpJobs> create(std::shared_ptr<sqlite::Database> database, std::shared_ptr<HttpSender> sender,
                                           Options options);
@@ -160,6 +170,11 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // which case the job goes into back-off (or, refused for good often enough, is set aside).
   Task<Transmission> transmit(HttpJob job);
 
+  // The sends of waiting jobs, each once its outcome is in the table.
+  Stream<QueuedSend>& queuedSends() { return _queuedSends; }
+  // Whether a job not being sent right now writes a row of one of these REST tables.
+  Task<bool> waitsToWrite(std::vector<std::string> tables);
+
   bool isRetryStatus(int status) const { return _options.retryStatuses.count(status) > 0; }
   bool passesThrough(const HttpRequest& request) const;
 
@@ -189,6 +204,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   Task<Next> _prepareNext();
   static Task<HttpResponse> _sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request);
   static Task<Transmission> _transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request);
+  static Task<Transmission> _transmitQueued(std::shared_ptr<HttpJobs> self, HttpJob job);
   struct Stored {
     std::int64_t id = 0;
     bool sendNow = false;  // locked for the send that stored it
@@ -209,6 +225,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // while its read was on the way.
   std::uint64_t _storedCount = 0;
   bool _preparing = false;
+  Stream<QueuedSend> _queuedSends;
 };
 
 }  // namespace tovra

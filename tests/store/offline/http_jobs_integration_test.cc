@@ -53,6 +53,10 @@ class ObservingSender final : public HttpSender {
 };
 
 Task<void> snapshot(HttpJobs* jobs, std::vector<HttpJob>* out) { *out = co_await jobs->jobs(); }
+Task<void> waitsForTasks(HttpJobs* jobs, bool* out) {
+  std::vector<std::string> tables = {"tasks"};
+  *out = co_await jobs->waitsToWrite(std::move(tables));
+}
 
 std::string fileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -904,6 +908,40 @@ TEST_F(HttpJobsTest, AHeldWriteIsAnsweredAsHeldAndAFailedSendIsNot) {
   HttpRequest offline = post("tasks", R"({"id":"x"})");
   offline.url = closedServerUrl() + "/rest/v1/tasks";
   EXPECT_FALSE(send(offline).header(kHeldForLaterHeader));
+}
+
+// Whoever follows the queue hears of the jobs that waited in it, not of writes whose callers had the
+// answer at once.
+TEST_F(HttpJobsTest, OnlySendsOfWaitingJobsAreReportedSayingWhetherTheyWentThrough) {
+  std::vector<std::string> reported;
+  auto following = jobs->queuedSends().listen([&reported](const HttpJobs::QueuedSend& send) {
+    reported.push_back(send.job.body + (send.delivered ? " delivered" : " kept"));
+  });
+  backend.script({"POST", "/rest/v1/tasks", 201, "[]", 1});
+  backend.script({"POST", "/rest/v1/tasks", 503, "{}", 2});
+  backend.script({"POST", "/rest/v1/tasks", 201, "[]", 1});
+  send(post("tasks", R"({"id":"now"})"));
+  send(post("tasks", R"({"id":"later"})"));
+  EXPECT_TRUE(reported.empty());
+
+  clock.advance(seconds(5));
+  runUntilComplete(jobs->tick());  // refused again
+  retryWhenDue();
+  EXPECT_EQ(reported, (std::vector<std::string>{R"({"id":"later"} kept)", R"({"id":"later"} delivered)"}));
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(HttpJobsTest, AWriteWaitsForItsTableOnlyWhileItIsNotBeingSent) {
+  backend.script({"POST", "/rest/v1/hourly_category_aggregates", 503, "{}", 1});
+  send(post("hourly_category_aggregates", R"({"id":"b"})"));
+  EXPECT_TRUE(runUntilComplete(jobs->waitsToWrite({"tasks", "hourly_category_aggregates"})));
+  EXPECT_FALSE(runUntilComplete(jobs->waitsToWrite({"tasks", "hourly_category"})));
+
+  runUntilComplete(jobs->deleteAllJobs());
+  bool waitedDuringTheSend = true;
+  sender->before = [queue = jobs.get(), out = &waitedDuringTheSend] { return waitsForTasks(queue, out); };
+  send(post("tasks", R"({"id":"t"})"));
+  EXPECT_FALSE(waitedDuringTheSend);
 }
 
 }  // namespace
