@@ -8,8 +8,9 @@
 // With a session: set the crash-report user and report the event. Then, after the event has reached
 // every watcher: for a new sign-up (account created under 10 seconds before this sign-in) stop tracking
 // and empty the queue; for anything else drop the queued (and set-aside) uploads of other users and
-// refresh the screens; in both cases take a storage choice lost with the preferences file from the user's backend
-// row (DataPreferencesNotifier::recoverFromBackend), then send time zone and language to that row.
+// refresh the screens; in both cases take a storage choice lost with the preferences file from the
+// user's queued write of it, else the backend row (DataPreferencesNotifier::recoverFromBackend), then
+// send time zone and language to that row.
 #pragma once
 
 #include <functional>

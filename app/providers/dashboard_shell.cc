@@ -22,11 +22,13 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/service_providers.h"
+#include "app/providers/storage_choice_reminder.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/aggregation/aggregation_service.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/onboarding/onboarding_rule_seeder.h"
+#include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/tasks/task_service.h"
 #include "app/services/tracking/tracking_service.h"
 #include "app/store/app_repository.h"
@@ -201,6 +203,7 @@ void DashboardShell::frameEnded() {
 
 Task<void> DashboardShell::firstFrame() { return _firstFrame(shared_from_this()); }
 Task<void> DashboardShell::pregenerateWeeklyStats() { return _pregenerate(shared_from_this()); }
+Task<void> DashboardShell::remindOfUnknownStorageChoice() { return _remindOfStorageChoice(shared_from_this()); }
 Task<void> DashboardShell::signOut() { return _signOut(shared_from_this()); }
 
 Task<void> DashboardShell::_firstFrame(std::shared_ptr<DashboardShell> self) {
@@ -212,7 +215,30 @@ Task<void> DashboardShell::_firstFrame(std::shared_ptr<DashboardShell> self) {
   if (!graph.read(trackingStateProvider) && TrackingStateNotifier::switchedOn(*graph.read(sharedPreferencesProvider)))
     spawn(graph.read(trackingStateProvider.notifier()).toggleTracking(), kTag);
   spawn(_pregenerate(self), kTag);
+  spawn(_remindOfStorageChoice(self), kTag);
   if (!graph.read(tourCompletedProvider) && self->_mounted && self->_view.showTour) self->_view.showTour();
+}
+
+Task<void> DashboardShell::_remindOfStorageChoice(std::shared_ptr<DashboardShell> self) {
+  ProviderContainer* graph = &self->_graph();
+  auto unknown = [graph] {
+    return !graph->read(dataPreferencesProvider).known && !graph->read(storageChoiceReminderGivenProvider);
+  };
+  if (!unknown()) co_return;
+  // The sign-in's look in the upload queue and on the backend may still find it.
+  co_await graph->read(dataPreferencesProvider.notifier()).recoverFromBackend();
+  if (!self->_mounted || !unknown() || !self->_view.showToast) co_return;
+  graph->read(storageChoiceReminderGivenProvider.notifier()).set(true);
+  std::weak_ptr<DashboardShell> weak = self;
+  self->_view.showToast(storageChoiceReminder([weak] {
+    if (auto shell = weak.lock()) shell->_openDataSettings();
+  }));
+}
+
+void DashboardShell::_openDataSettings() {
+  if (!_mounted) return;
+  _container.read(settingsSectionProvider.notifier()).set(SettingsSection::data);
+  selectNav(kSettings);
 }
 
 Task<void> DashboardShell::_pregenerate(std::shared_ptr<DashboardShell> self) {

@@ -1,6 +1,7 @@
 // DashboardShell: the state behind the dashboard shell — which screen the navigation rail shows, what
 // is reported to analytics, navigation requests, the tracking switch, the work of the first frame
-// (tracking, the start-up re-read, the last seven days rebuilt, the tour) and sign-out.
+// (tracking, the start-up re-read, the last seven days rebuilt, the tour, the reminder of an unknown
+// storage choice) and sign-out.
 //
 // The view draws; the shell decides. Work the shell starts outlives it: once the view has gone
 // (unmount), steps that need the view or the provider graph are skipped.
@@ -15,6 +16,7 @@
 #include "app/core/async/task.h"
 #include "app/platform/state/provider_container.h"
 #include "app/providers/navigation_providers.h"
+#include "app/services/shell/toast_presenter.h"
 
 namespace tovra {
 
@@ -40,6 +42,7 @@ class DashboardShell : public std::enable_shared_from_this<DashboardShell> {
     std::function<Task<void>()> ensureAccessibilityPermission;
     std::function<void()> openSignOutDialog;
     std::function<void()> closeSignOutDialog;
+    std::function<void(ToastRequest)> showToast;
   };
 
   // Reports the dashboard screen and starts listening for tour resets and navigation requests.
@@ -75,6 +78,9 @@ class DashboardShell : public std::enable_shared_from_this<DashboardShell> {
   // Awaitable forms, for the view's callers and for tests.
   Task<void> firstFrame();
   Task<void> pregenerateWeeklyStats();
+  // While the storage choice is unknown, once a start: after the look for it in progress (or one of its
+  // own), the toast that opens Settings → Data.
+  Task<void> remindOfUnknownStorageChoice();
   // Today rebuilt and the upload queue flushed (at most 5 s) for the signed-in user, then signed out.
   // What the flush leaves stays queued for the user's next sign-in. Only the sign-out's own failure
   // reaches the caller.
@@ -89,6 +95,8 @@ class DashboardShell : public std::enable_shared_from_this<DashboardShell> {
 
   static Task<void> _firstFrame(std::shared_ptr<DashboardShell> self);
   static Task<void> _pregenerate(std::shared_ptr<DashboardShell> self);
+  static Task<void> _remindOfStorageChoice(std::shared_ptr<DashboardShell> self);
+  void _openDataSettings();
   static Task<void> _reread(std::shared_ptr<DashboardShell> self, std::string userId);
   static Task<void> _signOut(std::shared_ptr<DashboardShell> self);
 

@@ -9,6 +9,7 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
+#include "app/components/app_toast.h"
 #include "app/components/coach_mark_overlay.h"
 #include "app/components/component_style.h"
 #include "app/components/dashboard/accessibility_permission.h"
@@ -109,6 +110,11 @@ DashboardView::DashboardView(ProviderContainer& container) : _container(containe
   };
   hooks.openSignOutDialog = [this] { _openSignOutDialog(); };
   hooks.closeSignOutDialog = [this] { _closeSignOutDialog(); };
+  hooks.showToast = [this](ToastRequest request) {
+    AppToast::show(*this, std::move(request.message),
+                   {.actionLabel = std::move(request.actionLabel), .onAction = std::move(request.onAction),
+                    .duration = request.duration, .variant = request.variant});
+  };
   _shell = Shell::create(container, std::move(hooks));
 
   _rail = Gtk::make_managed<SidebarActivityRail>(

@@ -1,6 +1,8 @@
 // The data and storage settings page: the storage mode, the backup destinations (only in the mode
-// offline with backups) and the clearing of the local database.
+// offline with backups) and the clearing of the local database. While the choice is unknown (lost with
+// the preferences file) no mode is selected and a line says that nothing is uploaded until one is.
 #include <memory>
+#include <optional>
 
 #include <glibmm/markup.h>
 #include <gtkmm/button.h>
@@ -188,8 +190,9 @@ class DataSettings final : public SettingsPage {
   }
 
  private:
-  Gtk::Widget* _storageOption(DataStoragePreference value, DataStoragePreference current, const char* name,
-                              const char* icon, const std::string& title, const std::string& description) {
+  Gtk::Widget* _storageOption(DataStoragePreference value, std::optional<DataStoragePreference> current,
+                              const char* name, const char* icon, const std::string& title,
+                              const std::string& description) {
     auto* option = Gtk::make_managed<SelectionCard>(icon, title, description, true);
     option->set_name(name);
     option->setSelected(value == current);
@@ -276,10 +279,18 @@ class DataSettings final : public SettingsPage {
 
   void build() override {
     const auto& texts = t().preferences;
-    const DataStoragePreference current = _graph.read(dataPreferencesProvider).storagePreference;
+    const DataPreferencesState preferences = _graph.read(dataPreferencesProvider);
+    // An unknown choice reads as cloud sync: it must show as no choice at all.
+    const std::optional<DataStoragePreference> current =
+        preferences.known ? std::optional(preferences.storagePreference) : std::nullopt;
 
     auto* options = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
     options->set_border_width(14);
+    if (!current) {
+      auto* unknown = muted(texts.storage_choice_unknown);
+      unknown->set_name("storage-choice-unknown");
+      options->pack_start(*unknown, Gtk::PACK_SHRINK);
+    }
     options->pack_start(*_storageOption(DataStoragePreference::offlineOnly, current, "storage-option-offline",
                                         "computer-symbolic", texts.storage_offline_title, texts.storage_offline_desc),
                         Gtk::PACK_SHRINK);
@@ -312,7 +323,7 @@ class DataSettings final : public SettingsPage {
 
     pack_start(*Gtk::make_managed<SettingsSectionHeader>(t().settings.section_maintenance, isDark()), Gtk::PACK_SHRINK);
     ProviderContainer* graph = &_graph;
-    const bool cloudCopy = current == DataStoragePreference::cloudSync;
+    const bool cloudCopy = current == DataStoragePreference::cloudSync;  // none while unknown
     pack_start(*cardOf({settingsTile(t().settings.clear_cache,
                                      {.name = "settings-clear-cache",
                                       .subtitle = cloudCopy ? t().settings.clear_cache_subtitle

@@ -130,7 +130,8 @@ const SectionShape kTree[] = {
       "submit_failed success_title success_message done"},
     {"preferences", 9, 0,
       "section_storage storage_offline_title storage_offline_desc storage_backup_title "
-      "storage_backup_desc storage_cloud_title storage_cloud_desc backup_section_title "
+      "storage_backup_desc storage_cloud_title storage_cloud_desc storage_choice_unknown "
+      "storage_choice_unknown_toast storage_choice_unknown_action backup_section_title "
       "backup_section_subtitle backup_connect backup_disconnect backup_not_connected "
       "backup_connected backup_now backup_restore_latest backup_last_backup "
       "backup_token_dialog_title backup_token_dialog_body backup_token_dialog_hint "
@@ -222,7 +223,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 585);
+  ASSERT_EQ(kKeyCount, 588);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -246,7 +247,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 585);
+  EXPECT_EQ(key, 588);
   EXPECT_EQ(parameterised, 58);
   EXPECT_EQ(unread, 38);
 }

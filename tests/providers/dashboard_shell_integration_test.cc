@@ -1,5 +1,5 @@
 // The dashboard shell over the app's provider graph and the development backend: the first frame,
-// navigation and its requests, the tour replay, and sign-out.
+// navigation and its requests, the tour replay, the reminder of an unknown storage choice, and sign-out.
 #include "app/providers/dashboard_shell.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "app/providers/app_container.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/service_providers.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/auth/supabase_service.h"
@@ -54,6 +55,7 @@ class DashboardShellTest : public testing::ProviderGraphTest {
     };
     view.openSignOutDialog = [this] { events.push_back("dialog open"); };
     view.closeSignOutDialog = [this] { events.push_back("dialog closed"); };
+    view.showToast = [this](ToastRequest request) { toasts.push_back(std::move(request)); };
     shell = DashboardShell::create(graph(), std::move(view));
     return *shell;
   }
@@ -88,6 +90,7 @@ class DashboardShellTest : public testing::ProviderGraphTest {
   std::vector<std::string> screens;
   std::vector<std::string> features;
   std::vector<std::string> events;
+  std::vector<ToastRequest> toasts;
   int rebuilds = 0;
 };
 
@@ -331,6 +334,63 @@ TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushA
   EXPECT_TRUE(sessions[0].endTime.has_value());
   // ...and counted in today's blocks, rebuilt before the flush.
   EXPECT_EQ(daysWithBlocks(), (std::set<std::string>{"2026-03-05"}));
+}
+
+// Uploads wait while the storage choice is unknown: the user must hear of it, once a start, with the way
+// to the page where they choose. A choice known, or found on the backend, needs no word.
+TEST_F(DashboardShellTest, AnUnknownStorageChoiceIsToldOnceAStartWithAToastThatOpensTheDataPage) {
+  struct Case {
+    const char* name;
+    bool lost;
+    std::optional<std::string> backendRow;
+    bool told;
+  };
+  const Case cases[] = {
+      {"the choice is known", false, std::nullopt, false},
+      {"the choice is lost and held nowhere", true, std::nullopt, true},
+      {"the choice is lost but the backend holds it", true, "offline_only", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signUp("start" + std::to_string(++n) + "@example.com");
+    if (c.backendRow) {
+      SupabaseService account(AppRepository::backendClient());
+      runUntilComplete(account.upsertUserPreferences({{"data_storage_preference", *c.backendRow}}));
+    }
+    if (c.lost) {
+      const std::int64_t lostAt = clock.nowMicros() / 1000;
+      preferences->setInt(DataPreferences::kStoragePreferenceLostKey, lostAt);
+      DataPreferences::setLostAt(lostAt);
+    }
+    toasts.clear();
+    open();
+    shell->frameEnded();
+    settle();
+
+    ASSERT_EQ(toasts.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(toasts[0].message, "Your storage choice was lost: nothing is uploaded until you choose one.");
+      EXPECT_EQ(toasts[0].actionLabel, "Choose");
+      ASSERT_TRUE(toasts[0].onAction);
+      toasts[0].onAction();
+      EXPECT_EQ(shell->selectedIndex(), DashboardShell::kSettings);
+      EXPECT_EQ(section(), SettingsSection::data);
+      // The shell a later sign-in makes in the same run says nothing again.
+      shell->unmount();
+      open();
+      runUntilComplete(shell->remindOfUnknownStorageChoice());
+      EXPECT_EQ(toasts.size(), 1u);
+    }
+
+    // The next start.
+    shell->unmount();
+    shell.reset();
+    container.reset();
+    settle();
+    preferences->remove(DataPreferences::kStoragePreferenceLostKey);
+    DataPreferences::setLostAt(std::nullopt);
+  }
 }
 
 TEST_F(DashboardShellTest, SignOutWithoutAUserStillClosesTheDialogAndSignsOut) {

@@ -19,6 +19,7 @@
 #include <gtkmm/window.h>
 
 #include "app/components/coach_mark_overlay.h"
+#include "app/components/selection_card.h"
 #include "app/components/gtkmm_init.h"
 #include "app/components/toast_host.h"
 #include "app/core/http/loopback_server.h"
@@ -287,6 +288,37 @@ TEST_F(SettingsViewTest, ClearingLocalDataPromisesACloudCopyOnlyUnderCloudSync) 
     dynamic_cast<Gtk::Button*>(findInAnyWindow("settings-reset-cancel"))->clicked();
     ASSERT_TRUE(pumpUntil([&] { return findInAnyWindow("settings-reset-dialog") == nullptr; })) << mode;
   }
+}
+
+// A lost choice reads as cloud sync underneath: shown so, the user would see no reason to choose while
+// nothing is uploaded.
+TEST_F(SettingsViewTest, WhileTheStorageChoiceIsUnknownTheDataPageSelectsNoneAndSaysNothingIsUploaded) {
+  const std::string line = "Choose where your data is kept: nothing is uploaded until you do.";
+  const std::int64_t lostAt = clock.nowMicros() / 1000;
+  preferences->setInt(DataPreferences::kStoragePreferenceLostKey, lostAt);
+  DataPreferences::setLostAt(lostAt);
+  showSettings(SettingsSection::data);
+  auto selected = [&] {
+    std::vector<std::string> names;
+    for (const char* name : {"storage-option-offline", "storage-option-backup", "storage-option-cloud"}) {
+      auto* option = dynamic_cast<SelectionCard*>(shown(name));
+      if (option && option->selected()) names.push_back(name);
+    }
+    return names;
+  };
+  ASSERT_NE(shown("storage-option-cloud"), nullptr);
+  EXPECT_EQ(selected(), std::vector<std::string>{});
+  EXPECT_NE(shown("storage-choice-unknown"), nullptr);
+  EXPECT_TRUE(showsText(*window, line));
+
+  click("storage-option-offline");
+  EXPECT_TRUE(pumpUntil([&] {
+    settle();
+    return selected() == std::vector<std::string>{"storage-option-offline"};
+  }));
+  EXPECT_TRUE(DataPreferences::isKnown());
+  EXPECT_EQ(shown("storage-choice-unknown"), nullptr);
+  EXPECT_FALSE(showsText(*window, line));
 }
 
 TEST_F(SettingsViewTest, AnUnwritableAutostartDirectoryShowsTheToastAndKeepsTheSwitch) {

@@ -22,6 +22,16 @@ Task<void> dropFromConfiguredRepository(std::int64_t sinceMillis) {
   co_await repository->dropDeviceKeptUploadsSince(sinceMillis);
 }
 
+Task<std::vector<std::string>> queuedWritesInConfiguredRepository(std::string userId) {
+  std::shared_ptr<AppRepository> repository = AppRepository::sharedInstance();
+  if (!repository) throw std::logic_error("AppRepository must be configured first.");
+  const std::vector<HttpJob> jobs = co_await repository->uploadQueue().jobsOfRow(
+      UserPreferencesService::kTable, UserPreferencesService::kUserIdColumn, std::move(userId));
+  std::vector<std::string> bodies;
+  for (const HttpJob& job : jobs) bodies.push_back(job.body);
+  co_return bodies;
+}
+
 // Only a value that names a mode exactly: anything else tells nothing.
 std::optional<DataStoragePreference> storedChoice(const std::optional<nlohmann::ordered_json>& value) {
   if (!value || !value->is_string()) return std::nullopt;
@@ -35,20 +45,22 @@ std::optional<DataStoragePreference> storedChoice(const std::optional<nlohmann::
 }  // namespace
 
 DataPreferencesNotifier::DataPreferencesNotifier(PreferencesStore& preferences, std::shared_ptr<SupabaseService> service,
-                                                 SyncDataPreferences sync, DropDeviceKeptUploads drop)
+                                                 SyncDataPreferences sync, DropDeviceKeptUploads drop,
+                                                 ReadQueuedPreferenceWrites queued)
     : Notifier(DataPreferencesState{
           dataStoragePreferenceFromStorageKey(preferences.getString(DataPreferences::kStoragePreferenceKey)),
-          preferences.getBool(DataPreferences::kAiMailSummaryKey).value_or(false)}),
+          preferences.getBool(DataPreferences::kAiMailSummaryKey).value_or(false), DataPreferences::isKnown()}),
       _preferences(preferences),
       _service(service ? std::move(service) : std::make_shared<SupabaseService>()),
       _sync(sync ? std::move(sync) : SyncDataPreferences(&UserPreferencesService::syncDataPreferences)),
-      _drop(drop ? std::move(drop) : DropDeviceKeptUploads(dropFromConfiguredRepository)) {
+      _drop(drop ? std::move(drop) : DropDeviceKeptUploads(dropFromConfiguredRepository)),
+      _queued(queued ? std::move(queued) : ReadQueuedPreferenceWrites(queuedWritesInConfiguredRepository)) {
   DataPreferences::setCurrent(state().storagePreference);
 }
 
 Task<void> DataPreferencesNotifier::setStoragePreference(DataStoragePreference preference) {
   const bool summary = preference == DataStoragePreference::cloudSync && state().aiMailSummaryEnabled;
-  setState(DataPreferencesState{preference, summary});
+  setState(DataPreferencesState{preference, summary, DataPreferences::isKnown()});
   DataPreferences::setCurrent(preference);
   _preferences.setString(DataPreferences::kStoragePreferenceKey, std::string(storageKeyOf(preference)));
   if (!summary && _preferences.getBool(DataPreferences::kAiMailSummaryKey).value_or(false))
@@ -63,7 +75,7 @@ Task<void> DataPreferencesNotifier::setAiMailSummary(bool enabled) {
   if (enabled && !DataPreferences::canEnableAiMailSummary(state().storagePreference)) co_return;
   if (enabled == state().aiMailSummaryEnabled) co_return;
   const DataStoragePreference preference = state().storagePreference;
-  setState(DataPreferencesState{preference, enabled});
+  setState(DataPreferencesState{preference, enabled, state().known});
   _preferences.setBool(DataPreferences::kAiMailSummaryKey, enabled);
   auto service = _service;
   auto sync = _sync;
@@ -71,33 +83,65 @@ Task<void> DataPreferencesNotifier::setAiMailSummary(bool enabled) {
 }
 
 Task<void> DataPreferencesNotifier::recoverFromBackend() {
-  if (DataPreferences::isKnown() || !_service->currentUser()) co_return;
+  return _recovery.run([this] { return _recover(); });
+}
+
+Task<void> DataPreferencesNotifier::_recover() {
+  const std::optional<BackendUser> user = _service->currentUser();
+  if (DataPreferences::isKnown() || !user) co_return;
   std::shared_ptr<SupabaseService> service = _service;
   std::shared_ptr<bool> alive = _alive;
-  Captured<std::optional<nlohmann::ordered_json>> read =
-      co_await captureFailure(service->readUserPreference(DataPreferences::kStoragePreferenceKey));
-  if (read.failure) {
-    logFailure(kTag, "Could not read the storage choice from the backend; uploads still wait", read.failure,
+  // A choice made offline waits in the queue and is newer than the backend's row: it wins.
+  Captured<std::optional<DataStoragePreference>> queued = co_await captureFailure(_queuedChoice(user->id));
+  if (queued.failure) {
+    logFailure(kTag, "Could not read the upload queue for the storage choice; uploads still wait", queued.failure,
                AppLogger::Level::warning);
     co_return;
   }
   if (!*alive || DataPreferences::isKnown()) co_return;  // gone, or chosen meanwhile
-  const std::optional<DataStoragePreference> preference = storedChoice(*read.value);
+  std::optional<DataStoragePreference> preference = *queued.value;
+  if (preference) {
+    AppLogger::info(kTag, "The storage choice is taken from the user's write still waiting in the upload queue");
+  } else {
+    Captured<std::optional<nlohmann::ordered_json>> read = co_await captureFailure(
+        service->readUserPreference(UserPreferencesService::kStoragePreferenceColumn));
+    if (read.failure) {
+      logFailure(kTag, "Could not read the storage choice from the backend; uploads still wait", read.failure,
+                 AppLogger::Level::warning);
+      co_return;
+    }
+    if (!*alive || DataPreferences::isKnown()) co_return;
+    preference = storedChoice(*read.value);
+  }
   if (!preference) {
-    AppLogger::info(kTag, "The backend holds no storage choice; uploads wait for the user's");
+    AppLogger::info(kTag, "Neither the upload queue nor the backend holds a storage choice; uploads wait for the user's");
     co_return;
   }
   const bool summary = *preference == DataStoragePreference::cloudSync && state().aiMailSummaryEnabled;
-  setState(DataPreferencesState{*preference, summary});
+  setState(DataPreferencesState{*preference, summary, false});
   DataPreferences::setCurrent(*preference);
   _preferences.setString(DataPreferences::kStoragePreferenceKey, std::string(storageKeyOf(*preference)));
   co_await _settleLostChoice(*preference);
+}
+
+Task<std::optional<DataStoragePreference>> DataPreferencesNotifier::_queuedChoice(std::string userId) {
+  ReadQueuedPreferenceWrites read = _queued;
+  const std::vector<std::string> bodies = co_await read(std::move(userId));
+  for (auto body = bodies.rbegin(); body != bodies.rend(); ++body) {
+    const nlohmann::ordered_json row = nlohmann::ordered_json::parse(*body, nullptr, false);
+    if (!row.is_object()) continue;
+    auto value = row.find(UserPreferencesService::kStoragePreferenceColumn);
+    if (value == row.end()) continue;  // a write of other columns of the row
+    co_return storedChoice(*value);
+  }
+  co_return std::nullopt;
 }
 
 Task<void> DataPreferencesNotifier::_settleLostChoice(DataStoragePreference preference) {
   const std::optional<std::int64_t> lostAt = DataPreferences::lostAt();
   if (!lostAt) co_return;
   PreferencesStore* preferences = &_preferences;  // outlives every graph
+  std::shared_ptr<bool> alive = _alive;
   if (preference != DataStoragePreference::cloudSync) {
     DropDeviceKeptUploads drop = _drop;
     const std::exception_ptr failure = co_await captureFailure(drop(*lostAt));
@@ -111,6 +155,10 @@ Task<void> DataPreferencesNotifier::_settleLostChoice(DataStoragePreference pref
   if (DataPreferences::lostAt() != lostAt) co_return;  // settled meanwhile
   preferences->remove(DataPreferences::kStoragePreferenceLostKey);
   DataPreferences::setLostAt(std::nullopt);
+  if (!*alive) co_return;
+  DataPreferencesState known = state();
+  known.known = true;
+  setState(known);
   AppLogger::info(kTag, "The storage choice is known again (" + std::string(storageKeyOf(preference)) + "); uploads resume");
 }
 

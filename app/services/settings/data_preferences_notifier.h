@@ -3,15 +3,20 @@
 // stored in the preferences, and is reported to the backend's user_preferences row.
 //
 // A choice lost with an unreadable preferences file (DataPreferences::isKnown() false) is known again
-// from the user's next choice or from the backend's row (recoverFromBackend). If it is an offline mode,
-// the uploads of the records that mode keeps on this device, queued meanwhile, are dropped (the records
-// stay here) before uploads resume.
+// from the user's next choice or, by recoverFromBackend, from the user's own write of it still waiting in
+// the upload queue (made offline: newer than the backend's row), else from the backend's row. If it is an
+// offline mode, the uploads of the records that mode keeps on this device, queued meanwhile, are dropped
+// (the records stay here) before uploads resume.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/core/async/single_flight.h"
 #include "app/core/async/task.h"
 #include "app/platform/state/notifier.h"
 #include "app/services/auth/supabase_service.h"
@@ -24,6 +29,8 @@ class PreferencesStore;
 struct DataPreferencesState {
   DataStoragePreference storagePreference = DataStoragePreference::cloudSync;
   bool aiMailSummaryEnabled = false;
+  // False while the choice is lost (DataPreferences::isKnown()): storagePreference then tells nothing.
+  bool known = true;
 
   friend bool operator==(const DataPreferencesState&, const DataPreferencesState&) = default;
 };
@@ -35,24 +42,31 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
       std::function<Task<void>(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service)>;
   // Drops the uploads queued since `sinceMillis` of the records an offline mode keeps on this device.
   using DropDeviceKeptUploads = std::function<Task<void>(std::int64_t sinceMillis)>;
+  // The bodies of the queued writes of the user's user_preferences row, oldest first.
+  using ReadQueuedPreferenceWrites = std::function<Task<std::vector<std::string>>(std::string userId)>;
 
   // Reads both preferences (missing: cloud sync, summary off) and makes the storage choice current.
   // Without `service`, a new SupabaseService over the configured client; without `sync`,
   // UserPreferencesService::syncDataPreferences; without `drop`, the configured repository's
-  // AppRepository::dropDeviceKeptUploadsSince.
+  // AppRepository::dropDeviceKeptUploadsSince; without `queued`, the configured repository's upload queue.
   DataPreferencesNotifier(PreferencesStore& preferences, std::shared_ptr<SupabaseService> service = nullptr,
-                          SyncDataPreferences sync = nullptr, DropDeviceKeptUploads drop = nullptr);
+                          SyncDataPreferences sync = nullptr, DropDeviceKeptUploads drop = nullptr,
+                          ReadQueuedPreferenceWrites queued = nullptr);
   ~DataPreferencesNotifier() { *_alive = false; }
 
   // The AI mail summary survives only a switch to cloud sync; any other choice turns it off.
   Task<void> setStoragePreference(DataStoragePreference preference);
   // Turning it on outside cloud sync, or to the value it has, does nothing.
   Task<void> setAiMailSummary(bool enabled);
-  // While the choice is unknown and a user is signed in: takes it from the backend's row, when the row
-  // holds one. Failures are logged; the choice then stays unknown until the next try.
+  // While the choice is unknown and a user is signed in: takes it from the newest queued write of the
+  // user's row that sets it, else from the backend's row, when either holds one. Failures are logged; the
+  // choice then stays unknown until the next try. A call while one runs joins it.
   Task<void> recoverFromBackend();
 
  private:
+  Task<void> _recover();
+  // The choice named by the newest queued write of the user's row that sets it; none without one.
+  Task<std::optional<DataStoragePreference>> _queuedChoice(std::string userId);
   // Makes `preference` the known choice, after dropping what it must not upload.
   Task<void> _settleLostChoice(DataStoragePreference preference);
 
@@ -60,6 +74,8 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
   std::shared_ptr<SupabaseService> _service;
   SyncDataPreferences _sync;
   DropDeviceKeptUploads _drop;
+  ReadQueuedPreferenceWrites _queued;
+  SingleFlight<void> _recovery;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -74,7 +74,7 @@ Task<void> UserPreferencesService::syncDataPreferences(bool aiMailSummaryEnabled
     AppLogger::debug(kTag, "No logged in user. Skipping data preference sync.");
     co_return;
   }
-  Json fields = {{"data_storage_preference", std::string(storageKeyOf(preference))},
+  Json fields = {{kStoragePreferenceColumn, std::string(storageKeyOf(preference))},
                  {"ai_mail_summary_enabled", aiMailSummaryEnabled}};
   co_await upsertLogged(service, std::move(fields), "Sync data preferences failed", "Data preferences synced.");
 }

@@ -23,6 +23,9 @@ class UserPreferencesService {
  public:
   static constexpr const char* kTag = "UserPreferencesService";
   static constexpr const char* kTable = "user_preferences";
+  // The row's key, and the column of the storage choice (a storage key).
+  static constexpr const char* kUserIdColumn = "user_id";
+  static constexpr const char* kStoragePreferenceColumn = "data_storage_preference";
 
   struct TimeOfDay {
     int hour = 0;

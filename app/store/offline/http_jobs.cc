@@ -624,6 +624,19 @@ Task<std::vector<HttpJob>> HttpJobs::jobs() {
   });
 }
 
+Task<std::vector<HttpJob>> HttpJobs::jobsOfRow(std::string table, std::string keyColumn, std::string keyValue) {
+  auto self = shared_from_this();
+  const std::string key = table + "|" + keyColumn + "=" + keyValue;  // as rowKeyOf writes it
+  // Named: a lambda holding a string, made inside the co_await expression, is destroyed twice by g++ 12.
+  auto read = [key](sqlite::Connection& c) {
+    std::vector<HttpJob> out;
+    for (const auto& row : c.query(std::string("SELECT ") + kColumns + " FROM HttpJobs WHERE record_key = ? ORDER BY id", {key}))
+      out.push_back(jobFromRow(row));
+    return out;
+  };
+  co_return co_await _database->run(std::move(read));
+}
+
 Task<int> HttpJobs::deleteJobs(std::vector<std::int64_t> ids) {
   auto self = shared_from_this();
   if (ids.empty()) co_return 0;

@@ -180,6 +180,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
 
   // Every row, oldest first (by id).
   Task<std::vector<HttpJob>> jobs();
+  // The queued writes of one REST table row (named by its key column's value), oldest first.
+  Task<std::vector<HttpJob>> jobsOfRow(std::string table, std::string keyColumn, std::string keyValue);
   Task<int> deleteJobs(std::vector<std::int64_t> ids);
   // Empties both tables: the queue and the jobs set aside.
   Task<int> deleteAllJobs();

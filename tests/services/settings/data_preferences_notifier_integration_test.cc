@@ -1,7 +1,7 @@
 // A storage choice lost with an unreadable preferences file, against the development backend: nothing
-// goes up while it is unknown (the queue keeps every job); the backend's row or the user's next choice
-// tells it again. An offline choice then drops from the queue the uploads of the records it keeps on
-// this device (the records stay); a cloud choice sends them.
+// goes up while it is unknown (the queue keeps every job); the user's write of it still queued, else the
+// backend's row, or the user's next choice tells it again. An offline choice then drops from the queue
+// the uploads of the records it keeps on this device (the records stay); a cloud choice sends them.
 #include "app/services/settings/data_preferences_notifier.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,9 @@
 #include "app/models/task.h"
 #include "app/models/feedback_entry.h"
 #include "app/providers/auth_listener.h"
+#include "app/providers/core_providers.h"
 #include "app/providers/service_providers.h"
+#include "app/services/settings/user_preferences_service.h"
 #include "tests/providers/provider_graph_fixture.h"
 
 namespace tovra {
@@ -46,6 +48,25 @@ class LostStorageChoiceTest : public testing::ProviderGraphTest {
     options.onConflict = "user_id";
     runUntilComplete(other.from("user_preferences")
                          .upsert({{"user_id", signedIn.user->id}, {"data_storage_preference", choice}}, options));
+  }
+
+  // The user's choice made while the backend could not be reached, as the queue keeps it; then a write
+  // of other columns of the row, queued behind it.
+  void queueChoiceWhileOffline(Mode mode) {
+    backend.script({.method = "POST", .pathPrefix = "/rest/v1/user_preferences"});
+    runUntilComplete(notifier().setStoragePreference(mode));
+    runUntilComplete(UserPreferencesService::syncPreferences(
+        *graph().read(supabaseServiceProvider),
+        {[] { return std::string("Europe/Berlin"); }, [] { return std::string("en"); }}));
+    backend.clearScripts();
+  }
+
+  std::optional<std::string> backendChoiceOf(const std::string& userId) {
+    for (const auto& row : backend.tableRows("user_preferences"))
+      if (row.value("user_id", "") == userId && row.contains("data_storage_preference") &&
+          row["data_storage_preference"].is_string())
+        return row["data_storage_preference"].get<std::string>();
+    return std::nullopt;
   }
 
   bool onBackend(const std::string& table, const std::string& id) {
@@ -119,6 +140,67 @@ TEST_F(LostStorageChoiceTest, UploadsWaitUntilTheBackendRowOrTheUserTellsTheChoi
     // Whatever the choice, the task is still on this device.
     const auto local = runUntilComplete(repository().get<models::Task>(ReadPolicy::localOnly));
     EXPECT_TRUE(std::any_of(local.begin(), local.end(), [&](const auto& t) { return t.id == task.id; }));
+  }
+}
+
+// A choice the user made offline waits in the queue, newer than the backend's row: it is the one taken.
+TEST_F(LostStorageChoiceTest, TheUsersQueuedChoiceWinsOverTheBackendRow) {
+  struct Case {
+    std::optional<Mode> queued;            // chosen while the backend was out of reach, before the loss
+    std::optional<std::string> backendRow;  // what the backend's row holds
+    std::optional<Mode> taken;              // none: still unknown, uploads wait
+  };
+  const std::optional<Mode> none;
+  const std::optional<std::string> noRow;
+  const Case cases[] = {
+      {none, noRow, none},
+      {none, "offline_only", Mode::offlineOnly},
+      {none, "cloud_sync", Mode::cloudSync},
+      {Mode::offlineOnly, noRow, Mode::offlineOnly},
+      {Mode::offlineOnly, "offline_only", Mode::offlineOnly},
+      {Mode::offlineOnly, "cloud_sync", Mode::offlineOnly},
+      {Mode::offlineWithBackup, noRow, Mode::offlineWithBackup},
+      {Mode::offlineWithBackup, "offline_only", Mode::offlineWithBackup},
+      {Mode::offlineWithBackup, "cloud_sync", Mode::offlineWithBackup},
+      {Mode::cloudSync, noRow, Mode::cloudSync},
+      {Mode::cloudSync, "offline_only", Mode::cloudSync},
+      {Mode::cloudSync, "cloud_sync", Mode::cloudSync},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = std::string("queued ") + (c.queued ? std::string(storageKeyOf(*c.queued)) : "nothing") +
+                             ", backend " + c.backendRow.value_or("nothing");
+    SCOPED_TRACE(name);
+    const std::string email = "queued" + std::to_string(++n) + "@example.com";
+    const std::string user = signUp(email);
+    if (c.backendRow) storeBackendChoice(email, *c.backendRow);
+    if (c.queued) queueChoiceWhileOffline(*c.queued);
+    const int queuedBefore = jobsOf(user);
+    ASSERT_EQ(queuedBefore, c.queued ? 2 : 0);
+    notifier();
+    loseTheChoice();
+    const models::Task task = runUntilComplete(repository().upsert(sampleRecord<models::Task>(user)));
+    const models::FeedbackEntry feedback = runUntilComplete(repository().upsert(sampleRecord<models::FeedbackEntry>(user)));
+    sendWhatMayGo();
+    ASSERT_EQ(jobsOf(user), queuedBefore + 2);
+
+    runUntilComplete(notifier().recoverFromBackend());
+    sendWhatMayGo();
+
+    const bool known = c.taken.has_value();
+    EXPECT_EQ(DataPreferences::isKnown(), known);
+    if (known) {
+      EXPECT_TRUE(notifier().state().known);
+      EXPECT_EQ(DataPreferences::current(), *c.taken);
+      EXPECT_EQ(notifier().state().storagePreference, *c.taken);
+      EXPECT_EQ(preferences->getString(DataPreferences::kStoragePreferenceKey), std::string(storageKeyOf(*c.taken)));
+      // The user's queued write went out too: the backend now holds the same choice.
+      EXPECT_EQ(backendChoiceOf(user), std::string(storageKeyOf(*c.taken)));
+    }
+    // Uploads resume; under an offline choice the task queued since the loss was taken out, not sent.
+    EXPECT_EQ(onBackend("tasks", *task.id), c.taken == Mode::cloudSync);
+    EXPECT_EQ(onBackend("feedback_entries", *feedback.id), known);
+    EXPECT_EQ(jobsOf(user), known ? 0 : 2);
   }
 }
 
