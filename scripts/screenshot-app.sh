@@ -75,20 +75,21 @@ read -r email password <<<"$account"
 support="${XDG_DATA_HOME:-$HOME/.local/share}/io.tovra"
 mkdir -p "$support"
 chmod 700 "$support"
-tour_done=true reports_tour_done=true
-# tour, tour-reports: a screen with its guided tour not yet done; a trailing -N ("tour-reports-4") shows
-# the tour after N presses of its Next.
+tour_done=true reports_tour_done=true integrations_tour_done=true
+# tour, tour-reports, tour-integrations: a screen with its guided tour not yet done; a trailing -N
+# ("tour-reports-4") shows the tour after N presses of its Next.
 tour_steps=0
-[[ "$screen" =~ ^(tour|tour-reports)-([0-9]+)$ ]] && tour_steps=${BASH_REMATCH[2]}
+[[ "$screen" =~ ^(tour|tour-reports|tour-integrations)-([0-9]+)$ ]] && tour_steps=${BASH_REMATCH[2]}
 [[ "$screen" =~ ^tour(-[0-9]+)?$ ]] && tour_done=false
 [[ "$screen" == tour-reports* ]] && reports_tour_done=false
+[[ "$screen" == tour-integrations* ]] && integrations_tour_done=false
 onboarding_done=true
 [[ "$screen" == onboarding* ]] && onboarding_done=false
 (
   umask 077
   cat >"$support/preferences.json" <<EOF
 {"has_completed_onboarding":$onboarding_done,"has_completed_tour":$tour_done,"has_completed_tour_preferences":true,\
-"has_completed_tour_integrations":true,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
+"has_completed_tour_integrations":$integrations_tour_done,"has_completed_tour_calendar":true,"has_completed_tour_categories":true,\
 "has_completed_tour_reports":$reports_tour_done,"desktop_theme_platform":"$look","desktop_theme_mode":"$mode",\
 "selected_language":"$lang"}
 EOF
@@ -206,7 +207,7 @@ case "$screen" in
   calendar | calendar-*) rail_y=$((inset + 2 * 44 + 22)) ;;
   categories | categories-*) rail_y=$((inset + 3 * 44 + 22)) ;;
   projects | projects-*) rail_y=$((inset + 4 * 44 + 22)) ;;  # a build with TOVRA_ENABLE_PROJECTS=ON
-  integrations | integrations-*) rail_y=$((inset + 4 * 44 + 22)) ;;
+  integrations | integrations-* | tour-integrations*) rail_y=$((inset + 4 * 44 + 22)) ;;
   profile) rail_y=$((height - 44 - 22)) ;;
   settings | settings-*) rail_y=$((height - 22)) ;;
   *) fail "unknown screen: $screen" ;;
@@ -295,6 +296,7 @@ case "$screen" in
   settings-clear) steps=("press:Data & Storage" "press:Clear Local Database Cache") ;;
   settings-feedback) steps=("press:Help" "press:Send Feedback") ;;
   settings-feedback-thanks) steps=("press:Help" "press:Send Feedback" "type:The week view could show totals." "press:Submit") ;;
+  settings-toast-gone) steps=("press:About" "press:Check for Updates" "wait:6") ;;  # once its toast has gone
   *) steps=() ;;
 esac
 for _ in $(seq "$tour_steps"); do steps+=("press:Next →"); done
@@ -304,6 +306,7 @@ for step in "${steps[@]}"; do
     press:*) "$build/tovra-ui-press" "${step#press:}" >>"$app_log" 2>&1 || fail "\"${step#press:}\" could not be pressed" ;;
     type:*) xdotool type --delay 15 -- "${step#type:}" ;;
     key:*) xdotool key "${step#key:}" ;;
+    wait:*) sleep "${step#wait:}" ;;
   esac
 done
 # The time grid opens at the current time; the picture shows the demo day's working hours instead: the

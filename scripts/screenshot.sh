@@ -19,10 +19,11 @@
 # screens need a build configured with -DTOVRA_ENABLE_PROJECTS=ON), integrations (nothing connected),
 # integrations-connected (Asana and Linear), integrations-token-failure (Asana's dialog after an empty
 # Connect), integrations-jira (Jira's dialog), settings, profile,
-# tour (the dashboard with the guided tour not yet done), tour-reports (the reports' tour), either followed by
+# tour (the dashboard with the guided tour not yet done), tour-reports and tour-integrations (those screens' tours), each followed by
 # -N for the tour after N presses of its Next (tour-reports-4), settings-PAGE (general tracking data ai account
 # help about) and the settings dialogs settings-cloud-confirm, settings-backup-token, settings-exclusions,
-# settings-clear, settings-feedback, settings-feedback-thanks (pages other than general: English only). The calendar's, the reports' and the categories'
+# settings-clear, settings-feedback, settings-feedback-thanks, settings-toast-gone (the about page once the toast of its
+# update check has gone) (pages other than general: English only). The calendar's, the reports' and the categories'
 # tabs are chosen through tovra-ui-press. The build directory defaults to build/run (what
 # scripts/run.sh builds) and must hold tovra, lib/libtovra_app.so, tovra-dev-backend and tovra-demo-seeder
 # (cmake --build build/run --target tovra tovra_app tovra-dev-backend tovra-demo-seeder); the demo day of
@@ -90,7 +91,7 @@ if [ -n "$app" ]; then
     dashboard | onboarding | onboarding-next | reports | calendar | calendar-day | calendar-week | calendar-month | calendar-year) ;;
     reports-weekly | reports-monthly | reports-yearly) ;;
     categories | integrations | settings | profile | tour) ;;
-    tour-[0-9]* | tour-reports | tour-reports-[0-9]*) ;;  # the tour after that many presses of Next
+    tour-[0-9]* | tour-reports | tour-reports-[0-9]* | tour-integrations | tour-integrations-[0-9]*) ;;  # the tour after that many presses of Next
     integrations-connected | integrations-token-failure | integrations-jira) ;;
     categories-websites | categories-categories | categories-rules | categories-override) ;;
     projects | projects-new | projects-edit | projects-rules | projects-rules-empty) ;;

@@ -286,7 +286,8 @@ void CoachMarkOverlay::_scrollToCurrent() {
     case CalloutSide::left:
     case CalloutSide::right: bottom = std::max(bottom, hole.y + room); break;
   }
-  const double delta = tourScrollDelta(top, bottom, hole.y, hole.bottom(), view->get_allocated_height());
+  const bool below = _targets[_tour.currentIndex()].side == CalloutSide::bottom;
+  const double delta = tourScrollDelta(top, bottom, below, view->get_allocated_height());
   if (delta == 0) return;
   auto adjustment = view->get_vadjustment();
   adjustment->set_value(std::clamp(adjustment->get_value() + delta, adjustment->get_lower(),

@@ -38,6 +38,14 @@ constexpr int kToastWidth = 480;
 ToastHost::ToastHost() : _presenter(*this) {
   installComponentStyle("app-toast", kToastCss);
   get_style_context()->add_class("toast-host");
+  // Toasts float in one area; it is shown only while it holds one, so a window's show_all leaves it be.
+  _area = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  _area->set_name("app-toast-area");
+  _area->set_halign(Gtk::ALIGN_CENTER);
+  _area->set_valign(Gtk::ALIGN_END);
+  _area->set_margin_bottom(24);
+  _area->set_no_show_all(true);
+  add_overlay(*_area);
 }
 
 ToastHost::~ToastHost() {
@@ -52,9 +60,6 @@ void ToastHost::showToast(const ToastRequest& request) {
   toast->set_name("app-toast");
   toast->get_style_context()->add_class("app-toast");
   toast->set_size_request(kToastWidth, -1);
-  toast->set_halign(Gtk::ALIGN_CENTER);
-  toast->set_valign(Gtk::ALIGN_END);
-  toast->set_margin_bottom(24);
 
   // The variant's colour as an inline sheet on the toast itself.
   auto colour = Gtk::CssProvider::create();
@@ -86,8 +91,10 @@ void ToastHost::showToast(const ToastRequest& request) {
     toast->pack_end(*action, Gtk::PACK_SHRINK);
   }
 
-  add_overlay(*toast);
+  _area->pack_start(*toast, Gtk::PACK_SHRINK);
   toast->show_all();
+  _area->show();
+  reorder_overlay(*_area, -1);  // over whatever layer came since, a tour's included
   _toast = toast;
 }
 
@@ -99,7 +106,11 @@ void ToastHost::removeToast() {
   if (!_toast) return;
   Gtk::Box* toast = _toast;
   _toast = nullptr;
+  // The toast's shadow reaches past its box, and so past what its going repaints by itself: the whole
+  // host is drawn anew, or the shadow stays on screen around an empty box.
+  queue_draw();
   _disposal.destroySoon(*toast);
+  if (_area->get_children().empty()) _area->hide();
 }
 
 }  // namespace tovra

@@ -1,7 +1,8 @@
 // ToastHost: the message host — an overlay over its content where toasts float, bottom centre.
 //
 // The root view puts one around the routed content; AppToast finds it from any widget inside it.
-// Widget names: "app-toast" (the toast), "app-toast-message", "app-toast-action".
+// Widget names: "app-toast-area" (where toasts float, hidden without one), "app-toast" (the toast),
+// "app-toast-message", "app-toast-action".
 #pragma once
 
 #include <memory>
@@ -29,6 +30,7 @@ class ToastHost : public Gtk::Overlay, private ToastPresenter::Surface {
   void _pressAction(Gtk::Widget* toast);
 
   ToastPresenter _presenter;
+  Gtk::Box* _area = nullptr;
   Gtk::Box* _toast = nullptr;
   WidgetDisposal _disposal;  // a toast goes from its own button too
 };

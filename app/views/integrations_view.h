@@ -34,6 +34,7 @@ class IntegrationsView : public Gtk::Box {
 
   // The tile of `id`, or nullptr when the catalogue does not hold it now.
   Gtk::Widget* tile(IntegrationTileId id) const;
+  std::shared_ptr<CoachMarkOverlay> tour() const { return _tour.lock(); }
 
  private:
   void _regroupSoon();

@@ -47,6 +47,13 @@ button.sign-out label, button.sign-out image { color: @tovra_error; }
 .about-title { font-size: 1.6em; font-weight: 800; color: @tovra_text; }
 )css";
 
+// The tile's tap runs after its click (or key press) is over, when there is no event to pop up at the
+// pointer from: the menu opens under the tile it is attached to, by mouse and keyboard alike.
+void popUnder(Gtk::Menu& menu) {
+  if (Gtk::Widget* tile = menu.get_attach_widget())
+    menu.popup_at_widget(tile, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+}
+
 Gtk::Label* label(const std::string& text, const char* style = nullptr) {
   auto* l = Gtk::make_managed<Gtk::Label>(text);
   l->set_xalign(0);
@@ -167,7 +174,7 @@ class HelpSettings final : public SettingsPage {
                                                             .subtitle = t().settings.replay_tours_subtitle,
                                                             .trailingIcon = "view-refresh-symbolic",
                                                             .onTap = [menu, alive = alive()] {
-                                                              if (*alive) menu->popup_at_pointer(nullptr);
+                                                              if (*alive) popUnder(*menu);
                                                             }});
     replay->set_tooltip_text(t().settings.replay_tours);
     _menu->attach_to_widget(*replay);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -80,6 +82,44 @@ TEST_F(ToastHostTest, AnErrorToastLeavesAfterSixSecondsOfVirtualTime) {
   scheduler.advance(milliseconds(1));
   pump();
   EXPECT_TRUE(toasts().empty());
+}
+
+// The toast's shadow is drawn past its own box. Taking the toast away once left that shadow on screen,
+// around an empty box, until something else happened to paint there.
+TEST_F(ToastHostTest, NothingOfAToastStaysOnScreenOnceItHasGone) {
+  AppToast::info(*content, "Saved");
+  ASSERT_TRUE(testing::pumpUntilSettled());
+  ASSERT_EQ(toasts().size(), 1u);
+  int x = 0, y = 0;
+  toasts()[0]->translate_coordinates(*window, 0, 0, x, y);
+  // The toast and its shadow with room to spare; below the content label, so only background is there.
+  const int margin = 20;
+  const Gdk::Rectangle band(x - margin, y - margin, toasts()[0]->get_allocated_width() + 2 * margin,
+                            std::min(toasts()[0]->get_allocated_height() + 2 * margin, window->get_height() - (y - margin)));
+  auto shown = [&] {
+    gdk_display_sync(gdk_display_get_default());
+    return Gdk::Pixbuf::create(window->get_window(), band.get_x(), band.get_y(), band.get_width(), band.get_height());
+  };
+  // What differs from the band's first pixel, the background.
+  auto marked = [](const Glib::RefPtr<Gdk::Pixbuf>& p) {
+    const guint8* data = p->get_pixels();
+    const int channels = p->get_n_channels(), stride = p->get_rowstride();
+    int count = 0;
+    for (int row = 0; row < p->get_height(); ++row)
+      for (int col = 0; col < p->get_width(); ++col)
+        for (int c = 0; c < 3; ++c)
+          if (data[row * stride + col * channels + c] != data[c]) {
+            ++count;
+            break;
+          }
+    return count;
+  };
+  ASSERT_GT(marked(shown()), 0) << "the toast is on screen";
+
+  scheduler.advance(seconds(4));
+  ASSERT_TRUE(testing::pumpUntilSettled());
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_EQ(marked(shown()), 0) << "pixels of the toast left at " << band.get_x() << "," << band.get_y();
 }
 
 TEST_F(ToastHostTest, TheActionButtonRunsTheActionAndTakesTheToastAway) {

@@ -14,6 +14,7 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
@@ -46,6 +47,7 @@
 #include "app/views/reports_view.h"
 #include "app/views/root_view.h"
 #include "app/views/sign_in_view.h"
+#include "tests/components/pointer_drag.h"
 #include "tests/components/widget_finder.h"
 #include "tests/providers/provider_graph_fixture.h"
 
@@ -56,6 +58,7 @@ using testing::findByName;
 using testing::findInAnyWindow;
 using testing::pumpUntil;
 using testing::settle;
+using testing::xdo;
 
 // Whether something accepts connections on the loopback port.
 bool listening(int port) {
@@ -186,6 +189,55 @@ TEST_F(SettingsViewTest, ReplaySettingsTourStartsTheTourOnTheHelpPage) {
   click("tour-skip");
   settle();
   EXPECT_TRUE(graph().read(preferencesTourCompletedProvider));
+}
+
+// The tile's tap runs once its click or key press is over, with no event left to pop a menu up at the
+// pointer from: the menu must still open, under the tile, by mouse and by keyboard.
+TEST_F(SettingsViewTest, TheReplayToursTileOpensItsMenuByClickAndByEnterAndThePickedTourStarts) {
+  showSettings(SettingsSection::help);
+  Gtk::Widget* tile = shown("settings-replay-tours");
+  ASSERT_NE(tile, nullptr);
+  auto* menu = dynamic_cast<Gtk::Menu*>(findInAnyWindow("settings-replay-menu"));
+  ASSERT_NE(menu, nullptr);
+  auto centre = [](Gtk::Widget& w) {
+    const auto [x, y] = testing::onScreen(w, w.get_allocated_width() / 2, w.get_allocated_height() / 2);
+    return std::to_string(x) + " " + std::to_string(y);
+  };
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Enter on the focused tile" : "a click on the tile");
+    if (byKey) {
+      tile->grab_focus();
+      ASSERT_TRUE(pumpUntil([&] { return tile->has_focus(); }));
+      xdo("key Return");
+    } else {
+      xdo("mousemove " + centre(*tile) + " click 1");
+    }
+    testing::readServerEvents();
+    ASSERT_TRUE(pumpUntil([&] { return menu->get_mapped(); }));
+    // Under the tile, from its left edge.
+    const auto [tileX, tileBottom] = testing::onScreen(*tile, 0, tile->get_allocated_height());
+    int menuX = 0, menuY = 0;
+    menu->get_toplevel()->get_window()->get_origin(menuX, menuY);
+    EXPECT_NEAR(menuX, tileX, 8);
+    EXPECT_NEAR(menuY, tileBottom, 8);
+
+    // The last item, the settings' own tour, picked as a hand would.
+    if (byKey) {
+      xdo("key Up Return");
+    } else {
+      Gtk::Widget* item = findInAnyWindow("settings-replay-tour-6");
+      ASSERT_NE(item, nullptr);
+      xdo("mousemove " + centre(*item) + " click 1");
+    }
+    testing::readServerEvents();
+    ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "tour-skip") != nullptr; }));
+    EXPECT_FALSE(menu->get_mapped());
+    EXPECT_FALSE(graph().read(preferencesTourCompletedProvider));
+    click("tour-skip");
+    settle();
+    EXPECT_TRUE(graph().read(preferencesTourCompletedProvider));
+    ASSERT_TRUE(pumpUntil([&] { return findByName(*window, "tour-skip") == nullptr; }));
+  }
 }
 
 TEST_F(SettingsViewTest, ReplayReportsTourLeavesTheSettingsForTheReportsWithTheirTourDue) {

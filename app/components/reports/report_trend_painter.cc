@@ -95,12 +95,14 @@ void ReportTrendPainter::paint(cairo_t* cr, double width, double height) const {
   const double plotH = std::max(1.0, plotBottom - plotTop);
   double largest = 0;
   for (const auto& p : points) largest = std::max(largest, p.focusHours);
-  const double hoursScale = report_chart_scale::trendHoursScale(largest);
+  const std::vector<double> hoursTicks = report_chart_scale::trendHoursTicks(largest);
+  const double hoursScale = hoursTicks.back();
   auto yOf = [&](double v) { return plotBottom - std::clamp(v, 0.0, 100.0) / 100 * plotH; };
 
-  // Grid and both value axes, every 25.
+  // Grid and both value axes: the score every 25, the hours in their round steps on the same lines.
   const cd::TextStyle axis{.sizePx = 10};
-  for (int v = 0; v <= 100; v += 25) {
+  for (int i = 0; i <= report_chart_scale::kTrendGridSteps; ++i) {
+    const int v = 100 * i / report_chart_scale::kTrendGridSteps;
     const double y = yOf(v);
     cd::setInk(cr, isDark, 0.08);
     cairo_set_line_width(cr, 1);
@@ -109,7 +111,7 @@ void ReportTrendPainter::paint(cairo_t* cr, double width, double height) const {
     cairo_stroke(cr);
     cd::setInk(cr, isDark, 0.55);
     cd::drawText(cr, std::to_string(v), kLeft - 6, y - 7, {.sizePx = 10, .align = cd::TextAlign::right});
-    cd::drawText(cr, oneDecimal(v / 100.0 * hoursScale) + "h", width - kRight + 6, y - 7, axis);
+    cd::drawText(cr, std::to_string(std::lround(hoursTicks[i])) + "h", width - kRight + 6, y - 7, axis);
   }
   rotatedTitle(cr, "Focus Score", 8, (plotTop + plotBottom) / 2, -M_PI / 2, kScoreColor);
   rotatedTitle(cr, "Focus Duration", width - 8, (plotTop + plotBottom) / 2, M_PI / 2, kDurationColor);

@@ -173,12 +173,8 @@ TourRect tourSkipRect(double width, double height, const TourRect& overlay, cons
   return corners[0];
 }
 
-double tourScrollDelta(double top, double bottom, double mustTop, double mustBottom, double page) {
-  if (bottom - top > page) {
-    top = mustTop;
-    bottom = mustBottom;
-    if (bottom - top > page) return top;
-  }
+double tourScrollDelta(double top, double bottom, bool calloutBelow, double page) {
+  if (bottom - top > page) return calloutBelow ? bottom - page : top;
   if (top < 0) return top;
   if (bottom > page) return bottom - page;
   return 0;

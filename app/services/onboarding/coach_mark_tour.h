@@ -90,9 +90,10 @@ TourRect tourSkipRect(double width, double height, const TourRect& overlay, cons
                       const TourRect& callout, const std::vector<TourRect>& controls);
 
 // How far to scroll a view whose visible part is `page` high (added to its scroll position) so that the
-// span from `top` to `bottom` (in the visible part's coordinates; the target with the room its callout
-// needs) shows; when it is higher than the page, the span from `mustTop` to `mustBottom` (the hole),
-// and when that too is higher, the hole's top. Nothing when it already shows.
-double tourScrollDelta(double top, double bottom, double mustTop, double mustBottom, double page);
+// span from `top` to `bottom` (in the visible part's coordinates; the hole with the room its callout
+// needs) shows. When it is higher than the page, the end that holds the callout shows (the bottom when
+// `calloutBelow`, else the top) and the hole runs off the other: the callout keeps beside the hole
+// instead of over it. Nothing when it already shows.
+double tourScrollDelta(double top, double bottom, bool calloutBelow, double page);
 
 }  // namespace tovra

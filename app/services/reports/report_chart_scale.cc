@@ -20,23 +20,36 @@ std::string formatTrendDuration(double hours) {
   return std::to_string(minutes / 60) + "h " + std::to_string(minutes % 60) + "m";
 }
 
-AllocationAxis allocationAxis(double previousTotal, double currentTotal) {
-  constexpr double kMaxSteps = 5;
-  double largest = std::max({5.0, previousTotal, currentTotal});
-  if (!std::isfinite(largest)) largest = 5;
+namespace {
+
+// The smallest step of 1, 2 or 5 times a power of ten that reaches `largest` in at most `maxSteps`.
+double roundStep(double largest, double maxSteps) {
   for (double magnitude = 1;; magnitude *= 10) {
     for (double m : {1.0, 2.0, 5.0}) {
       const double step = m * magnitude;
-      // A total a rounding error above a whole step takes no step of its own.
-      const double steps = std::ceil(largest / step - 1e-9);
-      if (steps <= kMaxSteps) return {steps * step, step};
+      // A value a rounding error above a whole step takes no step of its own.
+      if (std::ceil(largest / step - 1e-9) <= maxSteps) return step;
     }
   }
 }
 
-double trendHoursScale(double largestFocusHours) {
-  const double h = std::max(8.0, largestFocusHours);
-  return std::ceil(h / 2) * 2;
+}  // namespace
+
+AllocationAxis allocationAxis(double previousTotal, double currentTotal) {
+  constexpr double kMaxSteps = 5;
+  double largest = std::max({5.0, previousTotal, currentTotal});
+  if (!std::isfinite(largest)) largest = 5;
+  const double step = roundStep(largest, kMaxSteps);
+  return {std::ceil(largest / step - 1e-9) * step, step};
+}
+
+std::vector<double> trendHoursTicks(double largestFocusHours) {
+  double largest = std::max(8.0, largestFocusHours);
+  if (!std::isfinite(largest)) largest = 8;
+  const double step = roundStep(largest, kTrendGridSteps);
+  std::vector<double> ticks;
+  for (int i = 0; i <= kTrendGridSteps; ++i) ticks.push_back(step * i);
+  return ticks;
 }
 
 std::size_t trendLabelStride(std::size_t points) { return std::max<std::size_t>(1, points / 7); }

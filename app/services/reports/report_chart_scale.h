@@ -1,9 +1,10 @@
 // The reports charts' numbers and texts that do not depend on pixels: hour texts, the allocation
-// chart's value axis and the trend chart's hour scale, label stride and dots.
+// chart's value axis and the trend chart's hours axis, label stride and dots.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tovra::report_chart_scale {
 
@@ -20,8 +21,11 @@ struct AllocationAxis {
   friend bool operator==(const AllocationAxis&, const AllocationAxis&) = default;
 };
 AllocationAxis allocationAxis(double previousTotal, double currentTotal);
-// The trend chart's hour scale: the largest focus hours, at least 8, rounded up to an even number.
-double trendHoursScale(double largestFocusHours);
+// The trend chart's gridlines: those of the score's 0, 25, 50, 75 and 100.
+inline constexpr int kTrendGridSteps = 4;
+// The hours on those gridlines, from 0 up: round steps (as the allocation axis's) whose last reaches
+// the largest focus hours, at least 8.
+std::vector<double> trendHoursTicks(double largestFocusHours);
 // Every how many points a bottom label is drawn: max(1, n div 7).
 std::size_t trendLabelStride(std::size_t points);
 bool trendShowsDots(std::size_t points);

@@ -171,20 +171,24 @@ TEST(TourLayoutTest, SkipTakesTheFirstCornerThatCoversNoTargetCalloutOrControl) 
 }
 
 // A target below the fold was highlighted off screen with its callout pushed over the screen's middle.
+// A target higher than the page once had its hole's top scrolled to the page's top, leaving its callout
+// no room but over the hole (the integrations' list of what can be connected): the callout's room shows.
 TEST(TourLayoutTest, TheViewScrollsJustEnoughToShowTheTargetAndItsCalloutsRoom) {
   struct Case {
     const char* name;
-    double top, bottom, mustTop, mustBottom;
+    double top, bottom;
+    bool calloutBelow;
     double want;
   };
   const Case cases[] = {
-      {"already shown", 100, 500, 120, 300, 0},
-      {"below the fold", 800, 1100, 900, 1080, 1100 - 700},
-      {"above the top", -300, 200, -200, 100, -300},
-      {"higher than the page: the hole at its bottom", 400, 1300, 700, 900, 900 - 700},
-      {"even the hole higher: its top", -100, 1900, 50, 1800, 50},
+      {"already shown", 100, 500, true, 0},
+      {"below the fold", 800, 1100, true, 1100 - 700},
+      {"above the top", -300, 200, false, -300},
+      {"higher than the page, the callout above: its room at the top", 180, 1400, false, 180},
+      {"the same scrolled past: back to its room", -500, 900, false, -500},
+      {"higher than the page, the callout below: its room at the bottom", 400, 1300, true, 1300 - 700},
   };
-  for (const Case& c : cases) EXPECT_EQ(tourScrollDelta(c.top, c.bottom, c.mustTop, c.mustBottom, 700), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(tourScrollDelta(c.top, c.bottom, c.calloutBelow, 700), c.want) << c.name;
 }
 
 TEST(TourLayoutTest, CutoutLeaves16PixelsAroundTheTarget) {

@@ -52,11 +52,30 @@ TEST(ReportChartScale, AllocationAxisRunsInRoundStepsThatCarryBothLineAndLabel) 
   }
 }
 
-TEST(ReportChartScale, TrendHourScaleStrideAndDots) {
-  EXPECT_EQ(trendHoursScale(0), 8);
-  EXPECT_EQ(trendHoursScale(8), 8);
-  EXPECT_EQ(trendHoursScale(9.3), 10);
-  EXPECT_EQ(trendHoursScale(10.2), 12);
+// The hours axis shares the score's four gridlines. It was the largest value rounded up to an even
+// number and cut in quarters, so a yearly chart read 0h, 33h, 66h, 99h, 132h; its steps are round now.
+TEST(ReportChartScale, TrendHoursAxisPutsRoundHoursOnTheScoreGridlines) {
+  struct Case {
+    double largest;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      {0, {0, 2, 4, 6, 8}},  // nothing tracked: the least scale, 8 h
+      {8, {0, 2, 4, 6, 8}},
+      {8.0000000001, {0, 2, 4, 6, 8}},
+      {9.3, {0, 5, 10, 15, 20}},  // was 0h, 2.5h, 5.0h, 7.5h, 10.0h
+      {20, {0, 5, 10, 15, 20}},
+      {31.5, {0, 10, 20, 30, 40}},  // was 0h, 8h, 16h, 24h, 32h
+      {131.2, {0, 50, 100, 150, 200}},  // a year: was 0h, 33h, 66h, 99h, 132h
+      {1183.8, {0, 500, 1000, 1500, 2000}},
+      {std::numeric_limits<double>::infinity(), {0, 2, 4, 6, 8}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trendHoursTicks(c.largest), c.ticks) << c.largest;
+  }
+}
+
+TEST(ReportChartScale, TrendLabelStrideAndDots) {
   EXPECT_EQ(trendLabelStride(30), 4u);
   EXPECT_EQ(trendLabelStride(12), 1u);
   EXPECT_EQ(trendLabelStride(7), 1u);

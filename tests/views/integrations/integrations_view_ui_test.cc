@@ -10,6 +10,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -590,6 +591,47 @@ TEST_F(IntegrationsViewTest, TheTourWalksItsFourStepsWhenBothSectionsAreShown) {
   show(/*microsoft=*/false, /*tourDone=*/false);
   EXPECT_EQ(walkTour(), (std::vector<std::string>{"Connect your tools", "Your connected tools live here",
                                                   "Browse what you can connect", "Tap Connect to get started"}));
+}
+
+// The list of what can be connected is higher than the page. The tour scrolled its top to the page's
+// top, which left the step's callout, meant above it, no room but over the list it points at.
+TEST_F(IntegrationsViewTest, EveryTourStepsCalloutKeepsOffTheHoleItPointsAt) {
+  IntegrationsView* view = show(/*microsoft=*/false, /*tourDone=*/false);
+  ASSERT_TRUE(testing::pumpUntil([&] { return view->tour() != nullptr; }));
+  auto overlay = window->get_child();
+  auto rectOf = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    w.translate_coordinates(*overlay, 0, 0, x, y);
+    return TourRect{double(x), double(y), double(w.get_allocated_width()), double(w.get_allocated_height())};
+  };
+  // The hole as far as it is on screen.
+  auto visible = [&](TourRect r) {
+    const double bottom = std::min(r.bottom(), double(overlay->get_allocated_height()));
+    r.y = std::max(r.y, 0.0);
+    r.height = std::max(0.0, bottom - r.y);
+    return r;
+  };
+  auto apart = [](const TourRect& a, const TourRect& b) {
+    return a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
+  };
+  for (const char* id : {"header", "connected_section", "available_section", "connect_example"}) {
+    auto tour = view->tour();
+    ASSERT_NE(tour, nullptr) << id;
+    ASSERT_EQ(tour->currentIdentifier(), id);
+    TourRect hole, callout;
+    // Scrolled, laid out and placed.
+    const bool placed = testing::pumpUntil([&] {
+      Gtk::Widget* c = findByName(*window, "tour-callout");
+      if (!c || c->get_allocated_height() <= 1 || !tour->currentHole(hole)) return false;
+      callout = rectOf(*c);
+      return apart(callout, visible(hole));
+    });
+    EXPECT_TRUE(placed) << id << ": hole " << hole.y << ".." << hole.bottom() << ", callout " << callout.y << ".."
+                        << callout.bottom();
+    press(findByName(*window, "tour-callout-next"), "tour-callout-next");
+    testing::pumpUntil([&] { return !view->tour() || view->tour()->currentIdentifier() != id; });
+  }
+  EXPECT_EQ(view->tour(), nullptr);
 }
 
 TEST_F(IntegrationsViewTest, TheFirstVisitShowsTheTourAndSkippingItKeepsItAway) {
