@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -85,6 +86,20 @@ HttpHeaders readHeaders(const std::optional<std::string>& text) {
   for (const auto& [name, value] : object.items())
     headers.emplace_back(name, value.is_string() ? value.get<std::string>() : value.dump());
   return headers;
+}
+
+// Deletes the rows of one of the queue's own tables by id; answers how many went.
+std::function<int(sqlite::Connection&)> deleteByIds(const char* table, std::vector<std::int64_t> ids) {
+  return [table, ids = std::move(ids)](sqlite::Connection& c) {
+    std::string sql = std::string("DELETE FROM ") + table + " WHERE id IN (";
+    std::vector<sqlite::Value> params;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      sql += i ? ",?" : "?";
+      params.emplace_back(ids[i]);
+    }
+    sql += ")";
+    return c.execute(sql, params);
+  };
 }
 
 HttpJob jobFromRow(const sqlite::Row& row) {
@@ -640,17 +655,7 @@ Task<std::vector<HttpJob>> HttpJobs::jobsOfRow(std::string table, std::string ke
 Task<int> HttpJobs::deleteJobs(std::vector<std::int64_t> ids) {
   auto self = shared_from_this();
   if (ids.empty()) co_return 0;
-  auto erase = [ids = std::move(ids)](sqlite::Connection& c) {
-    std::string sql = "DELETE FROM HttpJobs WHERE id IN (";
-    std::vector<sqlite::Value> params;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      sql += i ? ",?" : "?";
-      params.emplace_back(ids[i]);
-    }
-    sql += ")";
-    return c.execute(sql, params);
-  };
-  co_return co_await _database->run(std::move(erase));
+  co_return co_await _database->run(deleteByIds("HttpJobs", std::move(ids)));
 }
 
 Task<int> HttpJobs::deleteAllJobs() {
@@ -693,17 +698,7 @@ Task<std::vector<HttpJob>> HttpJobs::setAsideJobs() {
 Task<int> HttpJobs::deleteSetAsideJobs(std::vector<std::int64_t> ids) {
   auto self = shared_from_this();
   if (ids.empty()) co_return 0;
-  auto erase = [ids = std::move(ids)](sqlite::Connection& c) {
-    std::string sql = std::string("DELETE FROM ") + kSetAsideTable + " WHERE id IN (";
-    std::vector<sqlite::Value> params;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      sql += i ? ",?" : "?";
-      params.emplace_back(ids[i]);
-    }
-    sql += ")";
-    return c.execute(sql, params);
-  };
-  co_return co_await _database->run(std::move(erase));
+  co_return co_await _database->run(deleteByIds(kSetAsideTable, std::move(ids)));
 }
 
 Task<void> HttpJobs::close() {

@@ -134,7 +134,8 @@ class IntegrationsViewTest : public ::testing::Test {
                               &config.googleAccountsUrl})
       *host = server.baseUrl();
   }
-  ~IntegrationsViewTest() override {
+  ~IntegrationsViewTest() override { closeScreen(); }
+  void closeScreen() {
     window.reset();
     settle();
     pump();
@@ -172,12 +173,7 @@ class IntegrationsViewTest : public ::testing::Test {
   void arrive() { testing::pumpUntilSettled(); }
   // A screen over a new container, e.g. for other endpoints; the old screen goes first.
   void showAgain() {
-    window.reset();
-    settle();
-    pump();
-    theme.reset();
-    container.reset();
-    settle();
+    closeScreen();
     show();
   }
   TokenConnectTile* tokenTile(const std::string& prefix) {
