@@ -674,23 +674,12 @@ Task<std::vector<HttpJob>> HttpJobs::setAsideJobs() {
   auto self = shared_from_this();
   co_return co_await _database->run([](sqlite::Connection& c) {
     std::vector<HttpJob> out;
-    for (const auto& row : c.query(std::string("SELECT id, attempts, body, encoding, headers, request_method, url, created_at, owner, "
-                                               "status, refusals FROM ") +
-                                   kSetAsideTable + " ORDER BY id")) {
-      HttpJob job;
-      job.id = row.getInt("id").value_or(0);
-      job.attempts = row.getInt("attempts").value_or(1);
-      job.body = row.getText("body").value_or("");
-      job.encoding = row.getText("encoding").value_or("utf-8");
-      job.headers = readHeaders(row.getText("headers"));
-      job.requestMethod = row.getText("request_method").value_or("");
-      job.url = row.getText("url").value_or("");
-      job.createdAt = row.getInt("created_at").value_or(0);
-      job.owner = row.getText("owner").value_or("");
-      job.lastStatus = static_cast<int>(row.getInt("status").value_or(0));
-      job.refusals = row.getInt("refusals").value_or(0);
-      out.push_back(std::move(job));
-    }
+    // Read as queue rows: the refusal that set a job aside stands for its last failure.
+    for (const auto& row : c.query(std::string("SELECT id, attempts, body, encoding, headers, 0 AS locked, request_method, "
+                                               "0 AS updated_at, url, created_at, 0 AS next_attempt_at, 0 AS failures, "
+                                               "status AS last_status, refusals, owner, 0 AS refused_since FROM ") +
+                                   kSetAsideTable + " ORDER BY id"))
+      out.push_back(jobFromRow(row));
     return out;
   });
 }
