@@ -36,6 +36,8 @@ void AppToast::show(Gtk::Widget& context, std::string message, AppToastOptions o
   _present(hostOf(context), std::move(request));
 }
 
+void AppToast::present(Gtk::Widget& context, ToastRequest request) { _present(hostOf(context), std::move(request)); }
+
 void AppToast::info(Gtk::Widget& context, std::string message, Duration duration) {
   _present(hostOf(context), infoToast(std::move(message), duration));
 }

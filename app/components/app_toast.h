@@ -34,6 +34,8 @@ struct AppToastOptions {
 class AppToast {
  public:
   static void show(Gtk::Widget& context, std::string message, AppToastOptions options = {});
+  // A request made away from the widgets (a service's answer), as it stands.
+  static void present(Gtk::Widget& context, ToastRequest request);
   static void info(Gtk::Widget& context, std::string message, Duration duration = kToastDefaultDuration);
   static void success(Gtk::Widget& context, std::string message);
   static void error(Gtk::Widget& context, std::string message);

@@ -110,11 +110,7 @@ DashboardView::DashboardView(ProviderContainer& container) : _container(containe
   };
   hooks.openSignOutDialog = [this] { _openSignOutDialog(); };
   hooks.closeSignOutDialog = [this] { _closeSignOutDialog(); };
-  hooks.showToast = [this](ToastRequest request) {
-    AppToast::show(*this, std::move(request.message),
-                   {.actionLabel = std::move(request.actionLabel), .onAction = std::move(request.onAction),
-                    .duration = request.duration, .variant = request.variant});
-  };
+  hooks.showToast = [this](ToastRequest request) { AppToast::present(*this, std::move(request)); };
   _shell = Shell::create(container, std::move(hooks));
 
   _rail = Gtk::make_managed<SidebarActivityRail>(

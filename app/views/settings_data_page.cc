@@ -57,9 +57,7 @@ Gtk::Label* muted(const std::string& text) {
 // Shows `request` over the page when it is still there.
 void toastOver(const WidgetLiveness& page, const std::optional<ToastRequest>& request) {
   if (!request || !page.mounted()) return;
-  AppToast::show(*page.widget(), request->message,
-                 {.actionLabel = request->actionLabel, .onAction = request->onAction, .duration = request->duration,
-                  .variant = request->variant});
+  AppToast::present(*page.widget(), *request);
 }
 
 // What a dialog that cannot open any more answers.

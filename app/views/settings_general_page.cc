@@ -46,7 +46,7 @@ Task<void> changeStartAtLoginFrom(ProviderContainer* graph, std::shared_ptr<bool
   std::optional<ToastRequest> failure = co_await changeStartAtLogin(*graph, enabled);
   if (!*alive) co_return;
   page->rebuildSoon();  // the switch shows the state, whichever it is now
-  if (failure) AppToast::show(*page, failure->message, {.duration = failure->duration, .variant = failure->variant});
+  if (failure) AppToast::present(*page, std::move(*failure));
 }
 
 class GeneralSettings final : public SettingsPage {

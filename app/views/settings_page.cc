@@ -51,9 +51,7 @@ Gtk::Widget* SettingsPage::cardOf(std::vector<Gtk::Widget*> rows) {
 }
 
 void SettingsPage::toast(const ToastRequest& request) {
-  AppToast::show(*this, request.message,
-                 {.actionLabel = request.actionLabel, .onAction = request.onAction, .duration = request.duration,
-                  .variant = request.variant});
+  AppToast::present(*this, request);
 }
 
 }  // namespace tovra
