@@ -334,10 +334,7 @@ Task<int> AppRepository::dropDeviceKeptUploadsSince(std::int64_t sinceMillis) {
   const std::vector<HttpJob> queued = co_await _jobs->jobs();
   std::vector<std::int64_t> ids;
   for (const HttpJob& job : queued) {
-    const std::string path = urlPathOf(job.url);
-    constexpr std::string_view kRest = "/rest/v1/";
-    if (job.createdAt < sinceMillis || !path.starts_with(kRest)) continue;
-    if (tables.contains(std::string_view(path).substr(kRest.size()))) ids.push_back(job.id);
+    if (job.createdAt >= sinceMillis && tables.contains(restTableOf(job.url))) ids.push_back(job.id);
   }
   const int dropped = co_await _jobs->deleteJobs(std::move(ids));
   if (dropped > 0)

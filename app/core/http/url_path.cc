@@ -13,4 +13,13 @@ std::string urlPathOf(std::string_view url) {
   return std::string(url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
+std::string restTableOf(std::string_view url) {
+  constexpr std::string_view kRest = "/rest/v1/";
+  const std::string path = urlPathOf(url);
+  if (!path.starts_with(kRest)) return {};
+  std::string table = path.substr(kRest.size());
+  if (table.find('/') != std::string::npos) return {};
+  return table;
+}
+
 }  // namespace tovra

@@ -12,13 +12,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string tableOf(const HttpJob& job) {
-  constexpr std::string_view kRest = "/rest/v1/";
-  const std::string path = urlPathOf(job.url);
-  if (path.rfind(kRest, 0) != 0) return "";
-  return path.substr(kRest.size());
-}
-
 void addSummaryIdOf(const Json& row, std::set<std::string>& ids) {
   if (!row.is_object()) return;
   const auto user = row.find("user_id");
@@ -41,7 +34,7 @@ const std::vector<std::string>& blockRowTables() {
 }
 
 bool isBlockUpload(const HttpJob& job) {
-  const std::string table = tableOf(job);
+  const std::string table = restTableOf(job.url);
   for (const auto& block : blockRowTables())
     if (table == block) return true;
   return false;

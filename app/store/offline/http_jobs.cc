@@ -139,15 +139,19 @@ std::string uploadTargetOf(std::string_view url) {
   return "table " + table;
 }
 
+// The key of one REST table row, named by its key column's value; every key of a table starts with
+// rowKeyPrefix(table).
+std::string rowKeyPrefix(const std::string& table) { return table + "|"; }
+std::string rowKey(const std::string& table, const std::string& column, const std::string& value) {
+  return rowKeyPrefix(table) + column + "=" + value;
+}
+
 // The REST table row a write goes to, as "table|column=value", or "" when it names no single row: the
 // value of an equality filter on the row's key column (the upsert's conflict column, else "id"), or for
 // an upsert of one object the body's value of that column. Upserts and deletes of one record meet here.
 std::string rowKeyOf(const std::string& method, const std::string& url, const std::string& body) {
-  constexpr std::string_view kRest = "/rest/v1/";
-  const std::string path = urlPathOf(url);
-  if (path.rfind(kRest, 0) != 0 || path.rfind("/rest/v1/rpc/", 0) == 0) return "";
-  const std::string table = path.substr(kRest.size());
-  if (table.empty() || table.find('/') != std::string::npos) return "";
+  const std::string table = restTableOf(url);
+  if (table.empty()) return "";
   QueryParameters parameters;
   if (auto mark = url.find('?'); mark != std::string::npos) {
     const auto end = url.find('#', mark);
@@ -169,7 +173,7 @@ std::string rowKeyOf(const std::string& method, const std::string& url, const st
       }
   }
   if (!value || value->empty()) return "";
-  return table + "|" + column + "=" + *value;
+  return rowKey(table, column, *value);
 }
 
 // An upsert POST merges into the row it names, setting only the columns it carries.
@@ -599,9 +603,8 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitQueued(std::shared_ptr<HttpJobs>
 Task<bool> HttpJobs::waitsToWrite(std::vector<std::string> tables) {
   auto self = shared_from_this();
   auto find = [tables = std::move(tables)](sqlite::Connection& c) {
-    // A row write's key starts with its table (rowKeyOf).
     for (const auto& table : tables) {
-      const std::string prefix = table + "|";
+      const std::string prefix = rowKeyPrefix(table);
       if (c.queryOne("SELECT 1 FROM HttpJobs WHERE locked = 0 AND substr(record_key, 1, ?) = ? LIMIT 1",
                      {static_cast<std::int64_t>(prefix.size()), prefix}))
         return true;
@@ -641,7 +644,7 @@ Task<std::vector<HttpJob>> HttpJobs::jobs() {
 
 Task<std::vector<HttpJob>> HttpJobs::jobsOfRow(std::string table, std::string keyColumn, std::string keyValue) {
   auto self = shared_from_this();
-  const std::string key = table + "|" + keyColumn + "=" + keyValue;  // as rowKeyOf writes it
+  const std::string key = rowKey(table, keyColumn, keyValue);
   // Named: a lambda holding a string, made inside the co_await expression, is destroyed twice by g++ 12.
   auto read = [key](sqlite::Connection& c) {
     std::vector<HttpJob> out;

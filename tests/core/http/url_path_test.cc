@@ -22,5 +22,23 @@ TEST(UrlPathOf, TakesThePathWithoutQueryOrFragment) {
   for (const auto& c : cases) EXPECT_EQ(urlPathOf(c.url), c.path) << c.url;
 }
 
+// A server function or a path below a table is no table: an upload to it must not pass for a row write.
+TEST(RestTableOf, NamesATableOnlyForARestTablePath) {
+  struct Case {
+    const char* url;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:54321/rest/v1/hourly_app_aggregates?id=eq.1", "hourly_app_aggregates"},
+      {"/rest/v1/tasks", "tasks"},
+      {"http://h/rest/v1/rpc/regenerate_summary", ""},
+      {"http://h/rest/v1/tasks/1", ""},
+      {"http://h/rest/v1/", ""},
+      {"http://h/auth/v1/token", ""},
+      {"http://h?q=/rest/v1/tasks", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(restTableOf(c.url), c.table) << c.url;
+}
+
 }  // namespace
 }  // namespace tovra
