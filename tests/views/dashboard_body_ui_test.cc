@@ -257,8 +257,17 @@ TEST_F(DashboardBodyTest, TheWheelOverTheChartZoomsItAndLeavesThePageWhereItIs) 
 TEST_F(DashboardBodyTest, HoverShowsTheBlocksTooltipAndAClickOpensTheSheetThatTheScrimCloses) {
   storeSession("local", "Code", DateTime::local(2026, 3, 5, 9, 0), 1800);
   show();
+  // The page shows before its sessions are read, and a hover finds only what the chart holds: wait for the
+  // block, then come onto it from elsewhere, so the pointer moves even if it was left at that point.
+  DailyTimelineChart& chart = body->timeline();
+  ASSERT_TRUE(pumpUntil([&] {
+    chart.handleHover((9 * 60 + 15 - chart.viewport().start()) / chart.viewport().span() * chart.area().get_allocated_width());
+    const bool held = chart.hoveredBlock().has_value();
+    chart.handleExit();
+    return held;
+  }));
   const auto point = onTimeline(9 * 60 + 15);
-  xdotool("mousemove " + at(point));
+  xdotool("mousemove " + at(onWidget("dashboard-title", 10, 10)) + " mousemove " + at(point));
   ASSERT_TRUE(pumpUntil([&] { return shown("timeline-tooltip"); }));
   ASSERT_TRUE(body->timeline().hoveredBlock().has_value());
   EXPECT_EQ(body->timeline().hoveredBlock()->totalDurationSeconds(), 1800);
