@@ -33,6 +33,18 @@ double roundStep(double largest, double maxSteps) {
   }
 }
 
+// The smallest whole-hour step of 1, 1.5, 2, 3, 4, 5, 6 or 8 times a power of ten that reaches
+// `largest` (at least 1) in `steps`.
+double trendStep(double largest, int steps) {
+  for (double magnitude = 1;; magnitude *= 10) {
+    for (double m : {1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+      const double step = m * magnitude;
+      if (step != std::floor(step)) continue;  // 1.5 h would label half hours
+      if (step * steps >= largest - 1e-9) return step;
+    }
+  }
+}
+
 }  // namespace
 
 AllocationAxis allocationAxis(double previousTotal, double currentTotal) {
@@ -46,7 +58,7 @@ AllocationAxis allocationAxis(double previousTotal, double currentTotal) {
 std::vector<double> trendHoursTicks(double largestFocusHours) {
   double largest = std::max(8.0, largestFocusHours);
   if (!std::isfinite(largest)) largest = 8;
-  const double step = roundStep(largest, kTrendGridSteps);
+  const double step = trendStep(largest, kTrendGridSteps);
   std::vector<double> ticks;
   for (int i = 0; i <= kTrendGridSteps; ++i) ticks.push_back(step * i);
   return ticks;

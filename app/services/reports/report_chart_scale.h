@@ -23,8 +23,9 @@ struct AllocationAxis {
 AllocationAxis allocationAxis(double previousTotal, double currentTotal);
 // The trend chart's gridlines: those of the score's 0, 25, 50, 75 and 100.
 inline constexpr int kTrendGridSteps = 4;
-// The hours on those gridlines, from 0 up: round steps (as the allocation axis's) whose last reaches
-// the largest focus hours, at least 8.
+// The hours on those gridlines, from 0 up: the smallest step of 1, 1.5, 2, 3, 4, 5, 6 or 8 times a power
+// of ten (whole hours) whose fourth reaches the largest focus hours, at least 8. Steps that close keep
+// the top under 1.5 times the largest value, so the line never lies in the chart's bottom half.
 std::vector<double> trendHoursTicks(double largestFocusHours);
 // Every how many points a bottom label is drawn: max(1, n div 7).
 std::size_t trendLabelStride(std::size_t points);

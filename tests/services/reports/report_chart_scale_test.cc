@@ -52,9 +52,9 @@ TEST(ReportChartScale, AllocationAxisRunsInRoundStepsThatCarryBothLineAndLabel) 
   }
 }
 
-// The hours axis shares the score's four gridlines. It was the largest value rounded up to an even
-// number and cut in quarters, so a yearly chart read 0h, 33h, 66h, 99h, 132h; its steps are round now.
-TEST(ReportChartScale, TrendHoursAxisPutsRoundHoursOnTheScoreGridlines) {
+// The hours axis shares the score's four gridlines. Its steps once came from 1, 2 and 5 only, so 8.01 h
+// took a 0-20 h axis and the line lay in the bottom 40 % of the chart.
+TEST(ReportChartScale, TrendHoursAxisTopStaysWithinHalfAgainTheLargestValueOnWholeHours) {
   struct Case {
     double largest;
     std::vector<double> ticks;
@@ -63,15 +63,26 @@ TEST(ReportChartScale, TrendHoursAxisPutsRoundHoursOnTheScoreGridlines) {
       {0, {0, 2, 4, 6, 8}},  // nothing tracked: the least scale, 8 h
       {8, {0, 2, 4, 6, 8}},
       {8.0000000001, {0, 2, 4, 6, 8}},
-      {9.3, {0, 5, 10, 15, 20}},  // was 0h, 2.5h, 5.0h, 7.5h, 10.0h
+      {8.01, {0, 3, 6, 9, 12}},  // was 0h to 20h
+      {9.3, {0, 3, 6, 9, 12}},   // was 0h to 20h
+      {13, {0, 4, 8, 12, 16}},   // was 0h to 20h
       {20, {0, 5, 10, 15, 20}},
-      {31.5, {0, 10, 20, 30, 40}},  // was 0h, 8h, 16h, 24h, 32h
-      {131.2, {0, 50, 100, 150, 200}},  // a year: was 0h, 33h, 66h, 99h, 132h
-      {1183.8, {0, 500, 1000, 1500, 2000}},
+      {31.5, {0, 8, 16, 24, 32}},
+      {40.01, {0, 15, 30, 45, 60}},  // 10 h steps would double the top
+      {131, {0, 40, 80, 120, 160}},  // was 0h to 200h
+      {1183.8, {0, 300, 600, 900, 1200}},
       {std::numeric_limits<double>::infinity(), {0, 2, 4, 6, 8}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trendHoursTicks(c.largest), c.ticks) << c.largest;
+  }
+  // Every largest value from 8 h to 2000 h: whole-hour ticks, the top within 1.5 times the value.
+  for (double largest = 8; largest < 2000; largest = largest * 1.01 + 0.003) {
+    const std::vector<double> ticks = trendHoursTicks(largest);
+    ASSERT_EQ(ticks.size(), 5u);
+    EXPECT_EQ(ticks[1], std::floor(ticks[1])) << largest;
+    EXPECT_GE(ticks.back(), largest) << largest;
+    EXPECT_LE(ticks.back(), 1.5 * largest) << largest;
   }
 }
 
