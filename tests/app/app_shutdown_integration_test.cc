@@ -83,12 +83,18 @@ TEST_F(AppShutdownTest, StoresTheRunningSessionThenGivesUpOnASlowFlushAfterFiveS
   testing::StandInServer slow;
   slow.hang("POST", "/rest/v1/AppSession");
   runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+  // The first sample's window is looked into in the background, which uploads a categorisation request.
+  // Through before time moves: a send still on its way a minute later stands in the queue as one in
+  // progress, and the flush rightly sends nothing beside it.
+  settle();
   clock.advance(60s);
   queueUploadTo(slow);
   const DateTime quitAt = DateTime::now();
 
   startShutdown(graph());
-  ASSERT_TRUE(slow.waitForRequests(1)) << "the flush never started";
+  // Time stands still: the flush's request arrives, or the shutdown ends without it.
+  while (slow.requests().empty() && !finished) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_FALSE(slow.requests().empty()) << "the flush never started";
   const std::int64_t flushing = clock.nowMicros();
 
   // The flush waits; by now the session that ran is stored with its end, and counted in its blocks.

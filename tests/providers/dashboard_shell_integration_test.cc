@@ -297,6 +297,9 @@ TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushA
   testing::StandInServer slow;
   slow.hang("POST", "/rest/v1/AppSession");
   runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+  // The first sample's categorisation upload lands before time moves: still on its way a minute later,
+  // it would stand in the queue as a send in progress and the flush would rightly send nothing beside it.
+  settle();
   clock.advance(60s);
   // Queued now, so the queue's own ticks have not tried it yet.
   const std::int64_t created = clock.nowMicros() / 1000 - 60'000;
@@ -315,7 +318,9 @@ TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushA
     *finished = true;
   };
   spawn(signOut(shell, &done), "Test");
-  ASSERT_TRUE(slow.waitForRequests(1));
+  // Time stands still: the flush's request arrives, or the sign-out ends without it.
+  while (slow.requests().empty() && !done) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_FALSE(slow.requests().empty()) << "the flush never started";
   const std::int64_t waiting = clock.nowMicros();
   EXPECT_FALSE(logs.has("Error during logout sync"));
   clock.advance(5s);
