@@ -26,6 +26,7 @@
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/aggregation/aggregation_service.h"
+#include "app/services/aggregation/daily_summary_catch_up.h"
 #include "app/services/auth/supabase_service.h"
 #include "app/services/onboarding/onboarding_rule_seeder.h"
 #include "app/services/settings/data_preferences_notifier.h"
@@ -70,6 +71,9 @@ Task<void> rebuildTodayThenRefresh(std::shared_ptr<DashboardShell> shell, std::s
 }
 
 Task<void> flushQueueOf(std::shared_ptr<AppRepository> repository) { co_await repository->flushOfflineQueue(); }
+
+// Keeps `hold` until `task` has ended.
+Task<void> holding(std::shared_ptr<void> hold, Task<void> task) { co_await std::move(task); }
 
 }  // namespace
 
@@ -251,13 +255,16 @@ Task<void> DashboardShell::_pregenerate(std::shared_ptr<DashboardShell> self) {
   const DateTime now = DateTime::now();
 
   spawn(_reread(self, user->id), kTag);
+  // The rebuilds upload the hours not sent yet, one block after another: the days' summaries are read
+  // again once all have gone up, not between two blocks of a day.
+  std::shared_ptr<void> hold = graph.read(dailySummaryCatchUpProvider)->holdReads();
   // Six days back to today, side by side; only today's completion refreshes the screens. Calendar days,
   // not 24-hour steps: next to a 23- or 25-hour day those would miss a day and rebuild another twice.
   const DateTime today = now.startOfLocalDay();
   for (int k = kRebuiltDays - 1; k >= 1; --k) {
-    spawn(rebuildDayOf(repository, preferences, aggregation, user->id, today.addDays(-k)), kTag);
+    spawn(holding(hold, rebuildDayOf(repository, preferences, aggregation, user->id, today.addDays(-k))), kTag);
   }
-  spawn(rebuildTodayThenRefresh(self, repository, preferences, aggregation, user->id, now, &graph), kTag);
+  spawn(holding(hold, rebuildTodayThenRefresh(self, repository, preferences, aggregation, user->id, now, &graph)), kTag);
 }
 
 Task<void> DashboardShell::_reread(std::shared_ptr<DashboardShell> self, std::string userId) {

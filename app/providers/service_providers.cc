@@ -34,6 +34,11 @@ Task<std::vector<models::AppSession>> localSessions(std::shared_ptr<AppRepositor
 // Holds the reporter for as long as a report runs, even past the provider's disposal.
 Task<void> reportYesterday(std::shared_ptr<DailyUsageReporter> reporter) { co_await reporter->reportYesterday(); }
 
+// The days the catch-up noted and has not read yet: they outlive a catch-up made again with the
+// repository, so that the next one reads them.
+const Provider<std::shared_ptr<DailySummaryCatchUp::NotedDays>> notedSummaryDaysProvider(
+    [](Ref&) { return std::make_shared<DailySummaryCatchUp::NotedDays>(); }, {.name = "notedSummaryDaysProvider"});
+
 }  // namespace
 
 const Provider<std::shared_ptr<FeedbackService>> feedbackServiceProvider(
@@ -104,9 +109,10 @@ const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider(
 const Provider<std::shared_ptr<DailySummaryCatchUp>> dailySummaryCatchUpProvider(
     [](Ref& ref) {
       Ref graph = ref;
-      return DailySummaryCatchUp::create(ref.watch(appRepositoryProvider), [graph] {
+      auto refresh = [graph] {
         if (graph.mounted()) graph.read(dashboardRefreshProvider.notifier()).triggerRefresh();
-      });
+      };
+      return DailySummaryCatchUp::create(ref.watch(appRepositoryProvider), refresh, ref.read(notedSummaryDaysProvider));
     },
     {.name = "dailySummaryCatchUpProvider"});
 

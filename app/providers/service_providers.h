@@ -40,8 +40,9 @@ extern const FutureProvider<PackageInfo> packageInfoProvider;
 // Reports the previous day's usage to analytics on an hourly timer, the first tick an hour after it is
 // made (nothing at creation); disposal stops the timer.
 extern const Provider<std::shared_ptr<DailyUsageReporter>> dailyUsageReporterProvider;
-// Reads the daily summaries of the days whose queued block rows went up again, once the upload queue has
-// none left waiting, and then raises the refresh counter; made again with the repository.
+// Reads the daily summaries of the days whose block rows went up again, once the upload queue has none
+// left waiting, and then raises the refresh counter; made again with the repository, keeping the days
+// not read yet.
 extern const Provider<std::shared_ptr<DailySummaryCatchUp>> dailySummaryCatchUpProvider;
 // The storage choice and the AI mail summary switch; changes are reported to the user's backend row.
 extern const NotifierProvider<DataPreferencesNotifier> dataPreferencesProvider;

@@ -1,15 +1,19 @@
-// A past day's summary after the day's block rows waited in the upload queue: the backend sums the
-// blocks it has, so the copy read at start-up is half computed; once the queue has sent the rest, the
-// reports show the backend's final figures without a restart.
+// A past day's summary after the day's block rows went up: the backend sums the blocks it has, so a copy
+// read while some were still going up (waiting in the queue, or sent one by one by the start's upload
+// of the hours not sent yet) is half computed; once the rest has gone up, the reports show the backend's
+// final figures without a restart.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
 
 #include "app/core/ids/uuid.h"
+#include "app/models/app_session.h"
 #include "app/models/category.h"
 #include "app/models/daily_summary.h"
 #include "app/models/hourly_category_aggregate.h"
+#include "app/providers/dashboard_shell.h"
+#include "app/providers/local_data_reset.h"
 #include "app/providers/reports_model.h"
 #include "app/providers/root_keep_alive.h"
 #include "tests/providers/provider_graph_fixture.h"
@@ -22,16 +26,17 @@ using namespace std::chrono_literals;
 using testing::settle;
 using Json = nlohmann::ordered_json;
 
-class DailySummaryCatchUpReportTest : public testing::ProviderGraphTest {
+class DailySummaryCatchUpGraphTest : public testing::ProviderGraphTest {
  protected:
-  DailySummaryCatchUpReportTest() {
+  DailySummaryCatchUpGraphTest() {
     clock.setNowMicros(DateTime::local(2026, 3, 7, 15, 0).microsecondsSinceEpoch());
     configure();
     user = signUp();
     coding = storeCategory(1, "Coding", true);
     games = storeCategory(8, "Entertainment", false);
   }
-  ~DailySummaryCatchUpReportTest() override {
+  ~DailySummaryCatchUpGraphTest() override {
+    if (shell) shell->unmount();
     if (model) model->unmount();
   }
 
@@ -39,13 +44,25 @@ class DailySummaryCatchUpReportTest : public testing::ProviderGraphTest {
     return std::make_shared<const models::Category>(runUntilComplete(repository().localDatabase().upsert(
         models::Category{.id = id, .displayName = name, .colorHex = "#111111", .isFocusCategory = focus})));
   }
-  void upsertBlock(std::shared_ptr<const models::Category> category, DateTime start, std::int64_t seconds, int switches) {
-    runUntilComplete(repository().upsert(models::HourlyCategoryAggregate{.id = Uuid::v4(),
-                                                                         .userId = user,
-                                                                         .category = std::move(category),
-                                                                         .hour = start.toUtc(),
-                                                                         .durationSeconds = seconds,
-                                                                         .switchCount = switches}));
+  models::HourlyCategoryAggregate upsertBlock(std::shared_ptr<const models::Category> category, DateTime start,
+                                              std::int64_t seconds, int switches, std::string id = Uuid::v4()) {
+    return runUntilComplete(repository().upsert(models::HourlyCategoryAggregate{.id = std::move(id),
+                                                                                .userId = user,
+                                                                                .category = std::move(category),
+                                                                                .hour = start.toUtc(),
+                                                                                .durationSeconds = seconds,
+                                                                                .switchCount = switches}));
+  }
+  // A session tracked on this device and never uploaded (before cloud sync, or before the sign-in).
+  void storeLocalSession(std::shared_ptr<const models::Category> category, DateTime start, std::chrono::minutes length) {
+    runUntilComplete(repository().localDatabase().upsert(models::AppSession{
+        .id = Uuid::v4(),
+        .userId = user,
+        .appName = category->displayName,
+        .category = category,
+        .startTime = start,
+        .endTime = start + length,
+        .durationSeconds = std::chrono::duration_cast<std::chrono::seconds>(length).count()}));
   }
   std::optional<models::DailySummary> localSummary() {
     auto rows = runUntilComplete(repository().get<models::DailySummary>(
@@ -66,7 +83,23 @@ class DailySummaryCatchUpReportTest : public testing::ProviderGraphTest {
     }
     return s;
   }
-  std::size_t summaryReads() { return backend.requestsTo("GET", "/rest/v1/daily_summaries").size(); }
+  // Where in the backend's log each read of the day's summary by its id stands.
+  std::vector<std::size_t> summaryReads() {
+    std::vector<std::size_t> at;
+    const std::string id = "id=eq." + models::dailySummaryId(user, day);
+    const auto& log = backend.requests();
+    for (std::size_t i = 0; i < log.size(); ++i)
+      if (log[i].method == "GET" && log[i].path == "/rest/v1/daily_summaries" && log[i].query.find(id) != std::string::npos)
+        at.push_back(i);
+    return at;
+  }
+  std::optional<std::size_t> lastBlockUpload() {
+    std::optional<std::size_t> at;
+    const auto& log = backend.requests();
+    for (std::size_t i = 0; i < log.size(); ++i)
+      if (log[i].method == "POST" && log[i].path == "/rest/v1/hourly_category_aggregates") at = i;
+    return at;
+  }
 
   testing::ScopedTimeZone berlin{"Europe/Berlin"};
   const DateTime day = DateTime::local(2026, 3, 2);
@@ -74,54 +107,130 @@ class DailySummaryCatchUpReportTest : public testing::ProviderGraphTest {
   std::shared_ptr<const models::Category> coding;
   std::shared_ptr<const models::Category> games;
   std::shared_ptr<ReportsModel> model;
+  std::shared_ptr<DashboardShell> shell;
 };
 
-TEST_F(DailySummaryCatchUpReportTest, TheReportShowsTheFinalSummaryOnceTheDaysQueuedBlocksHaveGoneUp) {
+// How Monday's later blocks went up after its summary was first read.
+enum class WentUp { fromTheQueue, atOnceAtAStart, lastWaitingOneSuperseded };
+
+struct Upload {
+  const char* name;
+  WentUp how;
+  double score;  // of the final summary
+  double switchesPerHour;
+};
+
+void PrintTo(const Upload& c, std::ostream* out) { *out << c.name; }
+
+class DailySummaryCatchUpReportTest : public DailySummaryCatchUpGraphTest, public ::testing::WithParamInterface<Upload> {};
+
+TEST_P(DailySummaryCatchUpReportTest, TheReportShowsTheFinalSummaryOnceTheDaysBlocksHaveGoneUp) {
+  const Upload& c = GetParam();
   std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
-  // One block of Monday reached the backend; the start-up re-read took the summary of it alone.
-  upsertBlock(coding, DateTime::local(2026, 3, 2, 9, 0), 900, 0);
-  runUntilComplete(repository().get<models::DailySummary>());
-  settle();
-  ASSERT_TRUE(localSummary());
-  ASSERT_DOUBLE_EQ(localSummary()->efficiencyScore, 100.0);
-  // The day's other blocks wait in the queue.
-  backend.script({"POST", "/rest/v1/hourly_category_aggregates", 503, "{}", 2});
-  upsertBlock(games, DateTime::local(2026, 3, 2, 9, 15), 900, 3);
-  upsertBlock(coding, DateTime::local(2026, 3, 2, 9, 30), 1800, 1);
-  ASSERT_EQ(jobs().size(), 2u);
+  std::string waitingId;
+  if (c.how == WentUp::atOnceAtAStart) {
+    // A week of history on this device, none of it uploaded: the start's upload sends its blocks.
+    storeLocalSession(coding, DateTime::local(2026, 3, 2, 9, 0), 15min);
+    storeLocalSession(games, DateTime::local(2026, 3, 2, 9, 15), 15min);
+    storeLocalSession(coding, DateTime::local(2026, 3, 2, 9, 30), 30min);
+  } else {
+    // One block of Monday reached the backend; the start-up re-read took the summary of it alone.
+    upsertBlock(coding, DateTime::local(2026, 3, 2, 9, 0), 900, 0);
+    runUntilComplete(repository().get<models::DailySummary>());
+    settle();
+    ASSERT_TRUE(localSummary());
+    ASSERT_DOUBLE_EQ(localSummary()->efficiencyScore, 100.0);
+    // The day's other blocks wait in the queue.
+    backend.script({"POST", "/rest/v1/hourly_category_aggregates", 503, "{}", 2});
+    upsertBlock(games, DateTime::local(2026, 3, 2, 9, 15), 900, 3);
+    waitingId = *upsertBlock(coding, DateTime::local(2026, 3, 2, 9, 30), 1800, 1).id;
+    ASSERT_EQ(jobs().size(), 2u);
+  }
 
   ReportsModel::View view;
   model = ReportsModel::create(graph(), std::move(view));
   model->selectDate(day);
-  const ReportsSnapshot before = loaded();
-  ASSERT_DOUBLE_EQ(before.insights.averageScore, 100.0);
-  ASSERT_DOUBLE_EQ(before.insights.switchesPerHour, 0.0);
+  loaded();
   backend.clearRequests();
 
-  // One job per tick: no read while a block still waits, one read when none is left.
-  for (int tick = 0; tick < 10 && !jobs().empty(); ++tick) {
-    clock.advance(5s);
-    settle();
-    if (!jobs().empty()) {
-      EXPECT_EQ(summaryReads(), 0u) << "tick " << tick;
-    }
+  switch (c.how) {
+    case WentUp::fromTheQueue:
+      // One job per tick: no read while a block still waits.
+      for (int tick = 0; tick < 10 && !jobs().empty(); ++tick) {
+        clock.advance(5s);
+        settle();
+        if (!jobs().empty()) {
+          EXPECT_TRUE(summaryReads().empty()) << "tick " << tick;
+        }
+      }
+      break;
+    case WentUp::lastWaitingOneSuperseded:
+      clock.advance(5s);
+      settle();
+      ASSERT_EQ(jobs().size(), 1u);
+      EXPECT_TRUE(summaryReads().empty());
+      // A rebuild writes the waiting block anew: the new write replaces the job and goes up at once.
+      upsertBlock(coding, DateTime::local(2026, 3, 2, 9, 30), 900, 1, waitingId);
+      break;
+    case WentUp::atOnceAtAStart:
+      shell = DashboardShell::create(graph(), DashboardShell::View());
+      runUntilComplete(shell->pregenerateWeeklyStats());
+      break;
   }
-  ASSERT_TRUE(jobs().empty());
   settle();
-  EXPECT_EQ(summaryReads(), 1u);
+  ASSERT_TRUE(jobs().empty());
+
+  // The day was read once, after its last block went up.
+  const std::vector<std::size_t> reads = summaryReads();
+  ASSERT_EQ(reads.size(), 1u);
+  ASSERT_TRUE(lastBlockUpload());
+  EXPECT_GT(reads.front(), *lastBlockUpload());
 
   const Json final = backendSummary();
   ASSERT_TRUE(final.is_object());
-  ASSERT_DOUBLE_EQ(final["efficiency_score"].get<double>(), 75.0);
+  EXPECT_DOUBLE_EQ(final["efficiency_score"].get<double>(), c.score);
   const std::optional<models::DailySummary> local = localSummary();
   ASSERT_TRUE(local);
-  EXPECT_DOUBLE_EQ(local->efficiencyScore, 75.0);
+  EXPECT_DOUBLE_EQ(local->efficiencyScore, c.score);
   EXPECT_EQ(local->focusSeconds, final["focus_seconds"].get<std::int64_t>());
   EXPECT_EQ(local->switchCount, final["switch_count"].get<std::int64_t>());
 
   const ReportsSnapshot shown = loaded();
-  EXPECT_DOUBLE_EQ(shown.insights.averageScore, 75.0);
-  EXPECT_DOUBLE_EQ(shown.insights.switchesPerHour, 4.0);  // over the hour of blocks stored here
+  EXPECT_DOUBLE_EQ(shown.insights.averageScore, c.score);
+  EXPECT_DOUBLE_EQ(shown.insights.switchesPerHour, c.switchesPerHour);  // over the hours of blocks stored here
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HowTheBlocksWentUp, DailySummaryCatchUpReportTest,
+    ::testing::Values(Upload{"FromTheQueue", WentUp::fromTheQueue, 75.0, 4.0},
+                      Upload{"AtOnceByTheStartsUploadOfUnsentHours", WentUp::atOnceAtAStart, 75.0, 2.0},
+                      Upload{"TheLastWaitingOneSupersededByAWriteSentAtOnce", WentUp::lastWaitingOneSuperseded, 66.7,
+                             4 / 0.75}),
+    [](const ::testing::TestParamInfo<Upload>& info) { return std::string(info.param.name); });
+
+// A reset of the local data takes the repository anew, and the catch-up with it: the days it had noted
+// are read through the new repository rather than forgotten.
+TEST_F(DailySummaryCatchUpGraphTest, DaysNotedBeforeALocalDataResetAreReadAfterIt) {
+  AppConfig config = AppConfig::instance();
+  config.supabaseUrl = backend.baseUrl();
+  config.supabaseAnonKey = testing::kClientKey;
+  AppConfig::replaceForTesting(config);
+  std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
+  backend.script({"POST", "/rest/v1/hourly_category_aggregates", 503, "{}", 2});
+  upsertBlock(coding, DateTime::local(2026, 3, 2, 9, 0), 900, 0);
+  upsertBlock(games, DateTime::local(2026, 3, 2, 9, 15), 900, 3);
+  clock.advance(5s);
+  settle();
+  ASSERT_EQ(jobs().size(), 1u);  // Monday's first block went up and is noted; its second waits
+  ASSERT_TRUE(summaryReads().empty());
+
+  runUntilComplete(graph().read(localDataResetProvider)->clear());
+  settle();
+
+  EXPECT_EQ(summaryReads().size(), 1u);
+  const std::optional<models::DailySummary> local = localSummary();
+  ASSERT_TRUE(local);
+  EXPECT_DOUBLE_EQ(local->efficiencyScore, backendSummary()["efficiency_score"].get<double>());
 }
 
 }  // namespace

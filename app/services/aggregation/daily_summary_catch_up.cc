@@ -12,55 +12,65 @@
 namespace tovra {
 
 std::shared_ptr<DailySummaryCatchUp> DailySummaryCatchUp::create(std::shared_ptr<AppRepository> repository,
-                                                                 std::function<void()> refreshed) {
-  std::shared_ptr<DailySummaryCatchUp> self(new DailySummaryCatchUp(std::move(repository), std::move(refreshed)));
+                                                                 std::function<void()> refreshed,
+                                                                 std::shared_ptr<NotedDays> noted) {
+  std::shared_ptr<DailySummaryCatchUp> self(
+      new DailySummaryCatchUp(std::move(repository), std::move(refreshed), std::move(noted)));
   std::weak_ptr<DailySummaryCatchUp> weak = self;
   self->_subscription = self->_repository->uploadQueue().queuedSends().listen([weak](const HttpJobs::QueuedSend& send) {
     if (auto alive = weak.lock()) alive->_onQueuedSend(send);
   });
+  if (!self->_noted->empty()) self->_look();
   return self;
 }
 
-DailySummaryCatchUp::DailySummaryCatchUp(std::shared_ptr<AppRepository> repository, std::function<void()> refreshed)
-    : _repository(std::move(repository)), _refreshed(std::move(refreshed)) {}
+DailySummaryCatchUp::DailySummaryCatchUp(std::shared_ptr<AppRepository> repository, std::function<void()> refreshed,
+                                         std::shared_ptr<NotedDays> noted)
+    : _repository(std::move(repository)), _refreshed(std::move(refreshed)), _noted(std::move(noted)) {}
+
+std::shared_ptr<void> DailySummaryCatchUp::holdReads() {
+  ++_holds;
+  std::weak_ptr<DailySummaryCatchUp> weak = weak_from_this();
+  return std::shared_ptr<void>(nullptr, [weak](void*) {
+    if (auto alive = weak.lock())
+      if (--alive->_holds == 0) alive->_look();
+  });
+}
 
 void DailySummaryCatchUp::_onQueuedSend(const HttpJobs::QueuedSend& send) {
   if (!isBlockUpload(send.job)) return;
-  if (send.delivered) _summaryIds.merge(summaryIdsOfBlockUpload(send.job));
-  // A job that failed may still have been the last one waiting (set aside): look at the queue either way.
-  if (_checking) {
-    _checkAgain = true;
-    return;
-  }
-  _checking = true;
-  spawn(_catchUp(shared_from_this()), kTag);
+  if (send.delivered) _noted->merge(summaryIdsOfBlockUpload(send.job));
+  _look();
+}
+
+void DailySummaryCatchUp::_look() {
+  if (_holds > 0 || _noted->empty()) return;
+  auto self = shared_from_this();
+  spawn(_looks.run([self] { return _catchUp(self); }), kTag);
 }
 
 Task<void> DailySummaryCatchUp::_catchUp(std::shared_ptr<DailySummaryCatchUp> self) {
-  do {
-    self->_checkAgain = false;
-    if (self->_summaryIds.empty()) continue;
-    Captured<bool> waiting = co_await captureFailure(self->_repository->uploadQueue().waitsToWrite(blockRowTables()));
-    if (waiting.failure) logFailure(kTag, "Could not look at the upload queue", waiting.failure);
-    if (waiting.failure || *waiting.value) continue;
+  if (self->_holds > 0 || self->_noted->empty()) co_return;
+  Captured<bool> waiting = co_await captureFailure(self->_repository->uploadQueue().waitsToWrite(blockRowTables()));
+  if (waiting.failure) logFailure(kTag, "Could not look at the upload queue", waiting.failure);
+  // A hold taken meanwhile looks again when it goes.
+  if (waiting.failure || *waiting.value || self->_holds > 0) co_return;
 
-    std::set<std::string> ids = std::exchange(self->_summaryIds, {});
-    if (AppRepository::shouldBypassRemoteRead(models::RecordType::DailySummary)) continue;
-    bool read = false;
-    for (const std::string& id : ids) {
-      // Waits for the backend's row, so the refresh below shows it.
-      auto reread = self->_repository->get<models::DailySummary>(RecordQuery::whereEquals("id", id), ReadPolicy::awaitRemote);
-      Captured<std::vector<models::DailySummary>> summary = co_await captureFailure(std::move(reread));
-      if (summary.failure) {
-        logFailure(kTag, "Could not read a day's summary again", summary.failure);
-        self->_summaryIds.insert(id);
-      } else {
-        read = true;
-      }
+  std::set<std::string> ids = std::exchange(*self->_noted, {});
+  if (AppRepository::shouldBypassRemoteRead(models::RecordType::DailySummary)) co_return;
+  bool read = false;
+  for (const std::string& id : ids) {
+    // Waits for the backend's row, so the refresh below shows it.
+    auto reread = self->_repository->get<models::DailySummary>(RecordQuery::whereEquals("id", id), ReadPolicy::awaitRemote);
+    Captured<std::vector<models::DailySummary>> summary = co_await captureFailure(std::move(reread));
+    if (summary.failure) {
+      logFailure(kTag, "Could not read a day's summary again", summary.failure);
+      self->_noted->insert(id);
+    } else {
+      read = true;
     }
-    if (read && self->_refreshed) self->_refreshed();
-  } while (self->_checkAgain);
-  self->_checking = false;
+  }
+  if (read && self->_refreshed) self->_refreshed();
 }
 
 }  // namespace tovra

@@ -483,7 +483,11 @@ Task<HttpResponse> HttpJobs::_sendOn(std::shared_ptr<HttpJobs> self, HttpRequest
   }
   HttpJob job;
   job.id = stored.id;
-  Transmission sent = co_await _transmitOn(self, std::move(job), std::move(request));
+  job.requestMethod = request.method;
+  job.url = request.url;
+  job.body = request.body;
+  Transmission sent = co_await _transmitOn(self, job, std::move(request));
+  self->_report(std::move(job), sent);
   co_return std::move(sent.response);
 }
 
@@ -595,9 +599,13 @@ Task<HttpJobs::Transmission> HttpJobs::transmit(HttpJob job) { return _transmitQ
 
 Task<HttpJobs::Transmission> HttpJobs::_transmitQueued(std::shared_ptr<HttpJobs> self, HttpJob job) {
   Transmission sent = co_await _transmitOn(self, job, job.toRequest());
-  const int status = sent.response.status;
-  self->_queuedSends.add(QueuedSend{std::move(job), sent.removed && status >= 200 && status < 300});
+  self->_report(std::move(job), sent);
   co_return sent;
+}
+
+void HttpJobs::_report(HttpJob job, const Transmission& sent) {
+  const int status = sent.response.status;
+  _queuedSends.add(QueuedSend{std::move(job), sent.removed && status >= 200 && status < 300});
 }
 
 Task<bool> HttpJobs::waitsToWrite(std::vector<std::string> tables) {

@@ -41,9 +41,9 @@
 //     signed out, the user last seen signed in by this queue): nothing is sent while nobody is signed in, and a job of another user never goes out under the
 //     current session (the sign-in drops such jobs). Without a source every job may go.
 //   - while Options::holdUploads answers true, nothing is sent either: requests are stored and wait.
-//   - every send of a job that waited (a tick's, or a flush's through transmit) is reported on
-//     queuedSends() once the table is updated; a request sent as it was stored is not: its caller has
-//     the answer.
+//   - every send of a job, at once as it was stored or after it waited (a tick's, or a flush's through
+//     transmit), is reported on queuedSends() once the table is updated: whoever follows what went up
+//     hears of both.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
 // that the header was there; the sender (AuthenticatedHttpClient) puts the current ones in when the job
@@ -133,7 +133,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     bool removed = false;  // the job left the queue
   };
 
-  // A job that waited in the queue, as it was sent.
+  // A job of the queue, as it was sent (one sent at once carries its id, method, URL and body).
   struct QueuedSend {
     HttpJob job;
     bool delivered = false;  // answered with a 2xx status and gone from the queue
@@ -170,7 +170,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // which case the job goes into back-off (or, refused for good often enough, is set aside).
   Task<Transmission> transmit(HttpJob job);
 
-  // The sends of waiting jobs, each once its outcome is in the table.
+  // The sends of jobs, at once or after waiting, each once its outcome is in the table.
   Stream<QueuedSend>& queuedSends() { return _queuedSends; }
   // Whether a job not being sent right now writes a row of one of these REST tables.
   Task<bool> waitsToWrite(std::vector<std::string> tables);
@@ -207,6 +207,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   static Task<HttpResponse> _sendOn(std::shared_ptr<HttpJobs> self, HttpRequest request);
   static Task<Transmission> _transmitOn(std::shared_ptr<HttpJobs> self, HttpJob job, HttpRequest request);
   static Task<Transmission> _transmitQueued(std::shared_ptr<HttpJobs> self, HttpJob job);
+  void _report(HttpJob job, const Transmission& sent);
   struct Stored {
     std::int64_t id = 0;
     bool sendNow = false;  // locked for the send that stored it

@@ -910,9 +910,9 @@ TEST_F(HttpJobsTest, AHeldWriteIsAnsweredAsHeldAndAFailedSendIsNot) {
   EXPECT_FALSE(send(offline).header(kHeldForLaterHeader));
 }
 
-// Whoever follows the queue hears of the jobs that waited in it, not of writes whose callers had the
-// answer at once.
-TEST_F(HttpJobsTest, OnlySendsOfWaitingJobsAreReportedSayingWhetherTheyWentThrough) {
+// Whoever follows what goes up hears of every send, of a job sent at once as of one that waited: a
+// follower that heard only the waiting ones missed the rows a start uploads at once.
+TEST_F(HttpJobsTest, EverySendIsReportedAtOnceOrAfterWaitingSayingWhetherItWentThrough) {
   std::vector<std::string> reported;
   auto following = jobs->queuedSends().listen([&reported](const HttpJobs::QueuedSend& send) {
     reported.push_back(send.job.body + (send.delivered ? " delivered" : " kept"));
@@ -922,12 +922,13 @@ TEST_F(HttpJobsTest, OnlySendsOfWaitingJobsAreReportedSayingWhetherTheyWentThrou
   backend.script({"POST", "/rest/v1/tasks", 201, "[]", 1});
   send(post("tasks", R"({"id":"now"})"));
   send(post("tasks", R"({"id":"later"})"));
-  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(reported, (std::vector<std::string>{R"({"id":"now"} delivered)", R"({"id":"later"} kept)"}));
 
   clock.advance(seconds(5));
   runUntilComplete(jobs->tick());  // refused again
   retryWhenDue();
-  EXPECT_EQ(reported, (std::vector<std::string>{R"({"id":"later"} kept)", R"({"id":"later"} delivered)"}));
+  EXPECT_EQ(reported, (std::vector<std::string>{R"({"id":"now"} delivered)", R"({"id":"later"} kept)",
+                                                R"({"id":"later"} kept)", R"({"id":"later"} delivered)"}));
   EXPECT_TRUE(stored().empty());
 }
 
