@@ -304,7 +304,7 @@ TEST_F(BackupServiceTest, ARestoreIsRefusedWhenItsRecordsAreAllAnotherAccounts) 
 
     if (c.staged) {
       EXPECT_FALSE(failure);
-      EXPECT_EQ(readFile(pending()), backup);
+      EXPECT_TRUE(readFile(pending()) == backup);  // bytes: no dump of them on failure
     } else {
       ASSERT_TRUE(failure);
       EXPECT_EQ(failure->type(), BackupErrorType::otherAccount);
@@ -510,7 +510,7 @@ TEST_F(BackupServiceTest, APendingRestoreWaitsForTheNextStartWhileAnotherProcess
       EXPECT_FALSE(fs::exists(pending()));
       EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
     } else {
-      EXPECT_EQ(readFile(pending()), valid);  // still staged, for the next start
+      EXPECT_TRUE(readFile(pending()) == valid);  // still staged, for the next start
       EXPECT_FALSE(fs::exists(kept()));
       EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Current"});
       EXPECT_TRUE(log.has("[BackupService] Pending backup restore postponed; the next start applies it"));
