@@ -34,7 +34,10 @@ const Provider<std::shared_ptr<BackupService>> backupServiceProvider(
         std::shared_ptr<AppRepository> repository = AppRepository::sharedInstance();
         return repository ? repository->localDatabase().database() : nullptr;
       };
-      return std::make_shared<BackupService>(*ref.watch(sharedPreferencesProvider), directory, openDatabase);
+      // Read at each restore: the account service exists only once the repository is configured.
+      auto currentUserId = [ref]() { return currentUserIdOf(ref.read(supabaseServiceProvider))(); };
+      return std::make_shared<BackupService>(*ref.watch(sharedPreferencesProvider), directory, openDatabase,
+                                             currentUserId);
     },
     {.name = "backupServiceProvider"});
 

@@ -2,7 +2,8 @@
 //
 //   backupDestinationsProvider   Dropbox, OneDrive, Google Drive, iCloud, in this order, each online one
 //                                with its own HTTP client and the configured base address
-//   backupServiceProvider        the backup service over the databases directory and the open database
+//   backupServiceProvider        the backup service over the databases directory, the open database and
+//                                the signed-in user (whose records a restored backup must hold)
 //   backupControllerProvider     the state of the backup settings; lives for the whole run and starts
 //                                reading the destinations' states as soon as it is made
 #pragma once

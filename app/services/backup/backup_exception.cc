@@ -9,6 +9,7 @@ const char* backupErrorTypeName(BackupErrorType type) {
     case BackupErrorType::api: return "api";
     case BackupErrorType::offline: return "offline";
     case BackupErrorType::unauthorized: return "unauthorized";
+    case BackupErrorType::otherAccount: return "otherAccount";
   }
   return "api";
 }

@@ -1,5 +1,6 @@
 // BackupException: why a backup destination or the backup service refused. The kind tells the caller
-// what to do about it (reconnect, retry when online, or show the service's refusal).
+// what to do about it (reconnect, retry when online, sign in with the backup's account, or show the
+// service's refusal).
 #pragma once
 
 #include <stdexcept>
@@ -11,9 +12,10 @@ enum class BackupErrorType {
   api,           // the service or the file system refused
   offline,       // no answer came (network failure)
   unauthorized,  // not connected, or access withdrawn
+  otherAccount,  // a backup to restore holds only another account's records
 };
 
-// "api", "offline", "unauthorized".
+// "api", "offline", "unauthorized", "otherAccount".
 const char* backupErrorTypeName(BackupErrorType type);
 
 class BackupException : public std::runtime_error {

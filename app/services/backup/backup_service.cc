@@ -4,6 +4,7 @@
 
 #include "app/core/async/worker.h"
 #include "app/core/log/app_logger.h"
+#include "app/core/sqlite/sqlite.h"
 #include "app/platform/prefs/atomic_file.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/backup/backup_exception.h"
@@ -18,26 +19,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The staged file is written whole under a temp name and checked before it takes the staged name, so a
-// half-written or unusable download never waits for the next start.
-std::optional<std::string> stage(const fs::path& directory, const std::string& bytes) {
-  const fs::path candidate = directory / "tovra_restore_download.sqlite";
-  if (std::optional<std::string> failed = writeFileAtomically(candidate, bytes, 0600))
-    throw BackupException(BackupErrorType::api, "Cannot write the restored backup: " + *failed);
+// Why a download was not staged.
+struct StagingRefusal {
+  BackupErrorType type;
+  std::string reason;  // for the log
+};
+
+// The download is written whole under a name of its own and checked before it takes the staged name, so
+// a half-written or unusable download never waits for the next start, and two restores at once never
+// check or move each other's bytes.
+std::optional<StagingRefusal> stage(const fs::path& directory, const std::string& bytes,
+                                    const std::optional<std::string>& userId) {
   try {
-    std::optional<std::string> fault = recordsDatabaseFault(candidate);
-    removeDatabaseSideFiles(candidate);
-    if (fault) {
-      fs::remove(candidate);
-      return fault;
-    }
-    fs::rename(candidate, directory / kPendingRestoreFileName);
-  } catch (const fs::filesystem_error& e) {
-    // The check's scratch copy or the rename (a full disk): the restore is refused like a failed write.
+    ScratchFile candidate(directory);
+    if (std::optional<std::string> failed = writeFileAtomically(candidate.path(), bytes, 0600))
+      throw BackupException(BackupErrorType::api, "Cannot write the restored backup: " + *failed);
+    std::optional<std::string> fault = recordsDatabaseFault(candidate.path());
+    RecordsOwnership owners = RecordsOwnership::none;
     try {
-      removeDatabaseFiles(candidate);
-    } catch (const fs::filesystem_error&) {
+      if (!fault) owners = recordsOwnership(candidate.path(), userId);
+    } catch (const sqlite::Error& e) {
+      fault = std::string("it cannot be read (") + e.what() + ")";
     }
+    removeDatabaseSideFiles(candidate.path());
+    if (fault) return StagingRefusal{BackupErrorType::api, *fault};
+    // The swap would leave the screens empty and the user's own records only in the kept copy.
+    if (owners == RecordsOwnership::othersOnly)
+      return StagingRefusal{BackupErrorType::otherAccount, "its records are all another account's"};
+    candidate.moveTo(directory / kPendingRestoreFileName);
+  } catch (const fs::filesystem_error& e) {
+    // The download's file, the check's scratch copy or the rename (a full disk): refused like a failed
+    // write. Whatever was made is gone with the scratch file.
     throw BackupException(BackupErrorType::api, "Cannot stage the restored backup: " + e.code().message());
   }
   return std::nullopt;
@@ -46,10 +58,11 @@ std::optional<std::string> stage(const fs::path& directory, const std::string& b
 }  // namespace
 
 BackupService::BackupService(PreferencesStore& preferences, DirectoryFunction databasesDirectory,
-                             OpenDatabaseFunction openDatabase)
+                             OpenDatabaseFunction openDatabase, CurrentUserFunction currentUserId)
     : _preferences(preferences),
       _databasesDirectory(std::move(databasesDirectory)),
-      _openDatabase(std::move(openDatabase)) {}
+      _openDatabase(std::move(openDatabase)),
+      _currentUserId(std::move(currentUserId)) {}
 
 std::string BackupService::backupFileName(DateTime localTime) {
   return "tovra_backup_" + compactLocalStamp(localTime) + ".sqlite";
@@ -77,9 +90,12 @@ Task<BackupEntry> BackupService::restoreLatest(std::shared_ptr<BackupDestination
   std::string bytes = co_await destination->downloadBackup(newest);
 
   const fs::path directory = _databasesDirectory();
-  auto write = [directory, bytes = std::move(bytes)] { return stage(directory, bytes); };
-  if (std::optional<std::string> fault = co_await onWorker(std::move(write))) {
-    AppLogger::warning(kTag, "Downloaded backup " + newest.name + " not staged", *fault);
+  std::optional<std::string> userId = _currentUserId ? _currentUserId() : std::nullopt;
+  auto write = [directory, bytes = std::move(bytes), userId] { return stage(directory, bytes, userId); };
+  if (std::optional<StagingRefusal> refused = co_await onWorker(std::move(write))) {
+    AppLogger::warning(kTag, "Downloaded backup " + newest.name + " not staged", refused->reason);
+    if (refused->type == BackupErrorType::otherAccount)
+      throw BackupException(BackupErrorType::otherAccount, "The newest backup holds only another account's records");
     throw BackupException(BackupErrorType::api, "The newest backup is not a Tovra database this version can restore");
   }
   co_return newest;
@@ -102,6 +118,8 @@ Task<bool> BackupService::applyPendingRestore(fs::path databasesDirectory) {
                                  "; the current database stays",
                        outcome.reason);
   }
+  if (outcome.kind == PendingRestoreOutcome::Kind::postponed)
+    AppLogger::warning(kTag, "Pending backup restore postponed; the next start applies it", outcome.reason);
   co_return outcome.kind == PendingRestoreOutcome::Kind::applied;
 }
 

@@ -35,20 +35,26 @@ class BackupService {
   using DirectoryFunction = std::function<std::filesystem::path()>;
   // The records database while it is open (backups copy it on its own worker), or null.
   using OpenDatabaseFunction = std::function<std::shared_ptr<sqlite::Database>()>;
+  // The id of the signed-in user at the moment of the call, or none. Null: nobody is signed in.
+  using CurrentUserFunction = std::function<std::optional<std::string>()>;
 
   BackupService(PreferencesStore& preferences, DirectoryFunction databasesDirectory,
-                OpenDatabaseFunction openDatabase = nullptr);
+                OpenDatabaseFunction openDatabase = nullptr, CurrentUserFunction currentUserId = nullptr);
 
   // Uploads a copy of the records database as backupFileName(now) and remembers when. Fails api "No local
   // database exists yet — nothing to back up" without a database file; a destination's failure passes
   // unchanged and leaves the remembered time as it was.
   Task<BackupEntry> backupNow(std::shared_ptr<BackupDestination> destination);
   // Downloads the newest backup (whatever its name) and stages it for the next start. Fails api "The
-  // destination holds no backups to restore" when there is none, and api "The newest backup is not a
-  // Tovra database this version can restore" when the download would be rejected at start-up anyway.
+  // destination holds no backups to restore" when there is none, api "The newest backup is not a Tovra
+  // database this version can restore" when the download would be rejected at start-up anyway, and
+  // otherAccount when its records carry user ids and none is the signed-in user's (a backup without
+  // such records is staged). Each download is written under a name of its own, so restores from two
+  // destinations at once each check and stage their own bytes; the last to finish is the one staged.
   Task<BackupEntry> restoreLatest(std::shared_ptr<BackupDestination> destination);
   // Swaps a staged restore in; true when one was applied. A staged file that fails the check is moved
-  // aside with a warning (false). Call before anything opens the records database.
+  // aside with a warning (false); one that passes while another process holds the records database
+  // stays staged for the next start (false, logged). Call before anything opens the records database.
   static Task<bool> applyPendingRestore(std::filesystem::path databasesDirectory);
   // The remembered time of the last backup to that destination, or none.
   std::optional<DateTime> lastBackupAt(const std::string& providerId) const;
@@ -60,6 +66,7 @@ class BackupService {
   PreferencesStore& _preferences;
   DirectoryFunction _databasesDirectory;
   OpenDatabaseFunction _openDatabase;
+  CurrentUserFunction _currentUserId;
 };
 
 }  // namespace tovra

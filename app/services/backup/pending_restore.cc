@@ -1,9 +1,11 @@
 #include "app/services/backup/pending_restore.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/services/backup/records_database_check.h"
 #include "app/store/database_files.h"
+#include "app/store/one_time_reset.h"
 #include "app/store/records_database.h"
 
 namespace tovra {
@@ -43,6 +45,10 @@ PendingRestoreOutcome applyPendingRestoreFiles(const fs::path& directory, DateTi
   }
 
   const fs::path current = directory / kRecordsDatabaseFileName;
+  // No wait for the lock: the caller holds no connection to the database, so whoever holds it is another
+  // copy of Tovra, and waiting for its write to end would only let the swap go on under it.
+  if (inspectRecordsDatabase(current, std::chrono::milliseconds(0)) == RecordsDatabaseAge::busy)
+    return {PendingRestoreOutcome::Kind::postponed, "the local database is in use by another process", {}};
   // Without a current database, an earlier swap stopped after keeping it: that copy stays as it is.
   keepDatabaseAs(current, directory / kBeforeRestoreFileName);
   removeDatabaseSideFiles(current);

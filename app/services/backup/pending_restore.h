@@ -10,6 +10,10 @@
 // Every step is a rename, so a crash at any point leaves either the old database in place with the
 // staged file still waiting (the next start does it again), or no database but the kept copy and the
 // staged file (the next start leaves the kept copy alone and moves the staged file in).
+//
+// A database another process is writing to is not swapped: that copy would go on writing to the kept
+// file, and its last close would delete the new database's log by name. The staged file then waits for
+// the next start.
 #pragma once
 
 #include <filesystem>
@@ -24,14 +28,16 @@ inline constexpr std::string_view kPendingRestoreFileName = "tovra_restore_pendi
 inline constexpr std::string_view kBeforeRestoreFileName = "tovra_repository.before-restore.sqlite";
 
 struct PendingRestoreOutcome {
-  enum class Kind { none, applied, rejected };
+  enum class Kind { none, applied, rejected, postponed };
   Kind kind = Kind::none;
   std::string reason;                // rejected: why
   std::filesystem::path rejectedAs;  // rejected: where the staged file went
 };
 
-// Applies the restore staged in `directory`, if any. `now` names a rejected file. Blocking; throws
-// std::filesystem::filesystem_error when a rename fails.
+// Applies the restore staged in `directory`, if any. `now` names a rejected file. A staged file that
+// passes while the current database is held by another process (inspectRecordsDatabase: busy) stays
+// staged (postponed). Blocking; throws std::filesystem::filesystem_error when a rename fails, and
+// sqlite::Error when the current database cannot be looked at for reasons that say nothing of it.
 PendingRestoreOutcome applyPendingRestoreFiles(const std::filesystem::path& directory, DateTime now);
 
 // "<year><month><day>_<hour><minute><second>" of the local time, each field after the year two digits.

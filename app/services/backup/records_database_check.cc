@@ -124,36 +124,13 @@ void removeWithSideFiles(const std::filesystem::path& file) {
 // A private copy next to `file` (mode 0600); removed with its side files whatever happens.
 class ScratchCopy {
  public:
-  explicit ScratchCopy(const std::filesystem::path& file) {
-    std::string name = (file.parent_path() / (std::string(kScratchPrefix) + "XXXXXX.sqlite")).string();
-    const int fd = ::mkstemps(name.data(), static_cast<int>(std::strlen(".sqlite")));
-    if (fd < 0) throw std::filesystem::filesystem_error("Cannot make a scratch copy", file, std::error_code(errno, std::generic_category()));
-    ::close(fd);
-    _path = name;
-    {
-      std::lock_guard lock(liveScratchCopies().mutex);
-      liveScratchCopies().paths.insert(_path);
-    }
-    try {
-      std::filesystem::copy_file(file, _path, std::filesystem::copy_options::overwrite_existing);
-    } catch (...) {
-      _release();
-      throw;
-    }
+  explicit ScratchCopy(const std::filesystem::path& file) : _file(file.parent_path()) {
+    std::filesystem::copy_file(file, _file.path(), std::filesystem::copy_options::overwrite_existing);
   }
-  ~ScratchCopy() { _release(); }
-  ScratchCopy(const ScratchCopy&) = delete;
-  ScratchCopy& operator=(const ScratchCopy&) = delete;
-  const std::filesystem::path& path() const { return _path; }
+  const std::filesystem::path& path() const { return _file.path(); }
 
  private:
-  void _release() {
-    removeWithSideFiles(_path);
-    std::lock_guard lock(liveScratchCopies().mutex);
-    liveScratchCopies().paths.erase(_path);
-  }
-
-  std::filesystem::path _path;
+  ScratchFile _file;
 };
 
 // Brings a copy to this version, as the start would bring the file itself, and looks for every column
@@ -183,6 +160,48 @@ std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& fil
   } catch (const sqlite::Error& e) {
     return std::string("it cannot be read (") + e.what() + ")";
   }
+}
+
+ScratchFile::ScratchFile(const std::filesystem::path& directory) {
+  std::string name = (directory / (std::string(kScratchPrefix) + "XXXXXX.sqlite")).string();
+  const int fd = ::mkstemps(name.data(), static_cast<int>(std::strlen(".sqlite")));
+  if (fd < 0) throw std::filesystem::filesystem_error("Cannot make a scratch file", directory, std::error_code(errno, std::generic_category()));
+  ::close(fd);
+  _path = name;
+  std::lock_guard lock(liveScratchCopies().mutex);
+  liveScratchCopies().paths.insert(_path);
+}
+
+ScratchFile::~ScratchFile() {
+  if (_path.empty()) return;
+  removeWithSideFiles(_path);
+  std::lock_guard lock(liveScratchCopies().mutex);
+  liveScratchCopies().paths.erase(_path);
+}
+
+void ScratchFile::moveTo(const std::filesystem::path& to) {
+  // Under the lock: once renamed, the name is free for another scratch file to take and register.
+  std::lock_guard lock(liveScratchCopies().mutex);
+  std::filesystem::rename(_path, to);
+  liveScratchCopies().paths.erase(_path);
+  _path.clear();
+}
+
+RecordsOwnership recordsOwnership(const std::filesystem::path& file, const std::optional<std::string>& userId) {
+  sqlite::Connection connection = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
+  const Columns present = columnsOf(connection);
+  bool owned = false;
+  // This version's tables only: their names are ours, and a table the app never reads shows no one.
+  for (const auto& [table, columns] : schemaColumns()) {
+    auto found = present.find(table);
+    if (!columns.contains("user_id") || found == present.end() || !found->second.contains("user_id")) continue;
+    if (userId && connection.queryOne("SELECT 1 FROM \"" + table + "\" WHERE user_id = ? LIMIT 1", {*userId}))
+      return RecordsOwnership::includesUser;
+    if (!owned)
+      owned = connection.queryOne("SELECT 1 FROM \"" + table + "\" WHERE user_id IS NOT NULL AND user_id <> '' LIMIT 1")
+                  .has_value();
+  }
+  return owned ? RecordsOwnership::othersOnly : RecordsOwnership::none;
 }
 
 int removeLeftoverScratchCopies(const std::filesystem::path& directory) {

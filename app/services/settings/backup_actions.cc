@@ -5,6 +5,7 @@
 #include "app/core/time/date_format.h"
 #include "app/i18n/locale_settings.h"
 #include "app/services/backup/backup_controller.h"
+#include "app/services/backup/backup_exception.h"
 #include "app/services/settings/feedback_service.h"
 
 namespace tovra {
@@ -20,6 +21,16 @@ std::string describe(const std::exception_ptr& failure) {
     return e.what();
   } catch (...) {
     return "unknown failure";
+  }
+}
+
+bool isOtherAccount(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const BackupException& e) {
+    return e.type() == BackupErrorType::otherAccount;
+  } catch (...) {
+    return false;
   }
 }
 
@@ -60,6 +71,7 @@ Task<ToastRequest> runRestoreLatest(std::shared_ptr<BackupController> controller
   std::exception_ptr failure = (co_await captureFailure(controller->restoreLatest(row.providerId))).failure;
   if (!failure) co_return infoToast(t().preferences.backup_restore_toast);
   AppLogger::warning(kTag, std::string("Restore from ") + row.providerId + " failed", describe(failure));
+  if (isOtherAccount(failure)) co_return errorToast(t().preferences.backup_restore_other_account_toast);
   co_return errorToast(t().preferences.backup_restore_failed_toast);
 }
 

@@ -1,7 +1,8 @@
 // The backup operations of the data settings page and the toast each one ends with.
 //
 // Failures of any type end in the failure toast (logged as a warning), not only BackupException: a
-// failure the page did not expect must not leave the user without an answer.
+// failure the page did not expect must not leave the user without an answer. A restore refused because
+// the backup is another account's says so instead.
 #pragma once
 
 #include <array>

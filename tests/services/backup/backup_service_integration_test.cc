@@ -9,9 +9,11 @@
 #include <functional>
 #include <iterator>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
+#include "app/core/async/when_all.h"
 #include "app/models/app_session.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/backup/backup_exception.h"
@@ -89,6 +91,38 @@ std::vector<std::string> fileNames(const fs::path& directory) {
   return names;
 }
 
+// `bytes` with one row of each (table, user id) added; a user id of "" leaves the row without one.
+std::string withRowsOf(const std::string& bytes, const std::vector<std::pair<std::string, std::string>>& rows) {
+  return changedDatabase(bytes, [&rows](sqlite::Connection& connection) {
+    int n = 0;
+    for (const auto& [table, user] : rows) {
+      const sqlite::Value owner = user.empty() ? sqlite::Value(nullptr) : sqlite::Value(user);
+      const std::string id = "row-" + std::to_string(++n);
+      if (table == "AppSession")
+        connection.execute("INSERT INTO AppSession (id, user_id, app_name, start_time) VALUES (?, ?, 'Editor', '2026-01-05T09:00:00.000')",
+                           {id, owner});
+      else if (table == "HourlyCategoryAggregate")
+        connection.execute("INSERT INTO HourlyCategoryAggregate (id, user_id, hour, duration_seconds) VALUES (?, ?, '2026-01-05T09:00:00.000', 900)",
+                           {id, owner});
+      else if (table == "Task")
+        connection.execute("INSERT INTO Task (id, user_id, title) VALUES (?, ?, 'Write')", {id, owner});
+      else
+        throw std::logic_error(table);
+    }
+  });
+}
+
+// What a restore ended with: none for staged, else the type it was refused with.
+Task<std::optional<BackupErrorType>> refusalOf(Task<BackupEntry> restore) {
+  Captured<BackupEntry> outcome = co_await captureFailure(std::move(restore));
+  if (!outcome.failure) co_return std::nullopt;
+  try {
+    std::rethrow_exception(outcome.failure);
+  } catch (const BackupException& e) {
+    co_return e.type();
+  }
+}
+
 // Sessions the app goes on writing.
 Task<void> keepWriting(std::shared_ptr<sqlite::Database> database) {
   RecordsDatabaseProvider records(database);
@@ -103,9 +137,9 @@ class BackupServiceTest : public ::testing::Test {
   fs::path records() const { return databases / std::string(kRecordsDatabaseFileName); }
   fs::path pending() const { return databases / std::string(kPendingRestoreFileName); }
   fs::path kept() const { return databases / std::string(kBeforeRestoreFileName); }
-  BackupService service(std::shared_ptr<sqlite::Database> open = nullptr) {
+  BackupService service(std::shared_ptr<sqlite::Database> open = nullptr, std::optional<std::string> user = std::nullopt) {
     const fs::path directory = databases;
-    return BackupService(*preferences, [directory] { return directory; }, [open] { return open; });
+    return BackupService(*preferences, [directory] { return directory; }, [open] { return open; }, [user] { return user; });
   }
   // The state a run killed while writing leaves: the database with its committed sessions still in the
   // write-ahead log.
@@ -233,6 +267,102 @@ TEST_F(BackupServiceTest, AFileSystemFailureWhileStagingIsTheBackupsOwnErrorAndL
   EXPECT_EQ(fileNames(databases), std::vector<std::string>{std::string(kPendingRestoreFileName)});  // only the directory
 }
 
+// A backup whose records are all another account's (signed up another way on the old machine, a shared
+// drive) used to be staged and swapped in: the screens came up empty and the user's records sat only in
+// the kept copy. Records without a user id belong to no account and are shown to anyone.
+TEST_F(BackupServiceTest, ARestoreIsRefusedWhenItsRecordsAreAllAnotherAccounts) {
+  const std::string empty = recordsDatabaseBytes({});
+  struct Case {
+    const char* what;
+    std::optional<std::string> signedIn;
+    std::vector<std::pair<std::string, std::string>> rows;  // (table, user id)
+    bool staged;
+  };
+  const Case cases[] = {
+      {"rows of the signed-in user", "ada", {{"AppSession", "ada"}, {"HourlyCategoryAggregate", "ada"}}, true},
+      {"the user's task beside another's sessions", "ada", {{"AppSession", "bob"}, {"Task", "ada"}}, true},
+      {"sessions of another account only", "ada", {{"AppSession", "bob"}, {"Task", "bob"}}, false},
+      {"block aggregates of another account only", "ada", {{"HourlyCategoryAggregate", "bob"}}, false},
+      {"an empty backup", "ada", {}, true},
+      {"rows made without an account", "ada", {{"AppSession", ""}}, true},
+      {"rows of an account while nobody is signed in", std::nullopt, {{"AppSession", "bob"}}, false},
+      {"rows without an account while nobody is signed in", std::nullopt, {{"AppSession", ""}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(databases);
+    fs::create_directories(databases);
+    auto database = openMigrated(databases);
+    addSessions(database, {"Current"});
+    destination->files.clear();
+    const std::string backup = withRowsOf(empty, c.rows);
+    destination->add("tovra_backup_20260101_000000.sqlite", backup);
+    testing::LogCapture log;
+
+    const auto failure = testing::thrown<BackupException>(service(database, c.signedIn).restoreLatest(destination));
+    runUntilComplete(database->close());
+
+    if (c.staged) {
+      EXPECT_FALSE(failure);
+      EXPECT_TRUE(readFile(pending()) == backup);  // bytes: no dump of them on failure
+    } else {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->type(), BackupErrorType::otherAccount);
+      EXPECT_EQ(failure->message(), "The newest backup holds only another account's records");
+      EXPECT_TRUE(log.has("[BackupService] Downloaded backup tovra_backup_20260101_000000.sqlite not staged"));
+      EXPECT_FALSE(fs::exists(pending()));
+    }
+    // The current records stay, and no download is left behind either way.
+    EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Current"});
+    for (const std::string& name : fileNames(databases))
+      EXPECT_TRUE(name.starts_with(kRecordsDatabaseFileName) || name == kPendingRestoreFileName) << name;
+  }
+}
+
+// Restores from two destinations at once shared one download name: one could check or move the other's
+// bytes, report success for them, or find its own download gone.
+TEST_F(BackupServiceTest, TwoRestoresAtOnceEachCheckAndStageTheirOwnDownload) {
+  const std::string first = withRowsOf(recordsDatabaseBytes({"First"}), {{"AppSession", "ada"}});
+  const std::string second = withRowsOf(recordsDatabaseBytes({"Second"}), {{"AppSession", "ada"}});
+  const std::string anothers = withRowsOf(recordsDatabaseBytes({"Another"}), {{"AppSession", "bob"}});
+  const std::string garbage(64 * 1024, 'x');
+  using Refusal = std::optional<BackupErrorType>;
+  struct Case {
+    const char* what;
+    std::string fromDropbox, fromDrive;
+    Refusal dropboxRefused, driveRefused;
+  };
+  const Case cases[] = {
+      {"two valid backups", first, second, std::nullopt, std::nullopt},
+      {"no database beside a valid one", garbage, second, BackupErrorType::api, std::nullopt},
+      {"another account's beside the user's", anothers, first, BackupErrorType::otherAccount, std::nullopt},
+  };
+  auto drive = std::make_shared<FakeBackupDestination>("gdrive");
+  BackupService backups = service(nullptr, "ada");
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {  // the two stagings run side by side on workers
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      fs::remove_all(databases);
+      fs::create_directories(databases);
+      destination->files.clear();
+      drive->files.clear();
+      destination->add("tovra_backup_20260101_000000.sqlite", c.fromDropbox);
+      drive->add("tovra_backup_20260102_000000.sqlite", c.fromDrive);
+
+      std::vector<Task<Refusal>> restores;
+      restores.push_back(refusalOf(backups.restoreLatest(destination)));
+      restores.push_back(refusalOf(backups.restoreLatest(drive)));
+      const std::vector<Refusal> refused = runUntilComplete(whenAll(std::move(restores)));
+
+      EXPECT_EQ(refused[0], c.dropboxRefused);
+      EXPECT_EQ(refused[1], c.driveRefused);
+      const std::string staged = readFile(pending());
+      EXPECT_TRUE((!c.dropboxRefused && staged == c.fromDropbox) || (!c.driveRefused && staged == c.fromDrive));
+      EXPECT_EQ(fileNames(databases), std::vector<std::string>{std::string(kPendingRestoreFileName)});
+    }
+  }
+}
+
 // What the next start does with what a restore staged.
 TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase) {
   const std::string valid = recordsDatabaseBytes({"Restored"});
@@ -343,6 +473,51 @@ TEST_F(BackupServiceTest, ScratchCopiesOfACheckThatDiedAreRemovedAtTheNextStart)
     EXPECT_TRUE(fs::exists(databases / "tovra_restore_scratch.txt"));
     EXPECT_TRUE(log.has("[BackupService] Removed "));
     EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{c.staged ? "Restored" : "Current"});
+  }
+}
+
+// A copy of Tovra still closing (or a second one running) writes to the database: swapped under it, it
+// would go on writing to the kept file and its last close would delete the new database's log by name.
+TEST_F(BackupServiceTest, APendingRestoreWaitsForTheNextStartWhileAnotherProcessHoldsTheDatabase) {
+  const std::string valid = recordsDatabaseBytes({"Restored"});
+  struct Case {
+    const char* what;
+    bool held;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"another process writes to the database", true, false},
+      {"nobody holds the database", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(databases);
+    fs::create_directories(databases);
+    leaveCrashedDatabase(databases, {"Current"});
+    writeFile(pending(), valid);
+    std::optional<sqlite::Connection> otherProcess;
+    if (c.held) {
+      otherProcess = sqlite::Connection::open(records());
+      otherProcess->exec("BEGIN IMMEDIATE");
+    }
+    testing::LogCapture log;
+
+    EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.applied);
+
+    if (otherProcess) otherProcess->exec("ROLLBACK");
+    otherProcess.reset();
+    if (c.applied) {
+      EXPECT_FALSE(fs::exists(pending()));
+      EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
+    } else {
+      EXPECT_TRUE(readFile(pending()) == valid);  // still staged, for the next start
+      EXPECT_FALSE(fs::exists(kept()));
+      EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Current"});
+      EXPECT_TRUE(log.has("[BackupService] Pending backup restore postponed; the next start applies it"));
+      // The next start, with the other process gone, applies it.
+      EXPECT_TRUE(runUntilComplete(BackupService::applyPendingRestore(databases)));
+      EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
+    }
   }
 }
 

@@ -6,12 +6,14 @@
 
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
+#include "app/core/sqlite/sqlite.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/backup/backup_controller.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/services/backup/pending_restore.h"
 #include "app/store/records_database.h"
 #include "tests/services/backup/fake_backup_destination.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_env.h"
 
@@ -120,6 +122,31 @@ TEST_F(BackupActionsTest, RestoringWithoutBackupsWritesNoFile) {
   const ToastRequest toast = runUntilComplete(runRestoreLatest(controller, row("dropbox")));
   EXPECT_EQ(toast.message, "Restore failed \u2014 no backup could be downloaded.");
   EXPECT_FALSE(pendingRestoreWritten());
+}
+
+// Restored, it would have left the screens empty after the restart, and nothing said why.
+TEST_F(BackupActionsTest, ARestoreOfAnotherAccountsBackupSaysSoAndStagesNothing) {
+  testing::TempDir other;
+  {
+    auto database = runUntilComplete(openRecordsDatabase(other.path()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    runUntilComplete(database->close());
+    sqlite::Connection connection = sqlite::Connection::open(other / std::string(kRecordsDatabaseFileName));
+    connection.exec("INSERT INTO AppSession (id, user_id, app_name) VALUES ('s1', 'bob', 'Editor')");
+    connection.exec("PRAGMA journal_mode=DELETE");
+  }
+  dropbox->add("tovra_backup_20260101_000000.sqlite", testing::readFile(other / std::string(kRecordsDatabaseFileName)));
+  auto signedInAsAda = std::make_shared<BackupService>(
+      *preferences, [path = dir.path()] { return path; }, nullptr, [] { return std::optional<std::string>("ada"); });
+  auto adasController = std::make_shared<BackupController>(BackupController::Destinations{dropbox}, signedInAsAda);
+
+  const ToastRequest toast = runUntilComplete(runRestoreLatest(adasController, row("dropbox")));
+
+  EXPECT_EQ(toast.variant, AppToastVariant::error);
+  EXPECT_EQ(toast.message,
+            "Not restored \u2014 this backup belongs to another account. Your current records stay as they are.");
+  EXPECT_FALSE(pendingRestoreWritten());
+  EXPECT_FALSE(adasController->state().of("dropbox").busy);
 }
 
 TEST_F(BackupActionsTest, BackingUpBeforeAnyDatabaseExistsFails) {
