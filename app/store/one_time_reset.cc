@@ -10,9 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads the version under the write lock: a database another process writes to is not ours to move.
+// Reads the version holding the file alone: a database another process has open is not ours to move,
+// even while it is idle between two writes (in WAL mode every open connection keeps a shared lock on the
+// file, and its last close checkpoints into, and unlinks the log of, whatever file then has the name).
 std::optional<std::int64_t> recordedVersion(sqlite::Connection& connection) {
-  connection.exec("BEGIN IMMEDIATE");
+  connection.exec("PRAGMA locking_mode = EXCLUSIVE");
+  connection.exec("BEGIN EXCLUSIVE");
   std::optional<std::int64_t> version;
   if (connection.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'MigrationVersions'")) {
     auto row = connection.queryOne("SELECT MAX(version) AS last FROM MigrationVersions");

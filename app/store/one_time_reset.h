@@ -27,12 +27,12 @@ enum class RecordsDatabaseAge {
   absent,      // no file
   current,     // version at or past the cut-off
   old,         // readable, below the cut-off (or recording no version)
-  busy,        // another connection holds its write lock
+  busy,        // another connection has it open
   unreadable,  // not a database, or damaged where the version is kept
 };
 
-// Looks at the records database without changing its contents. Waits up to `busyWait` for another
-// connection's write lock. Blocking; throws sqlite::Error for failures that say nothing about the file
+// Looks at the records database without changing its contents. Waits up to `busyWait` for other
+// connections to close it. Blocking; throws sqlite::Error for failures that say nothing about the file
 // (out of memory, no permission).
 RecordsDatabaseAge inspectRecordsDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyWait);
 

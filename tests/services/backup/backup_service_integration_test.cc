@@ -480,14 +480,17 @@ TEST_F(BackupServiceTest, ScratchCopiesOfACheckThatDiedAreRemovedAtTheNextStart)
 // would go on writing to the kept file and its last close would delete the new database's log by name.
 TEST_F(BackupServiceTest, APendingRestoreWaitsForTheNextStartWhileAnotherProcessHoldsTheDatabase) {
   const std::string valid = recordsDatabaseBytes({"Restored"});
+  enum class Hold { none, writing, idle };
   struct Case {
     const char* what;
-    bool held;
+    Hold hold;
     bool applied;
   };
   const Case cases[] = {
-      {"another process writes to the database", true, false},
-      {"nobody holds the database", false, true},
+      {"another process writes to the database", Hold::writing, false},
+      // A copy that is closing has it open between its last writes: its close would unlink the new log.
+      {"another process has it open, idle between writes", Hold::idle, false},
+      {"nobody holds the database", Hold::none, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -496,15 +499,16 @@ TEST_F(BackupServiceTest, APendingRestoreWaitsForTheNextStartWhileAnotherProcess
     leaveCrashedDatabase(databases, {"Current"});
     writeFile(pending(), valid);
     std::optional<sqlite::Connection> otherProcess;
-    if (c.held) {
+    if (c.hold != Hold::none) {
       otherProcess = sqlite::Connection::open(records());
-      otherProcess->exec("BEGIN IMMEDIATE");
+      otherProcess->queryOne("SELECT COUNT(*) FROM AppSession");
+      if (c.hold == Hold::writing) otherProcess->exec("BEGIN IMMEDIATE");
     }
     testing::LogCapture log;
 
     EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.applied);
 
-    if (otherProcess) otherProcess->exec("ROLLBACK");
+    if (c.hold == Hold::writing) otherProcess->exec("ROLLBACK");
     otherProcess.reset();
     if (c.applied) {
       EXPECT_FALSE(fs::exists(pending()));
