@@ -139,7 +139,8 @@ const SectionShape kTree[] = {
       "backup_icloud_unavailable backup_done_toast backup_restore_toast backup_failed_toast "
       "backup_restore_failed_toast dialog_cloud_switch_title dialog_cloud_switch_content "
       "dialog_cloud_switch_cancel dialog_cloud_switch_confirm section_ai ai_mail_summary "
-      "ai_mail_summary_subtitle ai_mail_summary_requires_cloud mcp_server mcp_server_subtitle "
+      "ai_mail_summary_subtitle ai_mail_summary_requires_cloud ai_mail_summary_choice_unknown "
+      "mcp_server mcp_server_subtitle "
       "mcp_connect_agent mcp_connect_agent_subtitle mcp_connect_success mcp_connect_cli_missing "
       "mcp_connect_copy_command mcp_connect_not_installed mcp_connect_failed section_theme "
       "theme_platform theme_platform_subtitle theme_platform_system theme_platform_macos "
@@ -223,7 +224,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 588);
+  ASSERT_EQ(kKeyCount, 589);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -247,7 +248,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 588);
+  EXPECT_EQ(key, 589);
   EXPECT_EQ(parameterised, 58);
   EXPECT_EQ(unread, 38);
 }
