@@ -131,7 +131,6 @@ class SlowPreferenceRead {
   explicit SlowPreferenceRead(std::string backendUrl) : _backendUrl(std::move(backendUrl)) {
     _server.handleAsync("/", [this](LoopbackRequest request) { return _pass(std::move(request)); });
   }
-  ~SlowPreferenceRead() { release(); }
 
   std::string baseUrl() const { return _server.baseUrl(); }
   // The next read of the row is answered only at release().
