@@ -219,11 +219,14 @@ Task<void> ReportsModel::_generate(std::weak_ptr<ReportsModel> self, ProviderCon
   if (auto model = self.lock()) model->_changed();  // shows that it runs, its buttons off
   std::shared_ptr<SupabaseService> account = container->read(supabaseServiceProvider);
   if (!account->currentUser()) co_return;
-  // The backend summarises what was uploaded: an offline mode uploads nothing, so asking would only
-  // answer that nothing was tracked.
-  if (container->read(dataPreferencesProvider).storagePreference != DataStoragePreference::cloudSync) {
+  // The backend summarises what was uploaded: an offline mode uploads nothing, and while the choice is
+  // unknown uploads wait, so asking would only answer that nothing (or too little) was tracked.
+  const DataPreferencesState data = container->read(dataPreferencesProvider);
+  if (!data.uploadsToCloud()) {
     auto model = self.lock();
-    if (model && model->_mounted && model->_view.showError) model->_view.showError(t().preferences.ai_mail_summary_requires_cloud);
+    const std::string& why =
+        data.known ? t().preferences.ai_mail_summary_requires_cloud : t().preferences.ai_mail_summary_choice_unknown;
+    if (model && model->_mounted && model->_view.showError) model->_view.showError(why);
     co_return;
   }
   std::exception_ptr failure = co_await captureFailure(generate(account, data_providers::aiInsightsDate(day)));

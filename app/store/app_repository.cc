@@ -172,6 +172,8 @@ fs::path AppRepository::anchorDatabasesPath() {
 
 bool AppRepository::shouldBypassRemote(RecordType type) {
   const AppConfig& config = AppConfig::instance();
+  // Not whether they are uploaded: while the choice is unknown they are queued and held (holdUploads),
+  // to go up under a cloud choice or be dropped under an offline one.
   if (DataPreferences::current() != DataStoragePreference::cloudSync && isDeviceKeptType(type, false)) return true;
   switch (type) {
     case RecordType::AppSession:
@@ -194,8 +196,7 @@ bool AppRepository::shouldBypassRemote(RecordType type) {
 }
 
 bool AppRepository::shouldBypassRemoteRead(RecordType type) {
-  const bool offline = DataPreferences::current() != DataStoragePreference::cloudSync || !DataPreferences::isKnown();
-  if (offline && isDeviceKeptType(type, true))
+  if (!DataPreferences::uploadsToCloud() && isDeviceKeptType(type, true))
     return type != RecordType::TrackingRule;
   return shouldBypassRemote(type);
 }

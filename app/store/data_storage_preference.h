@@ -20,6 +20,13 @@ std::string_view storageKeyOf(DataStoragePreference preference);
 // The value whose storage key is exactly `key`; anything else, or none, is cloudSync.
 DataStoragePreference dataStoragePreferenceFromStorageKey(const std::optional<std::string>& key);
 
+// Whether records are uploaded to the cloud: under cloud sync only, and never while the choice is
+// unknown (`known` false), whatever `preference` then holds. What exists only for records in the cloud
+// (the AI mail summary and insights, the cloud sync line, window titles in requests) asks this.
+constexpr bool uploadsToCloud(DataStoragePreference preference, bool known) {
+  return known && preference == DataStoragePreference::cloudSync;
+}
+
 class DataPreferences {
  public:
   static constexpr const char* kStoragePreferenceKey = "data_storage_preference";
@@ -30,7 +37,8 @@ class DataPreferences {
 
   DataPreferences() = delete;
 
-  // The process-wide choice; cloudSync until something sets it. UI thread only.
+  // The process-wide choice; cloudSync until something sets it. While the choice is unknown it tells
+  // nothing: whether records go to the cloud is uploadsToCloud(). UI thread only.
   static DataStoragePreference current();
   static void setCurrent(DataStoragePreference preference);
   // Sets current() from the stored "data_storage_preference", and whether it is known. Called once at
@@ -47,10 +55,8 @@ class DataPreferences {
   // Right after the preferences opened: a file set aside as unreadable took the choice with it, so it is
   // marked lost (in the new file too, for the starts to come); then isKnown() is read from the store.
   static void noteOpened(PreferencesStore& preferences, std::int64_t nowMillis);
-  // The AI mail summary exists only under cloud sync.
-  static bool canEnableAiMailSummary(DataStoragePreference preference) {
-    return preference == DataStoragePreference::cloudSync;
-  }
+  // uploadsToCloud for the process-wide choice.
+  static bool uploadsToCloud() { return tovra::uploadsToCloud(current(), isKnown()); }
 };
 
 }  // namespace tovra

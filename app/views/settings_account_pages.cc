@@ -115,9 +115,10 @@ class AccountSettings final : public SettingsPage {
     names->pack_start(*label(t().settings.personal_account, "account-caption"), Gtk::PACK_SHRINK);
     profileRow->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
 
-    // The line and its badge say the records reach the cloud: only true under cloud sync.
+    // The line and its badge say the records reach the cloud: only true under cloud sync, and not while
+    // the choice is unknown.
     Gtk::Box* syncRow = nullptr;
-    if (_graph.read(dataPreferencesProvider).storagePreference == DataStoragePreference::cloudSync) {
+    if (_graph.read(dataPreferencesProvider).uploadsToCloud()) {
       syncRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 14);
       syncRow->set_name("account-sync-row");
       syncRow->get_style_context()->add_class("settings-tile");

@@ -1,5 +1,6 @@
-// The AI settings page: the AI mail summary (cloud sync only), the agent server switch, and one-press
-// registration of the server with the AI agents while the server may run.
+// The AI settings page: the AI mail summary (cloud sync only, and not while the storage choice is
+// unknown), the agent server switch, and one-press registration of the server with the AI agents while
+// the server may run.
 #include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/flowbox.h>
@@ -75,7 +76,11 @@ class AiSettings final : public SettingsPage {
   void build() override {
     const auto& texts = t().preferences;
     const DataPreferencesState data = _graph.read(dataPreferencesProvider);
-    const bool canSummarise = data.storagePreference == DataStoragePreference::cloudSync;
+    // Summaries are made from uploaded records: none under an offline mode, nor while the choice is unknown.
+    const bool canSummarise = data.uploadsToCloud();
+    const std::string& summaryLine = canSummarise ? texts.ai_mail_summary_subtitle
+                                     : data.known ? texts.ai_mail_summary_requires_cloud
+                                                  : texts.ai_mail_summary_choice_unknown;
     const bool mcpOn = _graph.read(mcpServerEnabledProvider);
     const std::string url = McpHttpServer::endpointUrl(AppConfig::instance().mcpServerPort);
     ProviderContainer* graph = &_graph;
@@ -84,9 +89,8 @@ class AiSettings final : public SettingsPage {
 
     std::vector<Gtk::Widget*> rows;
     rows.push_back(settingsSwitchTile(
-        "settings-ai-summary", texts.ai_mail_summary,
-        canSummarise ? texts.ai_mail_summary_subtitle : texts.ai_mail_summary_requires_cloud,
-        data.aiMailSummaryEnabled && canSummarise, canSummarise, [graph, alive, page](bool enabled) {
+        "settings-ai-summary", texts.ai_mail_summary, summaryLine, data.aiMailSummaryEnabled && canSummarise,
+        canSummarise, [graph, alive, page](bool enabled) {
           spawn(graph->read(dataPreferencesProvider.notifier()).setAiMailSummary(enabled), kTag);
           if (*alive) page->rebuildSoon();
         }));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,20 +179,45 @@ TEST_F(ReportsModelTest, NobodySignedInAsksTheBackendNothing) {
   EXPECT_TRUE(toasts.empty());
 }
 
-// An offline mode uploads nothing: the backend could only answer that no time was tracked.
-TEST_F(ReportsModelTest, InAnOfflineModeGeneratingSaysSummariesNeedCloudBackupAndAsksNothing) {
+// An offline mode uploads nothing, and while the choice is unknown uploads wait: the backend could only
+// answer that no (or too little) time was tracked. The toast says why.
+TEST_F(ReportsModelTest, WhereNothingIsUploadedGeneratingSaysWhyAndAsksNothing) {
+  const std::string needsCloud = "Requires cloud backup \u2014 summaries are generated from your synced data.";
+  const std::string unknown =
+      "Choose where your data is kept first: summaries need cloud backup, and nothing is uploaded until you choose.";
+  struct Case {
+    std::optional<DataStoragePreference> mode;  // none: the choice lost with the preferences file
+    const std::string& why;
+  };
+  const Case cases[] = {
+      {DataStoragePreference::offlineOnly, needsCloud},
+      {DataStoragePreference::offlineWithBackup, needsCloud},
+      {std::nullopt, unknown},
+  };
   signUp();
-  make();
-  loaded();
-  for (DataStoragePreference mode : {DataStoragePreference::offlineOnly, DataStoragePreference::offlineWithBackup}) {
-    runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(mode));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode ? std::string(storageKeyOf(*c.mode)) : "unknown");
+    if (c.mode) {
+      runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(*c.mode));
+    } else {
+      // A start over an unreadable preferences file.
+      if (model) model->unmount();
+      model.reset();
+      container.reset();
+      settle();
+      preferences->remove(DataPreferences::kStoragePreferenceKey);
+      const std::int64_t lostAt = clock.nowMicros() / 1000;
+      preferences->setInt(DataPreferences::kStoragePreferenceLostKey, lostAt);
+      DataPreferences::setLostAt(lostAt);
+    }
+    if (!model) make();
+    loaded();
     toasts.clear();
     backend.clearRequests();
     runUntilComplete(model->regenerateAiInsights(model->selected()));
     settle();
-    EXPECT_TRUE(backend.requestsTo("POST", "/functions/v1/").empty()) << storageKeyOf(mode);
-    EXPECT_EQ(toasts, std::vector<std::string>{"Requires cloud backup \u2014 summaries are generated from your synced data."})
-        << storageKeyOf(mode);
+    EXPECT_TRUE(backend.requestsTo("POST", "/functions/v1/").empty());
+    EXPECT_EQ(toasts, std::vector<std::string>{c.why});
   }
 }
 

@@ -54,10 +54,27 @@ TEST(DataStoragePreference, InitializeFromPrefsSetsTheCurrentChoice) {
   DataPreferences::setCurrent(Mode::cloudSync);
 }
 
-TEST(DataStoragePreference, OnlyCloudSyncAllowsTheAiMailSummary) {
-  EXPECT_TRUE(DataPreferences::canEnableAiMailSummary(Mode::cloudSync));
-  EXPECT_FALSE(DataPreferences::canEnableAiMailSummary(Mode::offlineOnly));
-  EXPECT_FALSE(DataPreferences::canEnableAiMailSummary(Mode::offlineWithBackup));
+// An unknown choice holds cloud sync, its default: it must not read as records going up.
+TEST(DataStoragePreference, OnlyAKnownCloudSyncUploadsToTheCloud) {
+  struct Case {
+    Mode mode;
+    bool known;
+    bool uploads;
+  };
+  const Case cases[] = {
+      {Mode::cloudSync, true, true},          {Mode::offlineOnly, true, false},
+      {Mode::offlineWithBackup, true, false}, {Mode::cloudSync, false, false},
+      {Mode::offlineOnly, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(storageKeyOf(c.mode)) + (c.known ? ", known" : ", unknown"));
+    EXPECT_EQ(uploadsToCloud(c.mode, c.known), c.uploads);
+    DataPreferences::setCurrent(c.mode);
+    DataPreferences::setLostAt(c.known ? std::nullopt : std::optional<std::int64_t>(1));
+    EXPECT_EQ(DataPreferences::uploadsToCloud(), c.uploads);
+  }
+  DataPreferences::setCurrent(Mode::cloudSync);
+  DataPreferences::setLostAt(std::nullopt);
 }
 
 }  // namespace

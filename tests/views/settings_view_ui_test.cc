@@ -373,6 +373,44 @@ TEST_F(SettingsViewTest, WhileTheStorageChoiceIsUnknownTheDataPageSelectsNoneAnd
   EXPECT_FALSE(showsText(*window, line));
 }
 
+// A lost choice holds cloud sync as its default: nothing may offer what needs the cloud, or claim the
+// records sync, until the user picks a mode; the AI page says why its switch is off.
+TEST_F(SettingsViewTest, WhileTheStorageChoiceIsUnknownTheAiSwitchIsOffWithTheReasonAndNoSyncIsClaimed) {
+  const std::string why =
+      "Choose where your data is kept first: summaries need cloud backup, and nothing is uploaded until you choose.";
+  const std::string offer = "Receive an AI-generated summary of your day by email.";
+  const std::int64_t lostAt = clock.nowMicros() / 1000;
+  preferences->setInt(DataPreferences::kStoragePreferenceLostKey, lostAt);
+  DataPreferences::setLostAt(lostAt);
+  showSettings(SettingsSection::ai);
+  Gtk::Switch* summary = switchNamed("settings-ai-summary");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_FALSE(summary->get_active());
+  EXPECT_FALSE(summary->get_sensitive());
+  EXPECT_TRUE(showsText(*window, why));
+  EXPECT_FALSE(showsText(*window, offer));
+
+  click("rail-profile");
+  ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-account") != nullptr; }));
+  EXPECT_NE(shown("account-email"), nullptr);
+  EXPECT_EQ(shown("account-cloud-sync-badge"), nullptr);
+
+  // The user's pick of cloud sync makes both true.
+  runUntilComplete(graph().read(dataPreferencesProvider.notifier()).setStoragePreference(DataStoragePreference::cloudSync));
+  EXPECT_TRUE(pumpUntil([&] {
+    settle();
+    return shown("account-cloud-sync-badge") != nullptr;
+  }));
+  graph().read(settingsSectionProvider.notifier()).set(SettingsSection::ai);
+  ASSERT_TRUE(pumpUntil([&] { return shown("settings-page-ai") != nullptr; }));
+  EXPECT_TRUE(pumpUntil([&] {
+    settle();
+    Gtk::Switch* toggle = switchNamed("settings-ai-summary");
+    return toggle && toggle->get_sensitive() && showsText(*window, offer);
+  }));
+  EXPECT_FALSE(showsText(*window, why));
+}
+
 TEST_F(SettingsViewTest, AnUnwritableAutostartDirectoryShowsTheToastAndKeepsTheSwitch) {
   testing::TempDir config;
   std::ofstream(config / "autostart") << "a file where the directory belongs";

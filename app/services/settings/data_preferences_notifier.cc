@@ -22,14 +22,14 @@ Task<void> dropFromConfiguredRepository(std::int64_t sinceMillis) {
   co_await repository->dropDeviceKeptUploadsSince(sinceMillis);
 }
 
-Task<std::vector<std::string>> queuedWritesInConfiguredRepository(std::string userId) {
+Task<std::vector<DataPreferencesNotifier::QueuedPreferenceWrite>> queuedWritesInConfiguredRepository(std::string userId) {
   std::shared_ptr<AppRepository> repository = AppRepository::sharedInstance();
   if (!repository) throw std::logic_error("AppRepository must be configured first.");
   const std::vector<HttpJob> jobs = co_await repository->uploadQueue().jobsOfRow(
       UserPreferencesService::kTable, UserPreferencesService::kUserIdColumn, std::move(userId));
-  std::vector<std::string> bodies;
-  for (const HttpJob& job : jobs) bodies.push_back(job.body);
-  co_return bodies;
+  std::vector<DataPreferencesNotifier::QueuedPreferenceWrite> writes;
+  for (const HttpJob& job : jobs) writes.push_back({job.body, job.createdAt});
+  co_return writes;
 }
 
 // Only a value that names a mode exactly: anything else tells nothing.
@@ -72,33 +72,49 @@ Task<void> DataPreferencesNotifier::setStoragePreference(DataStoragePreference p
 }
 
 Task<void> DataPreferencesNotifier::setAiMailSummary(bool enabled) {
-  if (enabled && !DataPreferences::canEnableAiMailSummary(state().storagePreference)) co_return;
+  if (enabled && !state().uploadsToCloud()) co_return;
   if (enabled == state().aiMailSummaryEnabled) co_return;
-  const DataStoragePreference preference = state().storagePreference;
-  setState(DataPreferencesState{preference, enabled, state().known});
+  setState(DataPreferencesState{state().storagePreference, enabled, state().known});
   _preferences.setBool(DataPreferences::kAiMailSummaryKey, enabled);
   auto service = _service;
   auto sync = _sync;
-  co_await sync(enabled, preference, *service);
+  co_await sync(enabled, std::nullopt, *service);
 }
 
 Task<void> DataPreferencesNotifier::recoverFromBackend() {
-  return _recovery.run([this] { return _recover(); });
+  const std::optional<BackendUser> user = _service->currentUser();
+  if (DataPreferences::isKnown() || !user) return ready();
+  const std::string userId = user->id;
+  return _recoveries.run(userId, [this, userId] { return _recover(userId); });
 }
 
-Task<void> DataPreferencesNotifier::_recover() {
+bool DataPreferencesNotifier::_signedInAs(const std::string& userId) const {
   const std::optional<BackendUser> user = _service->currentUser();
-  if (DataPreferences::isKnown() || !user) co_return;
+  return user && user->id == userId;
+}
+
+Task<void> DataPreferencesNotifier::_recover(std::string userId) {
+  const std::optional<std::int64_t> lostAt = DataPreferences::lostAt();
+  if (!lostAt || !_signedInAs(userId)) co_return;
   std::shared_ptr<SupabaseService> service = _service;
   std::shared_ptr<bool> alive = _alive;
+  // What is found for one user is not another's choice.
+  auto moot = [alive, this, userId] {
+    if (!*alive) return true;
+    if (!_signedInAs(userId)) {
+      AppLogger::info(kTag, "The signed-in user changed while the storage choice was looked up; the outcome is dropped");
+      return true;
+    }
+    return DataPreferences::isKnown();  // chosen meanwhile
+  };
   // A choice made offline waits in the queue and is newer than the backend's row: it wins.
-  Captured<std::optional<DataStoragePreference>> queued = co_await captureFailure(_queuedChoice(user->id));
+  Captured<std::optional<DataStoragePreference>> queued = co_await captureFailure(_queuedChoice(userId, *lostAt));
   if (queued.failure) {
     logFailure(kTag, "Could not read the upload queue for the storage choice; uploads still wait", queued.failure,
                AppLogger::Level::warning);
     co_return;
   }
-  if (!*alive || DataPreferences::isKnown()) co_return;  // gone, or chosen meanwhile
+  if (moot()) co_return;
   std::optional<DataStoragePreference> preference = *queued.value;
   if (preference) {
     AppLogger::info(kTag, "The storage choice is taken from the user's write still waiting in the upload queue");
@@ -110,7 +126,7 @@ Task<void> DataPreferencesNotifier::_recover() {
                  AppLogger::Level::warning);
       co_return;
     }
-    if (!*alive || DataPreferences::isKnown()) co_return;
+    if (moot()) co_return;
     preference = storedChoice(*read.value);
   }
   if (!preference) {
@@ -124,15 +140,21 @@ Task<void> DataPreferencesNotifier::_recover() {
   co_await _settleLostChoice(*preference);
 }
 
-Task<std::optional<DataStoragePreference>> DataPreferencesNotifier::_queuedChoice(std::string userId) {
+Task<std::optional<DataStoragePreference>> DataPreferencesNotifier::_queuedChoice(std::string userId,
+                                                                                   std::int64_t lostAt) {
   ReadQueuedPreferenceWrites read = _queued;
-  const std::vector<std::string> bodies = co_await read(std::move(userId));
-  for (auto body = bodies.rbegin(); body != bodies.rend(); ++body) {
-    const nlohmann::ordered_json row = nlohmann::ordered_json::parse(*body, nullptr, false);
+  // Since the loss only the user's pick (or a recovery) stores a choice here, never the AI switch.
+  const std::optional<std::string> picked = _preferences.getString(DataPreferences::kStoragePreferenceKey);
+  const std::vector<QueuedPreferenceWrite> writes = co_await read(std::move(userId));
+  for (auto write = writes.rbegin(); write != writes.rend(); ++write) {
+    const nlohmann::ordered_json row = nlohmann::ordered_json::parse(write->body, nullptr, false);
     if (!row.is_object()) continue;
     auto value = row.find(UserPreferencesService::kStoragePreferenceColumn);
     if (value == row.end()) continue;  // a write of other columns of the row
-    co_return storedChoice(*value);
+    const std::optional<DataStoragePreference> choice = storedChoice(*value);
+    if (write->queuedAt <= lostAt) co_return choice;
+    if (choice && picked == storageKeyOf(*choice)) co_return choice;
+    AppLogger::info(kTag, "A queued write of the storage choice made since it was lost is not the user's pick; passed over");
   }
   co_return std::nullopt;
 }

@@ -6,7 +6,8 @@
 // from the user's next choice or, by recoverFromBackend, from the user's own write of it still waiting in
 // the upload queue (made offline: newer than the backend's row), else from the backend's row. If it is an
 // offline mode, the uploads of the records that mode keeps on this device, queued meanwhile, are dropped
-// (the records stay here) before uploads resume.
+// (the records stay here) before uploads resume. Only the user's pick of a mode writes the storage
+// column: the AI switch writes its own column alone, and is unavailable while the choice is unknown.
 #pragma once
 
 #include <cstdint>
@@ -32,18 +33,27 @@ struct DataPreferencesState {
   // False while the choice is lost (DataPreferences::isKnown()): storagePreference then tells nothing.
   bool known = true;
 
+  // Whether records are uploaded to the cloud: false while the choice is unknown.
+  bool uploadsToCloud() const { return tovra::uploadsToCloud(storagePreference, known); }
+
   friend bool operator==(const DataPreferencesState&, const DataPreferencesState&) = default;
 };
 
 class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
  public:
-  // Reports both fields to the backend; never throws. The shell's user-preferences service provides it.
-  using SyncDataPreferences =
-      std::function<Task<void>(bool aiMailSummaryEnabled, DataStoragePreference preference, SupabaseService& service)>;
+  // Reports the AI switch and, when given, the storage choice to the backend; never throws. The shell's
+  // user-preferences service provides it.
+  using SyncDataPreferences = std::function<Task<void>(
+      bool aiMailSummaryEnabled, std::optional<DataStoragePreference> preference, SupabaseService& service)>;
   // Drops the uploads queued since `sinceMillis` of the records an offline mode keeps on this device.
   using DropDeviceKeptUploads = std::function<Task<void>(std::int64_t sinceMillis)>;
-  // The bodies of the queued writes of the user's user_preferences row, oldest first.
-  using ReadQueuedPreferenceWrites = std::function<Task<std::vector<std::string>>(std::string userId)>;
+  // A queued write of the user's user_preferences row: its body, and when it was queued (ms since the epoch).
+  struct QueuedPreferenceWrite {
+    std::string body;
+    std::int64_t queuedAt = 0;
+  };
+  // The queued writes of the user's user_preferences row, oldest first.
+  using ReadQueuedPreferenceWrites = std::function<Task<std::vector<QueuedPreferenceWrite>>(std::string userId)>;
 
   // Reads both preferences (missing: cloud sync, summary off) and makes the storage choice current.
   // Without `service`, a new SupabaseService over the configured client; without `sync`,
@@ -54,19 +64,27 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
                           ReadQueuedPreferenceWrites queued = nullptr);
   ~DataPreferencesNotifier() { *_alive = false; }
 
-  // The AI mail summary survives only a switch to cloud sync; any other choice turns it off.
+  // The user's pick of a mode. The AI mail summary survives only a switch to cloud sync; any other
+  // choice turns it off.
   Task<void> setStoragePreference(DataStoragePreference preference);
-  // Turning it on outside cloud sync, or to the value it has, does nothing.
+  // Turning it on where records are not uploaded (an offline mode, or the choice unknown), or to the
+  // value it has, does nothing. Reports the switch alone: the storage column is the user's pick.
   Task<void> setAiMailSummary(bool enabled);
   // While the choice is unknown and a user is signed in: takes it from the newest queued write of the
-  // user's row that sets it, else from the backend's row, when either holds one. Failures are logged; the
-  // choice then stays unknown until the next try. A call while one runs joins it.
+  // user's row that the user made (see _queuedChoice), else from the backend's row, when either holds
+  // one. Failures are logged; the choice then stays unknown until the next try. A call while one runs
+  // for the same user joins it; an outcome is dropped when the signed-in user changed meanwhile.
   Task<void> recoverFromBackend();
 
  private:
-  Task<void> _recover();
-  // The choice named by the newest queued write of the user's row that sets it; none without one.
-  Task<std::optional<DataStoragePreference>> _queuedChoice(std::string userId);
+  Task<void> _recover(std::string userId);
+  // Whether `userId` is still the one signed in.
+  bool _signedInAs(const std::string& userId) const;
+  // The choice named by the newest queued write of the user's row that sets it and was the user's: queued
+  // no later than the loss (the choice as it stood then), or since, naming the mode the preferences hold
+  // (stored by the user's pick before its write was queued). Another write since the loss (the AI switch
+  // of an older build wrote the default there) is passed over. None without one.
+  Task<std::optional<DataStoragePreference>> _queuedChoice(std::string userId, std::int64_t lostAt);
   // Makes `preference` the known choice, after dropping what it must not upload.
   Task<void> _settleLostChoice(DataStoragePreference preference);
 
@@ -75,7 +93,7 @@ class DataPreferencesNotifier final : public Notifier<DataPreferencesState> {
   SyncDataPreferences _sync;
   DropDeviceKeptUploads _drop;
   ReadQueuedPreferenceWrites _queued;
-  SingleFlight<void> _recovery;
+  SingleFlightGroup<void, std::string> _recoveries;  // by user id
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

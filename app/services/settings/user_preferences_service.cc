@@ -68,14 +68,16 @@ Task<void> UserPreferencesService::syncPreferences(SupabaseService& service, Sou
   co_await upsertLogged(service, std::move(fields), "Sync preferences failed", "Synced successfully.");
 }
 
-Task<void> UserPreferencesService::syncDataPreferences(bool aiMailSummaryEnabled, DataStoragePreference preference,
+Task<void> UserPreferencesService::syncDataPreferences(bool aiMailSummaryEnabled,
+                                                       std::optional<DataStoragePreference> preference,
                                                        SupabaseService& service) {
   if (!service.currentUser()) {
     AppLogger::debug(kTag, "No logged in user. Skipping data preference sync.");
     co_return;
   }
-  Json fields = {{kStoragePreferenceColumn, std::string(storageKeyOf(preference))},
-                 {"ai_mail_summary_enabled", aiMailSummaryEnabled}};
+  Json fields = Json::object();
+  if (preference) fields[kStoragePreferenceColumn] = std::string(storageKeyOf(*preference));
+  fields["ai_mail_summary_enabled"] = aiMailSummaryEnabled;
   co_await upsertLogged(service, std::move(fields), "Sync data preferences failed", "Data preferences synced.");
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -55,8 +56,9 @@ class UserPreferencesService {
   // timezone and language_code, over the configured client or `service`.
   static Task<void> syncPreferences();
   static Task<void> syncPreferences(SupabaseService& service, Sources sources = deviceSources());
-  // data_storage_preference (its storage key) and ai_mail_summary_enabled.
-  static Task<void> syncDataPreferences(bool aiMailSummaryEnabled, DataStoragePreference preference,
+  // ai_mail_summary_enabled and, when given, data_storage_preference (its storage key): only the user's
+  // pick of a mode writes that column.
+  static Task<void> syncDataPreferences(bool aiMailSummaryEnabled, std::optional<DataStoragePreference> preference,
                                         SupabaseService& service);
   // tutorial_completed.
   static Task<void> syncTutorialCompleted(bool completed, SupabaseService& service);

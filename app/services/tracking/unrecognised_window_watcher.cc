@@ -56,7 +56,7 @@ std::string UnrecognisedWindowWatcher::askedKeyOf(const WindowInfo& window) {
 }
 
 bool UnrecognisedWindowWatcher::includeWindowTitleInCategorizationRequest() {
-  return DataPreferences::current() == DataStoragePreference::cloudSync;
+  return DataPreferences::uploadsToCloud();
 }
 
 std::string UnrecognisedWindowWatcher::categorizationRequestId(std::string_view appName,

@@ -55,7 +55,7 @@ class UnrecognisedWindowWatcher : public std::enable_shared_from_this<Unrecognis
 
   // "app|domain|" for a window with a domain, else "app||". Case-sensitive.
   static std::string askedKeyOf(const models::WindowInfo& window);
-  // Categorisation requests carry the window title only under cloud sync.
+  // Categorisation requests carry the window title only under cloud sync, not while the choice is unknown.
   static bool includeWindowTitleInCategorizationRequest();
   // The name-based id every device computes for the same request: a version 5 UUID in the URL namespace
   // of "tovra:categorization_request:<app>:<domain>:<title>", all lower-cased, empty parts when absent.

@@ -24,17 +24,20 @@ class NoNetwork final : public HttpSender {
 
 struct Report {
   bool aiMailSummary;
-  Mode mode;
+  std::optional<Mode> mode;  // none: the storage column is left as it is
   friend bool operator==(const Report&, const Report&) = default;
 };
 
 class DataPreferencesNotifierTest : public ::testing::Test {
  protected:
-  ~DataPreferencesNotifierTest() override { DataPreferences::setCurrent(Mode::cloudSync); }
+  ~DataPreferencesNotifierTest() override {
+    DataPreferences::setCurrent(Mode::cloudSync);
+    DataPreferences::setLostAt(std::nullopt);
+  }
 
   std::unique_ptr<DataPreferencesNotifier> make() {
     return std::make_unique<DataPreferencesNotifier>(
-        *prefs, service, [this](bool summary, Mode mode, SupabaseService& used) -> Task<void> {
+        *prefs, service, [this](bool summary, std::optional<Mode> mode, SupabaseService& used) -> Task<void> {
           EXPECT_EQ(&used, service.get());
           reports.push_back({summary, mode});
           return ready();
@@ -100,6 +103,16 @@ TEST_F(DataPreferencesNotifierTest, TheSummarySwitchOnlyActsOnARealChangeItMayMa
   EXPECT_FALSE(prefs->containsKey("ai_mail_summary_enabled"));
   EXPECT_TRUE(reports.empty());
 
+  // Lost, the choice holds cloud sync only as its default.
+  prefs->remove("data_storage_preference");
+  DataPreferences::setLostAt(1);
+  auto unknown = make();
+  runUntilComplete(unknown->setAiMailSummary(true));
+  EXPECT_FALSE(unknown->state().aiMailSummaryEnabled);
+  EXPECT_FALSE(prefs->containsKey("ai_mail_summary_enabled"));
+  EXPECT_TRUE(reports.empty());
+  DataPreferences::setLostAt(std::nullopt);
+
   prefs->setString("data_storage_preference", "cloud_sync");
   auto cloud = make();
   runUntilComplete(cloud->setAiMailSummary(true));
@@ -108,7 +121,8 @@ TEST_F(DataPreferencesNotifierTest, TheSummarySwitchOnlyActsOnARealChangeItMayMa
   runUntilComplete(cloud->setAiMailSummary(true));  // no change: no report
   runUntilComplete(cloud->setAiMailSummary(false));
   EXPECT_EQ(prefs->getBool("ai_mail_summary_enabled"), false);
-  EXPECT_EQ(reports, (std::vector<Report>{{true, Mode::cloudSync}, {false, Mode::cloudSync}}));
+  // The switch reports itself alone: only the user's pick of a mode writes the storage column.
+  EXPECT_EQ(reports, (std::vector<Report>{{true, std::nullopt}, {false, std::nullopt}}));
 }
 
 TEST_F(DataPreferencesNotifierTest, TheDefaultReportSkipsWithoutASignedInUser) {

@@ -97,9 +97,11 @@ TEST_F(UserPreferencesServiceTest, EveryOperationMergesIntoTheOneRowOfTheUser) {
   runUntilComplete(UserPreferencesService::syncDataPreferences(false, DataStoragePreference::offlineWithBackup, service));
   runUntilComplete(UserPreferencesService::syncTutorialCompleted(true, service));
   runUntilComplete(UserPreferencesService::syncOnboardingCompleted(service));
+  // The AI switch alone: the storage column is the user's pick of a mode, written by nothing else.
+  runUntilComplete(UserPreferencesService::syncDataPreferences(true, std::nullopt, service));
 
   const std::vector<Json> bodies = upsertBodies();
-  ASSERT_EQ(bodies.size(), 4u);
+  ASSERT_EQ(bodies.size(), 5u);
   EXPECT_EQ(keysOf(bodies[0]), (std::vector<std::string>{"user_id", "role", "work_start", "work_end", "work_days", "updated_at"}));
   EXPECT_EQ(bodies[0]["work_start"], "09:00");
   EXPECT_EQ(bodies[0]["work_end"], "17:30");
@@ -109,12 +111,14 @@ TEST_F(UserPreferencesServiceTest, EveryOperationMergesIntoTheOneRowOfTheUser) {
   EXPECT_EQ(bodies[1]["ai_mail_summary_enabled"], false);
   EXPECT_EQ(bodies[2]["tutorial_completed"], true);
   EXPECT_EQ(bodies[3]["onboarding_completed"], true);
+  EXPECT_EQ(keysOf(bodies[4]), (std::vector<std::string>{"user_id", "ai_mail_summary_enabled", "updated_at"}));
 
   const std::vector<Json> rows = backend.tableRows("user_preferences");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["user_id"], userId);
   EXPECT_EQ(rows[0]["role"], "developer");
   EXPECT_EQ(rows[0]["data_storage_preference"], "offline_backup");
+  EXPECT_EQ(rows[0]["ai_mail_summary_enabled"], true);
   EXPECT_EQ(rows[0]["tutorial_completed"], true);
   EXPECT_EQ(rows[0]["onboarding_completed"], true);
   EXPECT_TRUE(errors.empty());
