@@ -225,7 +225,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 589);
+  ASSERT_EQ(kKeyCount, 590);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -249,7 +249,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 589);
+  EXPECT_EQ(key, 590);
   EXPECT_EQ(parameterised, 58);
   EXPECT_EQ(unread, 38);
 }
