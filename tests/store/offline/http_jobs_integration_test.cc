@@ -847,6 +847,9 @@ TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
   constexpr int kRestart = -1;    // the queue is closed and opened again
   constexpr int kClockBack = -2;  // the clock is set back, and the same write made again goes out at once
   constexpr int kOlderBuild = -3;  // the run so far was an older build's: its file has only the run's start
+  // An older build ran the queue this long and began a new run of the same status, leaving what only
+  // newer builds write as it was.
+  constexpr int kOlderBuildNewRun = -4;
   struct Step {
     int status;            // the answer to every send of the step
     std::int64_t seconds;  // how long it answers so: the step sends once and then whenever the job is due
@@ -883,6 +886,9 @@ TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
       {"409 for 20 h, the clock 3 h back, 409 for 5 h", {{409, 20 * kHour}, {kClockBack, 3 * kHour}, {409, 5 * kHour}}, true},
       {"409 for 20 h by an older build, 409 for 20 h", {{409, 20 * kHour}, {kOlderBuild, 0}, {409, 20 * kHour}}, false},
       {"409 for 20 h by an older build, 409 for 25 h", {{409, 20 * kHour}, {kOlderBuild, 0}, {409, 25 * kHour}}, true},
+      {"409 for 20 h, an older build's new run, 409 for 20 h",
+       {{409, 20 * kHour}, {kOlderBuildNewRun, kHour}, {409, 20 * kHour}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -905,6 +911,13 @@ TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
         exec("ALTER TABLE HttpJobs DROP COLUMN refused_for");
         exec("ALTER TABLE HttpJobs DROP COLUMN refused_at");
         restart();
+        continue;
+      }
+      if (step.status == kOlderBuildNewRun) {
+        clock.setNowMicros(clock.nowMicros() + step.seconds * 1'000'000);
+        runUntilComplete(onDatabase(database, [now = nowMillis()](sqlite::Connection& c) {
+          c.execute("UPDATE HttpJobs SET refused_since = ?, refusals = 1, next_attempt_at = ?", {now, now + 5'000});
+        }));
         continue;
       }
       backend.clearScripts();
