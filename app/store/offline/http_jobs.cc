@@ -39,6 +39,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"record_key", "TEXT"},                   // the row the job writes ('' none); NULL: not worked out yet
     {"owner", "TEXT DEFAULT ''"},             // the user it was queued for ('' unknown or nobody)
     {"refused_since", "INTEGER DEFAULT 0"},   // the first refusal for good of the current run (0 none)
+    {"refused_for", "INTEGER DEFAULT 0"},     // ms of that run in which the job was tried
+    {"refused_at", "INTEGER DEFAULT 0"},      // the run's last refusal (0 unknown: an older build's run)
 };
 // What a held job's caller is answered: the job waits in the queue and goes out later.
 constexpr const char* kHeldBody = "held in the upload queue";
@@ -241,6 +243,8 @@ struct FailureRules {
   bool refusedForGood = false;  // the status refuses the job itself, whatever the session or the load
   int refusalsBeforeSettingAside = 0;
   std::int64_t refusedForAtLeast = 0;
+  // A longer time between two refusals is not counted: the job was not tried in it.
+  std::int64_t longestTriedGap = 0;
 };
 
 // Moves a job out of the queue into the set-aside table, whole.
@@ -281,23 +285,34 @@ bool dropIfSuperseded(sqlite::Connection& c, std::int64_t id) {
 std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int status, const FailureRules& rules) {
   std::optional<Failure> out;
   c.transaction([&] {
-    auto row = c.queryOne("SELECT failures, last_status, refusals, warned_statuses, refused_since FROM HttpJobs WHERE id = ?",
-                          {id});
+    auto row = c.queryOne(
+        "SELECT failures, last_status, refusals, warned_statuses, refused_since, refused_for, refused_at FROM HttpJobs "
+        "WHERE id = ?",
+        {id});
     if (!row) return;
     if (dropIfSuperseded(c, id)) return;
     const std::int64_t failures = row->getInt("failures").value_or(0) + 1;
     Failure failure;
     const bool sameRun = row->getInt("last_status").value_or(0) == status;
     failure.refusals = sameRun ? row->getInt("refusals").value_or(0) + 1 : 1;
-    // A run of refusals for good starts at its first; one whose start is unknown (an older build's) starts
-    // now. Such a refusal heals when what the row waits for lands, so it is set aside only after a long run.
+    // Such a refusal heals when what the row waits for lands, so it is set aside only after a long run,
+    // counted in the time the job was tried: the gaps between its refusals, save those too long to be
+    // back-off (closed, signed out, held, the clock stepped) or negative (the clock set back). The run's
+    // start stays as older builds read it; a tried time whose last refusal is unknown or older than that
+    // start (an older build's run) starts at this refusal.
     std::int64_t refusedSince = 0;
+    std::int64_t triedFor = 0;
     if (rules.refusedForGood) {
       refusedSince = sameRun ? row->getInt("refused_since").value_or(0) : 0;
+      const std::int64_t lastAt = sameRun ? row->getInt("refused_at").value_or(0) : 0;
+      if (refusedSince > 0 && lastAt >= refusedSince) {
+        triedFor = row->getInt("refused_for").value_or(0);
+        const std::int64_t gap = rules.now - lastAt;
+        if (gap > 0 && gap <= rules.longestTriedGap) triedFor += gap;
+      }
       if (refusedSince <= 0 || refusedSince > rules.now) refusedSince = rules.now;
     }
-    if (rules.refusedForGood && failure.refusals >= rules.refusalsBeforeSettingAside &&
-        rules.now - refusedSince >= rules.refusedForAtLeast) {
+    if (rules.refusedForGood && failure.refusals >= rules.refusalsBeforeSettingAside && triedFor >= rules.refusedForAtLeast) {
       setJobAside(c, id, status, failure.refusals, rules.now);
       failure.setAside = true;
       out = failure;
@@ -309,8 +324,9 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
     const std::int64_t next = rules.now + backOffMillis(failures, rules.firstBackOff, rules.maximumBackOff);
     c.execute(
         "UPDATE HttpJobs SET locked = 0, failures = ?, last_status = ?, refusals = ?, warned_statuses = ?, "
-        "next_attempt_at = ?, refused_since = ? WHERE id = ?",
-        {failures, std::int64_t{status}, failure.refusals, warned, next, refusedSince, id});
+        "next_attempt_at = ?, refused_since = ?, refused_for = ?, refused_at = ? WHERE id = ?",
+        {failures, std::int64_t{status}, failure.refusals, warned, next, refusedSince, triedFor,
+         rules.refusedForGood ? rules.now : 0, id});
     out = failure;
   });
   return out;
@@ -515,7 +531,8 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitOn(std::shared_ptr<HttpJobs> sel
                      self->_options.refusalsBeforeWarning,
                      answered && self->_options.refusedForGood.count(status) > 0,
                      self->_options.refusalsBeforeSettingAside,
-                     millis(self->_options.refusedForAtLeast)};
+                     millis(self->_options.refusedForAtLeast),
+                     2 * millis(self->_options.maximumBackOff)};
   std::optional<Failure> failure;
   try {
     // An answer means the backend is reachable again: jobs that backed off only for lack of one are due

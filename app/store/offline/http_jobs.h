@@ -14,10 +14,12 @@
 //     (table and status only), and that is remembered in the file so a restart does not log it again.
 //   - a job the backend refuses for good (400, 403, 404, 409, 422: the request itself, not the session or
 //     the load) is moved, whole, into the table `HttpJobsSetAside` of the same file once it has been
-//     refused with one such status in a row for 24 hours (from the first refusal of the run, kept in the
-//     file) and at least 5 times, and logged once with table and status; so the later writes of its
-//     record go on. Until then it is retried with back-off and those writes wait behind it: the backend
-//     answers these too while a parent row has not landed yet (409) or its schema cache is stale
+//     refused with one such status in a row at least 5 times and for 24 hours of being tried, and logged
+//     once with table and status; so the later writes of its record go on. The hours (kept in the file)
+//     count only the time between consecutive refusals, each gap at most twice the longest back-off: a
+//     longer one (closed, signed out, held, a clock stepped forward) counts nothing, nor does a negative
+//     one. Until then it is retried with back-off and those writes wait behind it: the backend answers
+//     these too while a parent row has not landed yet (409) or its schema cache is stale
 //     (400, 404), which heals. Any other answer ends the run. Nothing set aside is sent; another user's
 //     sign-in (or a new sign-up) deletes it with that user's queued jobs.
 //   - a periodic timer (every 5 s, first tick 5 s after start) sends one job per tick: when some job is
@@ -114,7 +116,8 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     // After this many refusals in a row with the same 4xx status the job is logged, once per status.
     int refusalsBeforeWarning = 5;
     // Refusals of the request itself (each also a retry status): a job refused with one of them in a row
-    // at least this many times and for at least this long is set aside.
+    // at least this many times and tried for at least this long is set aside (a gap between refusals
+    // longer than twice maximumBackOff is not counted as tried).
     std::set<int> refusedForGood = {400, 403, 404, 409, 422};
     int refusalsBeforeSettingAside = 5;
     Duration refusedForAtLeast = std::chrono::hours(24);
@@ -148,7 +151,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   ~HttpJobs() override;
 
   // Creates the table when missing; adds the columns an older table lacks (created_at, back-off state,
-  // row order, owner, start of the refusals) and fills in the row of jobs an older build queued. Creates
+  // row order, owner, the run of refusals) and fills in the row of jobs an older build queued. Creates
   // the set-aside table.
   Task<void> initialize();
 

@@ -838,11 +838,18 @@ TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfIts
 }
 
 // The backend refuses a row whose parent has not landed yet (409) or while its schema cache is stale
-// after a migration (400, 404): such a row was set aside within a minute and never sent again.
+// after a migration (400, 404): such a row was set aside within a minute and never sent again. Then the
+// day was counted on the wall clock, so a child row refused once on Friday was set aside soon after
+// Monday's wake, its parent still backing off: only the time in which the job was tried counts.
 TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
   constexpr std::int64_t kHour = 3600;
-  constexpr int kIdle = 0;        // time passes and nothing is sent (signed out, say)
+  constexpr int kIdle = 0;        // time passes and nothing is sent (closed, signed out, the clock stepped forward)
   constexpr int kRestart = -1;    // the queue is closed and opened again
+  constexpr int kClockBack = -2;  // the clock is set back, and the same write made again goes out at once
+  constexpr int kOlderBuild = -3;  // the run so far was an older build's: its file has only the run's start
+  // An older build ran the queue this long and began a new run of the same status, leaving what only
+  // newer builds write as it was.
+  constexpr int kOlderBuildNewRun = -4;
   struct Step {
     int status;            // the answer to every send of the step
     std::int64_t seconds;  // how long it answers so: the step sends once and then whenever the job is due
@@ -866,7 +873,22 @@ TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
       {"409 for 20 h, 404 for 20 h", {{409, 20 * kHour}, {404, 20 * kHour}}, false},
       {"409 for 20 h, a restart, 409 for 5 h", {{409, 20 * kHour}, {kRestart, 0}, {409, 5 * kHour}}, true},
       {"409 once, a day unsent, 3 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 30}}, false},
-      {"409 once, a day unsent, 4 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 70}}, true},
+      {"409 once, a day unsent, 4 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 70}}, false},
+      {"409 once, a day unsent, 409 for 25 h", {{409, 0}, {kIdle, 25 * kHour}, {409, 25 * kHour}}, true},
+      {"409 8 h a day, nights closed, three days",
+       {{409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}},
+       false},
+      {"409 8 h a day, nights closed, four days",
+       {{409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}, {kIdle, 16 * kHour},
+        {409, 8 * kHour}},
+       true},
+      {"409 for 20 h, the clock 5 h forward, 409 for 3 h", {{409, 20 * kHour}, {kIdle, 5 * kHour}, {409, 3 * kHour}}, false},
+      {"409 for 20 h, the clock 3 h back, 409 for 5 h", {{409, 20 * kHour}, {kClockBack, 3 * kHour}, {409, 5 * kHour}}, true},
+      {"409 for 20 h by an older build, 409 for 20 h", {{409, 20 * kHour}, {kOlderBuild, 0}, {409, 20 * kHour}}, false},
+      {"409 for 20 h by an older build, 409 for 25 h", {{409, 20 * kHour}, {kOlderBuild, 0}, {409, 25 * kHour}}, true},
+      {"409 for 20 h, an older build's new run, 409 for 20 h",
+       {{409, 20 * kHour}, {kOlderBuildNewRun, kHour}, {409, 20 * kHour}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -878,6 +900,24 @@ TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
       }
       if (step.status == kIdle) {
         clock.setNowMicros(clock.nowMicros() + step.seconds * 1'000'000);
+        continue;
+      }
+      if (step.status == kClockBack) {
+        clock.setNowMicros(clock.nowMicros() - step.seconds * 1'000'000);
+        send(request);  // answered as in the step before
+        continue;
+      }
+      if (step.status == kOlderBuild) {
+        exec("ALTER TABLE HttpJobs DROP COLUMN refused_for");
+        exec("ALTER TABLE HttpJobs DROP COLUMN refused_at");
+        restart();
+        continue;
+      }
+      if (step.status == kOlderBuildNewRun) {
+        clock.setNowMicros(clock.nowMicros() + step.seconds * 1'000'000);
+        runUntilComplete(onDatabase(database, [now = nowMillis()](sqlite::Connection& c) {
+          c.execute("UPDATE HttpJobs SET refused_since = ?, refusals = 1, next_attempt_at = ?", {now, now + 5'000});
+        }));
         continue;
       }
       backend.clearScripts();
