@@ -16,17 +16,6 @@ BackupState initialState(const BackupController::Destinations& destinations) {
   return state;
 }
 
-bool isUnauthorized(const std::exception_ptr& failure) {
-  if (!failure) return false;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const BackupException& e) {
-    return e.type() == BackupErrorType::unauthorized;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 BackupController::BackupController(Destinations destinations, std::shared_ptr<BackupService> service)
@@ -115,7 +104,7 @@ Task<BackupEntry> BackupController::_run(std::shared_ptr<BackupController> self,
   BackupDestinationState state = self->state().of(providerId);
   state.busy = false;
   if (outcome.value && operation == Operation::backup) state.lastBackupAt = self->_service->lastBackupAt(providerId);
-  if (isUnauthorized(outcome.failure)) {
+  if (isBackupFailure(outcome.failure, BackupErrorType::unauthorized)) {
     state.connected = false;
     state.accountName = std::nullopt;
   }

@@ -19,4 +19,15 @@ BackupException::BackupException(BackupErrorType type, std::string message)
       _type(type),
       _message(std::move(message)) {}
 
+bool isBackupFailure(const std::exception_ptr& failure, BackupErrorType type) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const BackupException& e) {
+    return e.type() == type;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace tovra

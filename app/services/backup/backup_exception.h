@@ -3,6 +3,7 @@
 // service's refusal).
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -31,5 +32,8 @@ class BackupException : public std::runtime_error {
   BackupErrorType _type;
   std::string _message;
 };
+
+// Whether `failure` is a BackupException of that kind (false for none or any other failure).
+bool isBackupFailure(const std::exception_ptr& failure, BackupErrorType type);
 
 }  // namespace tovra

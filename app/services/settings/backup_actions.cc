@@ -24,16 +24,6 @@ std::string describe(const std::exception_ptr& failure) {
   }
 }
 
-bool isOtherAccount(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const BackupException& e) {
-    return e.type() == BackupErrorType::otherAccount;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 const std::array<BackupDestinationRow, 4>& backupDestinationRows() {
@@ -71,7 +61,7 @@ Task<ToastRequest> runRestoreLatest(std::shared_ptr<BackupController> controller
   std::exception_ptr failure = (co_await captureFailure(controller->restoreLatest(row.providerId))).failure;
   if (!failure) co_return infoToast(t().preferences.backup_restore_toast);
   AppLogger::warning(kTag, std::string("Restore from ") + row.providerId + " failed", describe(failure));
-  if (isOtherAccount(failure)) co_return errorToast(t().preferences.backup_restore_other_account_toast);
+  if (isBackupFailure(failure, BackupErrorType::otherAccount)) co_return errorToast(t().preferences.backup_restore_other_account_toast);
   co_return errorToast(t().preferences.backup_restore_failed_toast);
 }
 
