@@ -10,12 +10,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Reads the version holding the file alone: a database another process has open is not ours to move,
-// even while it is idle between two writes (in WAL mode every open connection keeps a shared lock on the
-// file, and its last close checkpoints into, and unlinks the log of, whatever file then has the name).
-std::optional<std::int64_t> recordedVersion(sqlite::Connection& connection) {
-  connection.exec("PRAGMA locking_mode = EXCLUSIVE");
-  connection.exec("BEGIN EXCLUSIVE");
+// Reads the version, `alone`: holding the file alone. A database another process has open is not ours
+// to move, even while it is idle between two writes (in WAL mode every open connection keeps a shared
+// lock on the file, and its last close checkpoints into, and unlinks the log of, whatever file then has
+// the name).
+std::optional<std::int64_t> recordedVersion(sqlite::Connection& connection, bool alone) {
+  if (alone) {
+    connection.exec("PRAGMA locking_mode = EXCLUSIVE");
+    connection.exec("BEGIN EXCLUSIVE");
+  } else {
+    connection.exec("BEGIN");
+  }
   std::optional<std::int64_t> version;
   if (connection.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'MigrationVersions'")) {
     auto row = connection.queryOne("SELECT MAX(version) AS last FROM MigrationVersions");
@@ -25,14 +30,12 @@ std::optional<std::int64_t> recordedVersion(sqlite::Connection& connection) {
   return version;
 }
 
-}  // namespace
-
-RecordsDatabaseAge inspectRecordsDatabase(const fs::path& file, std::chrono::milliseconds busyWait) {
+RecordsDatabaseAge inspect(const fs::path& file, std::chrono::milliseconds busyWait, bool alone) {
   if (!fs::exists(file)) return RecordsDatabaseAge::absent;
   try {
     sqlite::Connection connection = sqlite::Connection::open(file);
     sqlite3_busy_timeout(connection.handle(), static_cast<int>(busyWait.count()));
-    const std::optional<std::int64_t> version = recordedVersion(connection);
+    const std::optional<std::int64_t> version = recordedVersion(connection, alone);
     return version && *version >= kResetCutOffVersion ? RecordsDatabaseAge::current : RecordsDatabaseAge::old;
   } catch (const sqlite::Error& e) {
     switch (e.code()) {
@@ -48,10 +51,20 @@ RecordsDatabaseAge inspectRecordsDatabase(const fs::path& file, std::chrono::mil
   }
 }
 
+}  // namespace
+
+RecordsDatabaseAge inspectRecordsDatabase(const fs::path& file, std::chrono::milliseconds busyWait) {
+  return inspect(file, busyWait, true);
+}
+
 OneTimeResetOutcome resetDatabaseFiles(const fs::path& records, const fs::path& queue, DateTime now,
                                        std::chrono::milliseconds busyWait) {
   OneTimeResetOutcome outcome;
-  switch (inspectRecordsDatabase(records, busyWait)) {
+  // A current database has nothing to move, whoever else has it open; an old one moves only when no
+  // other process has it open.
+  RecordsDatabaseAge age = inspect(records, busyWait, false);
+  if (age == RecordsDatabaseAge::old) age = inspectRecordsDatabase(records, busyWait);
+  switch (age) {
     case RecordsDatabaseAge::current:
       outcome.kind = OneTimeResetOutcome::Kind::kept;
       return outcome;

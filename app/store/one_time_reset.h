@@ -39,8 +39,8 @@ RecordsDatabaseAge inspectRecordsDatabase(const std::filesystem::path& file, std
 struct OneTimeResetOutcome {
   enum class Kind {
     done,       // set aside what was stale (if anything); the reset need not run again
-    kept,       // the records database is current: nothing moved; need not run again
-    postponed,  // the records database is busy: nothing moved; run at a later start
+    kept,       // the records database is current (open elsewhere or not): nothing moved; need not run again
+    postponed,  // the records database is old and open elsewhere: nothing moved; run at a later start
     unreadable  // the records database was set aside as `recordsKeptAs`; need not run again
   };
   Kind kind = Kind::done;

@@ -113,24 +113,35 @@ void writeQueue(const fs::path& file) {
 // Whatever the reset finds, the records and the queued uploads survive: in place, or moved aside.
 TEST(OneTimeReset, NeverLosesTheRecordsOrTheQueue) {
   using Kind = OneTimeResetOutcome::Kind;
-  enum class Records { none, latest, newer, old, oldAndBusy, garbage };
+  enum class Records { none, latest, newer, old, garbage };
+  enum class Hold { none, writing, idle };  // how another process has the records database open
   struct Case {
     const char* what;
     Records records;
+    Hold hold;
     Kind kind;
     RecordsDatabaseAge age;
     const char* recordsAside;  // file name it is moved to, or empty when it stays
     bool queueAside;
   };
   const Case cases[] = {
-      {"no records database", Records::none, Kind::done, RecordsDatabaseAge::absent, "", true},
-      {"a current database", Records::latest, Kind::kept, RecordsDatabaseAge::current, "", false},
-      {"a database newer than this build", Records::newer, Kind::kept, RecordsDatabaseAge::current, "", false},
-      {"a database below the cut-off", Records::old, Kind::done, RecordsDatabaseAge::old,
-       "tovra_repository.sqlite.before-reset-20260305T080910Z", true},
-      {"an old database another process writes to", Records::oldAndBusy, Kind::postponed, RecordsDatabaseAge::busy, "",
+      {"no records database", Records::none, Hold::none, Kind::done, RecordsDatabaseAge::absent, "", true},
+      {"a current database", Records::latest, Hold::none, Kind::kept, RecordsDatabaseAge::current, "", false},
+      {"a database newer than this build", Records::newer, Hold::none, Kind::kept, RecordsDatabaseAge::current, "",
        false},
-      {"a file that is no database", Records::garbage, Kind::unreadable, RecordsDatabaseAge::unreadable,
+      {"a database below the cut-off", Records::old, Hold::none, Kind::done, RecordsDatabaseAge::old,
+       "tovra_repository.sqlite.before-reset-20260305T080910Z", true},
+      {"an old database another process writes to", Records::old, Hold::writing, Kind::postponed,
+       RecordsDatabaseAge::busy, "", false},
+      // Its close would checkpoint into, and unlink the log of, the next database.
+      {"an old database another process has open, idle", Records::old, Hold::idle, Kind::postponed,
+       RecordsDatabaseAge::busy, "", false},
+      // Nothing to move: the other copy does not end this start.
+      {"a current database another process writes to", Records::latest, Hold::writing, Kind::kept,
+       RecordsDatabaseAge::busy, "", false},
+      {"a current database another process has open, idle", Records::latest, Hold::idle, Kind::kept,
+       RecordsDatabaseAge::busy, "", false},
+      {"a file that is no database", Records::garbage, Hold::none, Kind::unreadable, RecordsDatabaseAge::unreadable,
        "tovra_repository.sqlite.corrupt-20260305T080910Z", true},
   };
   const DateTime now = DateTime::utc(2026, 3, 5, 8, 9, 10);
@@ -151,7 +162,6 @@ TEST(OneTimeReset, NeverLosesTheRecordsOrTheQueue) {
         writeRecords(records, Version::newer);
         break;
       case Records::old:
-      case Records::oldAndBusy:
         writeRecords(records, Version::old);
         break;
       case Records::garbage:
@@ -159,9 +169,10 @@ TEST(OneTimeReset, NeverLosesTheRecordsOrTheQueue) {
         break;
     }
     std::optional<sqlite::Connection> otherProcess;
-    if (c.records == Records::oldAndBusy) {
+    if (c.hold != Hold::none) {
       otherProcess = sqlite::Connection::open(records);
-      otherProcess->exec("BEGIN IMMEDIATE");
+      otherProcess->queryOne("SELECT COUNT(*) FROM AppSession");
+      if (c.hold == Hold::writing) otherProcess->exec("BEGIN IMMEDIATE");
     }
 
     EXPECT_EQ(inspectRecordsDatabase(records, std::chrono::milliseconds(0)), c.age);
