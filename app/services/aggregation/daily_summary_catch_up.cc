@@ -17,8 +17,8 @@ std::shared_ptr<DailySummaryCatchUp> DailySummaryCatchUp::create(std::shared_ptr
   std::shared_ptr<DailySummaryCatchUp> self(
       new DailySummaryCatchUp(std::move(repository), std::move(refreshed), std::move(noted)));
   std::weak_ptr<DailySummaryCatchUp> weak = self;
-  self->_subscription = self->_repository->uploadQueue().queuedSends().listen([weak](const HttpJobs::QueuedSend& send) {
-    if (auto alive = weak.lock()) alive->_onQueuedSend(send);
+  self->_subscription = self->_repository->uploadQueue().sends().listen([weak](const HttpJobs::Send& send) {
+    if (auto alive = weak.lock()) alive->_onSend(send);
   });
   if (!self->_noted->empty()) self->_look();
   return self;
@@ -37,7 +37,7 @@ std::shared_ptr<void> DailySummaryCatchUp::holdReads() {
   });
 }
 
-void DailySummaryCatchUp::_onQueuedSend(const HttpJobs::QueuedSend& send) {
+void DailySummaryCatchUp::_onSend(const HttpJobs::Send& send) {
   if (!isBlockUpload(send.job)) return;
   if (send.delivered) _noted->merge(summaryIdsOfBlockUpload(send.job));
   _look();

@@ -54,7 +54,7 @@ class DailySummaryCatchUp : public std::enable_shared_from_this<DailySummaryCatc
  private:
   DailySummaryCatchUp(std::shared_ptr<AppRepository> repository, std::function<void()> refreshed,
                       std::shared_ptr<NotedDays> noted);
-  void _onQueuedSend(const HttpJobs::QueuedSend& send);
+  void _onSend(const HttpJobs::Send& send);
   void _look();
   static Task<void> _catchUp(std::shared_ptr<DailySummaryCatchUp> self);
 
@@ -63,7 +63,7 @@ class DailySummaryCatchUp : public std::enable_shared_from_this<DailySummaryCatc
   std::shared_ptr<NotedDays> _noted;
   int _holds = 0;
   SerialFlight<void> _looks;
-  Stream<HttpJobs::QueuedSend>::Subscription _subscription;
+  Stream<HttpJobs::Send>::Subscription _subscription;
 };
 
 }  // namespace tovra

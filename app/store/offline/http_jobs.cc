@@ -622,7 +622,7 @@ Task<HttpJobs::Transmission> HttpJobs::_transmitQueued(std::shared_ptr<HttpJobs>
 
 void HttpJobs::_report(HttpJob job, const Transmission& sent) {
   const int status = sent.response.status;
-  _queuedSends.add(QueuedSend{std::move(job), sent.removed && status >= 200 && status < 300});
+  _sends.add(Send{std::move(job), sent.removed && status >= 200 && status < 300});
 }
 
 Task<bool> HttpJobs::waitsToWrite(std::vector<std::string> tables) {

@@ -44,7 +44,7 @@
 //     current session (the sign-in drops such jobs). Without a source every job may go.
 //   - while Options::holdUploads answers true, nothing is sent either: requests are stored and wait.
 //   - every send of a job, at once as it was stored or after it waited (a tick's, or a flush's through
-//     transmit), is reported on queuedSends() once the table is updated: whoever follows what went up
+//     transmit), is reported on sends() once the table is updated: whoever follows what went up
 //     hears of both.
 //
 // Secrets never reach the file: the values of "Authorization" and "apikey" are stored empty, keeping only
@@ -137,7 +137,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   };
 
   // A job of the queue, as it was sent (one sent at once carries its id, method, URL and body).
-  struct QueuedSend {
+  struct Send {
     HttpJob job;
     bool delivered = false;  // answered with a 2xx status and gone from the queue
   };
@@ -174,7 +174,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   Task<Transmission> transmit(HttpJob job);
 
   // The sends of jobs, at once or after waiting, each once its outcome is in the table.
-  Stream<QueuedSend>& queuedSends() { return _queuedSends; }
+  Stream<Send>& sends() { return _sends; }
   // Whether a job not being sent right now writes a row of one of these REST tables.
   Task<bool> waitsToWrite(std::vector<std::string> tables);
 
@@ -231,7 +231,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
   // while its read was on the way.
   std::uint64_t _storedCount = 0;
   bool _preparing = false;
-  Stream<QueuedSend> _queuedSends;
+  Stream<Send> _sends;
 };
 
 }  // namespace tovra

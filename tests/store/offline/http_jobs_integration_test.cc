@@ -954,7 +954,7 @@ TEST_F(HttpJobsTest, AHeldWriteIsAnsweredAsHeldAndAFailedSendIsNot) {
 // follower that heard only the waiting ones missed the rows a start uploads at once.
 TEST_F(HttpJobsTest, EverySendIsReportedAtOnceOrAfterWaitingSayingWhetherItWentThrough) {
   std::vector<std::string> reported;
-  auto following = jobs->queuedSends().listen([&reported](const HttpJobs::QueuedSend& send) {
+  auto following = jobs->sends().listen([&reported](const HttpJobs::Send& send) {
     reported.push_back(send.job.body + (send.delivered ? " delivered" : " kept"));
   });
   backend.script({"POST", "/rest/v1/tasks", 201, "[]", 1});
