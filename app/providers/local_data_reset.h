@@ -4,8 +4,9 @@
 // new one (a pending backup restore is applied there), then makes every reader take the new instance
 // and refreshes the screens. The switch to the new instance happens whether or not the dialog that
 // asked is still open, and also when the clearing failed part-way (the files left in place are opened
-// again), so no reader keeps the closed repository. A second request while one runs joins it. Failures
-// reach the caller.
+// again), so no reader keeps the closed repository. Tracking that ran before runs after it, over the new
+// records (the running session is ended in the old ones first). A second request while one runs joins
+// it. Failures reach the caller; one of resuming tracking is only logged.
 #pragma once
 
 #include <memory>

@@ -180,6 +180,8 @@ Task<void> OnboardingFlow::_complete(std::shared_ptr<OnboardingFlow> self) {
     if (!repository) throw std::logic_error("AppRepository must be configured first.");
     const std::optional<std::string> userId = deps.currentUserId ? deps.currentUserId() : std::nullopt;
 
+    // The choice first: until it is set the default (cloud sync) holds, and what is written then goes up.
+    if (deps.setStoragePreference) co_await deps.setStoragePreference(answers.storagePreference);
     if (userId) {
       const std::pair<std::string, std::string> seed{*userId, answers.role};
       if (self->_seededFor != seed) {
@@ -198,7 +200,6 @@ Task<void> OnboardingFlow::_complete(std::shared_ptr<OnboardingFlow> self) {
     sent.workEnd = answers.workEnd;
     sent.workStart = answers.workStart;
     co_await deps.syncOnboardingAnswers(std::move(sent));
-    if (deps.setStoragePreference) co_await deps.setStoragePreference(answers.storagePreference);
     if (deps.completeOnboarding) co_await deps.completeOnboarding();
     // From here on the root view shows the dashboard shell; what follows may run without this view.
     deps.analytics.completeFunnel(kFunnel, {{"role", answers.role}});

@@ -1,6 +1,6 @@
 // OnboardingFlow: the first-run flow without its widgets — the answers the five pages collect, the page
-// moves and their funnel steps, the accessibility check, and the completion that seeds the starter rules,
-// sends the answers, stores the storage choice, marks onboarding completed and starts tracking.
+// moves and their funnel steps, the accessibility check, and the completion that stores the storage
+// choice, seeds the starter rules, sends the answers, marks onboarding completed and starts tracking.
 //
 // dependenciesFrom wires the flow to the provider graph, so the view reaches the services, the backend
 // account and the repository only through here. Nothing is stored before completion. The completion runs
@@ -117,9 +117,11 @@ class OnboardingFlow : public std::enable_shared_from_this<OnboardingFlow> {
   // the permission is unknown; a later check keeps the last answer while it runs.
   Task<void> checkAccessibilityPermission();
 
-  // The finish button. Nothing while a completion runs. A failing step ends the sequence ("Error
-  // completing onboarding") and the button is enabled again; what was done stays done. The starter rules
-  // are seeded once per user and role: a retry after a later step failed does not write them again.
+  // The finish button. Nothing while a completion runs. The storage choice is stored before anything
+  // else is written, so that the rules go up only under cloud sync. A failing step ends the sequence
+  // ("Error completing onboarding") and the button is enabled again; what was done stays done. The
+  // starter rules are seeded once per user and role: a retry after a later step failed does not write
+  // them again.
   Task<void> complete();
 
  private:

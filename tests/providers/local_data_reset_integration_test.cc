@@ -1,5 +1,5 @@
-// Clearing the local data: a new, empty repository that every reader takes, tracking stopped, a
-// pending restore applied, and one clearing for confirmations that overlap.
+// Clearing the local data: a new, empty repository that every reader takes, tracking as it was before,
+// a pending restore applied, and one clearing for confirmations that overlap.
 #include "app/providers/local_data_reset.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,10 @@
 #include "app/models/app_session.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/service_providers.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/services/aggregation/daily_summary_catch_up.h"
+#include "app/services/analytics/daily_usage_reporter.h"
 #include "app/services/backup/backup_service.h"
 #include "app/services/backup/pending_restore.h"
 #include "app/services/tracking/tracking_service.h"
@@ -37,26 +40,70 @@ class LocalDataResetTest : public testing::ProviderGraphTest {
   }
 };
 
-TEST_F(LocalDataResetTest, ClearingStopsTrackingAndLeavesEveryReaderOnTheNewEmptyRepository) {
+// The clearing makes a new tracking service over the new repository; only the dashboard's first frame
+// used to start one, so tracking stopped until the next start.
+TEST_F(LocalDataResetTest, TrackingGoesOnOverTheNewRecordsAsItWasBefore) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    bool tracking;  // before the clearing
+  };
+  const Case cases[] = {{"tracking on", true}, {"switched off by the user", false}};
   signUp();
-  runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
-  testing::settle();
-  ASSERT_TRUE(graph().read(trackingStateProvider));
-  ASSERT_FALSE(localSessions().empty());
-  const std::shared_ptr<AppRepository> before = graph().read(appRepositoryProvider);
-  const std::shared_ptr<TrackingService> serviceBefore = graph().read(trackingServiceProvider);
-  auto tracking = graph().listen(trackingStateProvider, [](bool, bool) {});
+  // As the root view keeps them: made anew over the new repository, and running.
+  auto catchUpAlive = graph().listen(dailySummaryCatchUpProvider, [](const auto&, const auto&) {});
+  auto reporterAlive = graph().listen(dailyUsageReporterProvider, [](const auto&, const auto&) {});
+  bool shown = false;  // the rail's dot
+  auto dot = graph().listen(trackingStateProvider, [&shown](bool, bool next) { shown = next; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (graph().read(trackingStateProvider) != c.tracking)
+      runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+    testing::settle();
+    ASSERT_EQ(graph().read(trackingStateProvider), c.tracking);
+    const std::shared_ptr<AppRepository> before = graph().read(appRepositoryProvider);
+    const std::shared_ptr<TrackingService> serviceBefore = graph().read(trackingServiceProvider);
+    const std::shared_ptr<DailySummaryCatchUp> catchUpBefore = graph().read(dailySummaryCatchUpProvider);
+    const std::shared_ptr<DailyUsageReporter> reporterBefore = graph().read(dailyUsageReporterProvider);
 
-  runUntilComplete(graph().read(localDataResetProvider)->clear());
-  testing::settle();
+    runUntilComplete(graph().read(localDataResetProvider)->clear());
+    testing::settle();
+    const DateTime cleared = DateTime::now();
+    const int samplesBefore = runner.samples;
+    for (int i = 0; i < 12; ++i) {
+      clock.advance(5s);
+      testing::settle();
+    }
 
-  const std::shared_ptr<AppRepository> after = graph().read(appRepositoryProvider);
-  EXPECT_NE(after, before);
-  EXPECT_EQ(after, AppRepository::sharedInstance());
-  EXPECT_NE(graph().read(trackingServiceProvider), serviceBefore);  // made anew over the new repository
-  EXPECT_FALSE(serviceBefore->isSampling());
-  EXPECT_FALSE(graph().read(trackingStateProvider));
-  EXPECT_TRUE(localSessions().empty());
+    const std::shared_ptr<AppRepository> after = graph().read(appRepositoryProvider);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, AppRepository::sharedInstance());
+    EXPECT_NE(graph().read(trackingServiceProvider), serviceBefore);  // made anew over the new repository
+    EXPECT_FALSE(serviceBefore->isSampling());
+    EXPECT_EQ(graph().read(trackingServiceProvider)->isSampling(), c.tracking);
+    EXPECT_EQ(graph().read(trackingStateProvider), c.tracking);
+    EXPECT_EQ(shown, c.tracking);
+    EXPECT_EQ(TrackingStateNotifier::switchedOn(*preferences), c.tracking);
+    EXPECT_EQ(runner.samples > samplesBefore, c.tracking);
+    // The rest that ran over the old repository runs over the new one.
+    EXPECT_TRUE(after->uploadQueue().isRunning());
+    EXPECT_NE(graph().read(dailySummaryCatchUpProvider), catchUpBefore);
+    EXPECT_NE(graph().read(dailyUsageReporterProvider), reporterBefore);
+
+    // The minute after the clearing is stored in the new records.
+    if (c.tracking) runUntilComplete(graph().read(trackingStateProvider.notifier()).toggleTracking());
+    testing::settle();
+    const auto sessions = localSessions();
+    if (!c.tracking) {
+      EXPECT_TRUE(sessions.empty());
+      continue;
+    }
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].appName, "Code");
+    EXPECT_GE(sessions[0].startTime.microsecondsSinceEpoch(), cleared.microsecondsSinceEpoch());
+    ASSERT_TRUE(sessions[0].durationSeconds);
+    EXPECT_GE(*sessions[0].durationSeconds, 55);
+  }
 }
 
 TEST_F(LocalDataResetTest, AClearingWhoseFileMoveFailsLeavesAWorkingRepositoryWithTheRecords) {

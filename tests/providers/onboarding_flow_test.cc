@@ -168,8 +168,8 @@ TEST_F(OnboardingFlowTest, FinishingWithTheDefaultsRunsEveryStepInOrder) {
   completingSeen.clear();
   runUntilComplete(flow->complete());
 
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "seed user-1 developer", "sync answers",
-                                                 "store storage", "complete onboarding", "complete funnel onboarding",
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "store storage", "seed user-1 developer",
+                                                 "sync answers", "complete onboarding", "complete funnel onboarding",
                                                  "user context developer", "toggle tracking"}));
   ASSERT_TRUE(app.answers);
   const auto fields = UserPreferencesService::onboardingAnswerFields(*app.answers);
@@ -201,7 +201,7 @@ TEST_F(OnboardingFlowTest, AnswersAreSentAsChosenEvenWhenOdd) {
   EXPECT_EQ(fields["work_end"], "08:05");
   EXPECT_EQ(fields["work_days"], nlohmann::ordered_json::array());
   EXPECT_EQ(app.storedPreference, DataStoragePreference::cloudSync);
-  EXPECT_EQ(app.calls[1], "seed user-1 writer");
+  EXPECT_EQ(app.calls[2], "seed user-1 writer");
 }
 
 TEST_F(OnboardingFlowTest, ASeedingFailureIsLoggedAndTheRestStillRuns) {
@@ -218,21 +218,39 @@ TEST_F(OnboardingFlowTest, ASeedingFailureIsLoggedAndTheRestStillRuns) {
 
 TEST_F(OnboardingFlowTest, AFailedStepStopsTheSequenceAndARetryDoesNotSeedAgain) {
   LogLines log;
-  app.failStep = "store storage";
+  app.failStep = "sync answers";
   runUntilComplete(flow->complete());
 
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "seed user-1 developer", "sync answers",
-                                                 "store storage"}));
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "store storage", "seed user-1 developer",
+                                                 "sync answers"}));
   EXPECT_FALSE(flow->state().completing);  // the finish button is enabled again
   EXPECT_EQ(completingSeen.back(), false);
-  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "[OnboardingView] Error completing onboarding | store storage failed"),
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "[OnboardingView] Error completing onboarding | sync answers failed"),
             log.lines.end());
 
   app.calls.clear();
   app.failStep.clear();
   runUntilComplete(flow->complete());
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "sync answers", "store storage",
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "store storage", "sync answers",
                                                  "complete onboarding", "complete funnel onboarding",
+                                                 "user context developer", "toggle tracking"}));
+}
+
+// Rules written before the choice is stored would be uploaded under the default, cloud sync.
+TEST_F(OnboardingFlowTest, NothingIsWrittenUntilTheStorageChoiceIsStored) {
+  LogLines log;
+  app.failStep = "store storage";
+  runUntilComplete(flow->complete());
+
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "store storage"}));
+  EXPECT_FALSE(app.answers);
+  EXPECT_FALSE(flow->state().completing);
+
+  app.calls.clear();
+  app.failStep.clear();
+  runUntilComplete(flow->complete());
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "store storage", "seed user-1 developer",
+                                                 "sync answers", "complete onboarding", "complete funnel onboarding",
                                                  "user context developer", "toggle tracking"}));
 }
 
@@ -247,7 +265,7 @@ TEST_F(OnboardingFlowTest, ARetryAfterAFailedSeedingSeedsAgain) {
 TEST_F(OnboardingFlowTest, WithoutAUserNothingIsSeededAndTheRestRuns) {
   app.userId.reset();
   runUntilComplete(flow->complete());
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "sync answers", "store storage",
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"read repository", "store storage", "sync answers",
                                                  "complete onboarding", "complete funnel onboarding",
                                                  "user context developer", "toggle tracking"}));
 }
