@@ -14,6 +14,7 @@
 #include "app/platform/state/provider_error.h"
 #include "app/platform/tray/tray_service.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/data_providers.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -99,6 +100,7 @@ Task<void> TrayController::_refresh() {
   data.trackedSecondsToday = ChartDataHelper::trackedSecondsForRange(sessions, dayStart, dayEnd);
   data.focusScore = ChartDataHelper::calculateTodayMetrics(sessions, &categories, &history).score;
   data.isTracking = ref.read(trackingStateProvider);
+  data.canStartTracking = ref.read(onboardingCompletedProvider);
   const MenuBarDisplayMode mode = ref.read(menuBarDisplayModeProvider);
 
   const Translations& tr = t();
@@ -114,6 +116,12 @@ Task<void> TrayController::disposeTray() {
 Task<void> TrayController::_toggleTracking() {
   Ref ref = _ref;
   std::shared_ptr<TrackingStateNotifier> tracking = ref.read(trackingStateProvider.notifier()).shared_from_this();
+  // Before the first-run flow has set the storage choice, what is tracked would go up under the default
+  // one whatever the user then picks; the flow starts tracking itself when it ends.
+  if (!ref.read(trackingStateProvider) && !ref.read(onboardingCompletedProvider)) {
+    AppLogger::info(kTag, "Tracking starts once onboarding is completed");
+    co_return;
+  }
   co_await tracking->toggleTracking();
 }
 

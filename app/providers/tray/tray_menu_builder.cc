@@ -18,7 +18,8 @@ TrayMenu buildTrayMenu(const TrayMenuData& data, const Translations& tr) {
   menu.push_back(TrayMenuItem::separator());
   menu.push_back(TrayMenuItem::heading(texts.tracking_controls));
   menu.push_back(TrayMenuItem::action(std::string(TrayMenuKeys::toggleTracking),
-                                      data.isTracking ? texts.pause_tracking : texts.resume_tracking));
+                                      data.isTracking ? texts.pause_tracking : texts.resume_tracking,
+                                      data.isTracking || data.canStartTracking));
   menu.push_back(TrayMenuItem::action(std::string(TrayMenuKeys::completeCurrentTask), texts.complete_current_task,
                                       data.currentTask().has_value()));
   menu.push_back(TrayMenuItem::separator());

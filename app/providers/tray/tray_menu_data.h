@@ -13,6 +13,8 @@ namespace tovra {
 
 struct TrayMenuData {
   bool isTracking = false;
+  // False until the first-run flow is done: it sets the storage choice that tracked time is kept under.
+  bool canStartTracking = true;
   std::vector<models::Task> tasks;  // today's scheduled tasks, as read
   DateTime now;                     // local
   std::int64_t trackedSecondsToday = 0;

@@ -13,6 +13,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/navigation_providers.h"
+#include "app/providers/onboarding_completed_notifier.h"
 #include "app/providers/process_exit.h"
 #include "app/providers/theme_state_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -53,6 +54,7 @@ class TrayControllerTest : public testing::ProviderGraphTest {
   TrayControllerTest() {
     configure();
     userId = signUp();
+    preferences->setBool(OnboardingCompletedNotifier::kKey, true);
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         engineMessengerProvider.overrideWithValue(messenger),
         sharedPreferencesProvider.overrideWithValue(preferences.get()),
@@ -249,6 +251,47 @@ TEST_F(TrayControllerTest, CreateAndSettingsOpenTheWindowAtTheirSection) {
   windowRunner.calls.clear();
   click(std::string(TrayMenuKeys::openApp));
   EXPECT_EQ(windowRunner.calls, std::vector<std::string>{"showWindow"});
+}
+
+TEST_F(TrayControllerTest, BeforeTheFirstRunFlowIsDoneTheTrayCannotStartTrackingUnderTheDefaultStorageChoice) {
+  struct Case {
+    const char* name;
+    bool onboardingDone;
+    bool toggleEnabled, trackingAfterClick;
+  };
+  const Case cases[] = {
+      {"onboarding not done: the storage choice is not set yet", false, false, false},
+      {"onboarding done", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    preferences->setBool(OnboardingCompletedNotifier::kKey, c.onboardingDone);
+    seen = std::make_shared<FakeDesktopTray::Seen>();
+    service = std::make_shared<TrayService>(std::make_unique<FakeDesktopTray>(seen), "/app/data/images/tray_icon.png");
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        engineMessengerProvider.overrideWithValue(messenger),
+        sharedPreferencesProvider.overrideWithValue(preferences.get()),
+        themePreferencesProvider.overrideWithValue(preferences.get()),
+        trayServiceProvider.overrideWithValue(service)});
+    initTray();
+    EXPECT_EQ(item(TrayMenuKeys::toggleTracking)->enabled, c.toggleEnabled);
+    click(std::string(TrayMenuKeys::toggleTracking));
+    EXPECT_EQ(graph().read(trackingStateProvider), c.trackingAfterClick);
+    EXPECT_EQ(graph().read(trackingServiceProvider)->isSampling(), c.trackingAfterClick);
+    if (!c.onboardingDone) {
+      // The way out: finishing the flow lets the tray start tracking.
+      runUntilComplete(graph().read(onboardingCompletedProvider.notifier()).shared_from_this()->completeOnboarding());
+      graph().read(dashboardRefreshProvider.notifier()).triggerRefresh();
+      settle();
+      EXPECT_TRUE(item(TrayMenuKeys::toggleTracking)->enabled);
+      click(std::string(TrayMenuKeys::toggleTracking));
+      EXPECT_TRUE(graph().read(trackingServiceProvider)->isSampling());
+    }
+    runUntilComplete(graph().read(trackingStateProvider.notifier()).stopTracking());
+    subscription = {};
+    container.reset();
+    settle();
+  }
 }
 
 TEST_F(TrayControllerTest, QuitStopsTrackingRemovesTheIconThenAsksTheRunnerToQuit) {
