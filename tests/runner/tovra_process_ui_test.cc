@@ -123,6 +123,24 @@ TEST_F(SecondStart, HandsOverToTheRunningProgramInsteadOfTrackingAgain) {
   }
 }
 
+// A running program that never takes links (here: the test, holding the application's name): the link
+// cannot go anywhere, and a program of its own would track twice, so the start says so and ends.
+TEST_F(SecondStart, ALinkTheRunningProgramDoesNotTakeIsReportedAndItsWindowAskedFor) {
+  GApplication* running = g_application_new("io.tovra", G_APPLICATION_DEFAULT_FLAGS);
+  int activations = 0;
+  g_signal_connect_swapped(running, "activate", G_CALLBACK(+[](int* count) { ++*count; }), &activations);
+  ASSERT_TRUE(g_application_register(running, nullptr, nullptr));
+  ASSERT_FALSE(g_application_get_is_remote(running)) << "another program holds the name";
+
+  auto second = run({"iotovradev://login-callback?code=abc"});
+  ASSERT_TRUE(second->waitForExit(30)) << second->output();
+  EXPECT_EQ(second->exitStatus(), 1);
+  EXPECT_NE(second->errors().find("The running program did not take the link"), std::string::npos) << second->errors();
+  EXPECT_EQ(second->output(), "") << "the second start loaded an app of its own";
+  EXPECT_TRUE(tovra::testing::pumpUntil([&] { return activations == 1; }, 10));
+  g_object_unref(running);
+}
+
 // A program that is ending (its window already gone) cannot show itself again: the start runs its own.
 TEST_F(SecondStart, RunsItsOwnProgramWhileTheRunningOneIsEnding) {
   ASSERT_TRUE(desktop.ok());
