@@ -159,8 +159,7 @@ static void my_application_activate(GApplication* application) {
 static int hand_over_to_running(GApplication* application, gchar** arguments) {
   int status = 0;
   if (deep_links_address(arguments)) {
-    // The running one may still be starting, before it listens for links.
-    if (deep_links_hand_over(arguments, /*wait_for_listener=*/true)) return 0;
+    if (deep_links_hand_over(arguments)) return 0;
     g_warning("The running program did not take the link");
     status = 1;
   }

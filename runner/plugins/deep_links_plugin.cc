@@ -124,7 +124,7 @@ const char* deep_links_address(char** arguments) {
   return nullptr;
 }
 
-bool deep_links_hand_over(char** arguments, bool wait_for_listener) {
+bool deep_links_hand_over(char** arguments) {
   const char* address = deep_links_address(arguments);
   if (!address) return false;
   g_autoptr(GError) error = nullptr;
@@ -138,10 +138,10 @@ bool deep_links_hand_over(char** arguments, bool wait_for_listener) {
                                                             g_variant_new("(s)", address), nullptr,
                                                             G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout, nullptr, &error);
     if (reply) return true;
-    // No instance runs (the name has no owner), or it refused: this process starts and takes it itself.
+    // The running instance takes the name while it starts; a refusal is final.
     const bool unowned = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
                          g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-    if (!wait_for_listener || !unowned || g_get_monotonic_time() >= deadline) return false;
+    if (!unowned || g_get_monotonic_time() >= deadline) return false;
     g_usleep(50 * 1000);
   }
 }

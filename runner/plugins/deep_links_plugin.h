@@ -26,10 +26,10 @@ bool deep_links_is_app_address(const std::string& argument);
 // The first app address among `arguments` (NULL-terminated; may be NULL), or NULL.
 const char* deep_links_address(char** arguments);
 
-// Offers the first app address among `arguments` to a running instance. True when one took it: the
-// caller then ends without starting. With `wait_for_listener`, an instance is known to run and the offer
-// is repeated until it owns the bus name (it takes it while starting). Waits a few seconds at most.
-bool deep_links_hand_over(char** arguments, bool wait_for_listener = false);
+// Offers the first app address among `arguments` to the instance that runs, repeating the offer while
+// the bus name has no owner yet (the instance takes it while starting). True when it took the address.
+// Waits a few seconds at most.
+bool deep_links_hand_over(char** arguments);
 
 // Owns the bus name for the registrar's view and passes received addresses to the app library.
 void deep_links_plugin_register(tovra::PluginRegistrar& registrar);
