@@ -1,5 +1,6 @@
 #include "runner/my_application.h"
 
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 
 #include <csignal>
@@ -26,6 +27,7 @@ struct _MyApplication {
   char** entrypoint_arguments;
   tovra::MethodChannel* window_channel;
   EngineView* view;  // weak: the window owns it
+  gboolean first_frame_shown;
   gboolean shutting_down;
   guint shutdown_watchdog_ms;
   guint shutdown_watchdog;
@@ -47,12 +49,23 @@ static gboolean shutdown_watchdog_cb(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// A start while this instance is ending runs a program of its own rather than handing over to this one.
+static void release_application_name(MyApplication* self) {
+  GApplication* application = G_APPLICATION(self);
+  GDBusConnection* bus = g_application_get_dbus_connection(application);
+  if (!bus || g_application_get_is_remote(application)) return;
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                         g_variant_new("(s)", g_application_get_application_id(application)), G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
 void my_application_request_quit(MyApplication* self) {
   if (self->shutting_down || !self->view) {
     quit_now(self);
     return;
   }
   self->shutting_down = TRUE;
+  release_application_name(self);
   for (GList* w = gtk_application_get_windows(GTK_APPLICATION(self)); w; w = w->next)
     gtk_widget_hide(GTK_WIDGET(w->data));
   self->shutdown_watchdog = g_timeout_add(self->shutdown_watchdog_ms, shutdown_watchdog_cb, self);
@@ -87,11 +100,28 @@ static gboolean window_delete_cb(GtkWidget* window, GdkEvent* event, MyApplicati
 
 // The window stays hidden until the app has built its first screen.
 static void first_frame_cb(MyApplication* self, EngineView* view) {
+  self->first_frame_shown = TRUE;
   gtk_widget_show(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+}
+
+// Another start of the program asked for it: the window comes to the front, as with a click on it. A
+// window still waiting for its first frame shows then; one that is going away stays away.
+static void present_window(MyApplication* self, GtkWindow* window) {
+  if (self->shutting_down || !self->first_frame_shown) return;
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  // The window manager refuses the front to a request older than the user's last action elsewhere.
+  if (surface && GDK_IS_X11_WINDOW(surface))
+    gtk_window_present_with_time(window, gdk_x11_get_server_time(surface));
+  else
+    gtk_window_present(window);
 }
 
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
+  if (GList* windows = gtk_application_get_windows(GTK_APPLICATION(application))) {
+    present_window(self, GTK_WINDOW(windows->data));
+    return;
+  }
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
   g_signal_connect(window, "delete-event", G_CALLBACK(window_delete_cb), self);
   apply_window_title(window);
@@ -124,6 +154,22 @@ static void my_application_activate(GApplication* application) {
   gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
+// Gives the running instance a sign-in link among `arguments` (it then shows its window), else asks it
+// to show its window. The exit status of this start.
+static int hand_over_to_running(GApplication* application, gchar** arguments) {
+  int status = 0;
+  if (deep_links_address(arguments)) {
+    if (deep_links_hand_over(arguments)) return 0;
+    g_warning("The running program did not take the link");
+    status = 1;
+  }
+  g_application_activate(application);
+  // The request must leave before this process does.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return status;
+}
+
 static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
                                                   int* exit_status) {
   MyApplication* self = MY_APPLICATION(application);
@@ -132,20 +178,21 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   g_strfreev(self->entrypoint_arguments);
   self->entrypoint_arguments = g_strdupv(afterProgramName);
 
-  // A sign-in link goes to the instance that asked for it, when one runs.
-  if (deep_links_hand_over(afterProgramName)) {
-    *exit_status = 0;
-    return TRUE;
-  }
-
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(application, nullptr, &error)) {
     g_warning("Failed to register: %s", error->message);
     *exit_status = 1;
     return TRUE;
   }
-  g_application_activate(application);
-  *exit_status = 0;
+  // The first start (or one without a session bus, which cannot know of others) runs the program.
+  if (!g_application_get_is_remote(application)) {
+    g_application_activate(application);
+    *exit_status = 0;
+    return TRUE;
+  }
+  // The program runs already: a second one would track every minute again. This start hands over what
+  // it carries and ends without loading the app.
+  *exit_status = hand_over_to_running(application, afterProgramName);
   return TRUE;
 }
 
@@ -199,5 +246,5 @@ MyApplication* my_application_new() {
   }();
   (void)named;
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kAppId, "flags",
-                                     G_APPLICATION_NON_UNIQUE, nullptr));
+                                     G_APPLICATION_DEFAULT_FLAGS, nullptr));
 }

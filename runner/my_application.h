@@ -8,7 +8,9 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplication)
 G_END_DECLS
 
-// A non-unique application "io.tovra": every start is its own process with its own window.
+// The application "io.tovra", one per session bus: the first start runs the program; a later start, while
+// it runs, hands a sign-in link over to it or else brings its window to the front, and ends without
+// loading the app. Without a session bus every start runs on its own.
 MyApplication* my_application_new();
 
 // Quits in order: the first request hides the window and lets the app library finish its work, then

@@ -9,7 +9,8 @@
 //   TOVRA_TEST_APP_SHUTDOWN              unset: no shutdown handler; "answer": the handler prints
 //                                        "shutdown requested", then "shutdown done" from an idle as it
 //                                        calls done; "never": it prints "shutdown requested" only
-// With calls to make it also ends the process with status 3 after 30 s, so a test never hangs.
+// With calls to make it also ends the process with status 3 after 30 s, so a test never hangs. It listens
+// for the links that later starts hand over, printing each as "link <address>".
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,19 @@
 namespace {
 
 tovra::MethodChannel* channel = nullptr;
+
+void listenForLinks(const std::shared_ptr<tovra::BinaryMessenger>& messenger) {
+  auto* links = new tovra::MethodChannel(messenger, "io.tovra/deep_links/links");
+  links->set_method_call_handler([](const tovra::MethodCall& call, tovra::MethodResponder responder) {
+    const auto* address = call.arguments.get_if<std::string>();
+    if (call.method_name != "onLink" || !address) return responder.not_implemented();
+    responder.success();
+    std::printf("link %s\n", address->c_str());
+    std::fflush(stdout);
+  });
+  auto* control = new tovra::MethodChannel(messenger, "io.tovra/deep_links");
+  control->invoke_method("listen", tovra::EncodableValue(), [](tovra::MethodResponse) {});
+}
 
 void makeCalls() {
   const char* calls = g_getenv("TOVRA_TEST_APP_CALLS");
@@ -66,7 +80,9 @@ void setShutdownHandler(tovra::EngineHost* host) {
 }
 
 gboolean signalFirstFrame(gpointer data) {
-  static_cast<tovra::EngineHost*>(data)->first_frame_ready();
+  auto* host = static_cast<tovra::EngineHost*>(data);
+  listenForLinks(host->messenger());  // the runner's plugins are registered by now
+  host->first_frame_ready();
   makeCalls();
   return G_SOURCE_REMOVE;
 }

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -117,24 +118,32 @@ bool deep_links_is_app_address(const std::string& argument) {
   return false;
 }
 
+const char* deep_links_address(char** arguments) {
+  for (char** argument = arguments; argument && *argument; ++argument)
+    if (deep_links_is_app_address(*argument)) return *argument;
+  return nullptr;
+}
+
 bool deep_links_hand_over(char** arguments) {
-  const char* address = nullptr;
-  for (char** argument = arguments; argument && *argument; ++argument) {
-    if (deep_links_is_app_address(*argument)) {
-      address = *argument;
-      break;
-    }
-  }
+  const char* address = deep_links_address(arguments);
   if (!address) return false;
   g_autoptr(GError) error = nullptr;
   g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) return false;
-  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(bus, kDeepLinksBusName, kObjectPath, kInterface, "Open",
-                                                          g_variant_new("(s)", address), nullptr,
-                                                          G_DBUS_CALL_FLAGS_NO_AUTO_START, kHandOverTimeoutMs, nullptr,
-                                                          &error);
-  // No instance runs (the name has no owner), or it refused: this process starts and takes it itself.
-  return reply != nullptr;
+  const gint64 deadline = g_get_monotonic_time() + gint64(kHandOverTimeoutMs) * 1000;
+  while (true) {
+    g_clear_error(&error);
+    const int timeout = int(std::max<gint64>(1, (deadline - g_get_monotonic_time()) / 1000));
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(bus, kDeepLinksBusName, kObjectPath, kInterface, "Open",
+                                                            g_variant_new("(s)", address), nullptr,
+                                                            G_DBUS_CALL_FLAGS_NO_AUTO_START, timeout, nullptr, &error);
+    if (reply) return true;
+    // The running instance takes the name while it starts; a refusal is final.
+    const bool unowned = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    if (!unowned || g_get_monotonic_time() >= deadline) return false;
+    g_usleep(50 * 1000);
+  }
 }
 
 void deep_links_plugin_register(tovra::PluginRegistrar& registrar) {

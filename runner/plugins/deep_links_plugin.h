@@ -1,9 +1,9 @@
 // Deep links: sign-in callback addresses ("<scheme>://login-callback…") given to the program reach the
 // instance that is already running.
 //
-// A start whose arguments hold such an address first offers it to a running instance over the session
-// bus (the name "io.tovra.DeepLinks"); when one takes it, the new process ends at once. Otherwise it
-// starts normally, and its app library finds the address among its own arguments.
+// A start that finds the program running (see runner/my_application.h) and whose arguments hold such an
+// address offers it to the running instance over the session bus (the name "io.tovra.DeepLinks"), then
+// ends. A start that runs the program itself leaves it to its app library, among its own arguments.
 //
 // The running instance owns the name while its view lives. An address it receives (from a process of
 // the same user only) is passed to the app library on the channel "io.tovra/deep_links": the app calls
@@ -23,8 +23,12 @@ inline constexpr char kDeepLinksLinkChannelName[] = "io.tovra/deep_links/links";
 // Whether `argument` is an address in one of the app's schemes (the runner hands over nothing else).
 bool deep_links_is_app_address(const std::string& argument);
 
-// Offers the first app address among `arguments` (NULL-terminated; may be NULL) to a running instance.
-// True when one took it: the caller then ends without starting. Waits a few seconds at most.
+// The first app address among `arguments` (NULL-terminated; may be NULL), or NULL.
+const char* deep_links_address(char** arguments);
+
+// Offers the first app address among `arguments` to the instance that runs, repeating the offer while
+// the bus name has no owner yet (the instance takes it while starting). True when it took the address.
+// Waits a few seconds at most.
 bool deep_links_hand_over(char** arguments);
 
 // Owns the bus name for the registrar's view and passes received addresses to the app library.

@@ -62,35 +62,106 @@ TEST(TovraProcess, HandsOverItsArgumentsAndQuitsWhenAsked) {
   }
 }
 
-// Non-unique: a second start at the same time is its own process, not a hand-over to the first.
-TEST(TovraProcess, TwoStartsAreTwoIndependentProcesses) {
-  GSubprocess* first = startTovra({"first"}, "quitApp");
-  GSubprocess* second = startTovra({"second"}, "quitApp");
-  ASSERT_TRUE(first && second);
-  int firstStatus = -1, secondStatus = -1;
-  std::string firstOut = finish(first, &firstStatus);
-  std::string secondOut = finish(second, &secondStatus);
-  EXPECT_EQ(firstStatus, 0);
-  EXPECT_EQ(secondStatus, 0);
-  EXPECT_EQ(firstOut, "argv:[\"first\"]\nreply quitApp success\n");
-  EXPECT_EQ(secondOut, "argv:[\"second\"]\nreply quitApp success\n");
-}
-
-// The stand-in app with the shutdown handler `handler` ("answer", "never", or "" for none).
-class ShuttingDown : public ::testing::Test {
+// A `tovra` with the stand-in app, its output in the test's directory.
+class Runs : public ::testing::Test {
  protected:
-  std::unique_ptr<tovra::testing::ProgramRun> start(const std::string& handler, const std::string& calls = "") {
-    auto run = std::make_unique<tovra::testing::ProgramRun>(
-        std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"},
-        std::map<std::string, std::string>{{"TOVRA_APP_LIBRARY", TOVRA_BINARY_DIR "/lib/libtovra_engine_test_app.so"},
-                                           {"TOVRA_TEST_APP_SHUTDOWN", handler},
-                                           {"TOVRA_TEST_APP_CALLS", calls}},
-        dir / ("run" + std::to_string(++runs)));
-    return run;
+  std::unique_ptr<tovra::testing::ProgramRun> run(const std::vector<std::string>& args,
+                                                  std::map<std::string, std::string> environment = {}) {
+    std::vector<std::string> argv{TOVRA_BINARY_DIR "/tovra"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    environment.emplace("TOVRA_APP_LIBRARY", TOVRA_BINARY_DIR "/lib/libtovra_engine_test_app.so");
+    return std::make_unique<tovra::testing::ProgramRun>(argv, environment, dir / ("run" + std::to_string(++runs)));
   }
   tovra::testing::TempDir dir;
   tovra::testing::DesktopWindows desktop;
   int runs = 0;
+};
+
+using SecondStart = Runs;
+
+// Two programs would each sample the active window into the same records, storing every minute twice. A
+// later start gives the running one what it carries and ends, before loading an app of its own.
+TEST_F(SecondStart, HandsOverToTheRunningProgramInsteadOfTrackingAgain) {
+  ASSERT_TRUE(desktop.ok());
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string firstPrints;  // what the running app prints after its start
+    bool presents;            // the running window comes to the front
+  };
+  const Case cases[] = {
+      {"plain start", {}, "", true},
+      {"start with other arguments", {"--flag", "value"}, "", true},
+      {"start with a sign-in link", {"iotovradev://login-callback?code=abc"},
+       "link iotovradev://login-callback?code=abc\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = run({}, {{"TOVRA_TEST_APP_SHUTDOWN", "answer"}});
+    auto window = desktop.waitForWindowOf(first->pid());
+    ASSERT_TRUE(window) << "the window never appeared";
+    ASSERT_TRUE(first->waitForOutput("argv:[]\n"));
+    const auto other = desktop.open("Other", "another program");
+    ASSERT_TRUE(desktop.focus(other));
+
+    auto second = run(c.args);
+    ASSERT_TRUE(second->waitForExit(30)) << "the second start kept running: " << second->output();
+    EXPECT_EQ(second->exitStatus(), 0) << second->errors();
+    EXPECT_EQ(second->output(), "") << "the second start loaded an app of its own";
+    EXPECT_TRUE(tovra::testing::pumpUntil([&] { return first->output() == "argv:[]\n" + c.firstPrints; }, 10))
+        << first->output();
+    if (c.presents) {
+      EXPECT_TRUE(tovra::testing::pumpUntil([&] { return desktop.activeWindow() == *window; }, 10))
+          << "the running window did not come to the front";
+    }
+    EXPECT_FALSE(first->ended()) << "the running program was disturbed";
+
+    first->sendSignal(SIGTERM);
+    ASSERT_TRUE(first->waitForExit(30));
+    EXPECT_EQ(first->exitStatus(), 0);
+    EXPECT_EQ(first->output(), "argv:[]\n" + c.firstPrints + "shutdown requested\nshutdown done\n");
+  }
+}
+
+// A running program that never takes links (here: the test, holding the application's name): the link
+// cannot go anywhere, and a program of its own would track twice, so the start says so and ends.
+TEST_F(SecondStart, ALinkTheRunningProgramDoesNotTakeIsReportedAndItsWindowAskedFor) {
+  GApplication* running = g_application_new("io.tovra", G_APPLICATION_DEFAULT_FLAGS);
+  int activations = 0;
+  g_signal_connect_swapped(running, "activate", G_CALLBACK(+[](int* count) { ++*count; }), &activations);
+  ASSERT_TRUE(g_application_register(running, nullptr, nullptr));
+  ASSERT_FALSE(g_application_get_is_remote(running)) << "another program holds the name";
+
+  auto second = run({"iotovradev://login-callback?code=abc"});
+  ASSERT_TRUE(second->waitForExit(30)) << second->output();
+  EXPECT_EQ(second->exitStatus(), 1);
+  EXPECT_NE(second->errors().find("The running program did not take the link"), std::string::npos) << second->errors();
+  EXPECT_EQ(second->output(), "") << "the second start loaded an app of its own";
+  EXPECT_TRUE(tovra::testing::pumpUntil([&] { return activations == 1; }, 10));
+  g_object_unref(running);
+}
+
+// A program that is ending (its window already gone) cannot show itself again: the start runs its own.
+TEST_F(SecondStart, RunsItsOwnProgramWhileTheRunningOneIsEnding) {
+  ASSERT_TRUE(desktop.ok());
+  auto first = run({}, {{"TOVRA_TEST_APP_SHUTDOWN", "never"}});
+  auto window = desktop.waitForWindowOf(first->pid());
+  ASSERT_TRUE(window);
+  desktop.close(*window);
+  ASSERT_TRUE(first->waitForOutput("shutdown requested"));
+
+  auto second = run({}, {{"TOVRA_TEST_APP_CALLS", "quitApp"}});
+  ASSERT_TRUE(second->waitForExit(30)) << second->output();
+  EXPECT_EQ(second->exitStatus(), 0) << second->errors();
+  EXPECT_EQ(second->output(), "argv:[]\nreply quitApp success\n");
+}
+
+// The stand-in app with the shutdown handler `handler` ("answer", "never", or "" for none).
+class ShuttingDown : public Runs {
+ protected:
+  std::unique_ptr<tovra::testing::ProgramRun> start(const std::string& handler, const std::string& calls = "") {
+    return run({}, {{"TOVRA_TEST_APP_SHUTDOWN", handler}, {"TOVRA_TEST_APP_CALLS", calls}});
+  }
 };
 
 // Every way of asking the program to quit lets the app finish first (or quits at once without a

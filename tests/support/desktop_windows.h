@@ -35,13 +35,14 @@ class DesktopWindows {
   std::optional<WindowId> waitForWindowOf(int pid, int seconds = 60);
   // Whether the window manager shows the window now (a hidden window leaves its client list).
   bool isShown(WindowId window);
+  // The window the window manager has made active (0: none).
+  WindowId activeWindow();
 
  private:
   unsigned long atom(const char* name);
   // A client message about `window` to the root window, where the window manager takes it.
   void askWindowManager(WindowId window, const char* message, long first, long second);
   std::vector<WindowId> clientList();
-  WindowId activeWindow();
 
   _XDisplay* _display;
   std::vector<WindowId> _windows;
