@@ -371,6 +371,42 @@ TEST_F(BackupServiceTest, TwoRestoresAtOnceEachCheckAndStageTheirOwnDownload) {
   }
 }
 
+// A restore staged by one account stayed staged over a sign-out and another account's sign-in, and the
+// next start applied it over that account's records.
+TEST_F(BackupServiceTest, ASignOutOrAnotherAccountsSignInDiscardsTheStagedRestore) {
+  const std::string adas = withRowsOf(recordsDatabaseBytes({}), {{"AppSession", "ada"}});
+  struct Case {
+    const char* what;
+    bool ownerRecorded;  // false: staged by an older build
+    std::optional<std::string> signedIn;  // none: a sign-out
+    bool discarded;
+  };
+  const Case cases[] = {
+      {"the owner signs in again", true, "ada", false},
+      {"another account signs in", true, "bob", true},
+      {"the owner signs out", true, std::nullopt, true},
+      {"an older build's staging, the account of its records signs in", false, "ada", false},
+      {"an older build's staging, another account signs in", false, "bob", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(databases);
+    fs::create_directories(databases);
+    destination->files.clear();
+    destination->add("tovra_backup_20260101_000000.sqlite", adas);
+    runUntilComplete(service(nullptr, "ada").restoreLatest(destination));
+    ASSERT_TRUE(fs::exists(pending()));
+    if (!c.ownerRecorded) fs::remove(databases / std::string(kPendingRestoreOwnerFileName));
+    testing::LogCapture log;
+
+    runUntilComplete(service().discardStagedRestoreUnlessOwnedBy(c.signedIn));
+
+    EXPECT_EQ(fs::exists(pending()), !c.discarded);
+    EXPECT_EQ(log.has("[BackupService] Staged backup restore discarded"), c.discarded);
+    if (c.discarded) EXPECT_TRUE(fileNames(databases).empty());
+  }
+}
+
 // What the next start does with what a restore staged.
 TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase) {
   const std::string valid = recordsDatabaseBytes({"Restored"});
