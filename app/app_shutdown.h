@@ -26,6 +26,8 @@ class AppShutdown {
   static constexpr std::chrono::seconds kFlushLimit{5};
   static constexpr std::chrono::seconds kAnalyticsFlushLimit{2};
   static constexpr std::chrono::seconds kPreferencesFlushLimit{1};
+  // The longest a quit takes, all steps and the process's exit: the runner quits without the app after it.
+  static constexpr std::chrono::seconds kLimit{15};
 
   // Runs the steps over `container`, which stays usable as an object (views may still hold it) but has
   // no providers afterwards. Never throws.

@@ -47,6 +47,14 @@ Task<void> initializeRemoteConfiguration(std::shared_ptr<RemoteConfigService> re
   co_await remoteConfig->initialize(*preferences);
 }
 
+// Keeps what became of a staged restore for the start's notice.
+Task<bool> applyRestoreAtStart(std::shared_ptr<PendingRestoreOutcome::Kind> outcome, std::filesystem::path directory,
+                               std::chrono::milliseconds holderWait) {
+  PendingRestoreStart start{.signedInUser = AppRepository::signedInUserId, .holderWait = holderWait};
+  *outcome = co_await BackupService::applyPendingRestore(std::move(directory), std::move(start));
+  co_return *outcome == PendingRestoreOutcome::Kind::applied;
+}
+
 }  // namespace
 
 struct AppStartup::Step {
@@ -143,7 +151,10 @@ Task<void> AppStartup::_startRemoteConfiguration() {
 
 Task<void> AppStartup::_configureRepository() {
   AppRepository::environment().preferences = _preferences.get();
-  AppRepository::environment().applyPendingRestore = BackupService::applyPendingRestore;
+  AppRepository::environment().applyPendingRestore = [outcome = _restoreAtStart,
+                                                       wait = _options.restoreHolderWait](std::filesystem::path directory) {
+    return applyRestoreAtStart(outcome, std::move(directory), wait);
+  };
   co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL());
 }
 
@@ -180,7 +191,8 @@ Task<void> AppStartup::_buildProviderGraph() {
   _container = makeAppContainer(*_preferences, {.aggregation = _aggregation,
                                                 .remoteConfig = _remoteConfig,
                                                 .analytics = _options.analytics,
-                                                .messenger = _messenger});
+                                                .messenger = _messenger,
+                                                .restoreAtStart = *_restoreAtStart});
   co_return;
 }
 

@@ -7,7 +7,9 @@
 //   initializeMonitoring       reports that this platform has none
 //   openPreferences            the preferences store, once for the process
 //   startRemoteConfiguration   not awaited
-//   configureRepository        databases, upload queue, backend client (with the preferences store)
+//   configureRepository        databases (a staged restore swapped in for its account, waiting for a
+//                              copy that is quitting), upload queue, backend client (with the
+//                              preferences store)
 //   loadDataPreferences        the storage choice
 //   repairOpenSessions         closes the sessions a crashed or killed run left open, before tracking
 //   restoreAnalyticsConsent    "analytics_enabled", default true
@@ -22,6 +24,7 @@
 // the entry can show "Initialization Error" instead of a window that never loads.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,9 +33,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_shutdown.h"
 #include "app/core/async/task.h"
 #include "app/providers/analytics/analytics_wiring.h"
 #include "app/services/aggregation/aggregation_service.h"
+#include "app/services/backup/pending_restore.h"
 #include "app/services/shell/remote_config_service.h"
 #include "engine/binary_messenger.h"
 
@@ -64,6 +69,9 @@ class AppStartup {
     std::function<void(std::string_view step)> onStep;
     // Product analytics for the start and, handed over, for the graph; empty seams report nowhere.
     AnalyticsSeams analytics;
+    // How long a staged restore waits for another copy of Tovra to let go of the records database: a
+    // copy that is quitting does within its quit's limit.
+    std::chrono::milliseconds restoreHolderWait = AppShutdown::kLimit;
   };
 
   explicit AppStartup(Options options);
@@ -105,6 +113,9 @@ class AppStartup {
   std::shared_ptr<BinaryMessenger> _messenger;
   AggregationService _aggregation;  // the repair's
   std::shared_ptr<RemoteConfigService> _remoteConfig = std::make_shared<RemoteConfigService>();
+  // What the repository's swap did with a staged restore, for the dashboard's notice.
+  std::shared_ptr<PendingRestoreOutcome::Kind> _restoreAtStart =
+      std::make_shared<PendingRestoreOutcome::Kind>(PendingRestoreOutcome::Kind::none);
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first
 };
 

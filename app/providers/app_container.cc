@@ -7,6 +7,7 @@
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/remote_config_provider.h"
+#include "app/providers/restore_at_start_notice.h"
 #include "app/providers/theme_state_notifier.h"
 
 namespace tovra {
@@ -17,6 +18,7 @@ std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preference
                                      themePreferencesProvider.overrideWithValue(&preferences)};
   if (made.aggregation) overrides.push_back(aggregationServiceProvider.overrideWithValue(std::move(*made.aggregation)));
   if (made.remoteConfig) overrides.push_back(remoteConfigServiceProvider.overrideWithValue(std::move(made.remoteConfig)));
+  overrides.push_back(restoreAtStartProvider.overrideWithValue(made.restoreAtStart));
   if (made.messenger) overrides.push_back(engineMessengerProvider.overrideWithValue(std::move(made.messenger)));
   if (made.analytics) {
     overrides.push_back(appAnalyticsProvider.overrideWithValue(std::move(made.analytics->app)));

@@ -9,6 +9,7 @@
 #include "app/platform/state/provider_container.h"
 #include "app/providers/analytics/analytics_wiring.h"
 #include "app/services/aggregation/aggregation_service.h"
+#include "app/services/backup/pending_restore.h"
 #include "app/services/shell/remote_config_service.h"
 #include "engine/binary_messenger.h"
 
@@ -22,6 +23,7 @@ struct StartupValues {
   std::shared_ptr<RemoteConfigService> remoteConfig;
   std::optional<AnalyticsSeams> analytics;
   std::shared_ptr<BinaryMessenger> messenger;  // the engine's, for the runner's channels
+  PendingRestoreOutcome::Kind restoreAtStart = PendingRestoreOutcome::Kind::none;  // what the swap did
 };
 
 // `preferences` must outlive the container. It is also the theme's store (the same one). `more`: further

@@ -12,6 +12,7 @@
 #include "app/i18n/locale_settings.h"
 #include "app/platform/crash/crash_reporter.h"
 #include "app/providers/analytics/analytics_providers.h"
+#include "app/providers/backup_providers.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
@@ -19,6 +20,7 @@
 #include "app/providers/tracking_state_notifier.h"
 #include "app/providers/user_preference_sources_provider.h"
 #include "app/services/auth/supabase_service.h"
+#include "app/services/backup/backup_service.h"
 #include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/settings/user_preferences_service.h"
 #include "app/store/app_repository.h"
@@ -83,6 +85,8 @@ void AuthListener::onAuthState(const AsyncValue<AuthState>& next) {
     reportAuthAnalytics(_container.read(appAnalyticsProvider), state, false, language);
     CrashReporter::clearUser();
     _stopTracking();
+    // Not at a start with nobody signed in: the restore waits for its account to sign in again.
+    if (state.event == AuthChangeEvent::signedOut) _settleStagedRestore(std::nullopt);
     // After the event has reached every watcher.
     postToMain([weak] { spawn(_reconfigureOn(weak, "logout"), kTag); });
     return;
@@ -90,6 +94,8 @@ void AuthListener::onAuthState(const AsyncValue<AuthState>& next) {
 
   const std::string userId = state.session->user.id;
   CrashReporter::setUser(userId);
+  if (state.event == AuthChangeEvent::signedIn || state.event == AuthChangeEvent::initialSession)
+    _settleStagedRestore(userId);
   const bool newSignUp = isNewSignUp(state);
   reportAuthAnalytics(_container.read(appAnalyticsProvider), state, newSignUp, language);
   postToMain([weak, userId, newSignUp] { spawn(_afterSessionEvent(weak, userId, newSignUp), kTag); });
@@ -101,6 +107,14 @@ void AuthListener::_stopTracking() {
     spawn(tracking.stopTracking(), kTag);
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not stop tracking", e.what());
+  }
+}
+
+void AuthListener::_settleStagedRestore(std::optional<std::string> userId) {
+  try {
+    spawn(_container.read(backupServiceProvider)->discardStagedRestoreUnlessOwnedBy(std::move(userId)), kTag);
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Could not look at the staged backup restore", e.what());
   }
 }
 

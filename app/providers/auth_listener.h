@@ -2,10 +2,11 @@
 // authStateProvider; loading and error states are ignored).
 //
 // Without a session — a sign-out, and also a start with no stored session: report a real sign-out to
-// analytics, clear the crash-report user, stop tracking, and (after the event has reached every
-// watcher) have the repository taken anew. The upload queue is kept: its jobs wait, unsent, for their
+// analytics, clear the crash-report user, stop tracking, discard a staged backup restore on a real
+// sign-out, and (after the event has reached every watcher) have the repository taken anew. The upload queue is kept: its jobs wait, unsent, for their
 // user to sign in again (another user's sign-in drops them).
-// With a session: set the crash-report user and report the event. Then, after the event has reached
+// With a session: set the crash-report user, discard a staged backup restore of another account, and
+// report the event. Then, after the event has reached
 // every watcher: for a new sign-up (account created under 10 seconds before this sign-in) stop tracking
 // and empty the queue; for anything else drop the queued (and set-aside) uploads of other users and
 // refresh the screens; in both cases take a storage choice lost with the preferences file from the
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/async/task.h"
@@ -59,6 +61,8 @@ class AuthListener : public std::enable_shared_from_this<AuthListener> {
   // As clearQueueAndReconfigure; the queue is emptied only when `clearQueue`.
   Task<void> _reconfigure(std::string reason, bool clearQueue);
   void _stopTracking();
+  // A staged restore that is not `userId`'s (none: whoever's) is discarded, not awaited.
+  void _settleStagedRestore(std::optional<std::string> userId);
 
   ProviderContainer& _container;
 };

@@ -22,6 +22,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/service_providers.h"
+#include "app/providers/restore_at_start_notice.h"
 #include "app/providers/storage_choice_reminder.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -219,6 +220,7 @@ Task<void> DashboardShell::_firstFrame(std::shared_ptr<DashboardShell> self) {
   if (!graph.read(trackingStateProvider) && TrackingStateNotifier::switchedOn(*graph.read(sharedPreferencesProvider)))
     spawn(graph.read(trackingStateProvider.notifier()).toggleTracking(), kTag);
   spawn(_pregenerate(self), kTag);
+  self->_tellOfRestoreAtStart();
   spawn(_remindOfStorageChoice(self), kTag);
   if (!graph.read(tourCompletedProvider) && self->_mounted && self->_view.showTour) self->_view.showTour();
 }
@@ -237,6 +239,15 @@ Task<void> DashboardShell::_remindOfStorageChoice(std::shared_ptr<DashboardShell
   self->_view.showToast(storageChoiceReminder([weak] {
     if (auto shell = weak.lock()) shell->_openDataSettings();
   }));
+}
+
+void DashboardShell::_tellOfRestoreAtStart() {
+  ProviderContainer& graph = _graph();
+  if (graph.read(restoreAtStartNoticeGivenProvider) || !_view.showToast) return;
+  std::optional<ToastRequest> notice = restoreAtStartNotice(graph.read(restoreAtStartProvider));
+  if (!notice) return;
+  graph.read(restoreAtStartNoticeGivenProvider.notifier()).set(true);
+  _view.showToast(std::move(*notice));
 }
 
 void DashboardShell::_openDataSettings() {

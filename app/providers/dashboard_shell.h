@@ -1,7 +1,7 @@
 // DashboardShell: the state behind the dashboard shell — which screen the navigation rail shows, what
 // is reported to analytics, navigation requests, the tracking switch, the work of the first frame
-// (tracking, the start-up re-read, the last seven days rebuilt, the tour, the reminder of an unknown
-// storage choice) and sign-out.
+// (tracking, the start-up re-read, the last seven days rebuilt, the tour, the notice of a restore the
+// start could not apply, the reminder of an unknown storage choice) and sign-out.
 //
 // The view draws; the shell decides. Work the shell starts outlives it: once the view has gone
 // (unmount), steps that need the view or the provider graph are skipped.
@@ -96,6 +96,7 @@ class DashboardShell : public std::enable_shared_from_this<DashboardShell> {
   static Task<void> _firstFrame(std::shared_ptr<DashboardShell> self);
   static Task<void> _pregenerate(std::shared_ptr<DashboardShell> self);
   static Task<void> _remindOfStorageChoice(std::shared_ptr<DashboardShell> self);
+  void _tellOfRestoreAtStart();
   void _openDataSettings();
   static Task<void> _reread(std::shared_ptr<DashboardShell> self, std::string userId);
   static Task<void> _signOut(std::shared_ptr<DashboardShell> self);

@@ -60,6 +60,13 @@ ProcessWide& processWide() {
   return *state;
 }
 
+// The store of the backend session: the environment's, else the desktop's Secret Service.
+CredentialStore& sessionCredentials(ProcessWide& state) {
+  if (state.environment.credentials) return *state.environment.credentials;
+  if (!state.ownCredentials) state.ownCredentials = std::make_unique<SecretServiceCredentialStore>();
+  return *state.ownCredentials;
+}
+
 // Where the database factory keeps its files when the application-support directory cannot be had.
 fs::path factoryDefaultDirectory() {
   fs::path dir = fs::current_path() / "databases";
@@ -163,6 +170,23 @@ BackendClient& AppRepository::backendClient() {
 
 bool AppRepository::hasBackendClient() { return static_cast<bool>(processWide().backend); }
 
+Task<std::optional<std::string>> AppRepository::signedInUserId() {
+  ProcessWide& state = processWide();
+  if (state.backend && state.backend->auth().isInitialized()) {
+    std::optional<BackendUser> user = state.backend->auth().currentUser();
+    co_return user ? std::optional<std::string>(user->id) : std::nullopt;
+  }
+  // Before the backend client recovers it: the session as the credential store keeps it.
+  try {
+    std::optional<std::string> stored = co_await sessionCredentials(state).read(BackendClient::Options().sessionStorageKey);
+    if (!stored) co_return std::nullopt;
+    co_return Session::fromJson(nlohmann::ordered_json::parse(*stored)).user.id;
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Could not read who is signed in", e.what());
+    co_return std::nullopt;
+  }
+}
+
 fs::path AppRepository::anchorDatabasesPath() {
   const auto& provider = processWide().environment.applicationSupportDirectoryProvider;
   fs::path directory = provider ? provider() : appSupportDir();
@@ -258,15 +282,10 @@ Task<void> AppRepository::_configure(std::string clientKey, std::string url) {
   // 6. The hosted-backend client, whose traffic all passes the queue.
   state.door->setQueue(jobs);
   if (!state.backend) {
-    CredentialStore* credentials = state.environment.credentials;
-    if (!credentials) {
-      state.ownCredentials = std::make_unique<SecretServiceCredentialStore>();
-      credentials = state.ownCredentials.get();
-    }
     BackendClient::Options options;
     options.url = url;
     options.anonKey = clientKey;
-    state.backend = std::make_unique<BackendClient>(options, *state.door, *credentials);
+    state.backend = std::make_unique<BackendClient>(options, *state.door, sessionCredentials(state));
     http->setBackendAuth(&state.backend->auth());
     co_await state.backend->auth().initialize();
   } else {

@@ -78,6 +78,9 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   // std::logic_error before that.
   static BackendClient& backendClient();
   static bool hasBackendClient();
+  // The id of the signed-in user, or none: the backend client's session once it has one, before that the
+  // session the credential store keeps (none when it cannot be read).
+  static Task<std::optional<std::string>> signedInUserId();
 
   // The databases directory: the application-support directory, created when missing.
   static std::filesystem::path anchorDatabasesPath();

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/core/sqlite/sqlite.h"
 #include "app/i18n/locale_settings.h"
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
@@ -17,11 +20,15 @@
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/remote_config_provider.h"
+#include "app/providers/restore_at_start_notice.h"
+#include "app/services/backup/backup_service.h"
 #include "app/services/tracking/session_heartbeat.h"
 #include "app/store/data_storage_preference.h"
 #include "app/store/offline/records_database_provider.h"
 #include "app/store/records_database.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/services/backup/fake_backup_destination.h"
+#include "tests/support/file_contents.h"
 
 namespace tovra {
 namespace {
@@ -139,6 +146,116 @@ TEST_F(AppStartupTest, APendingRestoreIsSwappedInBeforeTheDatabaseOpens) {
   const auto sessions = runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly));
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0].appName, "Restored");
+}
+
+// A restore used to be swapped in only when no other copy of Tovra held the database at the very moment
+// of the check, and for whoever was signed in: a copy still quitting postponed it with only a log line
+// (the user went on tracking on the old records, which a later start moved aside), and account A's
+// backup replaced account B's records.
+TEST_F(AppStartupTest, AStagedRestoreIsAppliedForItsAccountOnceAQuittingCopyLetsGoAndOtherwiseSaysWhy) {
+  using Kind = PendingRestoreOutcome::Kind;
+  // The accounts of the last run; each sign-up leaves its session stored, as a sign-in does.
+  configure();
+  const std::string bob = signUp("bob@example.com");
+  const std::string bobSession = credentials.values().at("backend_session");
+  const std::string ada = signUp("ada@example.com");
+  const std::string adaSession = credentials.values().at("backend_session");
+  runUntilComplete(AppRepository::resetForTesting());
+  const std::string backup = [&] {
+    testing::TempDir scratch;
+    auto database = runUntilComplete(openRecordsDatabase(scratch.path()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    RecordsDatabaseProvider records(database);
+    runUntilComplete(records.upsert(
+        models::AppSession{.id = "restored", .userId = ada, .appName = "Restored", .startTime = DateTime::local(2026, 1, 5)}));
+    runUntilComplete(database->close());
+    return testing::readFile(scratch / std::string(kRecordsDatabaseFileName));
+  }();
+
+  enum class Holder { none, closesWithinTheWait, holdsBeyondIt };
+  enum class Who { owner, another, nobody };
+  struct Case {
+    const char* name;
+    Holder holder;
+    Who signedIn;
+    Kind outcome;
+  };
+  const Case cases[] = {
+      {"nobody holds it, the owner signed in", Holder::none, Who::owner, Kind::applied},
+      {"nobody holds it, another account signed in", Holder::none, Who::another, Kind::discarded},
+      {"nobody holds it, nobody signed in", Holder::none, Who::nobody, Kind::awaitingOwner},
+      {"a quitting copy lets go, the owner signed in", Holder::closesWithinTheWait, Who::owner, Kind::applied},
+      {"a quitting copy lets go, another account signed in", Holder::closesWithinTheWait, Who::another, Kind::discarded},
+      {"a quitting copy lets go, nobody signed in", Holder::closesWithinTheWait, Who::nobody, Kind::awaitingOwner},
+      {"a second copy holds on, the owner signed in", Holder::holdsBeyondIt, Who::owner, Kind::postponed},
+      {"a second copy holds on, another account signed in", Holder::holdsBeyondIt, Who::another, Kind::discarded},
+      {"a second copy holds on, nobody signed in", Holder::holdsBeyondIt, Who::nobody, Kind::awaitingOwner},
+  };
+  const std::filesystem::path pending = supportDir() / std::string(kPendingRestoreFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(supportDir());
+    std::filesystem::create_directories(supportDir());
+    std::filesystem::remove(preferencesFile());
+    previousRun([](PreferencesStore& p) { p.setBool(AppRepository::kQueueResetDoneKey, true); });
+    // The last run: the owner's records, and the owner's restore of the backup staged.
+    {
+      auto database = runUntilComplete(openRecordsDatabase(supportDir()));
+      runUntilComplete(migrateRecordsDatabase(database));
+      RecordsDatabaseProvider records(database);
+      runUntilComplete(records.upsert(
+          models::AppSession{.id = "current", .userId = ada, .appName = "Current", .startTime = DateTime::local(2026, 1, 6)}));
+      runUntilComplete(database->close());
+      auto destination = std::make_shared<testing::FakeBackupDestination>("dropbox");
+      destination->add("tovra_backup_20260105_000000.sqlite", backup);
+      BackupService staging(*preferences, [support = supportDir()] { return support; }, nullptr,
+                            [ada] { return std::optional<std::string>(ada); });
+      runUntilComplete(staging.restoreLatest(destination));
+    }
+    if (c.signedIn == Who::owner) credentials.values()["backend_session"] = adaSession;
+    if (c.signedIn == Who::another) credentials.values()["backend_session"] = bobSession;
+    if (c.signedIn == Who::nobody) credentials.values().erase("backend_session");
+    // Another copy of Tovra with the database open.
+    std::optional<sqlite::Connection> holder;
+    std::thread quitting;
+    if (c.holder != Holder::none) {
+      holder = sqlite::Connection::open(recordsFile());
+      holder->queryOne("SELECT COUNT(*) FROM AppSession");
+    }
+    if (c.holder == Holder::closesWithinTheWait)
+      quitting = std::thread([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.reset();
+      });
+    AppStartup::Options o = options();
+    o.restoreHolderWait = std::chrono::seconds(3);
+    startup = std::make_unique<AppStartup>(o);
+
+    runUntilComplete(startup->run());
+    if (quitting.joinable()) quitting.join();
+    holder.reset();
+
+    EXPECT_EQ(startup->container().read(restoreAtStartProvider), c.outcome);
+    const auto sessions = runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly));
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].appName, c.outcome == Kind::applied ? "Restored" : "Current");
+    // Still staged while it waits for its account or for the other copy; gone once applied or discarded.
+    EXPECT_EQ(std::filesystem::exists(pending), c.outcome == Kind::postponed || c.outcome == Kind::awaitingOwner);
+    const std::optional<ToastRequest> notice = restoreAtStartNotice(c.outcome);
+    if (c.outcome == Kind::postponed) {
+      ASSERT_TRUE(notice);
+      EXPECT_EQ(notice->message,
+                "Your backup is not restored yet: another Tovra window still has your records open. Close every other "
+                "Tovra window; the backup is restored at the next start.");
+    } else {
+      EXPECT_FALSE(notice);
+    }
+    if (c.outcome == Kind::discarded) EXPECT_TRUE(logs.has("[BackupService] Pending backup restore discarded"));
+
+    settle();
+    startup.reset();
+    runUntilComplete(AppRepository::resetForTesting());
+  }
 }
 
 TEST_F(AppStartupTest, AFailingStepEndsTheStartWithItsNameAndReasonLogged) {

@@ -192,7 +192,8 @@ TEST(LocaleTextRules, GermanDashesStandWhereTheyBelong) {
   const std::set<std::string> kEmDash = {
       "tray.tooltip", "feedback.include_context_subtitle", "feedback.success_message",
       "preferences.backup_connect_failed", "preferences.backup_restore_toast", "preferences.backup_failed_toast",
-      "preferences.backup_restore_failed_toast", "preferences.backup_restore_other_account_toast"};
+      "preferences.backup_restore_failed_toast", "preferences.backup_restore_other_account_toast",
+      "preferences.backup_restore_not_database_toast", "preferences.backup_restore_newer_version_toast"};
   const std::set<std::string> kEnDash = {
       "dashboard.accessibility_permission_desc", "categories.classification_hint", "projects.subtitle",
       "preferences.ai_mail_summary_requires_cloud", "preferences.mcp_connect_agent_subtitle"};

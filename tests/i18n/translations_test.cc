@@ -137,7 +137,9 @@ const SectionShape kTree[] = {
       "backup_token_dialog_title backup_token_dialog_body backup_token_dialog_hint "
       "backup_token_dialog_cancel backup_token_dialog_submit backup_connect_failed "
       "backup_icloud_unavailable backup_done_toast backup_restore_toast backup_failed_toast "
-      "backup_restore_failed_toast backup_restore_other_account_toast dialog_cloud_switch_title "
+      "backup_restore_failed_toast backup_restore_other_account_toast backup_restore_not_database_toast "
+      "backup_restore_newer_version_toast backup_restore_postponed_toast backup_restore_rejected_toast "
+      "dialog_cloud_switch_title "
       "dialog_cloud_switch_content "
       "dialog_cloud_switch_cancel dialog_cloud_switch_confirm section_ai ai_mail_summary "
       "ai_mail_summary_subtitle ai_mail_summary_requires_cloud ai_mail_summary_choice_unknown "
@@ -225,7 +227,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 590);
+  ASSERT_EQ(kKeyCount, 594);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -249,7 +251,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 590);
+  EXPECT_EQ(key, 594);
   EXPECT_EQ(parameterised, 58);
   EXPECT_EQ(unread, 38);
 }

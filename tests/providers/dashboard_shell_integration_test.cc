@@ -17,6 +17,8 @@
 #include "app/providers/app_container.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/restore_at_start_notice.h"
+#include "app/providers/user_preference_sources_provider.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -339,6 +341,55 @@ TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushA
   EXPECT_TRUE(sessions[0].endTime.has_value());
   // ...and counted in today's blocks, rebuilt before the flush.
   EXPECT_EQ(daysWithBlocks(), (std::set<std::string>{"2026-03-05"}));
+}
+
+// A restore the start could not apply used to be told only in the log: the user went on tracking on the
+// records the restore was to replace. The shell says so once a start, at its first frame.
+TEST_F(DashboardShellTest, ARestoreTheStartCouldNotApplyIsToldAtTheFirstFrame) {
+  using Kind = PendingRestoreOutcome::Kind;
+  struct Case {
+    const char* name;
+    Kind outcome;
+    std::optional<std::string> told;
+  };
+  const Case cases[] = {
+      {"nothing was staged", Kind::none, std::nullopt},
+      {"the restore was applied", Kind::applied, std::nullopt},
+      {"another copy held the database", Kind::postponed,
+       "Your backup is not restored yet: another Tovra window still has your records open. Close every other Tovra "
+       "window; the backup is restored at the next start."},
+      {"the staged file failed its check", Kind::rejected,
+       "The downloaded backup could not be restored: it failed its check. Your current records stay as they are."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    container = makeAppContainer(*preferences, {.messenger = messenger, .restoreAtStart = c.outcome},
+                                 {userPreferenceSourcesProvider.overrideWithValue(
+                                     {[] { return std::string("Europe/Berlin"); }, [] { return std::string("en"); }})});
+    signUp("restore" + std::to_string(++n) + "@example.com");
+    toasts.clear();
+    open();
+    shell->frameEnded();
+    settle();
+
+    ASSERT_EQ(toasts.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(toasts[0].message, *c.told);
+      // The shell a later sign-in makes in the same run says nothing again.
+      shell->unmount();
+      open();
+      shell->frameEnded();
+      settle();
+      EXPECT_EQ(toasts.size(), 1u);
+    }
+
+    // The next start.
+    shell->unmount();
+    shell.reset();
+    container.reset();
+    settle();
+  }
 }
 
 // Uploads wait while the storage choice is unknown: the user must hear of it, once a start, with the way

@@ -159,7 +159,10 @@ TEST_F(LocalDataResetTest, APendingRestoreIsAppliedByTheClearing) {
         models::AppSession{.id = "restored", .appName = "Restored", .startTime = DateTime::local(2026, 3, 4, 9)}));
     runUntilComplete(database->close());
   }
-  AppRepository::environment().applyPendingRestore = BackupService::applyPendingRestore;  // as start-up sets it
+  // As start-up sets it, with nobody to wait for.
+  AppRepository::environment().applyPendingRestore = [](std::filesystem::path directory) -> Task<bool> {
+    co_return co_await BackupService::applyPendingRestore(directory) == PendingRestoreOutcome::Kind::applied;
+  };
   fs::copy_file(scratch / std::string(kRecordsDatabaseFileName),
                 repository().databasesDirectory() / std::string(kPendingRestoreFileName));
   ASSERT_TRUE(localSessions().empty());

@@ -10,6 +10,8 @@ const char* backupErrorTypeName(BackupErrorType type) {
     case BackupErrorType::offline: return "offline";
     case BackupErrorType::unauthorized: return "unauthorized";
     case BackupErrorType::otherAccount: return "otherAccount";
+    case BackupErrorType::notRecordsDatabase: return "notRecordsDatabase";
+    case BackupErrorType::newerVersion: return "newerVersion";
   }
   return "api";
 }

@@ -1,6 +1,6 @@
 // BackupException: why a backup destination or the backup service refused. The kind tells the caller
-// what to do about it (reconnect, retry when online, sign in with the backup's account, or show the
-// service's refusal).
+// what to do about it (reconnect, retry when online, sign in with the backup's account, update Tovra, or
+// show the service's refusal).
 #pragma once
 
 #include <exception>
@@ -14,9 +14,11 @@ enum class BackupErrorType {
   offline,       // no answer came (network failure)
   unauthorized,  // not connected, or access withdrawn
   otherAccount,  // a backup to restore holds only another account's records
+  notRecordsDatabase,  // a backup to restore is no Tovra database this version can use
+  newerVersion,        // a backup to restore was made by a newer version of Tovra
 };
 
-// "api", "offline", "unauthorized", "otherAccount".
+// "api", "offline", "unauthorized", "otherAccount", "notRecordsDatabase", "newerVersion".
 const char* backupErrorTypeName(BackupErrorType type);
 
 class BackupException : public std::runtime_error {

@@ -34,18 +34,24 @@ std::optional<StagingRefusal> stage(const fs::path& directory, const std::string
     ScratchFile candidate(directory);
     if (std::optional<std::string> failed = writeFileAtomically(candidate.path(), bytes, 0600))
       throw BackupException(BackupErrorType::api, "Cannot write the restored backup: " + *failed);
-    std::optional<std::string> fault = recordsDatabaseFault(candidate.path());
+    std::optional<RecordsDatabaseFault> fault = recordsDatabaseFault(candidate.path());
     RecordsOwnership owners = RecordsOwnership::none;
     try {
       if (!fault) owners = recordsOwnership(candidate.path(), userId);
     } catch (const sqlite::Error& e) {
-      fault = std::string("it cannot be read (") + e.what() + ")";
+      fault = RecordsDatabaseFault{RecordsDatabaseFault::Kind::notRecordsDatabase,
+                                   std::string("it cannot be read (") + e.what() + ")"};
     }
     removeDatabaseSideFiles(candidate.path());
-    if (fault) return StagingRefusal{BackupErrorType::api, *fault};
+    if (fault) {
+      const bool newer = fault->kind == RecordsDatabaseFault::Kind::newerVersion;
+      return StagingRefusal{newer ? BackupErrorType::newerVersion : BackupErrorType::notRecordsDatabase, fault->reason};
+    }
     // The swap would leave the screens empty and the user's own records only in the kept copy.
     if (owners == RecordsOwnership::othersOnly)
       return StagingRefusal{BackupErrorType::otherAccount, "its records are all another account's"};
+    // Before the file takes the staged name: a staged file never carries an earlier restore's owner.
+    recordStagedRestoreOwner(directory, userId);
     candidate.moveTo(directory / kPendingRestoreFileName);
   } catch (const fs::filesystem_error& e) {
     // The download's file, the check's scratch copy or the rename (a full disk): refused like a failed
@@ -94,33 +100,70 @@ Task<BackupEntry> BackupService::restoreLatest(std::shared_ptr<BackupDestination
   auto write = [directory, bytes = std::move(bytes), userId] { return stage(directory, bytes, userId); };
   if (std::optional<StagingRefusal> refused = co_await onWorker(std::move(write))) {
     AppLogger::warning(kTag, "Downloaded backup " + newest.name + " not staged", refused->reason);
-    if (refused->type == BackupErrorType::otherAccount)
-      throw BackupException(BackupErrorType::otherAccount, "The newest backup holds only another account's records");
-    throw BackupException(BackupErrorType::api, "The newest backup is not a Tovra database this version can restore");
+    switch (refused->type) {
+      case BackupErrorType::otherAccount:
+        throw BackupException(refused->type, "The newest backup holds only another account's records");
+      case BackupErrorType::newerVersion:
+        throw BackupException(refused->type, "The newest backup was made by a newer version of Tovra");
+      default:
+        throw BackupException(refused->type, "The newest backup is not a Tovra database this version can restore");
+    }
   }
   co_return newest;
 }
 
-Task<bool> BackupService::applyPendingRestore(fs::path databasesDirectory) {
+Task<PendingRestoreOutcome::Kind> BackupService::applyPendingRestore(fs::path databasesDirectory,
+                                                                     PendingRestoreStart start) {
+  using Kind = PendingRestoreOutcome::Kind;
   const DateTime now = DateTime::now();
-  auto apply = [databasesDirectory, now] {
+  auto staged = [databasesDirectory] { return fs::exists(databasesDirectory / kPendingRestoreFileName); };
+  // The credential store is asked only when there is something to decide.
+  std::optional<std::string> user;
+  if (start.signedInUser && co_await onWorker(std::move(staged))) user = co_await start.signedInUser();
+  auto apply = [databasesDirectory, now, user, wait = start.holderWait] {
     // Copies of a check whose process died during it: nobody else would ever remove them.
     const int leftovers = removeLeftoverScratchCopies(databasesDirectory);
-    return std::make_pair(leftovers, applyPendingRestoreFiles(databasesDirectory, now));
+    return std::make_pair(leftovers, applyPendingRestoreFiles(databasesDirectory, now, user, wait));
   };
   const std::pair<int, PendingRestoreOutcome> done = co_await onWorker(std::move(apply));
   const int leftovers = done.first;
   const PendingRestoreOutcome& outcome = done.second;
   if (leftovers > 0)
     AppLogger::info(kTag, "Removed " + std::to_string(leftovers) + " scratch copies left by an interrupted restore check");
-  if (outcome.kind == PendingRestoreOutcome::Kind::rejected) {
-    AppLogger::warning(kTag, "Pending backup restore rejected and kept as " + outcome.rejectedAs.filename().string() +
-                                 "; the current database stays",
-                       outcome.reason);
+  switch (outcome.kind) {
+    case Kind::rejected:
+      AppLogger::warning(kTag, "Pending backup restore rejected and kept as " + outcome.rejectedAs.filename().string() +
+                                   "; the current database stays",
+                         outcome.reason);
+      break;
+    case Kind::postponed:
+      AppLogger::warning(kTag, "Pending backup restore postponed; the next start applies it", outcome.reason);
+      break;
+    case Kind::awaitingOwner:
+      AppLogger::info(kTag, "Pending backup restore kept until its account signs in (" + outcome.reason + ")");
+      break;
+    case Kind::discarded:
+      AppLogger::warning(kTag, "Pending backup restore discarded; the current database stays", outcome.reason);
+      break;
+    case Kind::none:
+    case Kind::applied:
+      break;
   }
-  if (outcome.kind == PendingRestoreOutcome::Kind::postponed)
-    AppLogger::warning(kTag, "Pending backup restore postponed; the next start applies it", outcome.reason);
-  co_return outcome.kind == PendingRestoreOutcome::Kind::applied;
+  co_return outcome.kind;
+}
+
+Task<void> BackupService::discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user) {
+  auto discard = [directory = _databasesDirectory(), user]() -> std::pair<bool, std::string> {
+    try {
+      std::optional<std::string> reason = tovra::discardStagedRestoreUnlessOwnedBy(directory, user);
+      return {reason.has_value(), reason.value_or("")};
+    } catch (const std::exception& e) {
+      return {false, e.what()};
+    }
+  };
+  const std::pair<bool, std::string> done = co_await onWorker(std::move(discard));
+  if (done.first) AppLogger::warning(kTag, "Staged backup restore discarded", done.second);
+  else if (!done.second.empty()) AppLogger::warning(kTag, "Could not discard the staged backup restore", done.second);
 }
 
 std::optional<DateTime> BackupService::lastBackupAt(const std::string& providerId) const {

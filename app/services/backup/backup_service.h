@@ -10,6 +10,7 @@
 // in (see pending_restore.h). UI thread; the disk work runs on workers.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,10 +21,19 @@
 #include "app/core/sqlite/database.h"
 #include "app/core/time/date_time.h"
 #include "app/services/backup/backup_destination.h"
+#include "app/services/backup/pending_restore.h"
 
 namespace tovra {
 
 class PreferencesStore;
+
+// What a start knows when it swaps a staged restore in.
+struct PendingRestoreStart {
+  // The account signed in at this start, asked only when a restore is staged. Null: nobody.
+  std::function<Task<std::optional<std::string>>()> signedInUser;
+  // How long to wait for another process to close the records database.
+  std::chrono::milliseconds holderWait{0};
+};
 
 class BackupService {
  public:
@@ -45,17 +55,20 @@ class BackupService {
   // database exists yet — nothing to back up" without a database file; a destination's failure passes
   // unchanged and leaves the remembered time as it was.
   Task<BackupEntry> backupNow(std::shared_ptr<BackupDestination> destination);
-  // Downloads the newest backup (whatever its name) and stages it for the next start. Fails api "The
-  // destination holds no backups to restore" when there is none, api "The newest backup is not a Tovra
-  // database this version can restore" when the download would be rejected at start-up anyway, and
+  // Downloads the newest backup (whatever its name) and stages it for the next start, recorded as the
+  // signed-in user's. Fails api "The destination holds no backups to restore" when there is none;
+  // newerVersion or notRecordsDatabase when the download would be rejected at start-up anyway; and
   // otherAccount when its records carry user ids and none is the signed-in user's (a backup without
   // such records is staged). Each download is written under a name of its own, so restores from two
   // destinations at once each check and stage their own bytes; the last to finish is the one staged.
   Task<BackupEntry> restoreLatest(std::shared_ptr<BackupDestination> destination);
-  // Swaps a staged restore in; true when one was applied. A staged file that fails the check is moved
-  // aside with a warning (false); one that passes while another process holds the records database
-  // stays staged for the next start (false, logged). Call before anything opens the records database.
-  static Task<bool> applyPendingRestore(std::filesystem::path databasesDirectory);
+  // Swaps a staged restore in (see applyPendingRestoreFiles) and logs what became of it: rejected,
+  // postponed, kept for its account or discarded. Call before anything opens the records database.
+  static Task<PendingRestoreOutcome::Kind> applyPendingRestore(std::filesystem::path databasesDirectory,
+                                                               PendingRestoreStart start = {});
+  // Removes a staged restore that does not belong to `user` (none: a sign-out removes any), with a log
+  // line. Never throws for the files.
+  Task<void> discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user);
   // The remembered time of the last backup to that destination, or none.
   std::optional<DateTime> lastBackupAt(const std::string& providerId) const;
 

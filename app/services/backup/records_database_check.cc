@@ -46,24 +46,37 @@ std::optional<std::set<std::string>> tablesAt(std::int64_t version) {
   return std::nullopt;
 }
 
-std::optional<std::string> shapeFault(sqlite::Connection& connection) {
+std::int64_t latestMigrationVersion() {
+  std::int64_t latest = 0;
+  for (const Migration& migration : recordsMigrations()) latest = std::max(latest, migration.version);
+  return latest;
+}
+
+using Fault = RecordsDatabaseFault;
+
+Fault unusable(std::string reason) { return {Fault::Kind::notRecordsDatabase, std::move(reason)}; }
+
+std::optional<Fault> shapeFault(sqlite::Connection& connection) {
   const auto integrity = connection.query("PRAGMA integrity_check");
   const std::string verdict = integrity.empty() ? "" : sqlite::asText(integrity.front().at(0)).value_or("");
-  if (verdict != "ok") return "it fails the integrity check (" + verdict + ")";
+  if (verdict != "ok") return unusable("it fails the integrity check (" + verdict + ")");
 
   if (!connection.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'MigrationVersions'"))
-    return "it records no migration version";
+    return unusable("it records no migration version");
   const auto last = connection.queryOne("SELECT MAX(version) AS last FROM MigrationVersions");
   const std::optional<std::int64_t> version = last ? last->getInt("last") : std::nullopt;
-  if (!version) return "it records no migration version";
+  if (!version) return unusable("it records no migration version");
+  if (*version > latestMigrationVersion())
+    return Fault{Fault::Kind::newerVersion,
+                 "its migration version " + std::to_string(*version) + " is newer than this version of Tovra"};
   const std::optional<std::set<std::string>> expected = tablesAt(*version);
-  if (!expected) return "its migration version " + std::to_string(*version) + " is unknown to this version of Tovra";
+  if (!expected) return unusable("its migration version " + std::to_string(*version) + " is unknown to this version of Tovra");
 
   std::set<std::string> present;
   for (const auto& row : connection.query("SELECT name FROM sqlite_master WHERE type = 'table'"))
     present.insert(row.getText("name").value_or(""));
   for (const std::string& table : *expected)
-    if (!present.contains(table)) return "it lacks the table " + table;
+    if (!present.contains(table)) return unusable("it lacks the table " + table);
   return std::nullopt;
 }
 
@@ -149,16 +162,17 @@ std::optional<std::string> migratedFault(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& file) {
-  if (!hasSqliteHeader(file)) return "it is not an SQLite database";
+std::optional<RecordsDatabaseFault> recordsDatabaseFault(const std::filesystem::path& file) {
+  if (!hasSqliteHeader(file)) return unusable("it is not an SQLite database");
   try {
     {
       sqlite::Connection connection = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
-      if (std::optional<std::string> fault = shapeFault(connection)) return fault;
+      if (std::optional<Fault> fault = shapeFault(connection)) return fault;
     }
-    return migratedFault(file);
+    if (std::optional<std::string> fault = migratedFault(file)) return unusable(*fault);
+    return std::nullopt;
   } catch (const sqlite::Error& e) {
-    return std::string("it cannot be read (") + e.what() + ")";
+    return unusable(std::string("it cannot be read (") + e.what() + ")");
   }
 }
 

@@ -8,12 +8,23 @@
 
 namespace tovra {
 
+// Why a file cannot be the records database. A newer version's database is told apart: the user can
+// update Tovra and restore it then.
+struct RecordsDatabaseFault {
+  enum class Kind {
+    notRecordsDatabase,  // not SQLite, damaged, another program's, or unusable by this version
+    newerVersion,        // records a migration later than any this version knows
+  };
+  Kind kind = Kind::notRecordsDatabase;
+  std::string reason;  // for the log
+};
+
 // Why `file` cannot be the records database, or none when it can: it must start with the SQLite header,
 // pass PRAGMA integrity_check, record a migration version this program knows, and hold every table that
 // version has; then a scratch copy of it must take this program's migrations and end with every table
 // and column this program's schema has. Blocking; reads the file only (the copy is made next to it and
 // removed).
-std::optional<std::string> recordsDatabaseFault(const std::filesystem::path& file);
+std::optional<RecordsDatabaseFault> recordsDatabaseFault(const std::filesystem::path& file);
 
 // Whose records a file that passed recordsDatabaseFault holds, as the rows of the tables of this
 // version's schema that carry a user_id tell (sessions, blocks, summaries, tasks, projects, rules,

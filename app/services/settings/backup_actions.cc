@@ -62,6 +62,9 @@ Task<ToastRequest> runRestoreLatest(std::shared_ptr<BackupController> controller
   if (!failure) co_return infoToast(t().preferences.backup_restore_toast);
   AppLogger::warning(kTag, std::string("Restore from ") + row.providerId + " failed", describe(failure));
   if (isBackupFailure(failure, BackupErrorType::otherAccount)) co_return errorToast(t().preferences.backup_restore_other_account_toast);
+  if (isBackupFailure(failure, BackupErrorType::newerVersion)) co_return errorToast(t().preferences.backup_restore_newer_version_toast);
+  if (isBackupFailure(failure, BackupErrorType::notRecordsDatabase))
+    co_return errorToast(t().preferences.backup_restore_not_database_toast);
   co_return errorToast(t().preferences.backup_restore_failed_toast);
 }
 

@@ -2,7 +2,7 @@
 //
 // Failures of any type end in the failure toast (logged as a warning), not only BackupException: a
 // failure the page did not expect must not leave the user without an answer. A restore refused because
-// the backup is another account's says so instead.
+// of the backup itself (another account's, a newer version's, no Tovra database) says which instead.
 #pragma once
 
 #include <array>

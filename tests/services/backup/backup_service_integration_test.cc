@@ -123,6 +123,11 @@ Task<std::optional<BackupErrorType>> refusalOf(Task<BackupEntry> restore) {
   }
 }
 
+// Whether a start with nobody signed in swapped the staged restore in.
+bool appliedAtStart(const fs::path& databases) {
+  return runUntilComplete(BackupService::applyPendingRestore(databases)) == PendingRestoreOutcome::Kind::applied;
+}
+
 // Sessions the app goes on writing.
 Task<void> keepWriting(std::shared_ptr<sqlite::Database> database) {
   RecordsDatabaseProvider records(database);
@@ -251,7 +256,7 @@ TEST_F(BackupServiceTest, RestoreRefusesAnEmptyDestinationAndADownloadThatIsNoDa
   destination->add("tovra_backup_20260101_000000.sqlite", valid.substr(0, valid.size() / 2));
   const auto corrupt = testing::thrown<BackupException>(service().restoreLatest(destination));
   ASSERT_TRUE(corrupt);
-  EXPECT_EQ(corrupt->type(), BackupErrorType::api);
+  EXPECT_EQ(corrupt->type(), BackupErrorType::notRecordsDatabase);
   EXPECT_TRUE(fileNames(databases).empty());  // nothing staged, nothing left half-written
 }
 
@@ -315,7 +320,9 @@ TEST_F(BackupServiceTest, ARestoreIsRefusedWhenItsRecordsAreAllAnotherAccounts) 
     // The current records stay, and no download is left behind either way.
     EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Current"});
     for (const std::string& name : fileNames(databases))
-      EXPECT_TRUE(name.starts_with(kRecordsDatabaseFileName) || name == kPendingRestoreFileName) << name;
+      EXPECT_TRUE(name.starts_with(kRecordsDatabaseFileName) || name == kPendingRestoreFileName ||
+                  name == kPendingRestoreOwnerFileName)
+          << name;
   }
 }
 
@@ -334,7 +341,7 @@ TEST_F(BackupServiceTest, TwoRestoresAtOnceEachCheckAndStageTheirOwnDownload) {
   };
   const Case cases[] = {
       {"two valid backups", first, second, std::nullopt, std::nullopt},
-      {"no database beside a valid one", garbage, second, BackupErrorType::api, std::nullopt},
+      {"no database beside a valid one", garbage, second, BackupErrorType::notRecordsDatabase, std::nullopt},
       {"another account's beside the user's", anothers, first, BackupErrorType::otherAccount, std::nullopt},
   };
   auto drive = std::make_shared<FakeBackupDestination>("gdrive");
@@ -358,8 +365,45 @@ TEST_F(BackupServiceTest, TwoRestoresAtOnceEachCheckAndStageTheirOwnDownload) {
       EXPECT_EQ(refused[1], c.driveRefused);
       const std::string staged = readFile(pending());
       EXPECT_TRUE((!c.dropboxRefused && staged == c.fromDropbox) || (!c.driveRefused && staged == c.fromDrive));
-      EXPECT_EQ(fileNames(databases), std::vector<std::string>{std::string(kPendingRestoreFileName)});
+      EXPECT_EQ(fileNames(databases), (std::vector<std::string>{std::string(kPendingRestoreOwnerFileName),
+                                                                std::string(kPendingRestoreFileName)}));
     }
+  }
+}
+
+// A restore staged by one account stayed staged over a sign-out and another account's sign-in, and the
+// next start applied it over that account's records.
+TEST_F(BackupServiceTest, ASignOutOrAnotherAccountsSignInDiscardsTheStagedRestore) {
+  const std::string adas = withRowsOf(recordsDatabaseBytes({}), {{"AppSession", "ada"}});
+  struct Case {
+    const char* what;
+    bool ownerRecorded;  // false: staged by an older build
+    std::optional<std::string> signedIn;  // none: a sign-out
+    bool discarded;
+  };
+  const Case cases[] = {
+      {"the owner signs in again", true, "ada", false},
+      {"another account signs in", true, "bob", true},
+      {"the owner signs out", true, std::nullopt, true},
+      {"an older build's staging, the account of its records signs in", false, "ada", false},
+      {"an older build's staging, another account signs in", false, "bob", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(databases);
+    fs::create_directories(databases);
+    destination->files.clear();
+    destination->add("tovra_backup_20260101_000000.sqlite", adas);
+    runUntilComplete(service(nullptr, "ada").restoreLatest(destination));
+    ASSERT_TRUE(fs::exists(pending()));
+    if (!c.ownerRecorded) fs::remove(databases / std::string(kPendingRestoreOwnerFileName));
+    testing::LogCapture log;
+
+    runUntilComplete(service().discardStagedRestoreUnlessOwnedBy(c.signedIn));
+
+    EXPECT_EQ(fs::exists(pending()), !c.discarded);
+    EXPECT_EQ(log.has("[BackupService] Staged backup restore discarded"), c.discarded);
+    if (c.discarded) EXPECT_TRUE(fileNames(databases).empty());
   }
 }
 
@@ -414,7 +458,7 @@ TEST_F(BackupServiceTest, APendingRestoreIsSwappedInOnlyWhenItIsARecordsDatabase
     if (c.staged) writeFile(pending(), *c.staged);
     testing::LogCapture log;
 
-    EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.applied);
+    EXPECT_EQ(appliedAtStart(databases), c.applied);
 
     EXPECT_FALSE(fs::exists(pending()));
     for (const std::string& name : fileNames(databases)) EXPECT_EQ(name.find("scratch"), std::string::npos) << name;
@@ -467,7 +511,7 @@ TEST_F(BackupServiceTest, ScratchCopiesOfACheckThatDiedAreRemovedAtTheNextStart)
     if (c.staged) writeFile(pending(), valid);
     testing::LogCapture log;
 
-    EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.staged);
+    EXPECT_EQ(appliedAtStart(databases), c.staged);
 
     for (const std::string& name : fileNames(databases)) EXPECT_EQ(name.find("scratch-"), std::string::npos) << name;
     EXPECT_TRUE(fs::exists(databases / "tovra_restore_scratch.txt"));
@@ -506,7 +550,7 @@ TEST_F(BackupServiceTest, APendingRestoreWaitsForTheNextStartWhileAnotherProcess
     }
     testing::LogCapture log;
 
-    EXPECT_EQ(runUntilComplete(BackupService::applyPendingRestore(databases)), c.applied);
+    EXPECT_EQ(appliedAtStart(databases), c.applied);
 
     if (c.hold == Hold::writing) otherProcess->exec("ROLLBACK");
     otherProcess.reset();
@@ -519,7 +563,7 @@ TEST_F(BackupServiceTest, APendingRestoreWaitsForTheNextStartWhileAnotherProcess
       EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Current"});
       EXPECT_TRUE(log.has("[BackupService] Pending backup restore postponed; the next start applies it"));
       // The next start, with the other process gone, applies it.
-      EXPECT_TRUE(runUntilComplete(BackupService::applyPendingRestore(databases)));
+      EXPECT_TRUE(appliedAtStart(databases));
       EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
     }
   }
@@ -531,14 +575,14 @@ TEST_F(BackupServiceTest, AnInterruptedSwapIsFinishedByTheNextStart) {
 
   // Killed after the current database was kept, before the staged file moved in.
   leaveCrashedDatabase(databases, {"Current"});
-  runUntilComplete(BackupService::applyPendingRestore(databases));  // nothing staged: nothing moves
+  appliedAtStart(databases);  // nothing staged: nothing moves
   {
     sqlite::Connection settle = sqlite::Connection::open(records());
     settle.exec("PRAGMA journal_mode=DELETE");
   }
   fs::rename(records(), kept());
   writeFile(pending(), valid);
-  EXPECT_TRUE(runUntilComplete(BackupService::applyPendingRestore(databases)));
+  EXPECT_TRUE(appliedAtStart(databases));
   EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
   testing::TempDir keptCopy;
   fs::copy_file(kept(), keptCopy / std::string(kRecordsDatabaseFileName));
@@ -551,7 +595,7 @@ TEST_F(BackupServiceTest, AnInterruptedSwapIsFinishedByTheNextStart) {
   leaveCrashedDatabase(databases, {"Damaged"});
   fs::remove(records());
   writeFile(pending(), valid);
-  EXPECT_TRUE(runUntilComplete(BackupService::applyPendingRestore(databases)));
+  EXPECT_TRUE(appliedAtStart(databases));
   EXPECT_EQ(sessionsIn(databases), std::vector<std::string>{"Restored"});
   sqlite::Connection check = sqlite::Connection::open(records(), sqlite::OpenMode::readOnly);
   EXPECT_EQ(sqlite::asText(check.query("PRAGMA integrity_check").at(0).at(0)), "ok");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/virtual_scheduler.h"
 #include "app/core/sqlite/sqlite.h"
@@ -147,6 +149,51 @@ TEST_F(BackupActionsTest, ARestoreOfAnotherAccountsBackupSaysSoAndStagesNothing)
             "Not restored \u2014 this backup belongs to another account. Your current records stay as they are.");
   EXPECT_FALSE(pendingRestoreWritten());
   EXPECT_FALSE(adasController->state().of("dropbox").busy);
+}
+
+// A download that fails its check used to end in "no backup could be downloaded", though one was: the
+// user could not tell a damaged file from a newer version's, which updating Tovra makes usable.
+TEST_F(BackupActionsTest, ARestoreOfABackupThatFailsItsCheckSaysWhyItCannotBeUsed) {
+  const std::string current = testing::readFile(dir / std::string(kRecordsDatabaseFileName));
+  auto changed = [&current](const char* sql) {
+    testing::TempDir scratch;
+    const fs::path file = scratch / "changed.sqlite";
+    std::ofstream(file, std::ios::binary) << current;
+    sqlite::Connection connection = sqlite::Connection::open(file);
+    connection.exec(sql);
+    connection.exec("PRAGMA journal_mode=DELETE");
+    return testing::readFile(file);
+  };
+  struct Case {
+    const char* what;
+    std::string backup;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"no database at all", std::string(8192, 'x'),
+       "Not restored \u2014 the newest backup is not a Tovra database, or it is damaged. Your current records stay as they are."},
+      {"another program's database", changed("CREATE TABLE notes(text TEXT); DROP TABLE AppSession"),
+       "Not restored \u2014 the newest backup is not a Tovra database, or it is damaged. Your current records stay as they are."},
+      {"a newer version's database", changed("INSERT INTO MigrationVersions (version) VALUES (29990101000000)"),
+       "Not restored \u2014 the newest backup comes from a newer version of Tovra. Update Tovra to restore it. Your current "
+       "records stay as they are."},
+      {"another account's records", changed("INSERT INTO AppSession (id, user_id, app_name) VALUES ('s1', 'bob', 'Editor')"),
+       "Not restored \u2014 this backup belongs to another account. Your current records stay as they are."},
+  };
+  auto signedInAsAda = std::make_shared<BackupService>(
+      *preferences, [path = dir.path()] { return path; }, nullptr, [] { return std::optional<std::string>("ada"); });
+  auto adasController = std::make_shared<BackupController>(BackupController::Destinations{dropbox}, signedInAsAda);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dropbox->files.clear();
+    dropbox->add("tovra_backup_20260101_000000.sqlite", c.backup);
+
+    const ToastRequest toast = runUntilComplete(runRestoreLatest(adasController, row("dropbox")));
+
+    EXPECT_EQ(toast.variant, AppToastVariant::error);
+    EXPECT_EQ(toast.message, c.toast);
+    EXPECT_FALSE(pendingRestoreWritten());
+  }
 }
 
 TEST_F(BackupActionsTest, BackingUpBeforeAnyDatabaseExistsFails) {
