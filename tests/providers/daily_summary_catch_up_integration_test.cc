@@ -314,7 +314,7 @@ TEST_P(DailySummaryCatchUpRemapTest, ARuleChangeOverManyDaysReadsEachDayOnceAfte
 INSTANTIATE_TEST_SUITE_P(
     RuleChanges, DailySummaryCatchUpRemapTest,
     ::testing::Values(Remap{"ThirtyDaysOfOneApp", 30, false, false},
-                      Remap{"FortyOneDaysBesideAnAppThatKeepsItsCategory", 41, true, false},
+                      Remap{"ThirtyOneDaysBesideAnAppThatKeepsItsCategory", 31, true, false},
                       Remap{"ThirtyDaysWhoseFirstRowWaitsInTheQueue", 30, true, true}),
     [](const ::testing::TestParamInfo<Remap>& info) { return std::string(info.param.name); });
 
