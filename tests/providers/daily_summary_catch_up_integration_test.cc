@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <vector>
 
 #include "app/core/ids/uuid.h"
@@ -12,10 +13,14 @@
 #include "app/models/category.h"
 #include "app/models/daily_summary.h"
 #include "app/models/hourly_category_aggregate.h"
+#include "app/providers/categories_actions.h"
+#include "app/providers/classification_writes.h"
+#include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/dashboard_shell.h"
 #include "app/providers/local_data_reset.h"
 #include "app/providers/reports_model.h"
 #include "app/providers/root_keep_alive.h"
+#include "app/services/aggregation/daily_summary_catch_up.h"
 #include "tests/providers/provider_graph_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -54,11 +59,12 @@ class DailySummaryCatchUpGraphTest : public testing::ProviderGraphTest {
                                                                                 .switchCount = switches}));
   }
   // A session tracked on this device and never uploaded (before cloud sync, or before the sign-in).
-  void storeLocalSession(std::shared_ptr<const models::Category> category, DateTime start, std::chrono::minutes length) {
+  void storeLocalSession(std::shared_ptr<const models::Category> category, DateTime start, std::chrono::minutes length,
+                         std::string app = {}) {
     runUntilComplete(repository().localDatabase().upsert(models::AppSession{
         .id = Uuid::v4(),
         .userId = user,
-        .appName = category->displayName,
+        .appName = app.empty() ? category->displayName : app,
         .category = category,
         .startTime = start,
         .endTime = start + length,
@@ -178,6 +184,8 @@ TEST_P(DailySummaryCatchUpReportTest, TheReportShowsTheFinalSummaryOnceTheDaysBl
       break;
   }
   settle();
+  clock.advance(DailySummaryCatchUp::kQuiet);
+  settle();
   ASSERT_TRUE(jobs().empty());
 
   // The day was read once, after its last block went up.
@@ -232,6 +240,83 @@ TEST_F(DailySummaryCatchUpGraphTest, DaysNotedBeforeALocalDataResetAreReadAfterI
   ASSERT_TRUE(local);
   EXPECT_DOUBLE_EQ(local->efficiencyScore, backendSummary()["efficiency_score"].get<double>());
 }
+
+// A rule change rebuilds every day it touches, one block row after another with nothing waiting in the
+// queue between two of them. Each of those days is read once, after its last row went up, and the
+// screens refresh a bounded number of times, not once per row.
+struct Remap {
+  const char* name;
+  int days;             // the days back from Friday 6 March on which "Code" was used
+  bool otherAppToo;     // each of those days also has a session that keeps its category
+  bool firstRowRefused;  // the first block row is refused once, so it goes up later from the queue
+};
+
+void PrintTo(const Remap& c, std::ostream* out) { *out << c.name; }
+
+class DailySummaryCatchUpRemapTest : public DailySummaryCatchUpGraphTest, public ::testing::WithParamInterface<Remap> {};
+
+TEST_P(DailySummaryCatchUpRemapTest, ARuleChangeOverManyDaysReadsEachDayOnceAfterItsLastRow) {
+  const Remap& c = GetParam();
+  const auto backendCategories = runUntilComplete(repository().get<models::Category>(ReadPolicy::awaitRemote));
+  std::optional<models::Category> design;
+  for (const auto& category : backendCategories)
+    if (category.displayName == "Design") design = category;
+  ASSERT_TRUE(design);
+
+  std::map<std::string, std::string> dateOfSummary;  // summary id -> local date
+  for (int k = 1; k <= c.days; ++k) {
+    const DateTime day = DateTime::local(2026, 3, 7).addDays(-k);
+    storeLocalSession(coding, day + 9h, 50min, "Code");
+    if (c.otherAppToo) storeLocalSession(games, day + 11h, 20min);
+    dateOfSummary[models::dailySummaryId(user, day)] = day.toLocal().toIso8601String().substr(0, 10);
+  }
+  std::vector<ProviderSubscription> alive = keepRootProvidersAlive(graph());
+  int refreshes = 0;
+  alive.push_back(graph().listen(dashboardRefreshProvider, [&refreshes](int, int) { ++refreshes; }));
+  settle();
+  backend.clearRequests();
+  if (c.firstRowRefused) backend.script({"POST", "/rest/v1/hourly_category_aggregates", 503, "{}", 1});
+
+  runUntilComplete(remapItem(writesThrough(graph()), RuleField::appName, "Code", *design));
+  for (int tick = 0; tick < 20; ++tick) {
+    clock.advance(5s);
+    settle();
+  }
+  ASSERT_TRUE(jobs().empty());
+
+  // Where in the backend's log each day's last block row went up, and where its summary was read.
+  std::map<std::string, std::size_t> lastRow;
+  std::map<std::string, std::vector<std::size_t>> reads;
+  const auto& log = backend.requests();
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const auto& request = log[i];
+    if (request.method == "POST" && request.path.rfind("/rest/v1/hourly_", 0) == 0 && request.status / 100 == 2) {
+      Json body = Json::parse(request.body, nullptr, false);
+      if (!body.is_array()) body = Json::array({body});
+      for (const auto& row : body) {
+        const std::optional<DateTime> hour = DateTime::tryParse(row.value("hour", ""));
+        if (hour) lastRow[hour->toLocal().toIso8601String().substr(0, 10)] = i;
+      }
+    }
+    if (request.method == "GET" && request.path == "/rest/v1/daily_summaries")
+      for (const auto& [id, date] : dateOfSummary)
+        if (request.query.find("id=eq." + id) != std::string::npos) reads[date].push_back(i);
+  }
+  ASSERT_EQ(lastRow.size(), static_cast<std::size_t>(c.days)) << "every day's blocks were rebuilt and went up";
+  for (const auto& [id, date] : dateOfSummary) {
+    ASSERT_EQ(reads[date].size(), 1u) << date;
+    EXPECT_GT(reads[date].front(), lastRow[date]) << date << " was read before its last block row went up";
+  }
+  // The remap's own refresh and one for the days read again.
+  EXPECT_EQ(refreshes, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RuleChanges, DailySummaryCatchUpRemapTest,
+    ::testing::Values(Remap{"ThirtyDaysOfOneApp", 30, false, false},
+                      Remap{"ThirtyOneDaysBesideAnAppThatKeepsItsCategory", 31, true, false},
+                      Remap{"ThirtyDaysWhoseFirstRowWaitsInTheQueue", 30, true, true}),
+    [](const ::testing::TestParamInfo<Remap>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovra

@@ -26,35 +26,54 @@ std::shared_ptr<DailySummaryCatchUp> DailySummaryCatchUp::create(std::shared_ptr
 
 DailySummaryCatchUp::DailySummaryCatchUp(std::shared_ptr<AppRepository> repository, std::function<void()> refreshed,
                                          std::shared_ptr<NotedDays> noted)
-    : _repository(std::move(repository)), _refreshed(std::move(refreshed)), _noted(std::move(noted)) {}
+    : _repository(std::move(repository)),
+      _refreshed(std::move(refreshed)),
+      _noted(std::move(noted)),
+      _scheduler(&Scheduler::current()) {}
+
+DailySummaryCatchUp::~DailySummaryCatchUp() {
+  if (_quiet) _scheduler->cancel(*_quiet);
+}
 
 std::shared_ptr<void> DailySummaryCatchUp::holdReads() {
   ++_holds;
   std::weak_ptr<DailySummaryCatchUp> weak = weak_from_this();
   return std::shared_ptr<void>(nullptr, [weak](void*) {
     if (auto alive = weak.lock())
-      if (--alive->_holds == 0) alive->_look();
+      if (--alive->_holds == 0) alive->_lookWhenQuiet();
   });
 }
 
 void DailySummaryCatchUp::_onSend(const HttpJobs::Send& send) {
   if (!isBlockUpload(send.job)) return;
   if (send.delivered) _noted->merge(summaryIdsOfBlockUpload(send.job));
-  _look();
+  _lookWhenQuiet();
+}
+
+void DailySummaryCatchUp::_lookWhenQuiet() {
+  if (_quiet) _scheduler->cancel(*_quiet);
+  std::weak_ptr<DailySummaryCatchUp> weak = weak_from_this();
+  _quiet = _scheduler->schedule(kQuiet, [weak] {
+    if (auto alive = weak.lock()) {
+      alive->_quiet.reset();
+      alive->_look();
+    }
+  });
 }
 
 void DailySummaryCatchUp::_look() {
-  if (_holds > 0 || _noted->empty()) return;
+  if (_holds > 0 || _quiet || _noted->empty()) return;
   auto self = shared_from_this();
   spawn(_looks.run([self] { return _catchUp(self); }), kTag);
 }
 
 Task<void> DailySummaryCatchUp::_catchUp(std::shared_ptr<DailySummaryCatchUp> self) {
-  if (self->_holds > 0 || self->_noted->empty()) co_return;
+  // A look queued behind the last one may start after new sends: the wait they restarted looks then.
+  if (self->_holds > 0 || self->_quiet || self->_noted->empty()) co_return;
   Captured<bool> waiting = co_await captureFailure(self->_repository->uploadQueue().waitsToWrite(blockRowTables()));
   if (waiting.failure) logFailure(kTag, "Could not look at the upload queue", waiting.failure);
-  // A hold taken meanwhile looks again when it goes.
-  if (waiting.failure || *waiting.value || self->_holds > 0) co_return;
+  // A hold taken or a send made meanwhile looks again later.
+  if (waiting.failure || *waiting.value || self->_holds > 0 || self->_quiet) co_return;
 
   std::set<std::string> ids = std::exchange(*self->_noted, {});
   if (AppRepository::shouldBypassRemoteRead(models::RecordType::DailySummary)) co_return;

@@ -1,6 +1,7 @@
 // DailySummaryCatchUp against the development backend, which rewrites a day's summary from the block rows
-// it has: the days whose queued blocks went up are read again once no block waits, each day once and
-// one refresh per drain; nothing for other uploads, nor while summaries stay on the device.
+// it has: the days whose queued blocks went up are read again once no block waits and block sends have
+// been quiet a while, each day once and one refresh per drain; nothing for other uploads, nor while
+// summaries stay on the device.
 #include "app/services/aggregation/daily_summary_catch_up.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,7 @@ TEST_P(DailySummaryCatchUpTest, ReadsTheDaysOfQueuedBlocksOnceNoneWaits) {
     }
   }
   ASSERT_TRUE(jobs().empty());
+  clock.advance(DailySummaryCatchUp::kQuiet);
   settle();
 
   const std::multiset<std::string> read = daysRead();
@@ -144,10 +146,42 @@ TEST_F(DailySummaryCatchUpTest, EachDrainReadsItsDaysAgain) {
       clock.advance(5s);
       settle();
     }
+    clock.advance(DailySummaryCatchUp::kQuiet);
     settle();
     EXPECT_EQ(daysRead().count("2026-03-02"), static_cast<std::size_t>(round));
     EXPECT_EQ(daysRead().size(), static_cast<std::size_t>(round));
     EXPECT_EQ(refreshes, round);
+  }
+}
+
+// Block rows sent at once, one after another: the read waits until no row has gone up for the quiet
+// while, however long the run of rows lasts.
+TEST_F(DailySummaryCatchUpTest, EachRowSentPutsTheReadOffUntilTheRowsHaveBeenQuietAWhile) {
+  struct Case {
+    std::chrono::milliseconds gap;  // between two rows of Monday
+    int wantReads;
+  };
+  const Case cases[] = {{0ms, 1}, {1000ms, 1}, {2900ms, 1}, {4000ms, 6}};
+  int refreshes = 0;
+  auto catchUp = DailySummaryCatchUp::create(AppRepository::sharedInstance(), [&refreshes] { ++refreshes; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.gap.count()) + " ms apart");
+    backend.clearRequests();
+    refreshes = 0;
+    for (int row = 0; row < 6; ++row) {
+      runUntilComplete(repository().upsert(models::HourlyCategoryAggregate{
+          .id = Uuid::v4(), .userId = user, .category = coding,
+          .hour = DateTime::local(2026, 3, 2, 9 + row, 0).toUtc(), .durationSeconds = 600}));
+      settle();
+      if (c.wantReads == 1) EXPECT_TRUE(daysRead().empty()) << "row " << row;
+      clock.advance(c.gap);
+      settle();
+    }
+    clock.advance(DailySummaryCatchUp::kQuiet);
+    settle();
+    const std::vector<std::string> monday(c.wantReads, "2026-03-02");
+    EXPECT_EQ(daysRead(), std::multiset<std::string>(monday.begin(), monday.end()));
+    EXPECT_EQ(refreshes, c.wantReads);
   }
 }
 
