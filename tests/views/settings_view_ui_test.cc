@@ -210,6 +210,8 @@ TEST_F(SettingsViewTest, TheReplayToursTileOpensItsMenuByClickAndByEnterAndThePi
       ASSERT_TRUE(pumpUntil([&] { return tile->has_focus(); }));
       xdo("key Return");
     } else {
+      // The page maps before its first layout: aimed at then, the click went where the tile was not yet.
+      testing::pumpUntilSettled();
       xdo("mousemove " + centre(*tile) + " click 1");
     }
     testing::readServerEvents();
@@ -227,6 +229,7 @@ TEST_F(SettingsViewTest, TheReplayToursTileOpensItsMenuByClickAndByEnterAndThePi
     } else {
       Gtk::Widget* item = findInAnyWindow("settings-replay-tour-6");
       ASSERT_NE(item, nullptr);
+      testing::pumpUntilSettled();
       xdo("mousemove " + centre(*item) + " click 1");
     }
     testing::readServerEvents();

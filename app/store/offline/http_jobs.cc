@@ -243,7 +243,7 @@ struct FailureRules {
   bool refusedForGood = false;  // the status refuses the job itself, whatever the session or the load
   int refusalsBeforeSettingAside = 0;
   std::int64_t refusedForAtLeast = 0;
-  // A longer time between two refusals is not counted: the job was not tried in it.
+  // A longer time between two refusals counts as this much: the job was not tried in the rest of it.
   std::int64_t longestTriedGap = 0;
 };
 
@@ -296,10 +296,11 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
     const bool sameRun = row->getInt("last_status").value_or(0) == status;
     failure.refusals = sameRun ? row->getInt("refusals").value_or(0) + 1 : 1;
     // Such a refusal heals when what the row waits for lands, so it is set aside only after a long run,
-    // counted in the time the job was tried: the gaps between its refusals, save those too long to be
-    // back-off (closed, signed out, held, the clock stepped) or negative (the clock set back). The run's
-    // start stays as older builds read it; a tried time whose last refusal is unknown or older than that
-    // start (an older build's run) starts at this refusal.
+    // counted in the time the job was tried: the gaps between its refusals, a gap too long to be back-off
+    // (closed, signed out, held, the clock stepped, waiting behind older jobs) counting as the longest
+    // that is, not as nothing, so tries that are seldom close still add up; a negative gap (the clock set
+    // back) counts nothing. The run's start stays as older builds read it; a tried time whose last refusal
+    // is unknown or older than that start (an older build's run) starts at this refusal.
     std::int64_t refusedSince = 0;
     std::int64_t triedFor = 0;
     if (rules.refusedForGood) {
@@ -308,7 +309,7 @@ std::optional<Failure> recordFailure(sqlite::Connection& c, std::int64_t id, int
       if (refusedSince > 0 && lastAt >= refusedSince) {
         triedFor = row->getInt("refused_for").value_or(0);
         const std::int64_t gap = rules.now - lastAt;
-        if (gap > 0 && gap <= rules.longestTriedGap) triedFor += gap;
+        if (gap > 0) triedFor += std::min(gap, rules.longestTriedGap);
       }
       if (refusedSince <= 0 || refusedSince > rules.now) refusedSince = rules.now;
     }

@@ -117,7 +117,7 @@ class HttpJobs final : public HttpSender, public std::enable_shared_from_this<Ht
     int refusalsBeforeWarning = 5;
     // Refusals of the request itself (each also a retry status): a job refused with one of them in a row
     // at least this many times and tried for at least this long is set aside (a gap between refusals
-    // longer than twice maximumBackOff is not counted as tried).
+    // longer than twice maximumBackOff counts as tried for only that long).
     std::set<int> refusedForGood = {400, 403, 404, 409, 422};
     int refusalsBeforeSettingAside = 5;
     Duration refusedForAtLeast = std::chrono::hours(24);

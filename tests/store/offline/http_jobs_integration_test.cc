@@ -840,7 +840,9 @@ TEST_F(HttpJobsTest, AJobRefusedForGoodIsSetAsideKeptWholeAndTheLaterWritesOfIts
 // The backend refuses a row whose parent has not landed yet (409) or while its schema cache is stale
 // after a migration (400, 404): such a row was set aside within a minute and never sent again. Then the
 // day was counted on the wall clock, so a child row refused once on Friday was set aside soon after
-// Monday's wake, its parent still backing off: only the time in which the job was tried counts.
+// Monday's wake, its parent still backing off: only the time in which the job was tried counts. A gap
+// too long to be back-off counted nothing at all, so a job whose tries were seldom that close never
+// counted a day: such a gap counts as the longest back-off's gap.
 TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
   constexpr std::int64_t kHour = 3600;
   constexpr int kIdle = 0;        // time passes and nothing is sent (closed, signed out, the clock stepped forward)
@@ -875,12 +877,10 @@ TEST_F(HttpJobsTest, ARefusedJobIsSetAsideOnlyAfterADayOfRefusalsInARow) {
       {"409 once, a day unsent, 3 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 30}}, false},
       {"409 once, a day unsent, 4 more", {{409, 0}, {kIdle, 25 * kHour}, {409, 70}}, false},
       {"409 once, a day unsent, 409 for 25 h", {{409, 0}, {kIdle, 25 * kHour}, {409, 25 * kHour}}, true},
+      // A night closed counts as an hour of tries (no more), so the third day's tries end the run.
+      {"409 8 h a day, nights closed, two days", {{409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}}, false},
       {"409 8 h a day, nights closed, three days",
        {{409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}},
-       false},
-      {"409 8 h a day, nights closed, four days",
-       {{409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}, {kIdle, 16 * kHour}, {409, 8 * kHour}, {kIdle, 16 * kHour},
-        {409, 8 * kHour}},
        true},
       {"409 for 20 h, the clock 5 h forward, 409 for 3 h", {{409, 20 * kHour}, {kIdle, 5 * kHour}, {409, 3 * kHour}}, false},
       {"409 for 20 h, the clock 3 h back, 409 for 5 h", {{409, 20 * kHour}, {kClockBack, 3 * kHour}, {409, 5 * kHour}}, true},
