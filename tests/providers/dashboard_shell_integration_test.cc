@@ -62,6 +62,14 @@ class DashboardShellTest : public testing::ProviderGraphTest {
     return *shell;
   }
 
+  // Mounts the shell and ends its first frame; what it told at that frame is in `toasts`.
+  void openToTheFirstFrame() {
+    toasts.clear();
+    open();
+    shell->frameEnded();
+    settle();
+  }
+
   bool tracking() { return graph().read(trackingStateProvider); }
   int refreshes() { return graph().read(dashboardRefreshProvider); }
   SettingsSection section() { return graph().read(settingsSectionProvider); }
@@ -368,11 +376,7 @@ TEST_F(DashboardShellTest, ARestoreTheStartCouldNotApplyIsToldAtTheFirstFrame) {
                                  {userPreferenceSourcesProvider.overrideWithValue(
                                      {[] { return std::string("Europe/Berlin"); }, [] { return std::string("en"); }})});
     signUp("restore" + std::to_string(++n) + "@example.com");
-    toasts.clear();
-    open();
-    shell->frameEnded();
-    settle();
-
+    openToTheFirstFrame();
     ASSERT_EQ(toasts.size(), c.told ? 1u : 0u);
     if (c.told) {
       EXPECT_EQ(toasts[0].message, *c.told);
@@ -419,11 +423,7 @@ TEST_F(DashboardShellTest, AnUnknownStorageChoiceIsToldOnceAStartWithAToastThatO
       preferences->setInt(DataPreferences::kStoragePreferenceLostKey, lostAt);
       DataPreferences::setLostAt(lostAt);
     }
-    toasts.clear();
-    open();
-    shell->frameEnded();
-    settle();
-
+    openToTheFirstFrame();
     ASSERT_EQ(toasts.size(), c.told ? 1u : 0u);
     if (c.told) {
       EXPECT_EQ(toasts[0].message, "Your storage choice was lost: nothing is uploaded until you choose one.");
