@@ -136,7 +136,9 @@ TEST_F(CoachMarkOverlayTest, NextWalksTheTargetsWithTheCalloutBesideEachAndFinis
 TEST_F(CoachMarkOverlayTest, TheDarkenedWindowTakesClicksMeantForWhatIsBelow) {
   auto tour = showTour();
   tour->next();  // the indicator is no longer the target, but still under the darkness
-  testing::pump();
+  // The screen catches up first: a click aimed one loop turn after the layer was added sometimes
+  // reached the indicator.
+  ASSERT_TRUE(testing::pumpUntilSettled());
   int x = 0, y = 0, ox = 0, oy = 0;
   indicator->translate_coordinates(window, indicator->get_allocated_width() / 2, indicator->get_allocated_height() / 2, x, y);
   window.get_window()->get_origin(ox, oy);
