@@ -170,9 +170,12 @@ void deep_links_plugin_register(tovra::PluginRegistrar& registrar) {
         links->bus, kObjectPath, node->interfaces[0], &kVtable, new std::weak_ptr<DeepLinks>(weak),
         [](gpointer data) { delete static_cast<std::weak_ptr<DeepLinks>*>(data); }, nullptr);
     g_dbus_node_info_unref(node);
-    // Another instance may own it already: then that one gets the addresses, as it should.
-    links->owner = g_bus_own_name_on_connection(links->bus, kDeepLinksBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                                nullptr, nullptr, nullptr, nullptr);
+    // Only the running program builds a view, so the newest view is the one to take the addresses: a
+    // program that is ending (quit and started again at once) still has its view, and gives the name up.
+    links->owner = g_bus_own_name_on_connection(
+        links->bus, kDeepLinksBusName,
+        GBusNameOwnerFlags(G_BUS_NAME_OWNER_FLAGS_ALLOW_REPLACEMENT | G_BUS_NAME_OWNER_FLAGS_REPLACE), nullptr, nullptr,
+        nullptr, nullptr);
   } else {
     g_warning("No session bus: links will not reach this instance: %s", error->message);
   }

@@ -5,7 +5,8 @@
 // address offers it to the running instance over the session bus (the name "io.tovra.DeepLinks"), then
 // ends. A start that runs the program itself leaves it to its app library, among its own arguments.
 //
-// The running instance owns the name while its view lives. An address it receives (from a process of
+// The running instance owns the name while its view lives, or until the view of a program started after
+// it (while it was still ending) takes the name over. An address it receives (from a process of
 // the same user only) is passed to the app library on the channel "io.tovra/deep_links": the app calls
 // "listen" once it is ready, and the runner then invokes "onLink" (the address) on
 // "io.tovra/deep_links/links", for the addresses held until then and every later one. Which addresses

@@ -156,6 +156,31 @@ TEST_F(SecondStart, RunsItsOwnProgramWhileTheRunningOneIsEnding) {
   EXPECT_EQ(second->output(), "argv:[]\nreply quitApp success\n");
 }
 
+// Quit and start again at once (as a restore asks): the new program must also take the sign-in links
+// that later starts hand over, not leave them to the one that is ending, whose view still lives.
+TEST_F(SecondStart, ALinkAfterAQuickRestartReachesTheNewProgramNotTheEndingOne) {
+  ASSERT_TRUE(desktop.ok());
+  auto ending = run({}, {{"TOVRA_TEST_APP_SHUTDOWN", "never"}});
+  auto window = desktop.waitForWindowOf(ending->pid());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(ending->waitForOutput("argv:[]\n"));
+  desktop.close(*window);
+  ASSERT_TRUE(ending->waitForOutput("shutdown requested"));
+
+  auto restarted = run({}, {{"TOVRA_TEST_APP_SHUTDOWN", "answer"}});
+  ASSERT_TRUE(desktop.waitForWindowOf(restarted->pid()));
+  ASSERT_TRUE(restarted->waitForOutput("argv:[]\n"));
+
+  auto link = run({"iotovradev://login-callback?code=abc"});
+  ASSERT_TRUE(link->waitForExit(30)) << link->output();
+  EXPECT_EQ(link->exitStatus(), 0) << link->errors();
+  EXPECT_TRUE(restarted->waitForOutput("link iotovradev://login-callback?code=abc\n", 15)) << restarted->output();
+  EXPECT_EQ(ending->output().find("link "), std::string::npos) << "the ending program took the link";
+
+  restarted->sendSignal(SIGTERM);
+  ASSERT_TRUE(restarted->waitForExit(30));
+}
+
 // The stand-in app with the shutdown handler `handler` ("answer", "never", or "" for none).
 class ShuttingDown : public Runs {
  protected:
