@@ -177,7 +177,7 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
     const char* name;
     std::function<void()> change;
     const char* display;  // the DISPLAY of the probe: "" for the test's own server
-    const char* title;
+    const char* title;  // none: no window is found
     const char* appName = "Unknown";
   };
   const Case cases[] = {
@@ -198,6 +198,8 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
        [&] { _x.setActiveWindow(focused); }, "", "focused"},
       {"another DISPLAY is followed", [] {}, "other", "on the other server"},
       {"and back again", [] {}, "", "focused"},
+      // As XWayland shows it while a native Wayland window is in front: not the window described last.
+      {"no active window and no focus", [&] { _x.setActiveWindow(0); _x.focus(None); }, "", nullptr},
   };
   XErrorHandler before = XSetErrorHandler(nullptr);
   XSetErrorHandler(before);
@@ -207,6 +209,15 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
     // Scoped, so a failed assertion below still hands the test's DISPLAY back.
     const tovra::testing::ScopedEnv display("DISPLAY", std::string(c.display).empty() ? _x.name() : other.name());
     ProbeReply reply = probe_active_window();
+    XErrorHandler after = XSetErrorHandler(nullptr);
+    XSetErrorHandler(after);
+    EXPECT_EQ(after, before) << c.name << ": the process-wide error handler was not handed back";
+    if (!c.title) {
+      EXPECT_FALSE(reply.ok) << c.name;
+      EXPECT_EQ(reply.error_code, "UNAVAILABLE") << c.name;
+      EXPECT_EQ(reply.error_message, "No focused window") << c.name;
+      continue;
+    }
     ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error_message;
     const tovra::EncodableValue* title = reply.window.find("title");
     ASSERT_NE(title, nullptr) << c.name;
@@ -214,9 +225,6 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
     const tovra::EncodableValue* appName = reply.window.find("appName");
     ASSERT_NE(appName, nullptr) << c.name;
     EXPECT_EQ(appName->get<std::string>(), c.appName) << c.name;
-    XErrorHandler after = XSetErrorHandler(nullptr);
-    XSetErrorHandler(after);
-    EXPECT_EQ(after, before) << c.name << ": the process-wide error handler was not handed back";
   }
 }
 
