@@ -47,7 +47,7 @@ Task<void> initializeRemoteConfiguration(std::shared_ptr<RemoteConfigService> re
   co_await remoteConfig->initialize(*preferences);
 }
 
-// Keeps what became of a staged restore for the start's notice.
+// Keeps what became of a staged restore for the start's notice, and for a sign-in's that applies it.
 Task<bool> applyRestoreAtStart(std::shared_ptr<PendingRestoreOutcome::Kind> outcome, std::filesystem::path directory,
                                std::chrono::milliseconds holderWait) {
   PendingRestoreStart start{.signedInUser = AppRepository::signedInUserId, .holderWait = holderWait};
@@ -192,7 +192,8 @@ Task<void> AppStartup::_buildProviderGraph() {
                                                 .remoteConfig = _remoteConfig,
                                                 .analytics = _options.analytics,
                                                 .messenger = _messenger,
-                                                .restoreAtStart = *_restoreAtStart});
+                                                .restoreAtStart = *_restoreAtStart,
+                                                .restoreSwapOutcome = _restoreAtStart});
   co_return;
 }
 

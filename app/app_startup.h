@@ -113,7 +113,8 @@ class AppStartup {
   std::shared_ptr<BinaryMessenger> _messenger;
   AggregationService _aggregation;  // the repair's
   std::shared_ptr<RemoteConfigService> _remoteConfig = std::make_shared<RemoteConfigService>();
-  // What the repository's swap did with a staged restore, for the dashboard's notice.
+  // What the repository's swap did with a staged restore, for the dashboard's notice: the start's, then
+  // a later configure's.
   std::shared_ptr<PendingRestoreOutcome::Kind> _restoreAtStart =
       std::make_shared<PendingRestoreOutcome::Kind>(PendingRestoreOutcome::Kind::none);
   std::unique_ptr<ProviderContainer> _container;  // after the store: it goes first

@@ -8,6 +8,7 @@
 #include "app/providers/core_providers.h"
 #include "app/providers/remote_config_provider.h"
 #include "app/providers/restore_at_start_notice.h"
+#include "app/providers/restore_on_sign_in.h"
 #include "app/providers/theme_state_notifier.h"
 
 namespace tovra {
@@ -19,6 +20,8 @@ std::unique_ptr<ProviderContainer> makeAppContainer(PreferencesStore& preference
   if (made.aggregation) overrides.push_back(aggregationServiceProvider.overrideWithValue(std::move(*made.aggregation)));
   if (made.remoteConfig) overrides.push_back(remoteConfigServiceProvider.overrideWithValue(std::move(made.remoteConfig)));
   overrides.push_back(restoreAtStartProvider.overrideWithValue(made.restoreAtStart));
+  if (made.restoreSwapOutcome)
+    overrides.push_back(restoreSwapOutcomeProvider.overrideWithValue(std::move(made.restoreSwapOutcome)));
   if (made.messenger) overrides.push_back(engineMessengerProvider.overrideWithValue(std::move(made.messenger)));
   if (made.analytics) {
     overrides.push_back(appAnalyticsProvider.overrideWithValue(std::move(made.analytics->app)));

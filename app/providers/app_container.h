@@ -24,6 +24,8 @@ struct StartupValues {
   std::optional<AnalyticsSeams> analytics;
   std::shared_ptr<BinaryMessenger> messenger;  // the engine's, for the runner's channels
   PendingRestoreOutcome::Kind restoreAtStart = PendingRestoreOutcome::Kind::none;  // what the swap did
+  // Where the repository's swap writes what it did at each configure (a later one than the start's).
+  std::shared_ptr<PendingRestoreOutcome::Kind> restoreSwapOutcome;
 };
 
 // `preferences` must outlive the container. It is also the theme's store (the same one). `more`: further

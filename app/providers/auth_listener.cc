@@ -12,15 +12,14 @@
 #include "app/i18n/locale_settings.h"
 #include "app/platform/crash/crash_reporter.h"
 #include "app/providers/analytics/analytics_providers.h"
-#include "app/providers/backup_providers.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/restore_on_sign_in.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/providers/user_preference_sources_provider.h"
 #include "app/services/auth/supabase_service.h"
-#include "app/services/backup/backup_service.h"
 #include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/settings/user_preferences_service.h"
 #include "app/store/app_repository.h"
@@ -112,7 +111,7 @@ void AuthListener::_stopTracking() {
 
 void AuthListener::_settleStagedRestore(std::optional<std::string> userId) {
   try {
-    spawn(_container.read(backupServiceProvider)->discardStagedRestoreUnlessOwnedBy(std::move(userId)), kTag);
+    spawn(_container.read(restoreOnSignInProvider)->settle(std::move(userId)), kTag);
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not look at the staged backup restore", e.what());
   }
@@ -128,6 +127,8 @@ Task<void> AuthListener::_reconfigureOn(std::weak_ptr<AuthListener> weak, std::s
 Task<void> AuthListener::_afterSessionEvent(std::weak_ptr<AuthListener> weak, std::string userId, bool newSignUp) {
   auto self = weak.lock();
   if (!self) co_return;
+  // A restore applied for this account replaces the repository: what follows works on the new one.
+  co_await self->_container.read(restoreOnSignInProvider)->settled();
   if (newSignUp) {
     self->_stopTracking();
     co_await self->clearQueueAndReconfigure("signup");

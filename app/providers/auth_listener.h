@@ -5,9 +5,9 @@
 // analytics, clear the crash-report user, stop tracking, discard a staged backup restore on a real
 // sign-out, and (after the event has reached every watcher) have the repository taken anew. The upload queue is kept: its jobs wait, unsent, for their
 // user to sign in again (another user's sign-in drops them).
-// With a session: set the crash-report user, discard a staged backup restore of another account, and
-// report the event. Then, after the event has reached
-// every watcher: for a new sign-up (account created under 10 seconds before this sign-in) stop tracking
+// With a session: set the crash-report user, settle a staged backup restore (another account's is
+// discarded; its own account's, while it waits for one, is applied: RestoreOnSignIn), and report the
+// event. Then, after the event has reached every watcher and the restore is settled: for a new sign-up (account created under 10 seconds before this sign-in) stop tracking
 // and empty the queue; for anything else drop the queued (and set-aside) uploads of other users and
 // refresh the screens; in both cases take a storage choice lost with the preferences file from the
 // user's queued write of it, else the backend row (DataPreferencesNotifier::recoverFromBackend), then
@@ -61,7 +61,8 @@ class AuthListener : public std::enable_shared_from_this<AuthListener> {
   // As clearQueueAndReconfigure; the queue is emptied only when `clearQueue`.
   Task<void> _reconfigure(std::string reason, bool clearQueue);
   void _stopTracking();
-  // A staged restore that is not `userId`'s (none: whoever's) is discarded, not awaited.
+  // A staged restore that is not `userId`'s (none: whoever's) is discarded; one of `userId`'s that waits
+  // for its account is applied. Begins at once, so that what follows the event waits for it.
   void _settleStagedRestore(std::optional<std::string> userId);
 
   ProviderContainer& _container;

@@ -23,6 +23,7 @@
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/service_providers.h"
 #include "app/providers/restore_at_start_notice.h"
+#include "app/providers/restore_on_sign_in.h"
 #include "app/providers/storage_choice_reminder.h"
 #include "app/providers/tour_completed_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
@@ -215,6 +216,9 @@ Task<void> DashboardShell::_firstFrame(std::shared_ptr<DashboardShell> self) {
   if (!self->_mounted) co_return;
   if (self->_view.ensureAccessibilityPermission) co_await self->_view.ensureAccessibilityPermission();
   if (!self->_mounted) co_return;
+  // A restore applied for the account that just signed in replaces the records first.
+  co_await self->_container.read(restoreOnSignInProvider)->settled();
+  if (!self->_mounted) co_return;
   ProviderContainer& graph = self->_container;
   // Tracking the user switched off stays off, across restarts and sign-ins.
   if (!graph.read(trackingStateProvider) && TrackingStateNotifier::switchedOn(*graph.read(sharedPreferencesProvider)))
@@ -243,10 +247,10 @@ Task<void> DashboardShell::_remindOfStorageChoice(std::shared_ptr<DashboardShell
 
 void DashboardShell::_tellOfRestoreAtStart() {
   ProviderContainer& graph = _graph();
-  if (graph.read(restoreAtStartNoticeGivenProvider) || !_view.showToast) return;
-  std::optional<ToastRequest> notice = restoreAtStartNotice(graph.read(restoreAtStartProvider));
+  if (!_view.showToast) return;
+  std::optional<ToastRequest> notice = restoreAtStartNotice(graph.read(restoreNoticeProvider));
   if (!notice) return;
-  graph.read(restoreAtStartNoticeGivenProvider.notifier()).set(true);
+  graph.read(restoreNoticeProvider.notifier()).set(PendingRestoreOutcome::Kind::none);
   _view.showToast(std::move(*notice));
 }
 

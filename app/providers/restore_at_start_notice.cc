@@ -6,18 +6,21 @@
 
 namespace tovra {
 
-const Provider<PendingRestoreOutcome::Kind> restoreAtStartProvider([](Ref&) { return PendingRestoreOutcome::Kind::none; },
-                                                                   {.name = "restoreAtStartProvider"});
-const StateProvider<bool> restoreAtStartNoticeGivenProvider([](Ref&) { return false; },
-                                                            {.name = "restoreAtStartNoticeGivenProvider"});
+using Kind = PendingRestoreOutcome::Kind;
 
-std::optional<ToastRequest> restoreAtStartNotice(PendingRestoreOutcome::Kind kind) {
+const Provider<Kind> restoreAtStartProvider([](Ref&) { return Kind::none; }, {.name = "restoreAtStartProvider"});
+const StateProvider<Kind> restoreNoticeProvider([](Ref& ref) { return ref.read(restoreAtStartProvider); },
+                                                {.name = "restoreNoticeProvider"});
+
+std::optional<ToastRequest> restoreAtStartNotice(Kind kind) {
   // Longer than other toasts: the user has to act on it, and it says what they are working on.
   constexpr Duration kReadingTime = std::chrono::seconds(12);
   switch (kind) {
-    case PendingRestoreOutcome::Kind::postponed:
+    case Kind::applied:
+      return infoToast(t().preferences.backup_restore_applied_toast, kReadingTime);
+    case Kind::postponed:
       return infoToast(t().preferences.backup_restore_postponed_toast, kReadingTime);
-    case PendingRestoreOutcome::Kind::rejected: {
+    case Kind::rejected: {
       ToastRequest request = errorToast(t().preferences.backup_restore_rejected_toast);
       request.duration = kReadingTime;
       return request;
@@ -26,5 +29,18 @@ std::optional<ToastRequest> restoreAtStartNotice(PendingRestoreOutcome::Kind kin
       return std::nullopt;
   }
 }
+
+std::optional<std::string> restoreWaitingNotice(Kind kind) {
+  switch (kind) {
+    case Kind::awaitingOwner:
+      return t().preferences.backup_restore_awaiting_account;
+    case Kind::ownerUnknown:
+      return t().preferences.backup_restore_account_unknown;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool restoreWaitsForItsAccount(Kind kind) { return kind == Kind::awaitingOwner || kind == Kind::ownerUnknown; }
 
 }  // namespace tovra

@@ -1,10 +1,12 @@
-// What a start tells of the restore it was to apply: one that waits because another copy of Tovra held
-// the records database (at every start while it waits), or one whose file failed its check. Once a
-// start: the dashboard shell gives it at its first frame and marks it given here, for the shells a
-// sign-in makes later.
+// What is told of a staged restore: one applied (at the start, or once its account signed in), one that
+// waits because another program held the records database (at every start while it waits), one whose
+// file failed its check, and one that waits for its account to sign in (on the sign-in screen, for as
+// long as it waits). The dashboard shell tells the first three once, at its first frame, and clears them
+// here, for the shells a sign-in makes later.
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "app/platform/state/provider.h"
 #include "app/platform/state/state_provider.h"
@@ -15,9 +17,15 @@ namespace tovra {
 
 // What the start's swap did with a staged restore; start-up overrides it (none otherwise).
 extern const Provider<PendingRestoreOutcome::Kind> restoreAtStartProvider;
-extern const StateProvider<bool> restoreAtStartNoticeGivenProvider;
+// What is still to be told: the start's outcome at first, then what a sign-in made of a restore that
+// waited for its account; none once the dashboard told it.
+extern const StateProvider<PendingRestoreOutcome::Kind> restoreNoticeProvider;
 
-// The toast for that outcome, or none when there is nothing to tell.
+// The dashboard's toast for that outcome, or none when the dashboard has nothing to tell.
 std::optional<ToastRequest> restoreAtStartNotice(PendingRestoreOutcome::Kind kind);
+// The sign-in screen's line for a restore that waits for its account to sign in, or none.
+std::optional<std::string> restoreWaitingNotice(PendingRestoreOutcome::Kind kind);
+// Whether the restore waits for its account: a sign-in of that account applies it.
+bool restoreWaitsForItsAccount(PendingRestoreOutcome::Kind kind);
 
 }  // namespace tovra

@@ -183,7 +183,7 @@ Task<std::optional<std::string>> AppRepository::signedInUserId() {
     co_return Session::fromJson(nlohmann::ordered_json::parse(*stored)).user.id;
   } catch (const std::exception& e) {
     AppLogger::warning(kTag, "Could not read who is signed in", e.what());
-    co_return std::nullopt;
+    throw;
   }
 }
 
@@ -385,7 +385,7 @@ Task<void> AppRepository::flushOfflineQueue() {
   if (failure) std::rethrow_exception(failure);
 }
 
-Task<void> AppRepository::clearAllLocalData() {
+Task<void> AppRepository::close() {
   auto self = shared_from_this();
   _cleared = true;
   _jobs->stop();
@@ -393,6 +393,11 @@ Task<void> AppRepository::clearAllLocalData() {
   co_await closeBeforeClearing(_jobs->close(), "the upload queue database");
   processWide().door->setQueue(nullptr);
   if (_instance == self) _instance.reset();
+}
+
+Task<void> AppRepository::clearAllLocalData() {
+  auto self = shared_from_this();
+  co_await close();
   // Sessions, and in the offline modes every record, exist nowhere else: the cleared database is kept.
   const fs::path records = _directory / kRecordsDatabaseFileName;
   const fs::path kept = _directory / kBeforeClearFileName;

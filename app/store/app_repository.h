@@ -79,7 +79,8 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   static BackendClient& backendClient();
   static bool hasBackendClient();
   // The id of the signed-in user, or none: the backend client's session once it has one, before that the
-  // session the credential store keeps (none when it cannot be read).
+  // session the credential store keeps. Throws when that store or the session in it cannot be read: who
+  // is signed in is then not known, which is not the same as nobody.
   static Task<std::optional<std::string>> signedInUserId();
 
   // The databases directory: the application-support directory, created when missing.
@@ -137,7 +138,10 @@ class AppRepository : public std::enable_shared_from_this<AppRepository> {
   Task<void> clearOfflineQueue();
   // Sends the queued jobs one after another, oldest first, until the queue is empty or a job stays.
   Task<void> flushOfflineQueue();
-  // Stops the queue, closes both databases, keeps the records database as
+  // Stops the queue, closes both databases and empties the instance slot; the caller then configures
+  // again, which opens the same files (a staged restore swapped in first).
+  Task<void> close();
+  // Closes (as close does), keeps the records database as
   // "tovra_repository.before-clear.sqlite" (one copy, replaced each time), deletes the upload queue's
   // file and empties the instance slot; the caller then configures again for a fresh, empty repository.
   Task<void> clearAllLocalData();

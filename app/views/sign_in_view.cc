@@ -19,6 +19,7 @@
 #include "app/core/async/spawn.h"
 #include "app/i18n/locale_settings.h"
 #include "app/providers/locale_state_notifier.h"
+#include "app/providers/restore_at_start_notice.h"
 
 namespace tovra {
 
@@ -40,6 +41,10 @@ constexpr const char* kAuthCss = R"css(
 }
 .auth-product-name { font-size: 1.6em; font-weight: 800; letter-spacing: 3px; color: @tovra_text; }
 .auth-or-continue { color: @tovra_text_muted; font-size: 0.85em; }
+.auth-restore-waiting {
+  padding: 10px 12px; border-radius: 8px;
+  background-color: alpha(@tovra_primary, 0.12); color: @tovra_text;
+}
 button#auth-google-button { min-height: 40px; border-radius: 8px; }
 .auth-google-mark { font-weight: 900; font-size: 1.15em; color: #4285F4; }
 button#auth-language-button { border-radius: 18px; padding: 4px 12px; }
@@ -105,6 +110,16 @@ AuthView::AuthView(ProviderContainer& container)
   logo->pack_start(*tile, Gtk::PACK_SHRINK);
   logo->pack_start(*name, Gtk::PACK_SHRINK);
   card->pack_start(*logo, Gtk::PACK_SHRINK);
+
+  // A restore that waits for its account says so where that account signs in.
+  _restoreWaiting = Gtk::make_managed<Gtk::Label>();
+  _restoreWaiting->set_name("auth-restore-waiting");
+  _restoreWaiting->get_style_context()->add_class("auth-restore-waiting");
+  _restoreWaiting->set_line_wrap(true);
+  _restoreWaiting->set_max_width_chars(48);
+  _restoreWaiting->set_xalign(0);
+  _restoreWaiting->set_no_show_all(true);
+  card->pack_start(*_restoreWaiting, Gtk::PACK_SHRINK);
 
   // What follows a sign-up runs even when the new session has already replaced this screen.
   auto onSignedUp = [deps = _model.dependencies(), screen = std::make_shared<WidgetLiveness>(*this)] {
@@ -175,6 +190,9 @@ AuthView::AuthView(ProviderContainer& container)
   add_overlay(*_languageButton);
 
   _subscriptions.push_back(_container.listen(localeStateProvider, [this](AppLocale, AppLocale) { _retranslate(); }));
+  _subscriptions.push_back(_container.listen(restoreNoticeProvider, [this](PendingRestoreOutcome::Kind, PendingRestoreOutcome::Kind) {
+    _retranslate();
+  }));
   _retranslate();
   show_all();
   _model.shown();
@@ -189,6 +207,9 @@ void AuthView::_retranslate() {
   _languageName->set_text(std::string(nativeName(_container.read(localeStateProvider))));
   _agreement->retranslate();
   _form->retranslate();
+  const std::optional<std::string> waiting = restoreWaitingNotice(_container.read(restoreNoticeProvider));
+  _restoreWaiting->set_text(waiting.value_or(""));
+  _restoreWaiting->set_visible(waiting.has_value());
 }
 
 void AuthView::_modeSwitched(bool signingIn) {

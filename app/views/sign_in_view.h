@@ -5,7 +5,8 @@
 // authentication listener. It redraws its translated texts in place when the language changes, so what
 // was typed stays.
 //
-// Widget names: "auth-view", "auth-language-button", "auth-language-name", "auth-language-<code>" (the
+// Widget names: "auth-view", "auth-restore-waiting" (a backup restore that waits for its account to sign
+// in), "auth-language-button", "auth-language-name", "auth-language-<code>" (the
 // menu's items),
 // "auth-card", "auth-or-continue", "auth-google-button", "auth-signup-agreement", and the form's own
 // (app/components/email_auth_form.h).
@@ -53,6 +54,7 @@ class AuthView : public Gtk::Overlay {
   EmailAuthForm* _form = nullptr;
   SignUpAgreementLabel* _agreement = nullptr;
   Gtk::Label* _orContinue = nullptr;
+  Gtk::Label* _restoreWaiting = nullptr;
   Gtk::MenuButton* _languageButton = nullptr;
   Gtk::Label* _languageName = nullptr;
   Gtk::Menu* _languageMenu = nullptr;

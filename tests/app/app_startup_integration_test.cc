@@ -18,9 +18,11 @@
 #include "app/models/task.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/analytics/analytics_providers.h"
+#include "app/providers/auth_listener.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/remote_config_provider.h"
 #include "app/providers/restore_at_start_notice.h"
+#include "app/providers/restore_on_sign_in.h"
 #include "app/services/backup/backup_service.h"
 #include "app/services/tracking/session_heartbeat.h"
 #include "app/store/data_storage_preference.h"
@@ -66,6 +68,56 @@ class AppStartupTest : public testing::RepositoryTest {
     o.runApp = [this](AppStartup& started) { graphAtRun = &started.container(); };
     o.analytics.app = analytics.seam;
     return o;
+  }
+
+  // Two accounts of the last run, each with the session a sign-in of it leaves stored, and a backup of
+  // ada's records: one session, "Restored".
+  struct Accounts {
+    std::string ada, adaSession, bob, bobSession, adasBackup;
+  };
+  Accounts lastRunsAccounts() {
+    Accounts a;
+    configure();
+    a.bob = signUp("bob@example.com");
+    a.bobSession = credentials.values().at("backend_session");
+    a.ada = signUp("ada@example.com");
+    a.adaSession = credentials.values().at("backend_session");
+    runUntilComplete(AppRepository::resetForTesting());
+    testing::TempDir scratch;
+    auto database = runUntilComplete(openRecordsDatabase(scratch.path()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    RecordsDatabaseProvider records(database);
+    runUntilComplete(records.upsert(
+        models::AppSession{.id = "restored", .userId = a.ada, .appName = "Restored", .startTime = DateTime::local(2026, 1, 5)}));
+    runUntilComplete(database->close());
+    a.adasBackup = testing::readFile(scratch / std::string(kRecordsDatabaseFileName));
+    return a;
+  }
+
+  // What the last run left: ada's records (one session, "Current"), and her restore of the backup staged.
+  void lastRunStagedTheRestore(const Accounts& a) {
+    std::filesystem::remove_all(supportDir());
+    std::filesystem::create_directories(supportDir());
+    std::filesystem::remove(preferencesFile());
+    previousRun([](PreferencesStore& p) { p.setBool(AppRepository::kQueueResetDoneKey, true); });
+    auto database = runUntilComplete(openRecordsDatabase(supportDir()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    RecordsDatabaseProvider records(database);
+    runUntilComplete(records.upsert(
+        models::AppSession{.id = "current", .userId = a.ada, .appName = "Current", .startTime = DateTime::local(2026, 1, 6)}));
+    runUntilComplete(database->close());
+    auto destination = std::make_shared<testing::FakeBackupDestination>("dropbox");
+    destination->add("tovra_backup_20260105_000000.sqlite", a.adasBackup);
+    BackupService staging(*preferences, [support = supportDir()] { return support; }, nullptr,
+                          [ada = a.ada] { return std::optional<std::string>(ada); });
+    runUntilComplete(staging.restoreLatest(destination));
+  }
+
+  std::vector<std::string> storedAppNames() {
+    std::vector<std::string> names;
+    for (const auto& s : runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly)))
+      names.push_back(s.appName);
+    return names;
   }
 
   std::shared_ptr<BinaryMessenger> messenger = std::make_shared<BinaryMessenger>();
@@ -154,23 +206,9 @@ TEST_F(AppStartupTest, APendingRestoreIsSwappedInBeforeTheDatabaseOpens) {
 // backup replaced account B's records.
 TEST_F(AppStartupTest, AStagedRestoreIsAppliedForItsAccountOnceAQuittingCopyLetsGoAndOtherwiseSaysWhy) {
   using Kind = PendingRestoreOutcome::Kind;
-  // The accounts of the last run; each sign-up leaves its session stored, as a sign-in does.
-  configure();
-  const std::string bob = signUp("bob@example.com");
-  const std::string bobSession = credentials.values().at("backend_session");
-  const std::string ada = signUp("ada@example.com");
-  const std::string adaSession = credentials.values().at("backend_session");
-  runUntilComplete(AppRepository::resetForTesting());
-  const std::string backup = [&] {
-    testing::TempDir scratch;
-    auto database = runUntilComplete(openRecordsDatabase(scratch.path()));
-    runUntilComplete(migrateRecordsDatabase(database));
-    RecordsDatabaseProvider records(database);
-    runUntilComplete(records.upsert(
-        models::AppSession{.id = "restored", .userId = ada, .appName = "Restored", .startTime = DateTime::local(2026, 1, 5)}));
-    runUntilComplete(database->close());
-    return testing::readFile(scratch / std::string(kRecordsDatabaseFileName));
-  }();
+  const Accounts accounts = lastRunsAccounts();
+  const std::string& adaSession = accounts.adaSession;
+  const std::string& bobSession = accounts.bobSession;
 
   enum class Holder { none, closesWithinTheWait, holdsBeyondIt };
   enum class Who { owner, another, nobody };
@@ -194,24 +232,7 @@ TEST_F(AppStartupTest, AStagedRestoreIsAppliedForItsAccountOnceAQuittingCopyLets
   const std::filesystem::path pending = supportDir() / std::string(kPendingRestoreFileName);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(supportDir());
-    std::filesystem::create_directories(supportDir());
-    std::filesystem::remove(preferencesFile());
-    previousRun([](PreferencesStore& p) { p.setBool(AppRepository::kQueueResetDoneKey, true); });
-    // The last run: the owner's records, and the owner's restore of the backup staged.
-    {
-      auto database = runUntilComplete(openRecordsDatabase(supportDir()));
-      runUntilComplete(migrateRecordsDatabase(database));
-      RecordsDatabaseProvider records(database);
-      runUntilComplete(records.upsert(
-          models::AppSession{.id = "current", .userId = ada, .appName = "Current", .startTime = DateTime::local(2026, 1, 6)}));
-      runUntilComplete(database->close());
-      auto destination = std::make_shared<testing::FakeBackupDestination>("dropbox");
-      destination->add("tovra_backup_20260105_000000.sqlite", backup);
-      BackupService staging(*preferences, [support = supportDir()] { return support; }, nullptr,
-                            [ada] { return std::optional<std::string>(ada); });
-      runUntilComplete(staging.restoreLatest(destination));
-    }
+    lastRunStagedTheRestore(accounts);
     if (c.signedIn == Who::owner) credentials.values()["backend_session"] = adaSession;
     if (c.signedIn == Who::another) credentials.values()["backend_session"] = bobSession;
     if (c.signedIn == Who::nobody) credentials.values().erase("backend_session");
@@ -236,22 +257,96 @@ TEST_F(AppStartupTest, AStagedRestoreIsAppliedForItsAccountOnceAQuittingCopyLets
     holder.reset();
 
     EXPECT_EQ(startup->container().read(restoreAtStartProvider), c.outcome);
-    const auto sessions = runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly));
-    ASSERT_EQ(sessions.size(), 1u);
-    EXPECT_EQ(sessions[0].appName, c.outcome == Kind::applied ? "Restored" : "Current");
+    EXPECT_EQ(storedAppNames(), std::vector<std::string>{c.outcome == Kind::applied ? "Restored" : "Current"});
     // Still staged while it waits for its account or for the other copy; gone once applied or discarded.
     EXPECT_EQ(std::filesystem::exists(pending), c.outcome == Kind::postponed || c.outcome == Kind::awaitingOwner);
     const std::optional<ToastRequest> notice = restoreAtStartNotice(c.outcome);
     if (c.outcome == Kind::postponed) {
       ASSERT_TRUE(notice);
       EXPECT_EQ(notice->message,
-                "Your backup is not restored yet: another Tovra window still has your records open. Close every other "
-                "Tovra window; the backup is restored at the next start.");
+                "Your backup is not restored yet: another program has your Tovra records open. Close it; the backup is "
+                "restored at the next start.");
+    } else if (c.outcome == Kind::applied) {
+      ASSERT_TRUE(notice);
+      EXPECT_EQ(notice->message, "Your backup is restored: the records you see now are the backup's.");
     } else {
       EXPECT_FALSE(notice);
     }
     if (c.outcome == Kind::discarded) EXPECT_TRUE(logs.has("[BackupService] Pending backup restore discarded"));
 
+    settle();
+    startup.reset();
+    runUntilComplete(AppRepository::resetForTesting());
+  }
+}
+
+// A restore the start could not decide on (nobody signed in, or the keyring could not be read) waited
+// without a word: the owner's sign-in in that run kept it, the user tracked all day, and the next start
+// put the backup over that day's records. Now the owner's sign-in applies it at once and the dashboard
+// says so; while it waits, the sign-in screen says what it waits for.
+TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndToldWhileItWaits) {
+  using Kind = PendingRestoreOutcome::Kind;
+  const Accounts accounts = lastRunsAccounts();
+  enum class AtStart { storeUnreadable, nobodySignedIn };
+  enum class SignsIn { owner, another, nobody };
+  struct Case {
+    const char* name;
+    AtStart atStart;
+    SignsIn signsIn;
+    Kind notice;  // what is then to be told
+    bool restored;
+  };
+  const Case cases[] = {
+      {"keyring unreadable, then the owner signs in", AtStart::storeUnreadable, SignsIn::owner, Kind::applied, true},
+      {"keyring unreadable, then another account signs in", AtStart::storeUnreadable, SignsIn::another, Kind::none, false},
+      {"keyring unreadable, nobody signs in", AtStart::storeUnreadable, SignsIn::nobody, Kind::ownerUnknown, false},
+      {"nobody signed in, then the owner signs in", AtStart::nobodySignedIn, SignsIn::owner, Kind::applied, true},
+      {"nobody signed in, then another account signs in", AtStart::nobodySignedIn, SignsIn::another, Kind::none, false},
+      {"nobody signed in, nobody signs in", AtStart::nobodySignedIn, SignsIn::nobody, Kind::awaitingOwner, false},
+  };
+  const std::filesystem::path pending = supportDir() / std::string(kPendingRestoreFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lastRunStagedTheRestore(accounts);
+    if (c.atStart == AtStart::storeUnreadable) credentials.values()["backend_session"] = accounts.adaSession;
+    else credentials.values().erase("backend_session");
+    credentials.setUnavailable(c.atStart == AtStart::storeUnreadable);
+    startup = std::make_unique<AppStartup>(options());
+    runUntilComplete(startup->run());
+    ProviderContainer& graph = startup->container();
+    std::shared_ptr<AuthListener> listener = AuthListener::create(graph);
+    ProviderSubscription listening = listener->listen();
+    settle();
+    EXPECT_EQ(graph.read(restoreAtStartProvider), c.atStart == AtStart::storeUnreadable ? Kind::ownerUnknown : Kind::awaitingOwner);
+
+    // The keyring opens; a while later someone signs in.
+    credentials.setUnavailable(false);
+    age(std::chrono::minutes(5));
+    if (c.signsIn != SignsIn::nobody) {
+      const char* email = c.signsIn == SignsIn::owner ? "ada@example.com" : "bob@example.com";
+      runUntilComplete(AppRepository::backendClient().auth().signInWithPassword(email, testing::kPassword));
+    }
+    settle();
+
+    EXPECT_EQ(graph.read(restoreNoticeProvider), c.notice);
+    EXPECT_EQ(storedAppNames(), std::vector<std::string>{c.restored ? "Restored" : "Current"});
+    EXPECT_EQ(std::filesystem::exists(pending), c.signsIn == SignsIn::nobody);
+    if (c.restored) {
+      EXPECT_EQ(graph.read(appRepositoryProvider).get(), AppRepository::sharedInstance().get());
+      EXPECT_TRUE(std::filesystem::exists(supportDir() / std::string(kBeforeRestoreFileName)));
+    }
+    const std::optional<std::string> waiting = restoreWaitingNotice(c.notice);
+    if (c.notice == Kind::ownerUnknown) {
+      EXPECT_EQ(waiting, "A backup restore is waiting: Tovra could not read who is signed in (the keyring may be locked). "
+                         "Sign in to the account that restored it, and it is restored then.");
+    } else if (c.notice == Kind::awaitingOwner) {
+      EXPECT_EQ(waiting, "A backup restore is waiting: sign in to the account that restored it, and it is restored then.");
+    } else {
+      EXPECT_FALSE(waiting);
+    }
+
+    listening = {};
+    listener.reset();
     settle();
     startup.reset();
     runUntilComplete(AppRepository::resetForTesting());

@@ -352,8 +352,9 @@ TEST_F(DashboardShellTest, SignOutStoresTheRunningSessionAndGivesUpOnASlowFlushA
 }
 
 // A restore the start could not apply used to be told only in the log: the user went on tracking on the
-// records the restore was to replace. The shell says so once a start, at its first frame.
-TEST_F(DashboardShellTest, ARestoreTheStartCouldNotApplyIsToldAtTheFirstFrame) {
+// records the restore was to replace. One it applied was not told at all: the records changed under the
+// user without a word. The shell says either once a start, at its first frame.
+TEST_F(DashboardShellTest, ARestoreTheStartAppliedOrCouldNotApplyIsToldOnceAtTheFirstFrame) {
   using Kind = PendingRestoreOutcome::Kind;
   struct Case {
     const char* name;
@@ -362,10 +363,10 @@ TEST_F(DashboardShellTest, ARestoreTheStartCouldNotApplyIsToldAtTheFirstFrame) {
   };
   const Case cases[] = {
       {"nothing was staged", Kind::none, std::nullopt},
-      {"the restore was applied", Kind::applied, std::nullopt},
-      {"another copy held the database", Kind::postponed,
-       "Your backup is not restored yet: another Tovra window still has your records open. Close every other Tovra "
-       "window; the backup is restored at the next start."},
+      {"the restore was applied", Kind::applied, "Your backup is restored: the records you see now are the backup's."},
+      {"another program held the database", Kind::postponed,
+       "Your backup is not restored yet: another program has your Tovra records open. Close it; the backup is "
+       "restored at the next start."},
       {"the staged file failed its check", Kind::rejected,
        "The downloaded backup could not be restored: it failed its check. Your current records stay as they are."},
   };

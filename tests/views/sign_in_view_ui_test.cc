@@ -12,6 +12,7 @@
 #include "app/core/http/url.h"
 #include "app/models/feedback_entry.h"
 #include "app/providers/google_sign_in_provider.h"
+#include "app/providers/restore_at_start_notice.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/services/auth/initialized_google_sign_in.h"
 #include "tests/views/sign_in_test_app.h"
@@ -89,6 +90,31 @@ TEST_F(AuthViewTest, ASignUpThatAwaitsConfirmationToastsAndLeavesNoQueueAndNoTra
 
   EXPECT_TRUE(pumpUntil([&] { return runUntilComplete(AppRepository::instance().uploadQueue().jobs()).empty(); }));
   EXPECT_FALSE(container->read(trackingStateProvider));
+}
+
+// A restore that waited for its account said nothing anywhere: the user signed in with whatever account
+// and never learnt that signing in with the one that restored it would apply it.
+TEST_F(AuthViewTest, ARestoreWaitingForItsAccountIsToldOnTheSignInScreenForAsLongAsItWaits) {
+  using Kind = PendingRestoreOutcome::Kind;
+  struct Case {
+    Kind notice;
+    std::optional<std::string> told;
+  };
+  const Case cases[] = {
+      {Kind::ownerUnknown,
+       "A backup restore is waiting: Tovra could not read who is signed in (the keyring may be locked). Sign in to the "
+       "account that restored it, and it is restored then."},
+      {Kind::awaitingOwner, "A backup restore is waiting: sign in to the account that restored it, and it is restored then."},
+      {Kind::none, std::nullopt},  // applied or discarded by a sign-in
+  };
+  EXPECT_FALSE(shown("auth-restore-waiting"));
+  for (const Case& c : cases) {
+    container->read(restoreNoticeProvider.notifier()).set(c.notice);
+    pump();
+    EXPECT_EQ(shown("auth-restore-waiting"), c.told.has_value()) << static_cast<int>(c.notice);
+    if (c.told) EXPECT_EQ(text("auth-restore-waiting"), *c.told);
+    if (c.notice == Kind::ownerUnknown) screenshot("auth-restore-waiting");
+  }
 }
 
 TEST_F(AuthViewTest, ARefusedSignInShowsTheBackendTextAndTheFocusGoesBackToTheAddress) {

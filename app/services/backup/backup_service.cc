@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/async/capture_failure.h"
 #include "app/core/async/worker.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/sqlite/sqlite.h"
@@ -119,15 +120,25 @@ Task<PendingRestoreOutcome::Kind> BackupService::applyPendingRestore(fs::path da
   auto staged = [databasesDirectory] { return fs::exists(databasesDirectory / kPendingRestoreFileName); };
   // The credential store is asked only when there is something to decide.
   std::optional<std::string> user;
-  if (start.signedInUser && co_await onWorker(std::move(staged))) user = co_await start.signedInUser();
+  bool userUnknown = false;
+  if (start.signedInUser && co_await onWorker(std::move(staged))) {
+    Captured<std::optional<std::string>> signedIn = co_await captureFailure(start.signedInUser());
+    userUnknown = signedIn.failure != nullptr;
+    if (signedIn.value) user = *signedIn.value;
+  }
   auto apply = [databasesDirectory, now, user, wait = start.holderWait] {
     // Copies of a check whose process died during it: nobody else would ever remove them.
     const int leftovers = removeLeftoverScratchCopies(databasesDirectory);
     return std::make_pair(leftovers, applyPendingRestoreFiles(databasesDirectory, now, user, wait));
   };
-  const std::pair<int, PendingRestoreOutcome> done = co_await onWorker(std::move(apply));
+  std::pair<int, PendingRestoreOutcome> done = co_await onWorker(std::move(apply));
   const int leftovers = done.first;
-  const PendingRestoreOutcome& outcome = done.second;
+  PendingRestoreOutcome& outcome = done.second;
+  // Kept all the same, but the user may well be signed in: the start says so rather than "sign in".
+  if (userUnknown && outcome.kind == Kind::awaitingOwner) {
+    outcome.kind = Kind::ownerUnknown;
+    outcome.reason = "who is signed in could not be read";
+  }
   if (leftovers > 0)
     AppLogger::info(kTag, "Removed " + std::to_string(leftovers) + " scratch copies left by an interrupted restore check");
   switch (outcome.kind) {
@@ -140,6 +151,7 @@ Task<PendingRestoreOutcome::Kind> BackupService::applyPendingRestore(fs::path da
       AppLogger::warning(kTag, "Pending backup restore postponed; the next start applies it", outcome.reason);
       break;
     case Kind::awaitingOwner:
+    case Kind::ownerUnknown:
       AppLogger::info(kTag, "Pending backup restore kept until its account signs in (" + outcome.reason + ")");
       break;
     case Kind::discarded:
@@ -152,18 +164,26 @@ Task<PendingRestoreOutcome::Kind> BackupService::applyPendingRestore(fs::path da
   co_return outcome.kind;
 }
 
-Task<void> BackupService::discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user) {
-  auto discard = [directory = _databasesDirectory(), user]() -> std::pair<bool, std::string> {
+Task<bool> BackupService::discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user) {
+  struct Done {
+    bool discarded = false;
+    bool staged = false;  // afterwards
+    std::string reason;
+  };
+  auto discard = [directory = _databasesDirectory(), user]() -> Done {
+    const fs::path pending = directory / kPendingRestoreFileName;
     try {
       std::optional<std::string> reason = tovra::discardStagedRestoreUnlessOwnedBy(directory, user);
-      return {reason.has_value(), reason.value_or("")};
+      return {reason.has_value(), fs::exists(pending), reason.value_or("")};
     } catch (const std::exception& e) {
-      return {false, e.what()};
+      std::error_code ignored;
+      return {false, fs::exists(pending, ignored), e.what()};
     }
   };
-  const std::pair<bool, std::string> done = co_await onWorker(std::move(discard));
-  if (done.first) AppLogger::warning(kTag, "Staged backup restore discarded", done.second);
-  else if (!done.second.empty()) AppLogger::warning(kTag, "Could not discard the staged backup restore", done.second);
+  const Done done = co_await onWorker(std::move(discard));
+  if (done.discarded) AppLogger::warning(kTag, "Staged backup restore discarded", done.reason);
+  else if (!done.reason.empty()) AppLogger::warning(kTag, "Could not discard the staged backup restore", done.reason);
+  co_return done.staged;
 }
 
 std::optional<DateTime> BackupService::lastBackupAt(const std::string& providerId) const {

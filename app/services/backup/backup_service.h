@@ -29,7 +29,8 @@ class PreferencesStore;
 
 // What a start knows when it swaps a staged restore in.
 struct PendingRestoreStart {
-  // The account signed in at this start, asked only when a restore is staged. Null: nobody.
+  // The account signed in at this start, asked only when a restore is staged; none: nobody. It throws
+  // when that cannot be read. Null: nobody.
   std::function<Task<std::optional<std::string>>()> signedInUser;
   // How long to wait for another process to close the records database.
   std::chrono::milliseconds holderWait{0};
@@ -63,12 +64,13 @@ class BackupService {
   // destinations at once each check and stage their own bytes; the last to finish is the one staged.
   Task<BackupEntry> restoreLatest(std::shared_ptr<BackupDestination> destination);
   // Swaps a staged restore in (see applyPendingRestoreFiles) and logs what became of it: rejected,
-  // postponed, kept for its account or discarded. Call before anything opens the records database.
+  // postponed, kept for its account (ownerUnknown rather than awaitingOwner when who is signed in could
+  // not be read) or discarded. Call before anything opens the records database.
   static Task<PendingRestoreOutcome::Kind> applyPendingRestore(std::filesystem::path databasesDirectory,
                                                                PendingRestoreStart start = {});
   // Removes a staged restore that does not belong to `user` (none: a sign-out removes any), with a log
-  // line. Never throws for the files.
-  Task<void> discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user);
+  // line. True when a restore stays staged for `user`. Never throws for the files.
+  Task<bool> discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user);
   // The remembered time of the last backup to that destination, or none.
   std::optional<DateTime> lastBackupAt(const std::string& providerId) const;
 

@@ -43,6 +43,7 @@ struct PendingRestoreOutcome {
     rejected,       // failed its check: moved aside
     postponed,      // another process held the records database past the wait: still staged
     awaitingOwner,  // nobody is signed in and it is an account's: still staged
+    ownerUnknown,   // who is signed in could not be read and it is an account's: still staged
     discarded,      // another account's: removed
   };
   Kind kind = Kind::none;

@@ -1,0 +1,48 @@
+#include "app/providers/repository_reopen.h"
+
+#include <exception>
+
+#include "app/config/app_config.h"
+#include "app/core/async/capture_failure.h"
+#include "app/core/log/log_failure.h"
+#include "app/platform/prefs/preferences_store.h"
+#include "app/providers/core_providers.h"
+#include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/tracking_state_notifier.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+namespace {
+
+constexpr const char* kTag = "RepositoryReopen";
+
+// The new repository comes with a new tracking service that does not sample: tracking that ran before
+// goes on over the new records, unless the user switched it off meanwhile.
+Task<void> resumeTracking(Ref ref) {
+  if (!ref.mounted() || ref.read(trackingStateProvider)) co_return;
+  if (!TrackingStateNotifier::switchedOn(*ref.read(sharedPreferencesProvider))) co_return;
+  std::shared_ptr<TrackingStateNotifier> tracking = ref.read(trackingStateProvider.notifier()).shared_from_this();
+  const std::exception_ptr failure = co_await captureFailure(tracking->toggleTracking());
+  logFailure(kTag, "Could not resume tracking over the reopened records", failure);
+}
+
+}  // namespace
+
+Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
+  // Taken before anything closes: the readers of the counter stay the same.
+  DashboardRefreshNotifier& refresh = ref.read(dashboardRefreshProvider.notifier());
+  std::shared_ptr<AppRepository> repository = ref.read(appRepositoryProvider);
+  const bool wasTracking = ref.read(trackingStateProvider);
+  if (wasTracking) {
+    std::shared_ptr<TrackingStateNotifier> tracking = ref.read(trackingStateProvider.notifier()).shared_from_this();
+    co_await tracking->stopTracking();
+  }
+  const std::exception_ptr failure = co_await captureFailure(closeDown(repository));
+  co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL());
+  ref.invalidate(appRepositoryProvider);
+  refresh.triggerRefresh();
+  if (wasTracking) co_await resumeTracking(ref);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace tovra

@@ -1,0 +1,61 @@
+#include "app/providers/restore_on_sign_in.h"
+
+#include <exception>
+#include <utility>
+
+#include "app/core/async/capture_failure.h"
+#include "app/core/log/app_logger.h"
+#include "app/core/log/log_failure.h"
+#include "app/providers/backup_providers.h"
+#include "app/providers/repository_reopen.h"
+#include "app/providers/restore_at_start_notice.h"
+#include "app/services/backup/backup_service.h"
+#include "app/store/app_repository.h"
+
+namespace tovra {
+
+using Kind = PendingRestoreOutcome::Kind;
+
+Task<void> RestoreOnSignIn::settled() {
+  if (!_flight.inFlight()) co_return;
+  // Joins the flight in progress: the work handed here never runs.
+  co_await _flight.run([]() -> Task<void> { co_return; });
+}
+
+Task<void> RestoreOnSignIn::settle(std::optional<std::string> userId) {
+  co_await settled();
+  auto work = [ref = _ref, userId] { return _settle(ref, userId); };
+  Task<void> settling = _flight.run(std::move(work));
+  const std::exception_ptr failure = co_await captureFailure(std::move(settling));
+  logFailure(kTag, "Could not settle the staged backup restore", failure);
+}
+
+Task<void> RestoreOnSignIn::_settle(Ref ref, std::optional<std::string> userId) {
+  if (!ref.mounted()) co_return;
+  std::shared_ptr<BackupService> backup = ref.read(backupServiceProvider);
+  const bool staysStaged = co_await backup->discardStagedRestoreUnlessOwnedBy(userId);
+  if (!ref.mounted()) co_return;
+  StateController<Kind>& notice = ref.read(restoreNoticeProvider.notifier());
+  const bool waited = restoreWaitsForItsAccount(notice.state());
+  if (!staysStaged) {
+    if (waited) notice.set(Kind::none);  // another account's: nothing waits any more
+    co_return;
+  }
+  if (!userId || !waited) co_return;
+
+  AppLogger::info(kTag, "The staged backup restore's account signed in; restoring it now.");
+  std::shared_ptr<Kind> swapped = ref.read(restoreSwapOutcomeProvider);
+  *swapped = Kind::none;
+  const std::exception_ptr failure =
+      co_await captureFailure(reopenRepository(ref, [](std::shared_ptr<AppRepository> repository) { return repository->close(); }));
+  // A swap that did not run leaves the restore waiting, and says so.
+  if (ref.mounted() && *swapped != Kind::none) ref.read(restoreNoticeProvider.notifier()).set(*swapped);
+  if (failure) std::rethrow_exception(failure);
+}
+
+const Provider<std::shared_ptr<RestoreOnSignIn>> restoreOnSignInProvider(
+    [](Ref& ref) { return std::make_shared<RestoreOnSignIn>(ref); }, {.name = "restoreOnSignInProvider"});
+const Provider<std::shared_ptr<Kind>> restoreSwapOutcomeProvider([](Ref&) { return std::make_shared<Kind>(Kind::none); },
+                                                                  {.name = "restoreSwapOutcomeProvider"});
+
+}  // namespace tovra
