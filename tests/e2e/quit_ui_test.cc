@@ -198,17 +198,40 @@ class QuitKeepsTheSession : public ::testing::Test {
     return run;
   }
 
-  // The id of the tray menu's quit item.
-  static std::optional<int> quitItem(testing::StatusNotifierWatcher& panel, const testing::StatusNotifierWatcher::Item& item) {
+  // The program tracking the editor with its icon on `panel`, and where its Quit is; none (the failure
+  // reported) when a step did not happen.
+  struct TrayProgram {
+    std::unique_ptr<ProgramRun> run;
+    StoredSession running;
+    testing::StatusNotifierWatcher::Item item;
+    int quit = 0;
+  };
+  std::optional<TrayProgram> trackWithTray(testing::StatusNotifierWatcher& panel) {
+    if (!panel.ready()) {
+      ADD_FAILURE() << "could not own org.kde.StatusNotifierWatcher";
+      return std::nullopt;
+    }
+    auto run = startTracking(/*withTray=*/true);
+    auto running = runningEditorSession();
+    if (!running) return std::nullopt;
+    auto item = panel.waitForItem(30);
+    if (!item) {
+      ADD_FAILURE() << "the tray icon never registered\n" << run->errors();
+      return std::nullopt;
+    }
     std::optional<int> quit;
     pumpUntil(
         [&] {
-          for (const auto& entry : panel.menu(item))
+          for (const auto& entry : panel.menu(*item))
             if (entry.label == "Quit Tovra") quit = entry.id;
           return quit.has_value();
         },
         30);
-    return quit;
+    if (!quit) {
+      ADD_FAILURE() << "no quit item in the tray menu";
+      return std::nullopt;
+    }
+    return TrayProgram{std::move(run), *running, *item, *quit};
   }
 
   std::optional<StoredSession> runningEditorSession() const {
@@ -292,20 +315,15 @@ TEST_F(QuitKeepsTheSession, ClosingTheWindowOrSigtermStoresTheRunningSessionWith
 // Quitting from the tray's menu, as a panel sends the click: the same orderly way out.
 TEST_F(QuitKeepsTheSession, QuitFromTheTrayStoresTheRunningSessionWithItsEndAndExitsZero) {
   testing::StatusNotifierWatcher panel;
-  ASSERT_TRUE(panel.ready()) << "could not own org.kde.StatusNotifierWatcher";
-  auto tovra = startTracking(/*withTray=*/true);
-  auto running = runningEditorSession();
-  ASSERT_TRUE(running);
-  auto item = panel.waitForItem(30);
-  ASSERT_TRUE(item) << "the tray icon never registered\n" << tovra->errors();
-  std::optional<int> quit = quitItem(panel, *item);
-  ASSERT_TRUE(quit) << "no quit item in the tray menu";
+  auto tray = trackWithTray(panel);
+  ASSERT_TRUE(tray);
+  ProgramRun* tovra = tray->run.get();
 
   const DateTime asked = DateTime::now();
-  panel.click(*item, *quit);
+  panel.click(tray->item, tray->quit);
   ASSERT_TRUE(tovra->waitForExit(30)) << tovra->errors();
   EXPECT_EQ(tovra->exitStatus(), 0) << tovra->errors();
-  auto stored = session(running->id);
+  auto stored = session(tray->running.id);
   ASSERT_TRUE(stored);
   expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(tovra->endedAtMicros()), 5);
   expectBlocksCountEverySession();
@@ -332,14 +350,9 @@ std::string applicationNameOwner() {
 // leave no window and nothing tracking.
 TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgramWithItsWindow) {
   testing::StatusNotifierWatcher panel;
-  ASSERT_TRUE(panel.ready()) << "could not own org.kde.StatusNotifierWatcher";
-  auto quitting = startTracking(/*withTray=*/true);
-  auto running = runningEditorSession();
-  ASSERT_TRUE(running);
-  auto item = panel.waitForItem(30);
-  ASSERT_TRUE(item) << "the tray icon never registered\n" << quitting->errors();
-  std::optional<int> quit = quitItem(panel, *item);
-  ASSERT_TRUE(quit) << "no quit item in the tray menu";
+  auto tray = trackWithTray(panel);
+  ASSERT_TRUE(tray);
+  ProgramRun* quitting = tray->run.get();
   const auto quittingWindow = tovraWindow;
   const std::string quittingOwner = applicationNameOwner();
   ASSERT_FALSE(quittingOwner.empty());
@@ -347,7 +360,7 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgra
   auto writer = sqlite::Connection::open(supportDir() / std::string(kRecordsDatabaseFileName));
   writer.exec("BEGIN IMMEDIATE");  // within the program's wait for a busy database
   const DateTime asked = DateTime::now();
-  panel.click(*item, *quit);
+  panel.click(tray->item, tray->quit);
   // Given up at once, or (a quit that waits first) still held a while later.
   pumpUntil([&] { return applicationNameOwner() != quittingOwner; }, 2);
   auto started = start();
@@ -366,7 +379,7 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgra
   auto window = desktop.waitForWindowOf(started->pid());
   ASSERT_TRUE(window && window != quittingWindow) << started->errors();
   EXPECT_TRUE(desktop.isShown(*window));
-  auto stored = session(running->id);
+  auto stored = session(tray->running.id);
   ASSERT_TRUE(stored);
   expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(quitting->endedAtMicros()), 5);
 
