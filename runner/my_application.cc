@@ -179,7 +179,14 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   self->entrypoint_arguments = g_strdupv(afterProgramName);
 
   g_autoptr(GError) error = nullptr;
-  if (!g_application_register(application, nullptr, &error)) {
+  // The owner of the name may go away between our request for it and our call to it (it is quitting):
+  // once more then finds the name free, or its next owner.
+  gboolean registered = g_application_register(application, nullptr, &error);
+  if (!registered) {
+    g_clear_error(&error);
+    registered = g_application_register(application, nullptr, &error);
+  }
+  if (!registered) {
     g_warning("Failed to register: %s", error->message);
     *exit_status = 1;
     return TRUE;

@@ -10,6 +10,7 @@
 // The program is built to reach the backend at a fixed address, so the backend listens there.
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <chrono>
@@ -164,13 +165,17 @@ class QuitKeepsTheSession : public ::testing::Test {
   std::filesystem::path supportDir() const { return dataHome() / "io.tovra"; }
   RecordsFile records() const { return RecordsFile(supportDir() / std::string(kRecordsDatabaseFileName)); }
 
-  // Starts the program and waits until it tracks the editor window. `withTray`: outside the tests' mode,
-  // so that it shows its tray icon.
-  std::unique_ptr<ProgramRun> startTracking(bool withTray = false) {
+  // Starts the program. `withTray`: outside the tests' mode, so that it shows its tray icon.
+  std::unique_ptr<ProgramRun> start(bool withTray = false) {
     std::map<std::string, std::string> environment{{"XDG_DATA_HOME", dataHome()}, {"TOVRA_LOG", "1"}};
     if (withTray) environment["TOVRA_TEST_MODE"] = "";
-    auto run = std::make_unique<ProgramRun>(std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"}, environment,
-                                            dir / ("run" + std::to_string(++runs)));
+    return std::make_unique<ProgramRun>(std::vector<std::string>{TOVRA_BINARY_DIR "/tovra"}, environment,
+                                        dir / ("run" + std::to_string(++runs)));
+  }
+
+  // Starts the program and waits until it tracks the editor window.
+  std::unique_ptr<ProgramRun> startTracking(bool withTray = false) {
+    auto run = start(withTray);
     if (!run->started()) {
       ADD_FAILURE() << "tovra did not start";
       return run;
@@ -191,6 +196,42 @@ class QuitKeepsTheSession : public ::testing::Test {
         60);
     if (!tracked) ADD_FAILURE() << "the editor window was never tracked\n" << run->errors();
     return run;
+  }
+
+  // The program tracking the editor with its icon on `panel`, and where its Quit is; none (the failure
+  // reported) when a step did not happen.
+  struct TrayProgram {
+    std::unique_ptr<ProgramRun> run;
+    StoredSession running;
+    testing::StatusNotifierWatcher::Item item;
+    int quit = 0;
+  };
+  std::optional<TrayProgram> trackWithTray(testing::StatusNotifierWatcher& panel) {
+    if (!panel.ready()) {
+      ADD_FAILURE() << "could not own org.kde.StatusNotifierWatcher";
+      return std::nullopt;
+    }
+    auto run = startTracking(/*withTray=*/true);
+    auto running = runningEditorSession();
+    if (!running) return std::nullopt;
+    auto item = panel.waitForItem(30);
+    if (!item) {
+      ADD_FAILURE() << "the tray icon never registered\n" << run->errors();
+      return std::nullopt;
+    }
+    std::optional<int> quit;
+    pumpUntil(
+        [&] {
+          for (const auto& entry : panel.menu(*item))
+            if (entry.label == "Quit Tovra") quit = entry.id;
+          return quit.has_value();
+        },
+        30);
+    if (!quit) {
+      ADD_FAILURE() << "no quit item in the tray menu";
+      return std::nullopt;
+    }
+    return TrayProgram{std::move(run), *running, *item, *quit};
   }
 
   std::optional<StoredSession> runningEditorSession() const {
@@ -274,30 +315,76 @@ TEST_F(QuitKeepsTheSession, ClosingTheWindowOrSigtermStoresTheRunningSessionWith
 // Quitting from the tray's menu, as a panel sends the click: the same orderly way out.
 TEST_F(QuitKeepsTheSession, QuitFromTheTrayStoresTheRunningSessionWithItsEndAndExitsZero) {
   testing::StatusNotifierWatcher panel;
-  ASSERT_TRUE(panel.ready()) << "could not own org.kde.StatusNotifierWatcher";
-  auto tovra = startTracking(/*withTray=*/true);
-  auto running = runningEditorSession();
-  ASSERT_TRUE(running);
-  auto item = panel.waitForItem(30);
-  ASSERT_TRUE(item) << "the tray icon never registered\n" << tovra->errors();
-  std::optional<int> quit;
-  pumpUntil(
-      [&] {
-        for (const auto& entry : panel.menu(*item))
-          if (entry.label == "Quit Tovra") quit = entry.id;
-        return quit.has_value();
-      },
-      30);
-  ASSERT_TRUE(quit) << "no quit item in the tray menu";
+  auto tray = trackWithTray(panel);
+  ASSERT_TRUE(tray);
+  ProgramRun* tovra = tray->run.get();
 
   const DateTime asked = DateTime::now();
-  panel.click(*item, *quit);
+  panel.click(tray->item, tray->quit);
   ASSERT_TRUE(tovra->waitForExit(30)) << tovra->errors();
   EXPECT_EQ(tovra->exitStatus(), 0) << tovra->errors();
-  auto stored = session(running->id);
+  auto stored = session(tray->running.id);
   ASSERT_TRUE(stored);
   expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(tovra->endedAtMicros()), 5);
   expectBlocksCountEverySession();
+}
+
+// The bus name of the program holding the application's name, "" when none does.
+std::string applicationNameOwner() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return "";
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                "GetNameOwner", g_variant_new("(s)", "io.tovra"), G_VARIANT_TYPE("(s)"),
+                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!reply) return "";
+  const gchar* owner = nullptr;
+  g_variant_get(reply, "(&s)", &owner);
+  std::string out = owner;
+  g_variant_unref(reply);
+  return out;
+}
+
+// The tray's Quit while storing the running session waits on the disk (another writer holds the records
+// database): a start meanwhile runs a program of its own. Handed over to the quitting program, it would
+// leave no window and nothing tracking.
+TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgramWithItsWindow) {
+  testing::StatusNotifierWatcher panel;
+  auto tray = trackWithTray(panel);
+  ASSERT_TRUE(tray);
+  ProgramRun* quitting = tray->run.get();
+  const auto quittingWindow = tovraWindow;
+  const std::string quittingOwner = applicationNameOwner();
+  ASSERT_FALSE(quittingOwner.empty());
+
+  auto writer = sqlite::Connection::open(supportDir() / std::string(kRecordsDatabaseFileName));
+  writer.exec("BEGIN IMMEDIATE");  // within the program's wait for a busy database
+  const DateTime asked = DateTime::now();
+  panel.click(tray->item, tray->quit);
+  // Given up at once, or (a quit that waits first) still held a while later.
+  pumpUntil([&] { return applicationNameOwner() != quittingOwner; }, 2);
+  auto started = start();
+  // The start has chosen: its own program holds the name, or it handed over and ended.
+  pumpUntil(
+      [&] {
+        const std::string owner = applicationNameOwner();
+        return started->ended() || (!owner.empty() && owner != quittingOwner);
+      },
+      30);
+  writer.exec("COMMIT");
+
+  ASSERT_TRUE(quitting->waitForExit(30)) << quitting->errors();
+  EXPECT_EQ(quitting->exitStatus(), 0) << quitting->errors();
+  ASSERT_FALSE(started->ended()) << "the start handed over to the quitting program\n" << started->errors();
+  auto window = desktop.waitForWindowOf(started->pid());
+  ASSERT_TRUE(window && window != quittingWindow) << started->errors();
+  EXPECT_TRUE(desktop.isShown(*window));
+  auto stored = session(tray->running.id);
+  ASSERT_TRUE(stored);
+  expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(quitting->endedAtMicros()), 5);
+
+  started->sendSignal(SIGTERM);
+  ASSERT_TRUE(started->waitForExit(30)) << started->errors();
 }
 
 // (c): a killed program leaves its session open; the next start closes it at its last sign of life

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -154,6 +155,100 @@ TEST_F(SecondStart, RunsItsOwnProgramWhileTheRunningOneIsEnding) {
   ASSERT_TRUE(second->waitForExit(30)) << second->output();
   EXPECT_EQ(second->exitStatus(), 0) << second->errors();
   EXPECT_EQ(second->output(), "argv:[]\nreply quitApp success\n");
+}
+
+// Holds the application's name on a bus connection of its own, as a running program does, and gives it
+// up when a start asks for its actions, as a program that quits at that moment does: the start's call
+// fails. `whenGone` runs then, before the failure is answered.
+class OwnerQuittingWhenCalled {
+ public:
+  explicit OwnerQuittingWhenCalled(std::function<void()> whenGone) : _whenGone(std::move(whenGone)) {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    _bus = g_dbus_connection_new_for_address_sync(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_free(address);
+    if (!_bus) return;
+    _node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.gtk.Actions'><method name='DescribeAll'>"
+        "<arg type='a{s(bgav)}' direction='out'/></method></interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable vtable{&OwnerQuittingWhenCalled::onCall, nullptr, nullptr, {}};
+    _object = g_dbus_connection_register_object(_bus, "/io/tovra", _node->interfaces[0], &vtable, this, nullptr, nullptr);
+    _owns = nameCall("RequestName", g_variant_new("(su)", "io.tovra", 4u /* do not queue */)) == 1;
+  }
+  ~OwnerQuittingWhenCalled() {
+    if (!_bus) return;
+    if (_object) g_dbus_connection_unregister_object(_bus, _object);
+    g_dbus_connection_close_sync(_bus, nullptr, nullptr);
+    g_object_unref(_bus);
+    g_dbus_node_info_unref(_node);
+  }
+
+  bool owns() const { return _owns; }
+  int calls = 0;
+
+ private:
+  guint32 nameCall(const char* method, GVariant* parameters) {
+    GVariant* reply = g_dbus_connection_call_sync(_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", method, parameters, G_VARIANT_TYPE("(u)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    guint32 result = 0;
+    if (reply) g_variant_get(reply, "(u)", &result);
+    if (reply) g_variant_unref(reply);
+    return result;
+  }
+
+  static void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                     GDBusMethodInvocation* invocation, gpointer data) {
+    auto* self = static_cast<OwnerQuittingWhenCalled*>(data);
+    ++self->calls;
+    self->nameCall("ReleaseName", g_variant_new("(s)", "io.tovra"));
+    self->_owns = false;
+    if (self->_whenGone) self->_whenGone();
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.NoReply", "the program quit");
+  }
+
+  std::function<void()> _whenGone;
+  GDBusConnection* _bus = nullptr;
+  GDBusNodeInfo* _node = nullptr;
+  guint _object = 0;
+  bool _owns = false;
+};
+
+// The running program quits between a start's request for the name and its call to the owner: the start
+// tries once more, and then runs its own program when the name is free, or hands over to the program
+// that took it meanwhile.
+TEST_F(SecondStart, AStartWhoseOwnerQuitsWhileItRegistersTriesOnceMore) {
+  struct Case {
+    const char* name;
+    bool anotherTakesTheName;
+  };
+  for (const Case c : {Case{"the name is free then", false}, Case{"another program took the name", true}}) {
+    SCOPED_TRACE(c.name);
+    GApplication* next = nullptr;
+    int activations = 0;
+    OwnerQuittingWhenCalled owner([&] {
+      if (!c.anotherTakesTheName) return;
+      next = g_application_new("io.tovra", G_APPLICATION_DEFAULT_FLAGS);
+      g_signal_connect_swapped(next, "activate", G_CALLBACK(+[](int* count) { ++*count; }), &activations);
+      g_application_register(next, nullptr, nullptr);
+    });
+    ASSERT_TRUE(owner.owns()) << "another program holds the name";
+
+    auto start = run({}, {{"TOVRA_TEST_APP_CALLS", "quitApp"}});
+    ASSERT_TRUE(start->waitForExit(30)) << start->output();
+    EXPECT_EQ(owner.calls, 1);
+    EXPECT_EQ(start->exitStatus(), 0) << start->errors();
+    if (c.anotherTakesTheName) {
+      EXPECT_EQ(start->output(), "") << "the start loaded an app of its own";
+      EXPECT_TRUE(tovra::testing::pumpUntil([&] { return activations == 1; }, 10));
+    } else {
+      EXPECT_EQ(start->output(), "argv:[]\nreply quitApp success\n") << "the start ran no program";
+    }
+    if (next) g_object_unref(next);
+  }
 }
 
 // Quit and start again at once (as a restore asks): the new program must also take the sign-in links

@@ -160,16 +160,13 @@ Task<void> TrayController::_openAt(AppSection section) {
   co_return;
 }
 
+// Asked first: the runner gives up the application name at once, so that a start during the quit runs a
+// program of its own, and its shutdown stops tracking as its first step, storing the session.
 Task<void> TrayController::_quit() {
   auto self = shared_from_this();
-  Ref ref = _ref;
-  std::shared_ptr<TrackingStateNotifier> tracking = ref.read(trackingStateProvider.notifier()).shared_from_this();
   std::shared_ptr<WindowControlService> window = _window;
-  // Quitting goes on whatever stopping says: the shutdown that follows stops tracking again.
-  std::exception_ptr failure = co_await captureFailure(tracking->stopTracking());
-  logFailure(kTag, "Failed to stop tracking before quitting", failure);
-  co_await self->disposeTray();
   co_await window->quitApp();
+  co_await self->disposeTray();
 }
 
 }  // namespace tovra

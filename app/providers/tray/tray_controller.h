@@ -7,8 +7,8 @@
 //
 // Menu actions: pause or resume tracking, complete the current task or one of today's (the tasks of
 // the last refresh), open the window at the calendar (create a task) or the settings, open the window,
-// and quit: tracking stopped, the icon removed, then the runner asked to quit, which runs the app's
-// orderly shutdown.
+// and quit: the runner asked to quit, which runs the app's orderly shutdown (tracking stopped first), then
+// the icon removed.
 #pragma once
 
 #include <memory>

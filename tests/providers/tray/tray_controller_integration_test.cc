@@ -21,6 +21,7 @@
 #include "app/providers/tray/tray_providers.h"
 #include "app/services/tracking/tracking_service.h"
 #include "tests/providers/provider_graph_fixture.h"
+#include "tests/support/database_gate.h"
 #include "tests/support/fake_desktop_tray.h"
 
 namespace tovra {
@@ -294,13 +295,21 @@ TEST_F(TrayControllerTest, BeforeTheFirstRunFlowIsDoneTheTrayCannotStartTracking
   }
 }
 
-TEST_F(TrayControllerTest, QuitStopsTrackingRemovesTheIconThenAsksTheRunnerToQuit) {
+// The runner gives up the program's name when asked to quit; anything the app waits on before that (the
+// running session stored and uploaded, here on a slow disk) leaves a start made meanwhile handing over
+// to a program that then quits. The runner's shutdown stops tracking.
+TEST_F(TrayControllerTest, QuitAsksTheRunnerToQuitBeforeWaitingOnTheTrackingStop) {
   initTray();
   click(std::string(TrayMenuKeys::toggleTracking));
   ASSERT_TRUE(graph().read(trackingServiceProvider)->isSampling());
-  click(std::string(TrayMenuKeys::quit));
-  EXPECT_FALSE(graph().read(trackingServiceProvider)->isSampling());
-  EXPECT_FALSE(seen->shown);
+  {
+    testing::DatabaseGate gate(repository().localDatabase().database());
+    seen->onClick(std::string(TrayMenuKeys::quit));
+    drainMainContext();
+    EXPECT_EQ(windowRunner.calls, std::vector<std::string>{"quitApp"}) << "the quit waited on the disk";
+    EXPECT_FALSE(seen->shown);
+  }
+  settle();
   EXPECT_EQ(windowRunner.calls, std::vector<std::string>{"quitApp"});
   EXPECT_EQ(exits, 0) << "the runner quits the program";
 }
