@@ -139,6 +139,7 @@ const SectionShape kTree[] = {
       "backup_icloud_unavailable backup_done_toast backup_restore_toast backup_failed_toast "
       "backup_restore_failed_toast backup_restore_other_account_toast backup_restore_not_database_toast "
       "backup_restore_newer_version_toast backup_restore_postponed_toast backup_restore_rejected_toast "
+      "backup_restore_applied_toast backup_restore_awaiting_account backup_restore_account_unknown "
       "dialog_cloud_switch_title "
       "dialog_cloud_switch_content "
       "dialog_cloud_switch_cancel dialog_cloud_switch_confirm section_ai ai_mail_summary "
@@ -227,7 +228,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 594);
+  ASSERT_EQ(kKeyCount, 597);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -251,7 +252,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 594);
+  EXPECT_EQ(key, 597);
   EXPECT_EQ(parameterised, 58);
   EXPECT_EQ(unread, 38);
 }
