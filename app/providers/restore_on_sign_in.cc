@@ -18,8 +18,11 @@ using Kind = PendingRestoreOutcome::Kind;
 
 Task<void> RestoreOnSignIn::settled() {
   if (!_flight.inFlight()) co_return;
-  // Joins the flight in progress: the work handed here never runs.
-  co_await _flight.run([]() -> Task<void> { co_return; });
+  // Joins the flight in progress: the work handed here never runs. The flight logs its own failure; one
+  // abandoned with the graph must not stop the first frame's tracking or the sign-in's work either.
+  Task<void> joined = _flight.run([]() -> Task<void> { co_return; });
+  const std::exception_ptr ignored = co_await captureFailure(std::move(joined));
+  (void)ignored;
 }
 
 Task<void> RestoreOnSignIn::settle(std::optional<std::string> userId) {

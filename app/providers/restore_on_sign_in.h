@@ -30,7 +30,7 @@ class RestoreOnSignIn {
 
   // After an authentication event: `userId` signed in, or none for a sign-out. Never throws.
   Task<void> settle(std::optional<std::string> userId);
-  // Returns once no settling is in progress.
+  // Returns once no settling is in progress, however it ended. Never throws.
   Task<void> settled();
 
  private:
