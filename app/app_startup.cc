@@ -1,7 +1,9 @@
 #include "app/app_startup.h"
 
+#include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/config/app_config.h"
@@ -10,6 +12,7 @@
 #include "app/core/ids/uuid.h"
 #include "app/core/log/app_logger.h"
 #include "app/core/log/error_text.h"
+#include "app/core/log/log_failure.h"
 #include "app/core/time/date_time.h"
 #include "app/i18n/locale_persistence.h"
 #include "app/i18n/locale_settings.h"
@@ -55,6 +58,13 @@ Task<bool> applyRestoreAtStart(std::shared_ptr<PendingRestoreOutcome::Kind> outc
   co_return *outcome == PendingRestoreOutcome::Kind::applied;
 }
 
+// "2.4 s", for the log.
+std::string secondsText(Duration duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(duration).count());
+  return text;
+}
+
 }  // namespace
 
 struct AppStartup::Step {
@@ -72,6 +82,7 @@ const std::vector<AppStartup::Step>& AppStartup::_steps() {
       {"initializeCrashReporting", &AppStartup::_initializeCrashReporting},
       {"logLaunch", &AppStartup::_logLaunch},
       {"initializeMonitoring", &AppStartup::_initializeMonitoring},
+      {"waitForEarlierProgram", &AppStartup::_waitForEarlierProgram},
       {"openPreferences", &AppStartup::_openPreferences},
       {"startRemoteConfiguration", &AppStartup::_startRemoteConfiguration},
       {"configureRepository", &AppStartup::_configureRepository},
@@ -134,6 +145,31 @@ Task<void> AppStartup::_logLaunch() {
 }
 
 Task<void> AppStartup::_initializeMonitoring() { co_await FirebaseService::initialize(); }
+
+Task<void> AppStartup::_waitForEarlierProgram() {
+  if (_programLock) co_return;
+  std::filesystem::path directory;
+  try {
+    directory = AppRepository::anchorDatabasesPath();
+    _programLock = ProgramLock::tryTake(directory);
+  } catch (const std::exception& e) {
+    AppLogger::warning(kTag, "Starting without the program lock", e.what());
+    co_return;
+  }
+  if (_programLock) co_return;
+  // Its quit gave up the application's name first and is still storing what it tracked.
+  const Duration limit = _options.earlierProgramWait;
+  AppLogger::info(kTag, "An earlier Tovra is still ending; waiting for it, at most " + secondsText(limit));
+  Captured<ProgramLock::Taken> taken = co_await captureFailure(ProgramLock::take(directory, limit));
+  if (taken.failure) {
+    logFailure(kTag, "Starting without the program lock", taken.failure);
+  } else if (taken.value->lock) {
+    _programLock = std::move(taken.value->lock);
+    AppLogger::info(kTag, "Waited " + secondsText(taken.value->waited) + " for the earlier Tovra to end");
+  } else {
+    AppLogger::warning(kTag, "The earlier Tovra has not ended after " + secondsText(limit) + "; starting all the same");
+  }
+}
 
 Task<void> AppStartup::_openPreferences() {
   if (_preferences) co_return;

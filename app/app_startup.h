@@ -5,6 +5,9 @@
 //   initializeCrashReporting   for the configured environment, before anything is logged
 //   logLaunch                  "--- Launching Tovra ---" and the backend URL
 //   initializeMonitoring       reports that this platform has none
+//   waitForEarlierProgram      the program lock beside the records, held from here on: a program that is
+//                              still ending (a start during its quit) is waited for, at most as long as
+//                              a quit takes; after that, or without a lock, the start goes on
 //   openPreferences            the preferences store, once for the process
 //   startRemoteConfiguration   not awaited
 //   configureRepository        databases (a staged restore swapped in for its account, waiting for a
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +39,7 @@
 
 #include "app/app_shutdown.h"
 #include "app/core/async/task.h"
+#include "app/platform/desktop/program_lock.h"
 #include "app/providers/analytics/analytics_wiring.h"
 #include "app/services/aggregation/aggregation_service.h"
 #include "app/services/backup/pending_restore.h"
@@ -72,6 +77,9 @@ class AppStartup {
     // How long a staged restore waits for another copy of Tovra to let go of the records database: a
     // copy that is quitting does within its quit's limit.
     std::chrono::milliseconds restoreHolderWait = AppShutdown::kLimit;
+    // How long the start waits for an earlier program, still ending, to let go of the records and the
+    // preferences.
+    std::chrono::milliseconds earlierProgramWait = AppShutdown::kLimit;
   };
 
   explicit AppStartup(Options options);
@@ -96,6 +104,7 @@ class AppStartup {
   Task<void> _initializeCrashReporting();
   Task<void> _logLaunch();
   Task<void> _initializeMonitoring();
+  Task<void> _waitForEarlierProgram();
   Task<void> _openPreferences();
   Task<void> _startRemoteConfiguration();
   Task<void> _configureRepository();
@@ -108,6 +117,7 @@ class AppStartup {
   Task<void> _runApp();
 
   Options _options;
+  std::optional<ProgramLock> _programLock;  // for the start's life, which is the program's
   std::unique_ptr<PreferencesStore> _preferences;
   // Made before the graph and handed to it.
   std::shared_ptr<BinaryMessenger> _messenger;

@@ -170,6 +170,15 @@ static int hand_over_to_running(GApplication* application, gchar** arguments) {
   return status;
 }
 
+// The owner of the name went away between our request for it and our call to it (it is quitting): once
+// more then finds the name free, or its next owner. An owner that does not answer in time is hung, and
+// would keep a second try waiting as long again.
+static gboolean owner_went_away(const GError* error) {
+  return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+}
+
 static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
                                                   int* exit_status) {
   MyApplication* self = MY_APPLICATION(application);
@@ -179,10 +188,8 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   self->entrypoint_arguments = g_strdupv(afterProgramName);
 
   g_autoptr(GError) error = nullptr;
-  // The owner of the name may go away between our request for it and our call to it (it is quitting):
-  // once more then finds the name free, or its next owner.
   gboolean registered = g_application_register(application, nullptr, &error);
-  if (!registered) {
+  if (!registered && owner_went_away(error)) {
     g_clear_error(&error);
     registered = g_application_register(application, nullptr, &error);
   }

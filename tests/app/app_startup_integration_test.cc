@@ -11,11 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/async/scheduler.h"
+#include "app/core/async/spawn.h"
 #include "app/core/sqlite/sqlite.h"
 #include "app/i18n/locale_settings.h"
 #include "app/models/app_session.h"
 #include "app/models/hourly_app_aggregate.h"
 #include "app/models/task.h"
+#include "app/platform/desktop/program_lock.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/auth_listener.h"
@@ -150,10 +153,10 @@ TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
   settle();
 
   EXPECT_EQ(steps, (std::vector<std::string>{"bindEngine", "createConfiguration", "initializeCrashReporting", "logLaunch",
-                                             "initializeMonitoring", "openPreferences", "startRemoteConfiguration",
-                                             "configureRepository", "loadDataPreferences", "repairOpenSessions",
-                                             "restoreAnalyticsConsent",
-                                             "startAnalytics", "selectLocale", "buildProviderGraph", "runApp"}));
+                                             "initializeMonitoring", "waitForEarlierProgram", "openPreferences",
+                                             "startRemoteConfiguration", "configureRepository", "loadDataPreferences",
+                                             "repairOpenSessions", "restoreAnalyticsConsent", "startAnalytics",
+                                             "selectLocale", "buildProviderGraph", "runApp"}));
   EXPECT_EQ(startup->container().read(engineMessengerProvider), messenger);
   ASSERT_TRUE(logs.lines.size() >= 2);
   EXPECT_EQ(logs.lines[0], "[Main] --- Launching Tovra ---");
@@ -372,37 +375,100 @@ TEST_F(AppStartupTest, AFailingStepEndsTheStartWithItsNameAndReasonLogged) {
   EXPECT_EQ(graphAtRun, nullptr);
 }
 
-TEST_F(AppStartupTest, ASessionTheLastRunLeftOpenIsClosedFromItsMarkBeforeTrackingCanStart) {
-  // The last run was killed with a window in front: its session has no end, and the mark in the
-  // preferences says when the window was last seen.
+// The last run left its session without an end: killed, the start closes it from the mark in the
+// preferences (when the window was last seen) before tracking can start. Still ending (a start during its
+// quit), it is storing that end itself: the start opens neither the preferences nor the records until it
+// has ended, else it would close the session at the mark and the later of the two writes would win. A
+// last run that does not end within a quit's limit is taken for one that will not store it.
+TEST_F(AppStartupTest, ASessionTheLastRunLeftOpenIsClosedFromItsMarkUnlessThatRunIsStillStoringItsEnd) {
+  enum class LastRun { killed, endingStoresItsEnd, endingBeyondTheLimit };
+  struct Case {
+    const char* name;
+    LastRun lastRun;
+    bool startClosesIt;
+  };
+  const Case cases[] = {
+      {"killed", LastRun::killed, true},
+      {"still ending, stores its end while the start waits", LastRun::endingStoresItsEnd, false},
+      {"still ending past the limit", LastRun::endingBeyondTheLimit, true},
+  };
   const DateTime started = DateTime::local(2026, 3, 5, 9, 0);
-  configure();
-  models::AppSession running = runUntilComplete(repository().upsert(models::AppSession{
-      .id = Uuid::v4(),
-      .userId = "user-1",
-      .appName = "Quillwright",
-      .category = std::make_shared<const models::Category>(models::Category::builtInMiscellaneous()),
-      .startTime = started}));
-  runUntilComplete(AppRepository::resetForTesting());
-  previousRun([&](PreferencesStore& p) {
-    p.setBool(AppRepository::kQueueResetDoneKey, true);
-    SessionHeartbeat mark(p);
-    mark.started(*running.id, "user-1", started);
-    mark.seen(started + std::chrono::seconds(90));
-  });
+  const DateTime storedEnd = started + std::chrono::seconds(120);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startup.reset();
+    runUntilComplete(AppRepository::resetForTesting());
+    AppRepository::environment().preferences = nullptr;  // the last row's start's
+    AppRepository::environment().applyPendingRestore = nullptr;
+    std::filesystem::remove_all(supportDir());
+    std::filesystem::remove(preferencesFile());
+    logs.lines.clear();
+    // A window in front when the last run ended or began to: its session has no end, and the mark in the
+    // preferences says when the window was last seen.
+    configure();
+    models::AppSession running = runUntilComplete(repository().upsert(models::AppSession{
+        .id = Uuid::v4(),
+        .userId = "user-1",
+        .appName = "Quillwright",
+        .category = std::make_shared<const models::Category>(models::Category::builtInMiscellaneous()),
+        .startTime = started}));
+    runUntilComplete(AppRepository::resetForTesting());
+    previousRun([&](PreferencesStore& p) {
+      p.setBool(AppRepository::kQueueResetDoneKey, true);
+      SessionHeartbeat mark(p);
+      mark.started(*running.id, "user-1", started);
+      mark.seen(started + std::chrono::seconds(90));
+    });
+    std::optional<ProgramLock> lastRunsLock;
+    if (c.lastRun != LastRun::killed) lastRunsLock = ProgramLock::tryTake(supportDir());
+    ASSERT_EQ(lastRunsLock.has_value(), c.lastRun != LastRun::killed);
+    // The last run's own storing of the end, and its exit: a while after the start began to wait.
+    auto storeTheEndAndExit = [&]() -> Task<void> {
+      auto database = co_await openRecordsDatabase(supportDir());
+      models::AppSession ended = running;
+      ended.endTime = storedEnd;
+      ended.durationSeconds = 120;
+      RecordsDatabaseProvider records(database);
+      co_await records.upsert(std::move(ended));
+      co_await database->close();
+      lastRunsLock.reset();
+    };
+    bool openedWhileTheLastRunHeldOn = false;
+    AppStartup::Options o = options();
+    if (c.lastRun == LastRun::endingBeyondTheLimit) o.earlierProgramWait = std::chrono::milliseconds(300);
+    o.onStep = [&, record = o.onStep](std::string_view step) {
+      record(step);
+      if (step == "openPreferences" && lastRunsLock && c.lastRun == LastRun::endingStoresItsEnd)
+        openedWhileTheLastRunHeldOn = true;
+      if (step == "waitForEarlierProgram" && c.lastRun == LastRun::endingStoresItsEnd)
+        Scheduler::current().schedule(std::chrono::milliseconds(200), [&] { spawn(storeTheEndAndExit(), "LastRun"); });
+    };
+    startup = std::make_unique<AppStartup>(o);
+    runUntilComplete(startup->run());
+    settle();
+    lastRunsLock.reset();
 
-  startup = std::make_unique<AppStartup>(options());
-  runUntilComplete(startup->run());
-  settle();
-
-  auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
-  ASSERT_EQ(sessions.size(), 1u);
-  EXPECT_EQ(sessions[0].endTime, started + std::chrono::seconds(90));
-  std::int64_t blockSeconds = 0;
-  for (const auto& row : runUntilComplete(repository().get<models::HourlyAppAggregate>(ReadPolicy::localOnly)))
-    if (row.userId == "user-1") blockSeconds += row.durationSeconds;
-  EXPECT_EQ(blockSeconds, 90);
-  EXPECT_FALSE(SessionHeartbeat::read(startup->preferences()));
+    EXPECT_FALSE(openedWhileTheLastRunHeldOn) << "the start opened the preferences while the last run still ran";
+    auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
+    ASSERT_EQ(sessions.size(), 1u);
+    std::int64_t blockSeconds = 0;
+    for (const auto& row : runUntilComplete(repository().get<models::HourlyAppAggregate>(ReadPolicy::localOnly)))
+      if (row.userId == "user-1") blockSeconds += row.durationSeconds;
+    if (c.startClosesIt) {
+      EXPECT_EQ(sessions[0].endTime, started + std::chrono::seconds(90));
+      EXPECT_EQ(blockSeconds, 90);
+    } else {
+      EXPECT_EQ(sessions[0].endTime, storedEnd) << "the start moved the end the last run stored";
+      EXPECT_EQ(blockSeconds, 0) << "the start counted a session its own run counts";
+    }
+    EXPECT_FALSE(SessionHeartbeat::read(startup->preferences()));
+    if (c.lastRun == LastRun::endingStoresItsEnd) {
+      EXPECT_TRUE(logs.has("for the earlier Tovra to end"));
+    }
+    if (c.lastRun == LastRun::endingBeyondTheLimit) {
+      EXPECT_TRUE(logs.has("The earlier Tovra has not ended after 0.3 s; starting all the same"));
+    }
+  }
 }
 
 // A preferences file that cannot be read takes the storage choice with it. Falling back to cloud sync

@@ -345,10 +345,13 @@ std::string applicationNameOwner() {
   return out;
 }
 
-// The tray's Quit while storing the running session waits on the disk (another writer holds the records
-// database): a start meanwhile runs a program of its own. Handed over to the quitting program, it would
-// leave no window and nothing tracking.
-TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgramWithItsWindow) {
+// The tray's Quit while storing the running session is held up (another writer holds the records
+// database, then the program stalls as on a slow disk): a start meanwhile runs a program of its own,
+// which waits for the quitting one before it opens the records. Handed over to the quitting program, it
+// would leave no window and nothing tracking; opening the records at once, its start would close the
+// session the quitting program is still storing at its last heartbeat, and whichever write landed last
+// would win.
+TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitStoresTheSessionWaitsForItAndLeavesOneProgramWithItsWindow) {
   testing::StatusNotifierWatcher panel;
   auto tray = trackWithTray(panel);
   ASSERT_TRUE(tray);
@@ -363,15 +366,27 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgra
   panel.click(tray->item, tray->quit);
   // Given up at once, or (a quit that waits first) still held a while later.
   pumpUntil([&] { return applicationNameOwner() != quittingOwner; }, 2);
+  // The session's end is taken as the shutdown begins; its storing waits on the writer until the program
+  // stalls, and goes on when it resumes.
+  ASSERT_TRUE(pumpUntil([&] { return quitting->errors().find("[Shutdown] Shutting down") != std::string::npos; }, 30))
+      << quitting->errors();
+  quitting->sendSignal(SIGSTOP);
+  writer.exec("COMMIT");
+
   auto started = start();
-  // The start has chosen: its own program holds the name, or it handed over and ended.
+  auto ended = [&] {
+    auto s = session(tray->running.id);
+    return s && s->end;
+  };
+  // The start has chosen: it waits for the quitting program, ended the session itself, or handed over.
   pumpUntil(
       [&] {
-        const std::string owner = applicationNameOwner();
-        return started->ended() || (!owner.empty() && owner != quittingOwner);
+        return started->errors().find("An earlier Tovra is still ending") != std::string::npos || ended() ||
+               started->ended();
       },
-      30);
-  writer.exec("COMMIT");
+      60);
+  EXPECT_FALSE(ended()) << "the start ended the session the quitting program is storing\n" << started->errors();
+  quitting->sendSignal(SIGCONT);
 
   ASSERT_TRUE(quitting->waitForExit(30)) << quitting->errors();
   EXPECT_EQ(quitting->exitStatus(), 0) << quitting->errors();
@@ -379,12 +394,14 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitWaitsOnTheDiskLeavesOneProgra
   auto window = desktop.waitForWindowOf(started->pid());
   ASSERT_TRUE(window && window != quittingWindow) << started->errors();
   EXPECT_TRUE(desktop.isShown(*window));
+  EXPECT_NE(started->errors().find("for the earlier Tovra to end"), std::string::npos) << started->errors();
   auto stored = session(tray->running.id);
   ASSERT_TRUE(stored);
   expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(quitting->endedAtMicros()), 5);
 
   started->sendSignal(SIGTERM);
   ASSERT_TRUE(started->waitForExit(30)) << started->errors();
+  expectBlocksCountEverySession();
 }
 
 // (c): a killed program leaves its session open; the next start closes it at its last sign of life

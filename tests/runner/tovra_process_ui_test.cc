@@ -157,12 +157,14 @@ TEST_F(SecondStart, RunsItsOwnProgramWhileTheRunningOneIsEnding) {
   EXPECT_EQ(second->output(), "argv:[]\nreply quitApp success\n");
 }
 
-// Holds the application's name on a bus connection of its own, as a running program does, and gives it
-// up when a start asks for its actions, as a program that quits at that moment does: the start's call
-// fails. `whenGone` runs then, before the failure is answered.
-class OwnerQuittingWhenCalled {
+// Holds the application's name on a bus connection of its own, as a running program does, and fails a
+// start's call for its actions with `error`: having given the name up first when it `quits` (as a
+// program that quits at that moment does), else keeping it (as a hung one does, whose call times out).
+// `whenGone` runs after the name is given up, before the failure is answered.
+class OwnerFailingTheCall {
  public:
-  explicit OwnerQuittingWhenCalled(std::function<void()> whenGone) : _whenGone(std::move(whenGone)) {
+  OwnerFailingTheCall(GQuark domain, int code, bool quits, std::function<void()> whenGone = {})
+      : _domain(domain), _code(code), _quits(quits), _whenGone(std::move(whenGone)) {
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     _bus = g_dbus_connection_new_for_address_sync(
         address,
@@ -174,11 +176,11 @@ class OwnerQuittingWhenCalled {
         "<node><interface name='org.gtk.Actions'><method name='DescribeAll'>"
         "<arg type='a{s(bgav)}' direction='out'/></method></interface></node>",
         nullptr);
-    static const GDBusInterfaceVTable vtable{&OwnerQuittingWhenCalled::onCall, nullptr, nullptr, {}};
+    static const GDBusInterfaceVTable vtable{&OwnerFailingTheCall::onCall, nullptr, nullptr, {}};
     _object = g_dbus_connection_register_object(_bus, "/io/tovra", _node->interfaces[0], &vtable, this, nullptr, nullptr);
     _owns = nameCall("RequestName", g_variant_new("(su)", "io.tovra", 4u /* do not queue */)) == 1;
   }
-  ~OwnerQuittingWhenCalled() {
+  ~OwnerFailingTheCall() {
     if (!_bus) return;
     if (_object) g_dbus_connection_unregister_object(_bus, _object);
     g_dbus_connection_close_sync(_bus, nullptr, nullptr);
@@ -202,14 +204,20 @@ class OwnerQuittingWhenCalled {
 
   static void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                      GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<OwnerQuittingWhenCalled*>(data);
+    auto* self = static_cast<OwnerFailingTheCall*>(data);
     ++self->calls;
-    self->nameCall("ReleaseName", g_variant_new("(s)", "io.tovra"));
-    self->_owns = false;
-    if (self->_whenGone) self->_whenGone();
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.NoReply", "the program quit");
+    if (self->_quits) {
+      self->nameCall("ReleaseName", g_variant_new("(s)", "io.tovra"));
+      self->_owns = false;
+      if (self->_whenGone) self->_whenGone();
+    }
+    // Sent under its D-Bus name (or, for a GIO error, GDBus's name for it) and read back as this error.
+    g_dbus_method_invocation_return_error_literal(invocation, self->_domain, self->_code, "the call failed");
   }
 
+  GQuark _domain;
+  int _code;
+  bool _quits;
   std::function<void()> _whenGone;
   GDBusConnection* _bus = nullptr;
   GDBusNodeInfo* _node = nullptr;
@@ -219,18 +227,34 @@ class OwnerQuittingWhenCalled {
 
 // The running program quits between a start's request for the name and its call to the owner: the start
 // tries once more, and then runs its own program when the name is free, or hands over to the program
-// that took it meanwhile.
-TEST_F(SecondStart, AStartWhoseOwnerQuitsWhileItRegistersTriesOnceMore) {
+// that took it meanwhile. An owner that is there but does not answer in time is not tried again: a
+// second call would wait as long again before the start fails.
+TEST_F(SecondStart, AStartTriesOnceMoreOnlyWhenTheOwnerItCalledWentAway) {
+  enum class Then { runsItsOwn, handsOverToTheNext, fails };
   struct Case {
     const char* name;
-    bool anotherTakesTheName;
+    GQuark domain;
+    int code;
+    bool quits;
+    Then then;
   };
-  for (const Case c : {Case{"the name is free then", false}, Case{"another program took the name", true}}) {
+  const Case cases[] = {
+      {"quit without answering, the name free then", G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY, true, Then::runsItsOwn},
+      {"quit without answering, another took the name", G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY, true,
+       Then::handsOverToTheNext},
+      {"gone before the call arrived", G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN, true, Then::runsItsOwn},
+      {"gone before the call arrived, no activation", G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER, true,
+       Then::runsItsOwn},
+      {"hung: the call timed out", G_IO_ERROR, G_IO_ERROR_TIMED_OUT, false, Then::fails},
+      {"hung: the bus timed the call out", G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT, false, Then::fails},
+      {"hung: timed out, as the bus names it", G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT, false, Then::fails},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GApplication* next = nullptr;
     int activations = 0;
-    OwnerQuittingWhenCalled owner([&] {
-      if (!c.anotherTakesTheName) return;
+    OwnerFailingTheCall owner(c.domain, c.code, c.quits, [&] {
+      if (c.then != Then::handsOverToTheNext) return;
       next = g_application_new("io.tovra", G_APPLICATION_DEFAULT_FLAGS);
       g_signal_connect_swapped(next, "activate", G_CALLBACK(+[](int* count) { ++*count; }), &activations);
       g_application_register(next, nullptr, nullptr);
@@ -240,12 +264,21 @@ TEST_F(SecondStart, AStartWhoseOwnerQuitsWhileItRegistersTriesOnceMore) {
     auto start = run({}, {{"TOVRA_TEST_APP_CALLS", "quitApp"}});
     ASSERT_TRUE(start->waitForExit(30)) << start->output();
     EXPECT_EQ(owner.calls, 1);
-    EXPECT_EQ(start->exitStatus(), 0) << start->errors();
-    if (c.anotherTakesTheName) {
-      EXPECT_EQ(start->output(), "") << "the start loaded an app of its own";
-      EXPECT_TRUE(tovra::testing::pumpUntil([&] { return activations == 1; }, 10));
-    } else {
-      EXPECT_EQ(start->output(), "argv:[]\nreply quitApp success\n") << "the start ran no program";
+    switch (c.then) {
+      case Then::runsItsOwn:
+        EXPECT_EQ(start->exitStatus(), 0) << start->errors();
+        EXPECT_EQ(start->output(), "argv:[]\nreply quitApp success\n") << "the start ran no program";
+        break;
+      case Then::handsOverToTheNext:
+        EXPECT_EQ(start->exitStatus(), 0) << start->errors();
+        EXPECT_EQ(start->output(), "") << "the start loaded an app of its own";
+        EXPECT_TRUE(tovra::testing::pumpUntil([&] { return activations == 1; }, 10));
+        break;
+      case Then::fails:
+        EXPECT_EQ(start->exitStatus(), 1) << start->errors();
+        EXPECT_EQ(start->output(), "") << "the start loaded an app of its own";
+        EXPECT_NE(start->errors().find("Failed to register"), std::string::npos) << start->errors();
+        break;
     }
     if (next) g_object_unref(next);
   }
