@@ -338,9 +338,9 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
     const std::optional<std::string> waiting = restoreWaitingNotice(c.notice);
     if (c.notice == Kind::ownerUnknown) {
       EXPECT_EQ(waiting, "A backup restore is waiting: Tovra could not read who is signed in (the keyring may be locked). "
-                         "Sign in to the account that restored it, and it is restored then.");
+                         "Sign in to the account that asked for it, and it is restored then.");
     } else if (c.notice == Kind::awaitingOwner) {
-      EXPECT_EQ(waiting, "A backup restore is waiting: sign in to the account that restored it, and it is restored then.");
+      EXPECT_EQ(waiting, "A backup restore is waiting: sign in to the account that asked for it, and it is restored then.");
     } else {
       EXPECT_FALSE(waiting);
     }
