@@ -48,6 +48,8 @@ class AppStartupTest : public testing::RepositoryTest {
     AppRepository::environment().preferences = nullptr;  // the start opens its own store
   }
   ~AppStartupTest() override {
+    listening = {};
+    listener.reset();
     settle();
     startup.reset();
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
@@ -114,6 +116,24 @@ class AppStartupTest : public testing::RepositoryTest {
     runUntilComplete(staging.restoreLatest(destination));
   }
 
+  // A start, with the sign-in's listener the root view keeps.
+  ProviderContainer& startListening() {
+    startup = std::make_unique<AppStartup>(options());
+    runUntilComplete(startup->run());
+    listener = AuthListener::create(startup->container());
+    listening = listener->listen();
+    settle();
+    return startup->container();
+  }
+  // The run's end, the repository's with it.
+  void endRun() {
+    listening = {};
+    listener.reset();
+    settle();
+    startup.reset();
+    runUntilComplete(AppRepository::resetForTesting());
+  }
+
   std::vector<std::string> storedAppNames() {
     std::vector<std::string> names;
     for (const auto& s : runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly)))
@@ -127,6 +147,8 @@ class AppStartupTest : public testing::RepositoryTest {
   std::vector<std::string> steps;
   ProviderContainer* graphAtRun = nullptr;
   std::unique_ptr<AppStartup> startup;
+  std::shared_ptr<AuthListener> listener;  // of the run of startListening
+  ProviderSubscription listening;
 };
 
 TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
@@ -312,12 +334,7 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
     if (c.atStart == AtStart::storeUnreadable) credentials.values()["backend_session"] = accounts.adaSession;
     else credentials.values().erase("backend_session");
     credentials.setUnavailable(c.atStart == AtStart::storeUnreadable);
-    startup = std::make_unique<AppStartup>(options());
-    runUntilComplete(startup->run());
-    ProviderContainer& graph = startup->container();
-    std::shared_ptr<AuthListener> listener = AuthListener::create(graph);
-    ProviderSubscription listening = listener->listen();
-    settle();
+    ProviderContainer& graph = startListening();
     EXPECT_EQ(graph.read(restoreAtStartProvider), c.atStart == AtStart::storeUnreadable ? Kind::ownerUnknown : Kind::awaitingOwner);
 
     // The keyring opens; a while later someone signs in.
@@ -346,11 +363,7 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
       EXPECT_FALSE(waiting);
     }
 
-    listening = {};
-    listener.reset();
-    settle();
-    startup.reset();
-    runUntilComplete(AppRepository::resetForTesting());
+    endRun();
   }
 }
 
@@ -393,12 +406,7 @@ TEST_F(AppStartupTest, ASessionRunningAtTheBackupEndsThereOnceRestoredAndNoneOfT
     }
     lastRunStagedTheRestore(accounts);
     credentials.values().erase("backend_session");
-    startup = std::make_unique<AppStartup>(options());
-    runUntilComplete(startup->run());
-    ProviderContainer& graph = startup->container();
-    std::shared_ptr<AuthListener> listener = AuthListener::create(graph);
-    ProviderSubscription listening = listener->listen();
-    settle();
+    ProviderContainer& graph = startListening();
 
     // She signs in: the restore is swapped in, then tracking runs a minute over it.
     runUntilComplete(AppRepository::backendClient().auth().signInWithPassword("ada@example.com", testing::kPassword));
@@ -420,11 +428,7 @@ TEST_F(AppStartupTest, ASessionRunningAtTheBackupEndsThereOnceRestoredAndNoneOfT
     EXPECT_EQ(running, std::vector<std::string>{"Code"});  // tracking's own, and nothing of the backup's
 
     runUntilComplete(graph.read(trackingStateProvider.notifier()).stopTracking());
-    listening = {};
-    listener.reset();
-    settle();
-    startup.reset();
-    runUntilComplete(AppRepository::resetForTesting());
+    endRun();
   }
 }
 
