@@ -6,9 +6,11 @@
 #include "app/core/async/capture_failure.h"
 #include "app/core/log/log_failure.h"
 #include "app/platform/prefs/preferences_store.h"
+#include "app/providers/aggregation_service_provider.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/tracking_state_notifier.h"
+#include "app/services/tracking/open_session_repair.h"
 #include "app/store/app_repository.h"
 
 namespace tovra {
@@ -39,6 +41,9 @@ Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<Ap
   }
   const std::exception_ptr failure = co_await captureFailure(closeDown(repository));
   co_await AppRepository::configure(SUPABASE_ANON_KEY(), SUPABASE_URL());
+  // A restore swapped in may hold sessions its backup left running: closed as a start closes them.
+  if (ref.mounted())
+    co_await OpenSessionRepair::run(AppRepository::instance(), *ref.read(sharedPreferencesProvider), ref.read(aggregationServiceProvider));
   ref.invalidate(appRepositoryProvider);
   refresh.triggerRefresh();
   if (wasTracking) co_await resumeTracking(ref);

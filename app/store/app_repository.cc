@@ -125,11 +125,11 @@ Task<void> sendQueuedJobs(std::shared_ptr<HttpJobs> jobs) {
   }
 }
 
-// A close that fails changes nothing for a database whose files are deleted next (it may have been
-// closed already), so the failure is only noted.
-Task<void> closeBeforeClearing(Task<void> close, std::string what) {
+// A close that fails (the database may have been closed already) is only noted: the repository is
+// dropped all the same, and whatever comes next (a clear, a restore swapped in) works on the files.
+Task<void> closeNotingFailure(Task<void> close, std::string what) {
   std::exception_ptr failure = co_await captureFailure(std::move(close));
-  logFailure(kTag, "Could not close " + what + " before deleting it", failure, AppLogger::Level::debug);
+  logFailure(kTag, "Could not close " + what + "; the repository is dropped all the same", failure, AppLogger::Level::debug);
 }
 
 bool isDeviceKeptType(RecordType type, bool includeCategorizationRequests) {
@@ -389,8 +389,8 @@ Task<void> AppRepository::close() {
   auto self = shared_from_this();
   _cleared = true;
   _jobs->stop();
-  co_await closeBeforeClearing(_store->local().close(), "the records database");
-  co_await closeBeforeClearing(_jobs->close(), "the upload queue database");
+  co_await closeNotingFailure(_store->local().close(), "the records database");
+  co_await closeNotingFailure(_jobs->close(), "the upload queue database");
   processWide().door->setQueue(nullptr);
   if (_instance == self) _instance.reset();
 }
@@ -411,8 +411,8 @@ Task<void> AppRepository::resetForTesting() {
   if (std::shared_ptr<AppRepository> repository = _instance) {
     repository->_cleared = true;
     repository->_jobs->stop();
-    co_await closeBeforeClearing(repository->_store->local().close(), "the records database");
-    co_await closeBeforeClearing(repository->_jobs->close(), "the upload queue database");
+    co_await closeNotingFailure(repository->_store->local().close(), "the records database");
+    co_await closeNotingFailure(repository->_jobs->close(), "the upload queue database");
     _instance.reset();
   }
   state.door->setQueue(nullptr);

@@ -26,6 +26,7 @@
 #include "app/providers/remote_config_provider.h"
 #include "app/providers/restore_at_start_notice.h"
 #include "app/providers/restore_on_sign_in.h"
+#include "app/providers/tracking_state_notifier.h"
 #include "app/services/backup/backup_service.h"
 #include "app/services/tracking/session_heartbeat.h"
 #include "app/store/data_storage_preference.h"
@@ -50,6 +51,8 @@ class AppStartupTest : public testing::RepositoryTest {
     AppRepository::environment().preferences = nullptr;  // the start opens its own store
   }
   ~AppStartupTest() override {
+    listening = {};
+    listener.reset();
     settle();
     startup.reset();
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
@@ -116,6 +119,24 @@ class AppStartupTest : public testing::RepositoryTest {
     runUntilComplete(staging.restoreLatest(destination));
   }
 
+  // A start, with the sign-in's listener the root view keeps.
+  ProviderContainer& startListening() {
+    startup = std::make_unique<AppStartup>(options());
+    runUntilComplete(startup->run());
+    listener = AuthListener::create(startup->container());
+    listening = listener->listen();
+    settle();
+    return startup->container();
+  }
+  // The run's end, the repository's with it.
+  void endRun() {
+    listening = {};
+    listener.reset();
+    settle();
+    startup.reset();
+    runUntilComplete(AppRepository::resetForTesting());
+  }
+
   std::vector<std::string> storedAppNames() {
     std::vector<std::string> names;
     for (const auto& s : runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly)))
@@ -129,6 +150,8 @@ class AppStartupTest : public testing::RepositoryTest {
   std::vector<std::string> steps;
   ProviderContainer* graphAtRun = nullptr;
   std::unique_ptr<AppStartup> startup;
+  std::shared_ptr<AuthListener> listener;  // of the run of startListening
+  ProviderSubscription listening;
 };
 
 TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
@@ -314,12 +337,7 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
     if (c.atStart == AtStart::storeUnreadable) credentials.values()["backend_session"] = accounts.adaSession;
     else credentials.values().erase("backend_session");
     credentials.setUnavailable(c.atStart == AtStart::storeUnreadable);
-    startup = std::make_unique<AppStartup>(options());
-    runUntilComplete(startup->run());
-    ProviderContainer& graph = startup->container();
-    std::shared_ptr<AuthListener> listener = AuthListener::create(graph);
-    ProviderSubscription listening = listener->listen();
-    settle();
+    ProviderContainer& graph = startListening();
     EXPECT_EQ(graph.read(restoreAtStartProvider), c.atStart == AtStart::storeUnreadable ? Kind::ownerUnknown : Kind::awaitingOwner);
 
     // The keyring opens; a while later someone signs in.
@@ -341,18 +359,79 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
     const std::optional<std::string> waiting = restoreWaitingNotice(c.notice);
     if (c.notice == Kind::ownerUnknown) {
       EXPECT_EQ(waiting, "A backup restore is waiting: Tovra could not read who is signed in (the keyring may be locked). "
-                         "Sign in to the account that restored it, and it is restored then.");
+                         "Sign in to the account that asked for it, and it is restored then.");
     } else if (c.notice == Kind::awaitingOwner) {
-      EXPECT_EQ(waiting, "A backup restore is waiting: sign in to the account that restored it, and it is restored then.");
+      EXPECT_EQ(waiting, "A backup restore is waiting: sign in to the account that asked for it, and it is restored then.");
     } else {
       EXPECT_FALSE(waiting);
     }
 
-    listening = {};
-    listener.reset();
+    endRun();
+  }
+}
+
+// A backup copies the records with the session that runs. Restored, that session must end where the
+// backup was taken, not run on to now; one a backup of an older version holds running is closed by the
+// sign-in's swap as a start closes it, before tracking goes on over the restored records.
+TEST_F(AppStartupTest, ASessionRunningAtTheBackupEndsThereOnceRestoredAndNoneOfTheBackupsRunsOn) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    bool byThisVersion;  // taken through the backup service; else the file as an older version copied it
+    std::int64_t seconds;  // the restored session's, up to its end
+  };
+  const Case cases[] = {
+      {"a backup taken 90 s into the session", true, 90},
+      {"a backup of an older version, the session still running in it", false, 0},
+  };
+  testing::FrontWindowRunner runner(messenger);
+  Accounts accounts = lastRunsAccounts();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // ada's records, her session running, backed up 90 s after it began.
+    const DateTime started = DateTime::now();
+    testing::TempDir live;
+    auto database = runUntilComplete(openRecordsDatabase(live.path()));
+    runUntilComplete(migrateRecordsDatabase(database));
+    RecordsDatabaseProvider records(database);
+    runUntilComplete(records.upsert(models::AppSession{.id = "running", .userId = accounts.ada, .appName = "Restored", .startTime = started}));
+    age(90s);
+    if (c.byThisVersion) {
+      auto destination = std::make_shared<testing::FakeBackupDestination>("icloud");
+      BackupService backups(*preferences, [live = live.path()] { return live; }, [database] { return database; });
+      runUntilComplete(backups.backupNow(destination));
+      accounts.adasBackup = destination->files.front().second;
+      EXPECT_FALSE(runUntilComplete(records.get<models::AppSession>()).front().endTime);  // in the copy only
+      runUntilComplete(database->close());
+    } else {
+      runUntilComplete(database->close());
+      accounts.adasBackup = testing::readFile(live / std::string(kRecordsDatabaseFileName));
+    }
+    lastRunStagedTheRestore(accounts);
+    credentials.values().erase("backend_session");
+    ProviderContainer& graph = startListening();
+
+    // She signs in: the restore is swapped in, then tracking runs a minute over it.
+    runUntilComplete(AppRepository::backendClient().auth().signInWithPassword("ada@example.com", testing::kPassword));
     settle();
-    startup.reset();
-    runUntilComplete(AppRepository::resetForTesting());
+    ASSERT_EQ(graph.read(restoreNoticeProvider), PendingRestoreOutcome::Kind::applied);
+    runUntilComplete(graph.read(trackingStateProvider.notifier()).toggleTracking());
+    for (int i = 0; i < 12; ++i) {
+      clock.advance(5s);
+      settle();
+    }
+
+    std::vector<std::string> running;
+    for (const auto& session : runUntilComplete(AppRepository::instance().get<models::AppSession>(ReadPolicy::localOnly))) {
+      if (!session.endTime) running.push_back(session.appName);
+      if (session.id != "running") continue;
+      EXPECT_EQ(session.endTime, started + std::chrono::seconds(c.seconds));
+      EXPECT_EQ(session.durationSeconds, c.seconds);
+    }
+    EXPECT_EQ(running, std::vector<std::string>{"Code"});  // tracking's own, and nothing of the backup's
+
+    runUntilComplete(graph.read(trackingStateProvider.notifier()).stopTracking());
+    endRun();
   }
 }
 

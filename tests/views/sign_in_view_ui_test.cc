@@ -103,8 +103,8 @@ TEST_F(AuthViewTest, ARestoreWaitingForItsAccountIsToldOnTheSignInScreenForAsLon
   const Case cases[] = {
       {Kind::ownerUnknown,
        "A backup restore is waiting: Tovra could not read who is signed in (the keyring may be locked). Sign in to the "
-       "account that restored it, and it is restored then."},
-      {Kind::awaitingOwner, "A backup restore is waiting: sign in to the account that restored it, and it is restored then."},
+       "account that asked for it, and it is restored then."},
+      {Kind::awaitingOwner, "A backup restore is waiting: sign in to the account that asked for it, and it is restored then."},
       {Kind::none, std::nullopt},  // applied or discarded by a sign-in
   };
   EXPECT_FALSE(shown("auth-restore-waiting"));

@@ -83,7 +83,7 @@ Task<BackupEntry> BackupService::backupNow(std::shared_ptr<BackupDestination> de
 
   const DateTime now = DateTime::now();
   std::shared_ptr<sqlite::Database> open = _openDatabase ? _openDatabase() : nullptr;
-  std::string bytes = co_await snapshotDatabase(std::move(open), file);
+  std::string bytes = co_await snapshotDatabase(std::move(open), file, now);
   std::string name = backupFileName(now);
   BackupEntry stored = co_await destination->uploadBackup(std::move(bytes), std::move(name));
   _preferences.setString(kLastRunKeyPrefix + destination->providerId(), now.toLocal().toIso8601String());

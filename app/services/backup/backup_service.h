@@ -6,8 +6,9 @@
 //
 // A backup is a consistent copy made by SQLite (see database_snapshot.h), not the bytes of the open
 // file. A restore never touches the open database: it writes "tovra_restore_pending.sqlite" next to it,
-// and applyPendingRestore, called at start-up before the database opens, checks that file and swaps it
-// in (see pending_restore.h). UI thread; the disk work runs on workers.
+// and applyPendingRestore, called before the database opens (at start-up, or when the run reopens the
+// repository), checks that file and swaps it in (see pending_restore.h). UI thread; the disk work runs on
+// workers.
 #pragma once
 
 #include <chrono>
@@ -52,9 +53,9 @@ class BackupService {
   BackupService(PreferencesStore& preferences, DirectoryFunction databasesDirectory,
                 OpenDatabaseFunction openDatabase = nullptr, CurrentUserFunction currentUserId = nullptr);
 
-  // Uploads a copy of the records database as backupFileName(now) and remembers when. Fails api "No local
-  // database exists yet — nothing to back up" without a database file; a destination's failure passes
-  // unchanged and leaves the remembered time as it was.
+  // Uploads a copy of the records database as backupFileName(now), its running session ended at now in
+  // the copy, and remembers when. Fails api "No local database exists yet — nothing to back up" without a
+  // database file; a destination's failure passes unchanged and leaves the remembered time as it was.
   Task<BackupEntry> backupNow(std::shared_ptr<BackupDestination> destination);
   // Downloads the newest backup (whatever its name) and stages it for the next start, recorded as the
   // signed-in user's. Fails api "The destination holds no backups to restore" when there is none;

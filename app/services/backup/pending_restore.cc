@@ -59,8 +59,9 @@ void discard(const fs::path& directory) {
 // clock is the machine's: the other copy closes in real time, whatever the Scheduler says.
 bool heldBeyond(const fs::path& current, std::chrono::milliseconds wait, std::chrono::milliseconds poll) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  // No wait inside the check: this process holds no connection, so whoever holds it is another copy of
-  // Tovra, and a lock taken the moment its write ends would let the swap go on under it.
+  // No wait inside the check: this process holds no connection (a start has opened none yet, a swap in
+  // the run closed its repository first), so whoever holds it is another copy of Tovra, and a lock taken
+  // the moment its write ends would let the swap go on under it.
   while (inspectRecordsDatabase(current, std::chrono::milliseconds(0)) == RecordsDatabaseAge::busy) {
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= decltype(left)::zero()) return true;

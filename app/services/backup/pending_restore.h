@@ -1,4 +1,5 @@
-// The swap of a restored backup into place, at start-up, before anything opens the records database.
+// The swap of a restored backup into place, at the repository's configure before it opens the records
+// database: at start-up, or at a reopen in the run (the restore's account signed in, a cache clear).
 //
 // A restore never destroys the database it replaces. The staged file is checked first
 // (recordsDatabaseFault); one that fails is moved aside as "tovra_restore_rejected-<time>.sqlite" and

@@ -1,5 +1,6 @@
 // OpenSessionRepair: closes, at start-up, the sessions an earlier run left without an end because the
-// process died (a crash, a kill, a power cut) before tracking could end them.
+// process died (a crash, a kill, a power cut) before tracking could end them; and, after the records are
+// reopened in a run (a restore swapped in), those the new file holds (a backup taken while one ran).
 //
 // A session still running when the process died ends at the last moment tracking knew its window was
 // in front: the heartbeat's last-seen time when the heartbeat names it (SessionHeartbeat), else its

@@ -7,7 +7,6 @@
 #include "app/core/async/run_until_complete.h"
 #include "app/core/async/spawn.h"
 #include "app/core/async/virtual_scheduler.h"
-#include "app/core/sqlite/sqlite.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/services/backup/backup_exception.h"
 #include "app/store/records_database.h"
@@ -25,7 +24,9 @@ using testing::FakeBackupDestination;
 class BackupControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sqlite::Connection::open(dir / std::string(kRecordsDatabaseFileName)).exec("CREATE TABLE t(x)");
+    auto records = runUntilComplete(openRecordsDatabase(dir.path()));
+    runUntilComplete(migrateRecordsDatabase(records));
+    runUntilComplete(records->close());
     controller = std::make_shared<BackupController>(BackupController::Destinations{dropbox, gdrive, icloud}, service);
   }
   BackupDestinationState stateOf(const std::string& id) const { return controller->state().of(id); }
