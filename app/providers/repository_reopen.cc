@@ -4,10 +4,13 @@
 
 #include "app/config/app_config.h"
 #include "app/core/async/capture_failure.h"
+#include "app/core/async/turn_queue.h"
 #include "app/core/log/log_failure.h"
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
+#include "app/providers/restore_at_start_notice.h"
+#include "app/providers/restore_on_sign_in.h"
 #include "app/providers/tracking_state_notifier.h"
 #include "app/store/app_repository.h"
 
@@ -15,6 +18,7 @@ namespace tovra {
 namespace {
 
 constexpr const char* kTag = "RepositoryReopen";
+using Kind = PendingRestoreOutcome::Kind;
 
 // The new repository comes with a new tracking service that does not sample: tracking that ran before
 // goes on over the new records, unless the user switched it off meanwhile.
@@ -28,7 +32,7 @@ Task<void> resumeTracking(Ref ref) {
 
 }  // namespace
 
-Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
+static Task<void> reopenNow(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
   // Taken before anything closes: the readers of the counter stay the same.
   DashboardRefreshNotifier& refresh = ref.read(dashboardRefreshProvider.notifier());
   std::shared_ptr<AppRepository> repository = ref.read(appRepositoryProvider);
@@ -43,6 +47,22 @@ Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<Ap
   refresh.triggerRefresh();
   if (wasTracking) co_await resumeTracking(ref);
   if (failure) std::rethrow_exception(failure);
+}
+
+static Task<void> reopenTelling(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
+  std::shared_ptr<Kind> swapped = ref.read(restoreSwapOutcomeProvider);
+  *swapped = Kind::none;
+  const std::exception_ptr failure = co_await captureFailure(reopenNow(ref, std::move(closeDown)));
+  // A configure that did not get to the swap leaves the notice as it was (a restore still waiting).
+  if (ref.mounted() && *swapped != Kind::none) ref.read(restoreNoticeProvider.notifier()).set(*swapped);
+  if (failure) std::rethrow_exception(failure);
+}
+
+Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
+  // Process-wide, as the repository is: one reopening would close what the other has just opened.
+  static TurnQueue turns;
+  auto reopen = [ref, closeDown = std::move(closeDown)] { return reopenTelling(ref, closeDown); };
+  co_await turns.run<void>("records", std::move(reopen));
 }
 
 }  // namespace tovra
