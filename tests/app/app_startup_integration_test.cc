@@ -54,12 +54,7 @@ class AppStartupTest : public testing::RepositoryTest {
     AppRepository::environment().preferences = nullptr;  // the start opens its own store
   }
   ~AppStartupTest() override {
-    if (shell) shell->unmount();
-    shell.reset();
-    listening = {};
-    listener.reset();
-    settle();
-    startup.reset();
+    endTheRun();
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
   }
 
@@ -142,15 +137,24 @@ class AppStartupTest : public testing::RepositoryTest {
     return startup->container();
   }
   ProviderContainer& start() { return start(options()); }
+  // A start after a run that staged ada's restore, with nobody signed in: it waits for her.
+  ProviderContainer& startWithAdasRestoreWaiting(const Accounts& a) {
+    lastRunStagedTheRestore(a);
+    credentials.values().erase("backend_session");
+    return start();
+  }
   // The window closed: the dashboard, the listener, the graph and the repository go.
   void quit() {
+    endTheRun();
+    runUntilComplete(AppRepository::resetForTesting());
+  }
+  void endTheRun() {
     if (shell) shell->unmount();
     shell.reset();
     listening = {};
     listener.reset();
     settle();
     startup.reset();
-    runUntilComplete(AppRepository::resetForTesting());
   }
   void signIn(const std::string& email) {
     age(std::chrono::minutes(5));  // long after the account was made: no new sign-up
@@ -528,9 +532,7 @@ TEST_F(AppStartupTest, AnAppliedRestoreIsToldOnceAlsoWhenItsRunCouldNotTellIt) {
       runUntilComplete(graph.read(localDataResetProvider)->clear());
       settle();
     } else {
-      lastRunStagedTheRestore(accounts);
-      credentials.values().erase("backend_session");
-      start();
+      startWithAdasRestoreWaiting(accounts);
       signIn("ada@example.com");
       if (c.applied == Applied::atASignInBeforeTheDashboard) showTheDashboard();
     }
@@ -551,9 +553,7 @@ TEST_F(AppStartupTest, AnAppliedRestoreIsToldOnceAlsoWhenItsRunCouldNotTellIt) {
 // A quit while a second sign-in's settling waited for the first freed the settling object under it.
 TEST_F(AppStartupTest, AQuitWhileASecondSignInWaitsForTheFirstsRestoreLeavesNothingFreedInUse) {
   const Accounts accounts = lastRunsAccounts();
-  lastRunStagedTheRestore(accounts);
-  credentials.values().erase("backend_session");
-  ProviderContainer& graph = start();
+  ProviderContainer& graph = startWithAdasRestoreWaiting(accounts);
   Completer<void> held;
   holdTheNextSwap(held);
   spawn(graph.read(restoreOnSignInProvider)->settle(accounts.ada), "Test");
@@ -573,9 +573,7 @@ TEST_F(AppStartupTest, AQuitWhileASecondSignInWaitsForTheFirstsRestoreLeavesNoth
 // as they were before the restore.
 TEST_F(AppStartupTest, WhatFollowsASignInWaitsForItsRestoreAndTheReplacedRecordsAreKeptAsTheyWere) {
   const Accounts accounts = lastRunsAccounts();
-  lastRunStagedTheRestore(accounts);
-  credentials.values().erase("backend_session");
-  ProviderContainer& graph = start();
+  ProviderContainer& graph = startWithAdasRestoreWaiting(accounts);
   Completer<void> held;
   holdTheNextSwap(held);
   backend.clearRequests();
@@ -619,9 +617,7 @@ TEST_F(AppStartupTest, ACacheClearAskedForDuringASignInsSwapRunsAfterItAndLosesN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    lastRunStagedTheRestore(accounts);
-    credentials.values().erase("backend_session");
-    ProviderContainer& graph = start();
+    ProviderContainer& graph = startWithAdasRestoreWaiting(accounts);
     std::optional<std::exception_ptr> cleared;
     auto askToClear = [&graph, &cleared] {
       auto clearing = [](std::shared_ptr<LocalDataReset> reset, std::optional<std::exception_ptr>* ended) -> Task<void> {
