@@ -211,9 +211,10 @@ class AppStartupTest : public testing::RepositoryTest {
       else onceTheSlotIsFilled(std::move(then));
     });
   }
-  // The app names in a records file, read as another program would.
+  // The app names in a records file, read as another program would; none without the file.
   static std::vector<std::string> appNamesIn(const std::filesystem::path& file) {
     std::vector<std::string> names;
+    if (!std::filesystem::exists(file)) return names;
     sqlite::Connection records = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
     for (const auto& row : records.query("SELECT app_name FROM AppSession ORDER BY app_name"))
       names.push_back(row.getText("app_name").value_or(""));
