@@ -58,11 +58,20 @@ static Task<void> reopenTelling(Ref ref, std::function<Task<void>(std::shared_pt
   if (failure) std::rethrow_exception(failure);
 }
 
-Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
-  // Process-wide, as the repository is: one reopening would close what the other has just opened.
+// Process-wide, as the repository is: one reopening would close what the other has just opened.
+static TurnQueue& reopenings() {
   static TurnQueue turns;
+  return turns;
+}
+
+Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown) {
   auto reopen = [ref, closeDown = std::move(closeDown)] { return reopenTelling(ref, closeDown); };
-  co_await turns.run<void>("records", std::move(reopen));
+  co_await reopenings().run<void>("records", std::move(reopen));
+}
+
+Task<void> reopeningsDone() {
+  // A turn of its own, behind every reopening asked for before it.
+  co_await reopenings().run<void>("records", []() -> Task<void> { co_return; });
 }
 
 }  // namespace tovra

@@ -26,5 +26,7 @@ namespace tovra {
 class AppRepository;
 
 Task<void> reopenRepository(Ref ref, std::function<Task<void>(std::shared_ptr<AppRepository>)> closeDown);
+// Returns once every reopening asked for so far has ended, however it ended. Never throws.
+Task<void> reopeningsDone();
 
 }  // namespace tovra

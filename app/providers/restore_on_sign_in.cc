@@ -23,6 +23,8 @@ Task<void> RestoreOnSignIn::settled() {
   Task<void> joined = _flight.run([]() -> Task<void> { co_return; });
   const std::exception_ptr ignored = co_await captureFailure(std::move(joined));
   (void)ignored;
+  // A cache clear asked for meanwhile replaces the records again.
+  co_await reopeningsDone();
 }
 
 Task<void> RestoreOnSignIn::settle(std::optional<std::string> userId) {

@@ -636,6 +636,7 @@ TEST_F(AppStartupTest, ACacheClearAskedForDuringASignInsSwapRunsAfterItAndLosesN
     if (c.asked == Asked::whileTheSwapWaitsOnTheRecords) {
       holdTheNextSwap(held);
       signIn("ada@example.com");
+      showTheDashboard();  // at once, as the root view does: its first frame waits
       askToClear();
       settle();
       held.complete();
@@ -646,7 +647,7 @@ TEST_F(AppStartupTest, ACacheClearAskedForDuringASignInsSwapRunsAfterItAndLosesN
     settle();
     ASSERT_TRUE(cleared);
     EXPECT_FALSE(*cleared);
-    showTheDashboard();
+    if (!shell) showTheDashboard();
     trackFor(std::chrono::seconds(60));
     runUntilComplete(graph.read(trackingStateProvider.notifier()).toggleTracking());
     quit();
