@@ -50,12 +50,17 @@ Task<void> initializeRemoteConfiguration(std::shared_ptr<RemoteConfigService> re
   co_await remoteConfig->initialize(*preferences);
 }
 
-// Keeps what became of a staged restore for the start's notice, and for a sign-in's that applies it.
+// Keeps what became of a staged restore for the start's notice, and for a sign-in's or a clear's that
+// applies it.
 Task<bool> applyRestoreAtStart(std::shared_ptr<PendingRestoreOutcome::Kind> outcome, std::filesystem::path directory,
                                std::chrono::milliseconds holderWait) {
+  using Kind = PendingRestoreOutcome::Kind;
   PendingRestoreStart start{.signedInUser = AppRepository::signedInUserId, .holderWait = holderWait};
-  *outcome = co_await BackupService::applyPendingRestore(std::move(directory), std::move(start));
-  co_return *outcome == PendingRestoreOutcome::Kind::applied;
+  const Kind swapped = co_await BackupService::applyPendingRestore(directory, std::move(start));
+  *outcome = swapped;
+  // One applied by a run that ended before the dashboard could tell it is told now.
+  if (swapped == Kind::none && co_await BackupService::appliedRestoreUntold(std::move(directory))) *outcome = Kind::applied;
+  co_return swapped == Kind::applied;
 }
 
 // "2.4 s", for the log.

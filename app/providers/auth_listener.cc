@@ -84,7 +84,7 @@ void AuthListener::onAuthState(const AsyncValue<AuthState>& next) {
     reportAuthAnalytics(_container.read(appAnalyticsProvider), state, false, language);
     CrashReporter::clearUser();
     _stopTracking();
-    // Not at a start with nobody signed in: the restore waits for its account to sign in again.
+    // At a start with nobody signed in, the start's swap has already found it waiting.
     if (state.event == AuthChangeEvent::signedOut) _settleStagedRestore(std::nullopt);
     // After the event has reached every watcher.
     postToMain([weak] { spawn(_reconfigureOn(weak, "logout"), kTag); });

@@ -2,8 +2,9 @@
 // authStateProvider; loading and error states are ignored).
 //
 // Without a session — a sign-out, and also a start with no stored session: report a real sign-out to
-// analytics, clear the crash-report user, stop tracking, discard a staged backup restore on a real
-// sign-out, and (after the event has reached every watcher) have the repository taken anew. The upload queue is kept: its jobs wait, unsent, for their
+// analytics, clear the crash-report user, stop tracking, on a real sign-out have a staged backup restore
+// wait for its account (RestoreOnSignIn), and (after the event has reached every watcher) have the
+// repository taken anew. The upload queue is kept: its jobs wait, unsent, for their
 // user to sign in again (another user's sign-in drops them).
 // With a session: set the crash-report user, settle a staged backup restore (another account's is
 // discarded; its own account's, while it waits for one, is applied: RestoreOnSignIn), and report the
@@ -61,8 +62,9 @@ class AuthListener : public std::enable_shared_from_this<AuthListener> {
   // As clearQueueAndReconfigure; the queue is emptied only when `clearQueue`.
   Task<void> _reconfigure(std::string reason, bool clearQueue);
   void _stopTracking();
-  // A staged restore that is not `userId`'s (none: whoever's) is discarded; one of `userId`'s that waits
-  // for its account is applied. Begins at once, so that what follows the event waits for it.
+  // A staged restore that is not `userId`'s is discarded; one of `userId`'s that waits for its account is
+  // applied; after a sign-out (none) it waits for its account. Begins at once, so that what follows the
+  // event waits for it.
   void _settleStagedRestore(std::optional<std::string> userId);
 
   ProviderContainer& _container;

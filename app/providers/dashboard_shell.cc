@@ -19,6 +19,7 @@
 #include "app/platform/prefs/preferences_store.h"
 #include "app/providers/aggregation_service_provider.h"
 #include "app/providers/analytics/analytics_providers.h"
+#include "app/providers/backup_providers.h"
 #include "app/providers/core_providers.h"
 #include "app/providers/dashboard_refresh_notifier.h"
 #include "app/providers/service_providers.h"
@@ -30,6 +31,7 @@
 #include "app/services/aggregation/aggregation_service.h"
 #include "app/services/aggregation/daily_summary_catch_up.h"
 #include "app/services/auth/supabase_service.h"
+#include "app/services/backup/backup_service.h"
 #include "app/services/onboarding/onboarding_rule_seeder.h"
 #include "app/services/settings/data_preferences_notifier.h"
 #include "app/services/tasks/task_service.h"
@@ -225,6 +227,12 @@ Task<void> DashboardShell::_firstFrame(std::shared_ptr<DashboardShell> self) {
     spawn(graph.read(trackingStateProvider.notifier()).toggleTracking(), kTag);
   spawn(_pregenerate(self), kTag);
   self->_tellOfRestoreAtStart();
+  // One a later reopening swaps in (a cache clear's) is told when it is.
+  std::weak_ptr<DashboardShell> weak = self;
+  self->_subscriptions.push_back(
+      graph.listen(restoreNoticeProvider, [weak](PendingRestoreOutcome::Kind, PendingRestoreOutcome::Kind) {
+        if (auto shell = weak.lock(); shell && shell->_mounted) shell->_tellOfRestoreAtStart();
+      }));
   spawn(_remindOfStorageChoice(self), kTag);
   if (!graph.read(tourCompletedProvider) && self->_mounted && self->_view.showTour) self->_view.showTour();
 }
@@ -248,10 +256,12 @@ Task<void> DashboardShell::_remindOfStorageChoice(std::shared_ptr<DashboardShell
 void DashboardShell::_tellOfRestoreAtStart() {
   ProviderContainer& graph = _graph();
   if (!_view.showToast) return;
-  std::optional<ToastRequest> notice = restoreAtStartNotice(graph.read(restoreNoticeProvider));
+  const PendingRestoreOutcome::Kind kind = graph.read(restoreNoticeProvider);
+  std::optional<ToastRequest> notice = restoreAtStartNotice(kind);
   if (!notice) return;
   graph.read(restoreNoticeProvider.notifier()).set(PendingRestoreOutcome::Kind::none);
   _view.showToast(std::move(*notice));
+  if (kind == PendingRestoreOutcome::Kind::applied) spawn(graph.read(backupServiceProvider)->appliedRestoreTold(), kTag);
 }
 
 void DashboardShell::_openDataSettings() {

@@ -2,7 +2,7 @@
 // is reported to analytics, navigation requests, the tracking switch, the work of the first frame
 // (once a restore applied at a sign-in has replaced the records: tracking, the start-up re-read, the last
 // seven days rebuilt, the tour, the notice of a restore applied or not applied, the reminder of an unknown
-// storage choice) and sign-out.
+// storage choice), the notice of a restore a cache clear applies later, and sign-out.
 //
 // The view draws; the shell decides. Work the shell starts outlives it: once the view has gone
 // (unmount), steps that need the view or the provider graph are skipped.

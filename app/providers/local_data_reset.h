@@ -6,7 +6,8 @@
 // asked is still open, and also when the clearing failed part-way (the files left in place are opened
 // again), so no reader keeps the closed repository. Tracking that ran before runs after it, over the new
 // records (the running session is ended in the old ones first). A second request while one runs joins
-// it. Failures reach the caller; one of resuming tracking is only logged.
+// it; one while a sign-in's restore reopens the records waits for it (reopenRepository). Failures reach
+// the caller; one of resuming tracking is only logged.
 #pragma once
 
 #include <memory>

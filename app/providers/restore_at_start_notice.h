@@ -1,8 +1,8 @@
 // What is told of a staged restore: one applied (at the start, or once its account signed in), one that
 // waits because another program held the records database (at every start while it waits), one whose
 // file failed its check, and one that waits for its account to sign in (on the sign-in screen, for as
-// long as it waits). The dashboard shell tells the first three once, at its first frame, and clears them
-// here, for the shells a sign-in makes later.
+// long as it waits). The dashboard shell tells the first three once, at its first frame or when a later
+// reopening of the records sets them, and clears them here, for the shells a sign-in makes later.
 #pragma once
 
 #include <optional>

@@ -23,9 +23,13 @@ Task<void> RestoreOnSignIn::settled() {
   Task<void> joined = _flight.run([]() -> Task<void> { co_return; });
   const std::exception_ptr ignored = co_await captureFailure(std::move(joined));
   (void)ignored;
+  // A cache clear asked for meanwhile replaces the records again.
+  co_await reopeningsDone();
 }
 
 Task<void> RestoreOnSignIn::settle(std::optional<std::string> userId) {
+  // A quit may drop the graph's hold while an earlier event's settling runs.
+  std::shared_ptr<RestoreOnSignIn> self = shared_from_this();
   co_await settled();
   auto work = [ref = _ref, userId] { return _settle(ref, userId); };
   Task<void> settling = _flight.run(std::move(work));
@@ -36,7 +40,9 @@ Task<void> RestoreOnSignIn::settle(std::optional<std::string> userId) {
 Task<void> RestoreOnSignIn::_settle(Ref ref, std::optional<std::string> userId) {
   if (!ref.mounted()) co_return;
   std::shared_ptr<BackupService> backup = ref.read(backupServiceProvider);
-  const bool staysStaged = co_await backup->discardStagedRestoreUnlessOwnedBy(userId);
+  bool staysStaged = false;
+  if (userId) staysStaged = co_await backup->discardStagedRestoreUnlessOwnedBy(userId);
+  else staysStaged = co_await backup->restoreStaged();  // a sign-out keeps it for its account
   if (!ref.mounted()) co_return;
   StateController<Kind>& notice = ref.read(restoreNoticeProvider.notifier());
   const bool waited = restoreWaitsForItsAccount(notice.state());
@@ -44,16 +50,16 @@ Task<void> RestoreOnSignIn::_settle(Ref ref, std::optional<std::string> userId) 
     if (waited) notice.set(Kind::none);  // another account's: nothing waits any more
     co_return;
   }
-  if (!userId || !waited) co_return;
+  if (!userId) {
+    // Asked for while signed in (the user was told to restart): it now waits for its account's sign-in.
+    // One the start postponed stays with the next start.
+    if (!waited && ref.read(restoreAtStartProvider) != Kind::postponed) notice.set(Kind::awaitingOwner);
+    co_return;
+  }
+  if (!waited) co_return;
 
   AppLogger::info(kTag, "The staged backup restore's account signed in; restoring it now.");
-  std::shared_ptr<Kind> swapped = ref.read(restoreSwapOutcomeProvider);
-  *swapped = Kind::none;
-  const std::exception_ptr failure =
-      co_await captureFailure(reopenRepository(ref, [](std::shared_ptr<AppRepository> repository) { return repository->close(); }));
-  // A swap that did not run leaves the restore waiting, and says so.
-  if (ref.mounted() && *swapped != Kind::none) ref.read(restoreNoticeProvider.notifier()).set(*swapped);
-  if (failure) std::rethrow_exception(failure);
+  co_await reopenRepository(ref, [](std::shared_ptr<AppRepository> repository) { return repository->close(); });
 }
 
 const Provider<std::shared_ptr<RestoreOnSignIn>> restoreOnSignInProvider(

@@ -1,10 +1,11 @@
 // RestoreOnSignIn: what a sign-in or a sign-out does with a staged restore.
 //
-// A sign-out, or a sign-in of another account, removes it (BackupService). A sign-in of its own account
-// while it waits for one (the start found nobody signed in, or could not read who was) applies it at
-// once: the repository is reopened over it (reopenRepository, whose configure swaps it in with its
-// checks), and the dashboard tells what became of it. A restore the start tried and postponed is left
-// to the next start: in the same run it would wait on the other program again.
+// A sign-in of another account removes it (BackupService). A sign-out keeps it: it then waits for its
+// account, as at a start with nobody signed in, and the sign-in screen says so. A sign-in of its own
+// account while it waits for one (the start or a sign-out found nobody signed in, or the start could not
+// read who was) applies it at once: the repository is reopened over it (reopenRepository, whose configure
+// swaps it in with its checks), and the dashboard tells what became of it. A restore the start tried and
+// postponed is left to the next start: in the same run it would wait on the other program again.
 //
 // The sign-in's own work and the dashboard's first frame wait for a settling in progress (settled), so
 // nothing tracks into, or reads from, records about to be replaced.
@@ -22,13 +23,14 @@
 
 namespace tovra {
 
-class RestoreOnSignIn {
+class RestoreOnSignIn : public std::enable_shared_from_this<RestoreOnSignIn> {
  public:
   static constexpr const char* kTag = "RestoreOnSignIn";
 
   explicit RestoreOnSignIn(Ref ref) : _ref(std::move(ref)) {}
 
-  // After an authentication event: `userId` signed in, or none for a sign-out. Never throws.
+  // After an authentication event: `userId` signed in, or none for a sign-out. Never throws; keeps this
+  // object alive while it waits.
   Task<void> settle(std::optional<std::string> userId);
   // Returns once no settling is in progress, however it ended. Never throws.
   Task<void> settled();
@@ -42,8 +44,9 @@ class RestoreOnSignIn {
 
 // Kept for the container's life; watches nothing.
 extern const Provider<std::shared_ptr<RestoreOnSignIn>> restoreOnSignInProvider;
-// What the repository's last configure did with a staged restore: start-up hands over the one its swap
-// writes at every configure (a fresh none otherwise).
+// What the repository's last configure did with a staged restore (applied also for one applied earlier
+// and not told yet): start-up hands over the one its swap writes at every configure (a fresh none
+// otherwise).
 extern const Provider<std::shared_ptr<PendingRestoreOutcome::Kind>> restoreSwapOutcomeProvider;
 
 }  // namespace tovra

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/async/capture_failure.h"
+#include "app/core/async/completer.h"
+#include "app/core/async/main_loop.h"
 #include "app/core/async/scheduler.h"
 #include "app/core/async/spawn.h"
 #include "app/core/sqlite/sqlite.h"
@@ -23,6 +26,8 @@
 #include "app/providers/analytics/analytics_providers.h"
 #include "app/providers/auth_listener.h"
 #include "app/providers/core_providers.h"
+#include "app/providers/dashboard_shell.h"
+#include "app/providers/local_data_reset.h"
 #include "app/providers/remote_config_provider.h"
 #include "app/providers/restore_at_start_notice.h"
 #include "app/providers/restore_on_sign_in.h"
@@ -51,10 +56,7 @@ class AppStartupTest : public testing::RepositoryTest {
     AppRepository::environment().preferences = nullptr;  // the start opens its own store
   }
   ~AppStartupTest() override {
-    listening = {};
-    listener.reset();
-    settle();
-    startup.reset();
+    endTheRun();
     runUntilComplete(LocaleSettings::instance().setLocale(AppLocale::en));
   }
 
@@ -102,6 +104,11 @@ class AppStartupTest : public testing::RepositoryTest {
 
   // What the last run left: ada's records (one session, "Current"), and her restore of the backup staged.
   void lastRunStagedTheRestore(const Accounts& a) {
+    lastRunLeftAdasRecords(a);
+    adaRestoresHerBackup(a);
+  }
+  // Ada's records of the last run (one session, "Current"), nothing staged.
+  void lastRunLeftAdasRecords(const Accounts& a) {
     std::filesystem::remove_all(supportDir());
     std::filesystem::create_directories(supportDir());
     std::filesystem::remove(preferencesFile());
@@ -112,6 +119,9 @@ class AppStartupTest : public testing::RepositoryTest {
     runUntilComplete(records.upsert(
         models::AppSession{.id = "current", .userId = a.ada, .appName = "Current", .startTime = DateTime::local(2026, 1, 6)}));
     runUntilComplete(database->close());
+  }
+  // "Restore latest backup" while ada is signed in: her backup staged for the next start.
+  void adaRestoresHerBackup(const Accounts& a) {
     auto destination = std::make_shared<testing::FakeBackupDestination>("dropbox");
     destination->add("tovra_backup_20260105_000000.sqlite", a.adasBackup);
     BackupService staging(*preferences, [support = supportDir()] { return support; }, nullptr,
@@ -119,23 +129,100 @@ class AppStartupTest : public testing::RepositoryTest {
     runUntilComplete(staging.restoreLatest(destination));
   }
 
-  // A start, with the sign-in's listener the root view keeps.
-  ProviderContainer& startListening() {
-    startup = std::make_unique<AppStartup>(options());
+  // Starts the program with the root view's listener on its authentication events.
+  ProviderContainer& start(AppStartup::Options o) {
+    startup = std::make_unique<AppStartup>(std::move(o));
     runUntilComplete(startup->run());
     listener = AuthListener::create(startup->container());
     listening = listener->listen();
     settle();
     return startup->container();
   }
-  // The run's end, the repository's with it.
-  void endRun() {
+  ProviderContainer& start() { return start(options()); }
+  // A start after a run that staged ada's restore, with nobody signed in: it waits for her.
+  ProviderContainer& startWithAdasRestoreWaiting(const Accounts& a) {
+    lastRunStagedTheRestore(a);
+    credentials.values().erase("backend_session");
+    return start();
+  }
+  // The window closed: the dashboard, the listener, the graph and the repository go.
+  void quit() {
+    endTheRun();
+    runUntilComplete(AppRepository::resetForTesting());
+  }
+  void endTheRun() {
+    // As the shutdown does: tracking the dashboard started ends before the graph goes.
+    if (shell) runUntilComplete(startup->container().read(trackingStateProvider.notifier()).stopTracking());
+    if (shell) shell->unmount();
+    shell.reset();
     listening = {};
     listener.reset();
     settle();
     startup.reset();
-    runUntilComplete(AppRepository::resetForTesting());
   }
+  void signIn(const std::string& email) {
+    age(std::chrono::minutes(5));  // long after the account was made: no new sign-up
+    runUntilComplete(AppRepository::backendClient().auth().signInWithPassword(email, testing::kPassword));
+    settle();
+  }
+  void signOut() {
+    runUntilComplete(AppRepository::backendClient().auth().signOut());
+    settle();
+  }
+  // The dashboard the root view shows once someone is signed in, to its first frame.
+  void showTheDashboard() {
+    DashboardShell::View view;
+    view.showToast = [this](ToastRequest request) { toasts.push_back(request.message); };
+    shell = DashboardShell::create(startup->container(), std::move(view));
+    shell->frameEnded();
+    settle();
+  }
+  void trackFor(std::chrono::seconds span) {
+    for (auto tracked = std::chrono::seconds(0); tracked < span; tracked += std::chrono::seconds(5)) {
+      clock.advance(std::chrono::seconds(5));
+      settle();
+    }
+  }
+  using Swap = std::function<Task<bool>(std::filesystem::path)>;
+  // Holds the next swap of a staged restore (at a sign-in or a clear) until `held` completes, as a
+  // program holding the records does.
+  void holdTheNextSwap(Completer<void> held) {
+    auto& environment = AppRepository::environment();
+    environment.applyPendingRestore = [held, swap = environment.applyPendingRestore,
+                                       first = std::make_shared<bool>(true)](std::filesystem::path directory) {
+      if (std::exchange(*first, false)) return swapOnceReleased(held, swap, std::move(directory));
+      return swap(std::move(directory));
+    };
+  }
+  static Task<bool> swapOnceReleased(Completer<void> held, Swap swap, std::filesystem::path directory) {
+    co_await held.future();
+    co_return co_await swap(std::move(directory));
+  }
+  // Calls `then` once the next swap's configure has opened the new records, before it is done.
+  void whenTheNextSwapHasOpenedTheRecords(std::function<void()> then) {
+    auto& environment = AppRepository::environment();
+    environment.applyPendingRestore = [then = std::make_shared<std::function<void()>>(std::move(then)),
+                                       swap = environment.applyPendingRestore](std::filesystem::path directory) {
+      if (*then) onceTheSlotIsFilled(std::exchange(*then, nullptr));
+      return swap(std::move(directory));
+    };
+  }
+  static void onceTheSlotIsFilled(std::function<void()> then) {
+    postToMain([then = std::move(then)]() mutable {
+      if (AppRepository::sharedInstance()) then();
+      else onceTheSlotIsFilled(std::move(then));
+    });
+  }
+  // The app names in a records file, read as another program would; none without the file.
+  static std::vector<std::string> appNamesIn(const std::filesystem::path& file) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(file)) return names;
+    sqlite::Connection records = sqlite::Connection::open(file, sqlite::OpenMode::readOnly);
+    for (const auto& row : records.query("SELECT app_name FROM AppSession ORDER BY app_name"))
+      names.push_back(row.getText("app_name").value_or(""));
+    return names;
+  }
+  std::filesystem::path keptFile(std::string_view name) const { return supportDir() / std::string(name); }
 
   std::vector<std::string> storedAppNames() {
     std::vector<std::string> names;
@@ -145,13 +232,16 @@ class AppStartupTest : public testing::RepositoryTest {
   }
 
   std::shared_ptr<BinaryMessenger> messenger = std::make_shared<BinaryMessenger>();
+  testing::FrontWindowRunner runner{messenger};
   testing::LogCapture logs;
   testing::AnalyticsRecorder analytics;
   std::vector<std::string> steps;
   ProviderContainer* graphAtRun = nullptr;
   std::unique_ptr<AppStartup> startup;
-  std::shared_ptr<AuthListener> listener;  // of the run of startListening
+  std::shared_ptr<AuthListener> listener;
   ProviderSubscription listening;
+  std::shared_ptr<DashboardShell> shell;
+  std::vector<std::string> toasts;
 };
 
 TEST_F(AppStartupTest, RunsItsStepsInOrderEachOnWhatTheOnesBeforeLeft) {
@@ -337,7 +427,7 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
     if (c.atStart == AtStart::storeUnreadable) credentials.values()["backend_session"] = accounts.adaSession;
     else credentials.values().erase("backend_session");
     credentials.setUnavailable(c.atStart == AtStart::storeUnreadable);
-    ProviderContainer& graph = startListening();
+    ProviderContainer& graph = start();
     EXPECT_EQ(graph.read(restoreAtStartProvider), c.atStart == AtStart::storeUnreadable ? Kind::ownerUnknown : Kind::awaitingOwner);
 
     // The keyring opens; a while later someone signs in.
@@ -366,7 +456,7 @@ TEST_F(AppStartupTest, ARestoreWaitingForItsAccountIsAppliedWhenItSignsInAndTold
       EXPECT_FALSE(waiting);
     }
 
-    endRun();
+    quit();
   }
 }
 
@@ -409,7 +499,7 @@ TEST_F(AppStartupTest, ASessionRunningAtTheBackupEndsThereOnceRestoredAndNoneOfT
     }
     lastRunStagedTheRestore(accounts);
     credentials.values().erase("backend_session");
-    ProviderContainer& graph = startListening();
+    ProviderContainer& graph = start();
 
     // She signs in: the restore is swapped in, then tracking runs a minute over it.
     runUntilComplete(AppRepository::backendClient().auth().signInWithPassword("ada@example.com", testing::kPassword));
@@ -431,7 +521,209 @@ TEST_F(AppStartupTest, ASessionRunningAtTheBackupEndsThereOnceRestoredAndNoneOfT
     EXPECT_EQ(running, std::vector<std::string>{"Code"});  // tracking's own, and nothing of the backup's
 
     runUntilComplete(graph.read(trackingStateProvider.notifier()).stopTracking());
-    endRun();
+    quit();
+  }
+}
+
+// "Restore latest backup" tells the user to restart, and signing out and in is how many do: the sign-out
+// discarded the staged restore with a log line only, the sign-in screen said nothing, and the same
+// account's sign-in restored nothing.
+TEST_F(AppStartupTest, ARestoreAskedForBeforeASignOutWaitsForItsAccountAndIsAppliedAtItsSignIn) {
+  using Kind = PendingRestoreOutcome::Kind;
+  const Accounts accounts = lastRunsAccounts();
+  struct Case {
+    const char* name;
+    bool signsOut;
+    bool quitsAndStarts;
+    const char* thenSignsIn;  // none: nobody
+    bool restored;
+  };
+  const Case cases[] = {
+      {"sign-out, then the owner signs in", true, false, "ada@example.com", true},
+      {"sign-out, then another account signs in", true, false, "bob@example.com", false},
+      {"quit and start", false, true, nullptr, true},
+      {"sign-out, quit and start, then the owner signs in", true, true, "ada@example.com", true},
+  };
+  const std::filesystem::path pending = supportDir() / std::string(kPendingRestoreFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lastRunLeftAdasRecords(accounts);
+    credentials.values()["backend_session"] = accounts.adaSession;
+    ProviderContainer* graph = &start();
+    adaRestoresHerBackup(accounts);
+    if (c.signsOut) {
+      signOut();
+      // The sign-in screen says that it waits, and for whom.
+      EXPECT_TRUE(restoreWaitingNotice(graph->read(restoreNoticeProvider)));
+      EXPECT_TRUE(std::filesystem::exists(pending));
+    }
+    if (c.quitsAndStarts) {
+      quit();
+      graph = &start();
+    }
+    if (c.thenSignsIn) signIn(c.thenSignsIn);
+
+    EXPECT_EQ(storedAppNames(), std::vector<std::string>{c.restored ? "Restored" : "Current"});
+    EXPECT_EQ(graph->read(restoreNoticeProvider), c.restored ? Kind::applied : Kind::none);
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    quit();
+  }
+}
+
+// The dashboard of the run that applied a restore was the only one to tell it: a window closed 0.4 s after
+// the sign-in that applied it left it untold for good, and one a cache clear swapped in was never told.
+TEST_F(AppStartupTest, AnAppliedRestoreIsToldOnceAlsoWhenItsRunCouldNotTellIt) {
+  const Accounts accounts = lastRunsAccounts();
+  enum class Applied { atASignInThenTheWindowClosed, atASignInBeforeTheDashboard, byACacheClear };
+  struct Case {
+    const char* name;
+    Applied applied;
+    std::vector<int> told;  // in the run that applied it, and in the two starts after
+  };
+  const Case cases[] = {
+      {"at a sign-in, the window closed before the dashboard showed", Applied::atASignInThenTheWindowClosed, {0, 1, 0}},
+      {"at a sign-in, then the dashboard showed", Applied::atASignInBeforeTheDashboard, {1, 0, 0}},
+      {"by a cache clear", Applied::byACacheClear, {1, 0, 0}},
+  };
+  const std::string appliedNotice = restoreAtStartNotice(PendingRestoreOutcome::Kind::applied)->message;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> told;
+    auto toldSoFar = [&] {
+      told.push_back(static_cast<int>(std::count(toasts.begin(), toasts.end(), appliedNotice)));
+      toasts.clear();
+    };
+    if (c.applied == Applied::byACacheClear) {
+      lastRunLeftAdasRecords(accounts);
+      credentials.values()["backend_session"] = accounts.adaSession;
+      ProviderContainer& graph = start();
+      showTheDashboard();
+      adaRestoresHerBackup(accounts);
+      runUntilComplete(graph.read(localDataResetProvider)->clear());
+      settle();
+    } else {
+      startWithAdasRestoreWaiting(accounts);
+      signIn("ada@example.com");
+      if (c.applied == Applied::atASignInBeforeTheDashboard) showTheDashboard();
+    }
+    const std::vector<std::string> names = storedAppNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Restored"), names.end());
+    toldSoFar();
+    quit();
+    for (int later = 0; later < 2; ++later) {
+      start();
+      showTheDashboard();
+      toldSoFar();
+      quit();
+    }
+
+    EXPECT_EQ(told, c.told);
+  }
+}
+
+// The graph let go of the sign-in's settling (as at a quit) while a second sign-in's settling waited for
+// the first: the object was freed under the waiting coroutine.
+TEST_F(AppStartupTest, ASecondSignInsSettlingOutlivesTheGraphLettingGoOfItWhileItWaits) {
+  const Accounts accounts = lastRunsAccounts();
+  ProviderContainer& graph = startWithAdasRestoreWaiting(accounts);
+  Completer<void> held;
+  holdTheNextSwap(held);
+  spawn(graph.read(restoreOnSignInProvider)->settle(accounts.ada), "Test");
+  settle();
+  spawn(graph.read(restoreOnSignInProvider)->settle(accounts.bob), "Test");
+  settle();
+
+  graph.refresh(restoreOnSignInProvider);
+  held.complete();
+  settle();
+
+  // Both ended without touching what they no longer belong to: the restore waits for the next start.
+  EXPECT_TRUE(std::filesystem::exists(supportDir() / std::string(kPendingRestoreFileName)));
+  EXPECT_EQ(appNamesIn(recordsFile()), std::vector<std::string>{"Current"});
+}
+
+// The sign-in's own work and the dashboard's first frame wait for the restore its account's sign-in
+// applies: nothing tracks into, reads from or syncs over the records being replaced, and those are kept
+// as they were before the restore.
+TEST_F(AppStartupTest, WhatFollowsASignInWaitsForItsRestoreAndTheReplacedRecordsAreKeptAsTheyWere) {
+  const Accounts accounts = lastRunsAccounts();
+  ProviderContainer& graph = startWithAdasRestoreWaiting(accounts);
+  Completer<void> held;
+  holdTheNextSwap(held);
+  backend.clearRequests();
+
+  signIn("ada@example.com");
+  showTheDashboard();
+  trackFor(std::chrono::seconds(30));
+
+  EXPECT_EQ(runner.samples, 0);
+  EXPECT_FALSE(graph.read(trackingStateProvider));
+  EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/user_preferences").empty());
+  EXPECT_EQ(appNamesIn(recordsFile()), std::vector<std::string>{"Current"});
+
+  held.complete();
+  settle();
+  trackFor(std::chrono::seconds(60));
+  runUntilComplete(graph.read(trackingStateProvider.notifier()).toggleTracking());
+  settle();
+
+  EXPECT_GT(runner.samples, 0);
+  EXPECT_FALSE(backend.requestsTo("POST", "/rest/v1/user_preferences").empty());
+  std::vector<std::string> names = storedAppNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Code", "Restored"}));
+  EXPECT_EQ(appNamesIn(keptFile(kBeforeRestoreFileName)), std::vector<std::string>{"Current"});
+}
+
+// A cache clear asked for while a sign-in's restore reopened the records closed the repository being
+// replaced and renamed the file the new one had just opened: what was tracked after it went to the
+// before-clear copy, and the next start began empty. The clear now waits for the swap, then clears.
+TEST_F(AppStartupTest, ACacheClearAskedForDuringASignInsSwapRunsAfterItAndLosesNothingTrackedLater) {
+  const Accounts accounts = lastRunsAccounts();
+  enum class Asked { whileTheSwapWaitsOnTheRecords, onceTheSwapOpenedTheNewRecords };
+  struct Case {
+    const char* name;
+    Asked asked;
+  };
+  const Case cases[] = {
+      {"while the swap waits on the records", Asked::whileTheSwapWaitsOnTheRecords},
+      {"once the swap has opened the new records", Asked::onceTheSwapOpenedTheNewRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProviderContainer& graph = startWithAdasRestoreWaiting(accounts);
+    std::optional<std::exception_ptr> cleared;
+    auto askToClear = [&graph, &cleared] {
+      auto clearing = [](std::shared_ptr<LocalDataReset> reset, std::optional<std::exception_ptr>* ended) -> Task<void> {
+        *ended = co_await captureFailure(reset->clear());
+      };
+      spawn(clearing(graph.read(localDataResetProvider), &cleared), "Test");
+    };
+    Completer<void> held;
+    if (c.asked == Asked::whileTheSwapWaitsOnTheRecords) {
+      holdTheNextSwap(held);
+      signIn("ada@example.com");
+      showTheDashboard();  // at once, as the root view does: its first frame waits
+      askToClear();
+      settle();
+      held.complete();
+    } else {
+      whenTheNextSwapHasOpenedTheRecords(askToClear);
+      signIn("ada@example.com");
+    }
+    settle();
+    ASSERT_TRUE(cleared);
+    EXPECT_FALSE(*cleared);
+    if (!shell) showTheDashboard();
+    trackFor(std::chrono::seconds(60));
+    runUntilComplete(graph.read(trackingStateProvider.notifier()).toggleTracking());
+    quit();
+
+    start();
+    EXPECT_EQ(storedAppNames(), std::vector<std::string>{"Code"});
+    EXPECT_EQ(appNamesIn(keptFile("tovra_repository.before-clear.sqlite")), std::vector<std::string>{"Restored"});
+    EXPECT_EQ(appNamesIn(keptFile(kBeforeRestoreFileName)), std::vector<std::string>{"Current"});
+    quit();
   }
 }
 

@@ -186,6 +186,32 @@ Task<bool> BackupService::discardStagedRestoreUnlessOwnedBy(std::optional<std::s
   co_return done.staged;
 }
 
+Task<bool> BackupService::restoreStaged() {
+  auto staged = [pending = _databasesDirectory() / kPendingRestoreFileName] {
+    std::error_code ignored;
+    return fs::exists(pending, ignored);
+  };
+  co_return co_await onWorker(std::move(staged));
+}
+
+Task<bool> BackupService::appliedRestoreUntold(fs::path databasesDirectory) {
+  auto untold = [marker = databasesDirectory / kRestoreAppliedUntoldFileName] {
+    std::error_code ignored;
+    return fs::exists(marker, ignored);
+  };
+  co_return co_await onWorker(std::move(untold));
+}
+
+Task<void> BackupService::appliedRestoreTold() {
+  auto told = [directory = _databasesDirectory()] {
+    std::error_code failed;
+    fs::remove(directory / kRestoreAppliedUntoldFileName, failed);
+    return failed ? failed.message() : std::string();
+  };
+  const std::string failed = co_await onWorker(std::move(told));
+  if (!failed.empty()) AppLogger::warning(kTag, "Could not note the applied backup restore as told", failed);
+}
+
 std::optional<DateTime> BackupService::lastBackupAt(const std::string& providerId) const {
   std::optional<std::string> stored = _preferences.getString(kLastRunKeyPrefix + providerId);
   if (!stored) return std::nullopt;

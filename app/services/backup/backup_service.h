@@ -72,6 +72,12 @@ class BackupService {
   // Removes a staged restore that does not belong to `user` (none: a sign-out removes any), with a log
   // line. True when a restore stays staged for `user`. Never throws for the files.
   Task<bool> discardStagedRestoreUnlessOwnedBy(std::optional<std::string> user);
+  // True when a restore is staged, whoever's it is.
+  Task<bool> restoreStaged();
+  // Whether a restore applied in `databasesDirectory` has not been told yet (see pending_restore.h).
+  static Task<bool> appliedRestoreUntold(std::filesystem::path databasesDirectory);
+  // The applied restore has been told: no start tells it again.
+  Task<void> appliedRestoreTold();
   // The remembered time of the last backup to that destination, or none.
   std::optional<DateTime> lastBackupAt(const std::string& providerId) const;
 

@@ -133,7 +133,17 @@ PendingRestoreOutcome applyPendingRestoreFiles(const fs::path& directory, DateTi
   // Without a current database, an earlier swap stopped after keeping it: that copy stays as it is.
   keepDatabaseAs(current, directory / kBeforeRestoreFileName);
   removeDatabaseSideFiles(current);
-  fs::rename(pending, current);
+  // Before the rename: a crash between the two leaves the staged file, which the next start applies.
+  const fs::path untold = directory / kRestoreAppliedUntoldFileName;
+  if (std::optional<std::string> failed = writeFileAtomically(untold, "", 0600))
+    throw fs::filesystem_error(*failed, untold, std::make_error_code(std::errc::io_error));
+  try {
+    fs::rename(pending, current);
+  } catch (const fs::filesystem_error&) {
+    std::error_code ignored;
+    fs::remove(untold, ignored);
+    throw;
+  }
   std::error_code ignored;
   fs::remove(ownerRecord(directory), ignored);
   syncDirectory(directory);

@@ -16,6 +16,9 @@
 // and its last close would delete the new database's log by name. The swap waits a while for a copy that
 // is closing; one that holds on past that leaves the staged file for the next start.
 //
+// A swap that applies a restore leaves "tovra_restore_applied.untold" beside the records until the
+// dashboard has told it, so a program that ends before it could tell has it told at the next start.
+//
 // A staged restore belongs to the account that staged it, recorded beside it in
 // "tovra_restore_pending.owner" (its id and a newline; older builds never look at it). It is applied only
 // while that account is signed in, waits while nobody is, and is discarded for anyone else. A file staged
@@ -36,6 +39,7 @@ namespace tovra {
 inline constexpr std::string_view kPendingRestoreFileName = "tovra_restore_pending.sqlite";
 inline constexpr std::string_view kPendingRestoreOwnerFileName = "tovra_restore_pending.owner";
 inline constexpr std::string_view kBeforeRestoreFileName = "tovra_repository.before-restore.sqlite";
+inline constexpr std::string_view kRestoreAppliedUntoldFileName = "tovra_restore_applied.untold";
 
 struct PendingRestoreOutcome {
   enum class Kind {
