@@ -63,7 +63,8 @@ TEST_F(ToastHostTest, ANewToastReplacesTheOldOneOnScreen) {
   EXPECT_EQ(shownMessage(), "Saved");
 
   AppToast::error(*content, "Could not connect");
-  pump();
+  // The new toast is mapped at once but laid out only in the next frame.
+  ASSERT_TRUE(testing::pumpUntilSettled());
   ASSERT_EQ(toasts().size(), 1u);
   EXPECT_EQ(shownMessage(), "Could not connect");
   // Floating at the bottom centre, 480 pixels wide.

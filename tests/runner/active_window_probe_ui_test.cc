@@ -200,6 +200,17 @@ TEST_F(ActiveWindowProbe, ProbesInOneProcessSeeWhatChangedSinceTheLast) {
       {"and back again", [] {}, "", "focused"},
       // As XWayland shows it while a native Wayland window is in front: not the window described last.
       {"no active window and no focus", [&] { _x.setActiveWindow(0); _x.focus(None); }, "", nullptr},
+      {"no manager announces the active window: 0 falls back to the input focus", [&] { _x.focus(focused); },
+       "", "focused"},
+      // As GNOME's compositor leaves it once the last window has closed: the focus on its placeholder.
+      {"a manager announces the active window as 0: its nameless focus window is no application",
+       [&] {
+         _x.setSupported({"_NET_WM_NAME", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST"});
+         _x.focus(_x.createWindow());
+       },
+       "", nullptr},
+      {"a manager announces the active window and names one", [&] { _x.setActiveWindow(focused); }, "",
+       "focused"},
   };
   XErrorHandler before = XSetErrorHandler(nullptr);
   XSetErrorHandler(before);

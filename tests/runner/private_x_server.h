@@ -89,6 +89,13 @@ class PrivateXServer {
                       reinterpret_cast<unsigned char*>(&v), 1);
     }
   }
+  // _NET_SUPPORTED on the root, as a window manager announces the hints it keeps.
+  void setSupported(const std::vector<const char*>& names) {
+    std::vector<long> atoms;
+    for (const char* name : names) atoms.push_back(long(atom(name)));
+    XChangeProperty(_display, root(), atom("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
+  }
   void deleteActiveWindow() { XDeleteProperty(_display, root(), atom("_NET_ACTIVE_WINDOW")); }
   void focus(Window w) { XSetInputFocus(_display, w, RevertToNone, CurrentTime); }
   void sync() { XSync(_display, False); }

@@ -99,8 +99,11 @@ TEST_F(CalendarDragTest, ARowDropped607PixelsDownIsDrawnAtOnceAndStoredAsA1000To
   ASSERT_NE(column, nullptr);
   dragBetween(*row, 40, 10, *column, 30, 607, false);
   release();
-  // Drawn before the store is read again.
-  pumpUntil([&] { return !view->dragController().active(); });
+  // Drawn before the store is read again: laid out in the frame after the drop.
+  pumpUntil([&] {
+    const auto blocks = findAllByPrefix(*window, "scheduled-task-");
+    return !view->dragController().active() && blocks.size() == 1 && blocks[0]->get_allocation().get_x() >= 0;
+  });
   const auto blocks = findAllByPrefix(*window, "scheduled-task-");
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0]->get_allocation().get_y(), 600);

@@ -88,7 +88,8 @@ class DashboardBodyTest : public testing::ProviderGraphTest {
       settle();
       return shown("dashboard-page");
     }));
-    pump();
+    // The page maps before its first layout; points on it are read from its allocation.
+    ASSERT_TRUE(testing::pumpUntilSettled());
   }
 
   bool shown(const std::string& name) {

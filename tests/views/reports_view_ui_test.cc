@@ -68,7 +68,7 @@ class ReportsViewTest : public testing::ProviderGraphTest {
       settle();
       return shown("task-block-counts") != nullptr && shown("ai-insights-section") != nullptr;
     });
-    testing::pump();
+    testing::pumpUntilSettled();  // laid out: the tests read where things are
   }
   Gtk::Widget* shown(const std::string& name) {
     Gtk::Widget* widget = findByName(*window, name);
@@ -183,7 +183,7 @@ TEST(ReportsInsightsPanel, ColumnsFollowTheWidth) {
     window.add(*panel);
     testing::showAndWait(window);
     testing::pumpUntil([&] { return panel->columns() == c.columns && panel->get_allocated_width() == c.width; });
-    testing::pump();
+    ASSERT_TRUE(testing::pumpUntilSettled());  // the cards moved to their new cells are laid out a frame later
     EXPECT_EQ(panel->columns(), c.columns) << c.width;
     std::vector<int> tops;
     for (int i = 0; i < ReportsInsightsPanel::kCards; ++i) {

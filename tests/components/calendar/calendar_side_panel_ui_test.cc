@@ -232,7 +232,7 @@ TEST(CalendarSidePanel, ABlockDroppedOnThePanelIsUnscheduledAndABacklogRowDroppe
   pumpUntil([&] { return !w.drag.active(); });
   EXPECT_TRUE(w.unscheduled.empty());
 
-  pumpUntil([&] { return blockSource->get_mapped(); });
+  ASSERT_TRUE(pumpUntilSettled());  // mapped at once, laid out a frame later
   auto [bx, by] = onScreen(*blockSource, 40, 20);
   auto [px, py] = onScreen(*w.panel, 150, 200);
   pressAndMove(bx, by, px - bx, py - by);

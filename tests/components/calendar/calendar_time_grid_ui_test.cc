@@ -67,7 +67,9 @@ class GridWindow {
     grid->update(std::move(in));
     pump();
   }
+  // Laid out: a block that moved keeps its old allocation until the next frame.
   Gtk::Widget* widget(const std::string& name) {
+    pumpUntilSettled();
     pumpUntil([&] {
       Gtk::Widget* w = findByName(window, name);
       return w && w->get_mapped() && w->get_allocation().get_x() >= 0;
