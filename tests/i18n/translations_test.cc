@@ -60,7 +60,7 @@ const SectionShape kTree[] = {
     {"tray", 1, 1,
       "tooltip tracking_active tracking_paused tracking_controls pause_tracking resume_tracking "
       "complete_current_task todays_tasks no_tasks_today mark_completed create_task settings "
-      "open_app quit title_no_current_task title_no_next_task title_focus_percent"},
+      "open_app quit waiting_for_earlier_program title_no_current_task title_no_next_task title_focus_percent"},
     {"sidebar", 0, 0,
       "dashboard reports categories projects calendar settings tracking_active tracking_paused "
       "offline_user integrations"},
