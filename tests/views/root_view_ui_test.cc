@@ -193,7 +193,9 @@ TEST_F(RootViewTest, AWaitingStartHasItsWindowUpSayingSoAndAFailingStepShowsInit
     testing::pump();
     EXPECT_NE(shown("initialization-error"), nullptr);
     EXPECT_EQ(shown("startup-waiting"), nullptr);
-    if (waitingView) EXPECT_EQ(waitingView->widget(), nullptr) << "the waiting view outlived its replacement";
+    if (waitingView) {
+      EXPECT_EQ(waitingView->widget(), nullptr) << "the waiting view outlived its replacement";
+    }
     EXPECT_EQ(labelText("initialization-error-title"), "Initialization Error");
     EXPECT_NE(labelText("initialization-error-message").find("cannot create directories"), std::string::npos);
     EXPECT_TRUE(logs.has("[Main] Start-up failed at openPreferences"));
