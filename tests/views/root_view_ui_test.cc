@@ -181,7 +181,7 @@ TEST_F(RootViewTest, AWaitingStartHasItsWindowUpSayingSoAndAFailingStepShowsInit
     auto present = [&](Gtk::Widget* widget) {
       if (!presented.empty()) gtk_container_remove(GTK_CONTAINER(window->gobj()), GTK_WIDGET(presented.back()->gobj()));
       presented.push_back(widget);
-      if (presented.size() == 1 && c.earlierProgram) waitingView.emplace(*widget);
+      if (widget->get_name() == "startup-waiting-root") waitingView.emplace(*widget);
       window->add(*widget);
       window->show_all();
     };
@@ -189,7 +189,7 @@ TEST_F(RootViewTest, AWaitingStartHasItsWindowUpSayingSoAndAFailingStepShowsInit
     auto started = runUntilComplete(launchApp(options, present));
 
     EXPECT_EQ(shownWhileWaiting, c.waitingText) << "the window while the start waited";
-    ASSERT_EQ(presented.size(), c.earlierProgram ? 2u : 1u);
+    EXPECT_EQ(presented.size(), c.earlierProgram ? 2u : 1u);
     testing::pump();
     EXPECT_NE(shown("initialization-error"), nullptr);
     EXPECT_EQ(shown("startup-waiting"), nullptr);
