@@ -401,7 +401,9 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitStoresTheSessionWaitsForItAnd
   ASSERT_TRUE(window && window != quittingWindow) << started->errors();
   EXPECT_EQ(window, waitingWindow) << "the first screen came in a window of its own";
   EXPECT_TRUE(desktop.isShown(*window));
-  EXPECT_NE(started->errors().find("for the earlier Tovra to end"), std::string::npos) << started->errors();
+  // Its window is up already: the end of the wait comes by the log.
+  EXPECT_TRUE(pumpUntil([&] { return started->errors().find("for the earlier Tovra to end") != std::string::npos; }, 30))
+      << started->errors();
   auto stored = session(tray->running.id);
   ASSERT_TRUE(stored);
   expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(quitting->endedAtMicros()), 5);
