@@ -371,7 +371,7 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitStoresTheSessionWaitsForItAnd
   // stalls, and goes on when it resumes.
   ASSERT_TRUE(pumpUntil([&] { return quitting->errors().find("[Shutdown] Shutting down") != std::string::npos; }, 30))
       << quitting->errors();
-  quitting->sendSignal(SIGSTOP);
+  ASSERT_TRUE(quitting->stop()) << quitting->errors();
   writer.exec("COMMIT");
 
   auto started = start();
