@@ -165,6 +165,7 @@ Task<void> AppStartup::_waitForEarlierProgram() {
   // Its quit gave up the application's name first and is still storing what it tracked.
   const Duration limit = _options.earlierProgramWait;
   AppLogger::info(kTag, "An earlier Tovra is still ending; waiting for it, at most " + secondsText(limit));
+  if (_options.onWaiting) _options.onWaiting();
   Captured<ProgramLock::Taken> taken = co_await captureFailure(ProgramLock::take(directory, limit));
   if (taken.failure) {
     logFailure(kTag, "Starting without the program lock", taken.failure);

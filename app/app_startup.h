@@ -7,7 +7,8 @@
 //   initializeMonitoring       reports that this platform has none
 //   waitForEarlierProgram      the program lock beside the records, held from here on: a program that is
 //                              still ending (a start during its quit) is waited for, at most as long as
-//                              a quit takes; after that, or without a lock, the start goes on
+//                              a quit takes (told to onWaiting as it begins); after that, or without
+//                              a lock, the start goes on
 //   openPreferences            the preferences store, once for the process
 //   startRemoteConfiguration   not awaited
 //   configureRepository        databases (a staged restore swapped in for its account, waiting for a
@@ -80,6 +81,8 @@ class AppStartup {
     // How long the start waits for an earlier program, still ending, to let go of the records and the
     // preferences.
     std::chrono::milliseconds earlierProgramWait = AppShutdown::kLimit;
+    // Told once when the start begins to wait for that program, so that the wait is on screen.
+    std::function<void()> onWaiting;
   };
 
   explicit AppStartup(Options options);

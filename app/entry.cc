@@ -1,6 +1,7 @@
 // The app library's entry point, called by the engine once the runner's window and channels exist.
 // It starts the app in the background and puts the root view into the engine's view when the start is
-// done, or the "Initialization Error" screen when a step failed; either way the window then appears.
+// done, or the "Initialization Error" screen when a step failed; either way the window then appears, or
+// earlier with the waiting view when the start waits for an earlier Tovra that is still closing.
 // When the program is asked to quit, the app first shuts down in order (AppShutdown) over the finished
 // start's provider graph.
 #include <gtk/gtk.h>

@@ -12,6 +12,8 @@
 #include "app/components/tovra_menu_bar.h"
 #include "app/components/widget_liveness.h"
 #include "app/core/async/spawn.h"
+#include "app/i18n/device_locales.h"
+#include "app/i18n/translations.h"
 #include "app/providers/auth_listener.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/locale_state_notifier.h"
@@ -28,9 +30,10 @@ namespace tovra {
 namespace {
 
 constexpr const char* kRootCss = R"css(
-#root-view, #initialization-error-root { background-color: @tovra_window_bg; color: @tovra_text; }
+#root-view, #initialization-error-root, #startup-waiting-root { background-color: @tovra_window_bg; color: @tovra_text; }
 .initialization-error-icon { color: #f44336; }
 .initialization-error-message { color: #9e9e9e; }
+#startup-waiting { color: #9e9e9e; }
 )css";
 
 }  // namespace
@@ -154,19 +157,44 @@ Gtk::Widget* makeInitializationErrorScreen(const std::string& error) {
 
 namespace tovra {
 
-Gtk::Widget* makeStartupFailureView(const std::string& error) {
-  static ThemeStyle* theme = nullptr;  // for the rest of the process
+namespace {
+
+// A whole window before any provider graph exists, in the default look, whose theme stays for the
+// process as no graph owns it.
+Gtk::Widget* makeWindowBeforeTheGraph(const char* name, Gtk::Widget& screen) {
+  static ThemeStyle* theme = nullptr;
   if (!theme) {
     theme = new ThemeStyle();
     theme->apply(DesktopThemeState{});
   }
+  installComponentStyle("root-view", kRootCss);
   auto* root = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  root->set_name("initialization-error-root");
-  Gtk::Widget* screen = makeInitializationErrorScreen(error);
-  screen->set_vexpand(true);
-  root->pack_start(*screen, Gtk::PACK_EXPAND_WIDGET);
+  root->set_name(name);
+  screen.set_vexpand(true);
+  root->pack_start(screen, Gtk::PACK_EXPAND_WIDGET);
   root->show_all();
   return root;
+}
+
+}  // namespace
+
+Gtk::Widget* makeStartupFailureView(const std::string& error) {
+  return makeWindowBeforeTheGraph("initialization-error-root", *makeInitializationErrorScreen(error));
+}
+
+Gtk::Widget* makeStartupWaitingView() {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  box->set_halign(Gtk::ALIGN_CENTER);
+  box->set_valign(Gtk::ALIGN_CENTER);
+  box->pack_start(*makeLoadingScreen(), Gtk::PACK_SHRINK);
+  const auto texts = buildTranslationsSync(resolveDeviceLocales(readDeviceLocales()));
+  auto* message = Gtk::make_managed<Gtk::Label>(texts->tray.waiting_for_earlier_program);
+  message->set_name("startup-waiting");
+  message->set_justify(Gtk::JUSTIFY_CENTER);
+  message->set_line_wrap(true);
+  message->set_max_width_chars(60);
+  box->pack_start(*message, Gtk::PACK_SHRINK);
+  return makeWindowBeforeTheGraph("startup-waiting-root", *box);
 }
 
 }  // namespace tovra

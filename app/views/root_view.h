@@ -68,5 +68,8 @@ Gtk::Widget* makeInitializationErrorScreen(const std::string& error);
 // The whole window when the start failed before the root view existed: the error screen in the
 // default look, whose theme stays for the process as no provider graph exists to own it.
 Gtk::Widget* makeStartupFailureView(const std::string& error);
+// The whole window while the start waits for an earlier Tovra to finish closing: a spinner and what it
+// waits for, in the default look and the device's language (the preferences are not open yet).
+Gtk::Widget* makeStartupWaitingView();
 
 }  // namespace tovra

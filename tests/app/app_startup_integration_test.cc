@@ -805,7 +805,9 @@ TEST_F(AppStartupTest, ASessionTheLastRunLeftOpenIsClosedFromItsMarkUnlessThatRu
       lastRunsLock.reset();
     };
     bool openedWhileTheLastRunHeldOn = false;
+    bool toldWaiting = false;
     AppStartup::Options o = options();
+    o.onWaiting = [&] { toldWaiting = true; };
     if (c.lastRun == LastRun::endingBeyondTheLimit) o.earlierProgramWait = std::chrono::milliseconds(300);
     o.onStep = [&, record = o.onStep](std::string_view step) {
       record(step);
@@ -820,6 +822,7 @@ TEST_F(AppStartupTest, ASessionTheLastRunLeftOpenIsClosedFromItsMarkUnlessThatRu
     lastRunsLock.reset();
 
     EXPECT_FALSE(openedWhileTheLastRunHeldOn) << "the start opened the preferences while the last run still ran";
+    EXPECT_EQ(toldWaiting, c.lastRun != LastRun::killed) << "whether the start told that it waits, for the screen";
     auto sessions = runUntilComplete(repository().get<models::AppSession>(ReadPolicy::localOnly));
     ASSERT_EQ(sessions.size(), 1u);
     std::int64_t blockSeconds = 0;

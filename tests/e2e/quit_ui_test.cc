@@ -347,7 +347,8 @@ std::string applicationNameOwner() {
 
 // The tray's Quit while storing the running session is held up (another writer holds the records
 // database, then the program stalls as on a slow disk): a start meanwhile runs a program of its own,
-// which waits for the quitting one before it opens the records. Handed over to the quitting program, it
+// which waits for the quitting one before it opens the records, its window up meanwhile so that the wait
+// is not a blank start of up to a quit's length. Handed over to the quitting program, it
 // would leave no window and nothing tracking; opening the records at once, its start would close the
 // session the quitting program is still storing at its last heartbeat, and whichever write landed last
 // would win.
@@ -370,7 +371,7 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitStoresTheSessionWaitsForItAnd
   // stalls, and goes on when it resumes.
   ASSERT_TRUE(pumpUntil([&] { return quitting->errors().find("[Shutdown] Shutting down") != std::string::npos; }, 30))
       << quitting->errors();
-  quitting->sendSignal(SIGSTOP);
+  ASSERT_TRUE(quitting->stop()) << quitting->errors();
   writer.exec("COMMIT");
 
   auto started = start();
@@ -386,6 +387,11 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitStoresTheSessionWaitsForItAnd
       },
       60);
   EXPECT_FALSE(ended()) << "the start ended the session the quitting program is storing\n" << started->errors();
+  // Its window is up while it waits, with the waiting view (told apart from the first screen in-process).
+  auto waitingWindow = desktop.waitForWindowOf(started->pid(), 30);
+  EXPECT_TRUE(waitingWindow && desktop.isShown(*waitingWindow)) << started->errors();
+  EXPECT_EQ(started->errors().find("has not ended after"), std::string::npos)
+      << "the window came only once the start gave up waiting\n" << started->errors();
   quitting->sendSignal(SIGCONT);
 
   ASSERT_TRUE(quitting->waitForExit(30)) << quitting->errors();
@@ -393,8 +399,11 @@ TEST_F(QuitKeepsTheSession, AStartWhileTheTraysQuitStoresTheSessionWaitsForItAnd
   ASSERT_FALSE(started->ended()) << "the start handed over to the quitting program\n" << started->errors();
   auto window = desktop.waitForWindowOf(started->pid());
   ASSERT_TRUE(window && window != quittingWindow) << started->errors();
+  EXPECT_EQ(window, waitingWindow) << "the first screen came in a window of its own";
   EXPECT_TRUE(desktop.isShown(*window));
-  EXPECT_NE(started->errors().find("for the earlier Tovra to end"), std::string::npos) << started->errors();
+  // Its window is up already: the end of the wait comes by the log.
+  EXPECT_TRUE(pumpUntil([&] { return started->errors().find("for the earlier Tovra to end") != std::string::npos; }, 30))
+      << started->errors();
   auto stored = session(tray->running.id);
   ASSERT_TRUE(stored);
   expectEndedBetween(*stored, asked + std::chrono::seconds(-1), at(quitting->endedAtMicros()), 5);

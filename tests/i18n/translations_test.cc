@@ -60,7 +60,7 @@ const SectionShape kTree[] = {
     {"tray", 1, 1,
       "tooltip tracking_active tracking_paused tracking_controls pause_tracking resume_tracking "
       "complete_current_task todays_tasks no_tasks_today mark_completed create_task settings "
-      "open_app quit title_no_current_task title_no_next_task title_focus_percent"},
+      "open_app quit waiting_for_earlier_program title_no_current_task title_no_next_task title_focus_percent"},
     {"sidebar", 0, 0,
       "dashboard reports categories projects calendar settings tracking_active tracking_paused "
       "offline_user integrations"},
@@ -228,7 +228,7 @@ const SectionShape kTree[] = {
 
 TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
   ASSERT_EQ(kSectionCount, 17);
-  ASSERT_EQ(kKeyCount, 597);
+  ASSERT_EQ(kKeyCount, 598);
   ASSERT_EQ(std::size(kTree), 17u);
   int key = 0, parameterised = 0, unread = 0;
   for (int s = 0; s < kSectionCount; ++s) {
@@ -252,7 +252,7 @@ TEST(TranslationTree, SectionsAndKeysInTreeOrder) {
     parameterised += sectionParameterised;
     unread += sectionUnread;
   }
-  EXPECT_EQ(key, 597);
+  EXPECT_EQ(key, 598);
   EXPECT_EQ(parameterised, 58);
   EXPECT_EQ(unread, 38);
 }

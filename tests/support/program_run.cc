@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tests/support/file_contents.h"
 
@@ -66,6 +69,34 @@ bool ProgramRun::waitForOutput(const std::string& text, int seconds) {
 
 void ProgramRun::sendSignal(int signal) {
   if (_process && !_ended) g_subprocess_send_signal(_process, signal);
+}
+
+namespace {
+
+// Whether every thread of `pid` is stopped, read from the state field of its tasks' stat files.
+bool allThreadsStopped(int pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');  // the name may hold spaces and parentheses
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    if (state != 'T' && state != 't') return false;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool ProgramRun::stop(int seconds) {
+  if (!_process || _ended) return false;
+  g_subprocess_send_signal(_process, SIGSTOP);
+  return pumpUntil([this] { return allThreadsStopped(_pid); }, seconds);
 }
 
 bool ProgramRun::waitForExit(int seconds) { return _process && pumpUntil([this] { return _ended; }, seconds); }

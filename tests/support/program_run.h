@@ -30,6 +30,9 @@ class ProgramRun {
   // Waits until the standard output holds `text` (at most `seconds`).
   bool waitForOutput(const std::string& text, int seconds = 60);
   void sendSignal(int signal);
+  // SIGSTOP, then waits until every thread of the program has stopped (at most `seconds`): the signal
+  // arrives after kill returns, and a write the program was about to make could still land meanwhile.
+  bool stop(int seconds = 30);
   // Waits until the program has ended (at most `seconds`).
   bool waitForExit(int seconds = 60);
 

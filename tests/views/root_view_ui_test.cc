@@ -1,10 +1,14 @@
 // The root view on a real display: which home screen it shows for the authentication state and the
-// onboarding flag, and the "Initialization Error" screen for a failed authentication state or start.
+// onboarding flag, the "Initialization Error" screen for a failed authentication state or start, and the
+// waiting view of a start that waits for an earlier program.
 #include "app/views/root_view.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include <gtkmm/label.h>
@@ -13,6 +17,8 @@
 #include "app/app_launch.h"
 #include "app/components/gtkmm_init.h"
 #include "app/components/widget_liveness.h"
+#include "app/core/async/scheduler.h"
+#include "app/platform/desktop/program_lock.h"
 #include "app/platform/state/retry_policy.h"
 #include "app/providers/auth_state_provider.h"
 #include "app/providers/core_providers.h"
@@ -132,25 +138,69 @@ TEST_F(RootViewTest, AnAuthenticationErrorShowsInitializationError) {
   window.reset();
 }
 
-TEST_F(RootViewTest, AFailingStartUpStepShowsInitializationErrorInsteadOfNeverLoading) {
+// A start that waits for an earlier Tovra, still closing, has its window up meanwhile, saying so in the
+// device's language (the preferences are not open yet); the next screen replaces the waiting view,
+// which is destroyed, not left behind.
+TEST_F(RootViewTest, AWaitingStartHasItsWindowUpSayingSoAndAFailingStepShowsInitializationErrorInsteadOfNeverLoading) {
+  struct Case {
+    const char* name;
+    bool earlierProgram;  // holds the program lock until the start has waited a while
+    std::optional<std::string> language;
+    std::string waitingText;
+  };
+  const Case cases[] = {
+      {"no earlier program", false, std::nullopt, ""},
+      {"an earlier program still closing", true, "en",
+       "Waiting for the previous Tovra to finish saving what it tracked and close\u2026"},
+      {"an earlier program still closing, on a German desktop", true, "de",
+       "Warten, bis das vorherige Tovra das Erfasste gespeichert hat und sich schlie\u00dft\u2026"},
+  };
   std::ofstream(dir / "blocked") << "x";
   ::tovra::testing::ScopedEnv dataHome("XDG_DATA_HOME", (dir / "blocked" / "data").string());
-  window = std::make_unique<Gtk::Window>();
-  Gtk::Widget* presented = nullptr;
-  AppStartup::Options options;
-  options.messenger = messenger;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::tovra::testing::ScopedEnv language("LANGUAGE", c.language);
+    logs.lines.clear();
+    window = std::make_unique<Gtk::Window>();
+    std::optional<ProgramLock> earlierProgram;
+    if (c.earlierProgram) earlierProgram = ProgramLock::tryTake(supportDir());
+    ASSERT_EQ(earlierProgram.has_value(), c.earlierProgram);
+    std::vector<Gtk::Widget*> presented;
+    std::optional<WidgetLiveness> waitingView;
+    std::string shownWhileWaiting;
+    AppStartup::Options options;
+    options.messenger = messenger;
+    options.onStep = [&](std::string_view step) {
+      if (step != "waitForEarlierProgram" || !earlierProgram) return;
+      Scheduler::current().schedule(std::chrono::seconds(2), [&] {
+        if (shown("startup-waiting")) shownWhileWaiting = labelText("startup-waiting");
+        earlierProgram.reset();
+      });
+    };
+    // As the engine's view does: its one child replaced through GTK's own remove.
+    auto present = [&](Gtk::Widget* widget) {
+      if (!presented.empty()) gtk_container_remove(GTK_CONTAINER(window->gobj()), GTK_WIDGET(presented.back()->gobj()));
+      presented.push_back(widget);
+      if (widget->get_name() == "startup-waiting-root") waitingView.emplace(*widget);
+      window->add(*widget);
+      window->show_all();
+    };
 
-  auto started = runUntilComplete(launchApp(options, [&](Gtk::Widget* widget) { presented = widget; }));
+    auto started = runUntilComplete(launchApp(options, present));
 
-  ASSERT_NE(presented, nullptr);
-  window->add(*presented);
-  window->show_all();
-  testing::pump();
-  EXPECT_NE(shown("initialization-error"), nullptr);
-  EXPECT_EQ(labelText("initialization-error-title"), "Initialization Error");
-  EXPECT_NE(labelText("initialization-error-message").find("cannot create directories"), std::string::npos);
-  EXPECT_TRUE(logs.has("[Main] Start-up failed at openPreferences"));
-  window.reset();
+    EXPECT_EQ(shownWhileWaiting, c.waitingText) << "the window while the start waited";
+    EXPECT_EQ(presented.size(), c.earlierProgram ? 2u : 1u);
+    testing::pump();
+    EXPECT_NE(shown("initialization-error"), nullptr);
+    EXPECT_EQ(shown("startup-waiting"), nullptr);
+    if (waitingView) {
+      EXPECT_EQ(waitingView->widget(), nullptr) << "the waiting view outlived its replacement";
+    }
+    EXPECT_EQ(labelText("initialization-error-title"), "Initialization Error");
+    EXPECT_NE(labelText("initialization-error-message").find("cannot create directories"), std::string::npos);
+    EXPECT_TRUE(logs.has("[Main] Start-up failed at openPreferences"));
+    window.reset();
+  }
 }
 
 // The screen of a home that is left is destroyed: after sign-out the whole shell, with its
