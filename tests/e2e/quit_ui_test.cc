@@ -345,6 +345,25 @@ std::string applicationNameOwner() {
   return out;
 }
 
+// The test desktop has neither a StatusNotifier host nor an X11 system tray, as a stock desktop may not:
+// the tray icon has nowhere to show, and the program runs on without it and ends in order. Signed out: a
+// start that does little else leaves the tray library's out-of-range read nothing to land on but a crash.
+TEST_F(QuitKeepsTheSession, WithNeitherATrayHostNorASystemTrayTheProgramRunsOnWithItsWindow) {
+  runUntilComplete(keyring.remove("backend_session"));
+  auto tovra = start(/*withTray=*/true);
+  ASSERT_TRUE(tovra->started());
+  tovraWindow = desktop.waitForWindowOf(tovra->pid());
+  ASSERT_TRUE(tovraWindow) << "the window never appeared\n" << tovra->errors();
+  // Long past the moment the tray library gives up on a host and falls back to an X11 tray.
+  const DateTime shown = DateTime::now();
+  pumpUntil([&] { return tovra->ended() || secondsBetween(shown, DateTime::now()) >= 3; }, 10);
+  ASSERT_FALSE(tovra->ended()) << tovra->errors();
+
+  desktop.close(*tovraWindow);
+  ASSERT_TRUE(tovra->waitForExit(30)) << tovra->errors();
+  EXPECT_EQ(tovra->exitStatus(), 0) << tovra->errors();
+}
+
 // The tray's Quit while storing the running session is held up (another writer holds the records
 // database, then the program stalls as on a slow disk): a start meanwhile runs a program of its own,
 // which waits for the quitting one before it opens the records, its window up meanwhile so that the wait

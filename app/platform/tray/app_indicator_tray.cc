@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tovra {
@@ -54,6 +55,16 @@ static GtkWidget* buildMenu(const TrayMenu& items, const std::shared_ptr<AppIndi
   return menu;
 }
 
+static void appendIconSearchPath(const std::string& directory) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  gchar** paths = nullptr;
+  gint count = 0;
+  gtk_icon_theme_get_search_path(theme, &paths, &count);
+  const bool present = std::find(paths, paths + count, directory) != paths + count;
+  g_strfreev(paths);
+  if (!present) gtk_icon_theme_append_search_path(theme, directory.c_str());
+}
+
 AppIndicatorTray::AppIndicatorTray(std::string id) : _id(std::move(id)) {}
 
 AppIndicatorTray::~AppIndicatorTray() { remove(); }
@@ -62,8 +73,13 @@ void AppIndicatorTray::show(const std::filesystem::path& icon, ItemClicked onCli
   remove();
   _clicks = std::make_shared<Clicks>(Clicks{std::move(onClick)});
   // An icon by file: the theme path is its directory and the name its file name without the extension.
+  const std::string themePath = icon.parent_path().string();
+  // Without a StatusNotifier host the library falls back to a GtkStatusIcon and then looks for the theme
+  // path in the default icon theme's search path; where it is missing, that look runs past the list's end
+  // and crashes. Put there beforehand, it is found.
+  appendIconSearchPath(themePath);
   _indicator = app_indicator_new_with_path(_id.c_str(), icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                           icon.parent_path().c_str());
+                                           themePath.c_str());
   app_indicator_set_title(_indicator, "Tovra");
   // Some hosts show no item without a menu.
   app_indicator_set_menu(_indicator, GTK_MENU(buildMenu({}, _clicks)));

@@ -1,7 +1,7 @@
 // AppIndicatorTray: the DesktopTray of Linux desktops, a StatusNotifierItem with its menu exported over
 // dbusmenu (libayatana-appindicator). The title is the indicator's label. Where no StatusNotifier host
-// runs, the library falls back to an icon in an older X11 system tray; without either the icon does not
-// show and the app works on without it.
+// runs, the library shows it in an X11 system tray instead; without either the icon simply does not show
+// and the app works on without it.
 //
 // UI thread only; needs GTK initialised (the menu is built as a GtkMenu and exported from it).
 #pragma once
