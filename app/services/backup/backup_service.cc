@@ -62,6 +62,15 @@ std::optional<StagingRefusal> stage(const fs::path& directory, const std::string
   return std::nullopt;
 }
 
+// Whether `file` is there, asked on a worker; one that cannot be looked at counts as not there.
+Task<bool> fileThere(fs::path file) {
+  auto there = [file = std::move(file)] {
+    std::error_code ignored;
+    return fs::exists(file, ignored);
+  };
+  co_return co_await onWorker(std::move(there));
+}
+
 }  // namespace
 
 BackupService::BackupService(PreferencesStore& preferences, DirectoryFunction databasesDirectory,
@@ -186,20 +195,10 @@ Task<bool> BackupService::discardStagedRestoreUnlessOwnedBy(std::optional<std::s
   co_return done.staged;
 }
 
-Task<bool> BackupService::restoreStaged() {
-  auto staged = [pending = _databasesDirectory() / kPendingRestoreFileName] {
-    std::error_code ignored;
-    return fs::exists(pending, ignored);
-  };
-  co_return co_await onWorker(std::move(staged));
-}
+Task<bool> BackupService::restoreStaged() { return fileThere(_databasesDirectory() / kPendingRestoreFileName); }
 
 Task<bool> BackupService::appliedRestoreUntold(fs::path databasesDirectory) {
-  auto untold = [marker = databasesDirectory / kRestoreAppliedUntoldFileName] {
-    std::error_code ignored;
-    return fs::exists(marker, ignored);
-  };
-  co_return co_await onWorker(std::move(untold));
+  return fileThere(databasesDirectory / kRestoreAppliedUntoldFileName);
 }
 
 Task<void> BackupService::appliedRestoreTold() {
